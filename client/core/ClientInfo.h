@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace qrt::client {
+
+// The application title shown by the main window and every message box.
+QString applicationTitle();
+
+} // namespace qrt::client
