@@ -11,3 +11,35 @@ BEGIN
     RETURN NEW;
 END;
 $$;
+
+-- The user logged in on this database connection, as the application server
+-- set it after a successful login (NULL before). Functions never take the
+-- acting user from a client-sent parameter.
+CREATE OR REPLACE FUNCTION qrt_session_user() RETURNS integer
+LANGUAGE sql STABLE AS $$
+    SELECT nullif(current_setting('qrt.id_user', true), '')::integer
+$$;
+
+-- Parses a text list of ids ("1,2,,3" or ",1,2,") into an array; NULL stays
+-- NULL (meaning all). Anything but digits, commas, blanks and a leading minus
+-- is refused.
+CREATE OR REPLACE FUNCTION qrt_id_list(p_list text) RETURNS integer[]
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v_item text;
+    v_result integer[] := '{}';
+BEGIN
+    IF p_list IS NULL THEN
+        RETURN NULL;
+    END IF;
+    FOREACH v_item IN ARRAY string_to_array(p_list, ',') LOOP
+        v_item := btrim(v_item);
+        CONTINUE WHEN v_item = '';
+        IF v_item !~ '^-?[0-9]{1,10}$' THEN
+            RAISE EXCEPTION 'Неверный список кодов: %', left(p_list, 50);
+        END IF;
+        v_result := v_result || v_item::integer;
+    END LOOP;
+    RETURN v_result;
+END;
+$$;
