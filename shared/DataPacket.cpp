@@ -12,10 +12,17 @@ struct TypeCode {
 };
 
 constexpr TypeCode kTypeCodes[] = {
-    {"BCD", FieldType::Bcd},     {"AI", FieldType::AutoInc},    {"SI", FieldType::SmallInt},
-    {"DT", FieldType::DateTime}, {"BY", FieldType::Bytes},      {"I", FieldType::Integer},
-    {"B", FieldType::Boolean},   {"F", FieldType::Float},       {"D", FieldType::Date},
-    {"S", FieldType::String},    {"LI", FieldType::LargeInt},
+    {"BCD", FieldType::Bcd},
+    {"AI", FieldType::AutoInc},
+    {"SI", FieldType::SmallInt},
+    {"DT", FieldType::DateTime},
+    {"BY", FieldType::Bytes},
+    {"I", FieldType::Integer},
+    {"B", FieldType::Boolean},
+    {"F", FieldType::Float},
+    {"D", FieldType::Date},
+    {"S", FieldType::String},
+    {"LI", FieldType::LargeInt},
 };
 
 QString typeCode(FieldType t)
@@ -30,8 +37,8 @@ QString typeCode(FieldType t)
 
 std::optional<FieldDef> FieldDef::fromNotation(QStringView item)
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s+(BCD|AI|SI|DT|BY|LI|I|B|F|D|S)(\d+)?(?:\.(\d+))?([!*]*)\s*$)"));
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s+(BCD|AI|SI|DT|BY|LI|I|B|F|D|S)(\d+)?(?:\.(\d+))?([!*]*)\s*$)"));
     const auto m = re.match(item.toString());
     if (!m.hasMatch())
         return std::nullopt;

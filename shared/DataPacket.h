@@ -17,33 +17,33 @@ namespace qrt {
 
 // Field types in the catalogue's notation.
 enum class FieldType {
-    Integer,      // I
-    SmallInt,     // SI
-    AutoInc,      // AI (read-only at the client)
-    Boolean,      // B
-    Float,        // F
-    DateTime,     // DT
-    Date,         // D
-    String,       // S n   (FixedChar flag for S n!)
-    Bcd,          // BCD p.s
-    Bytes,        // BY n  (BY8: row version)
-    LargeInt,     // 64-bit integer; not in the catalogue, used by local tables
+    Integer, // I
+    SmallInt, // SI
+    AutoInc, // AI (read-only at the client)
+    Boolean, // B
+    Float, // F
+    DateTime, // DT
+    Date, // D
+    String, // S n   (FixedChar flag for S n!)
+    Bcd, // BCD p.s
+    Bytes, // BY n  (BY8: row version)
+    LargeInt, // 64-bit integer; not in the catalogue, used by local tables
 };
 
 enum FieldFlag : unsigned {
     FieldNoFlags = 0,
     FieldReadOnly = 1u << 0,
-    FieldCalculated = 1u << 1,  // "*": declared, never computed by the server
-    FieldFixedChar = 1u << 2,   // "!": fixed-length text
-    FieldRequired = 1u << 3,    // not nullable
-    FieldInKey = 1u << 4,       // part of the row's key for updates
+    FieldCalculated = 1u << 1, // "*": declared, never computed by the server
+    FieldFixedChar = 1u << 2, // "!": fixed-length text
+    FieldRequired = 1u << 3, // not nullable
+    FieldInKey = 1u << 4, // part of the row's key for updates
 };
 
 struct FieldDef {
     QString name;
     FieldType type = FieldType::String;
-    int size = 0;       // S n: n; BY n: n; BCD: precision
-    int scale = 0;      // BCD: decimal places
+    int size = 0; // S n: n; BY n: n; BCD: precision
+    int scale = 0; // BCD: decimal places
     unsigned flags = FieldNoFlags;
 
     bool has(FieldFlag f) const { return (flags & f) != 0; }
@@ -70,7 +70,7 @@ struct DataPacket {
     // Extra properties of the packet (for files: their own header values).
     QVariantMap properties;
 
-    int fieldIndex(QStringView name) const;  // without letter case; -1 if none
+    int fieldIndex(QStringView name) const; // without letter case; -1 if none
     bool operator==(const DataPacket& other) const;
 };
 
@@ -90,12 +90,12 @@ struct ChangeRow {
 
 struct ChangePacket {
     QList<FieldDef> fields;
-    QList<ChangeRow> rows;  // change-log order
+    QList<ChangeRow> rows; // change-log order
 };
 
 // A row the server could not apply, reported back to the client.
 struct ApplyError {
-    int row = -1;  // index into ChangePacket::rows
+    int row = -1; // index into ChangePacket::rows
     QString message;
 };
 

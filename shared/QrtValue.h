@@ -84,16 +84,28 @@ enum class ValueKind {
 
 ValueKind valueKind(const QVariant& v);
 
-inline QVariant emptyValue() { return QVariant(); }
+inline QVariant emptyValue()
+{
+    return QVariant();
+}
 QVariant nullValue();
 QVariant missingValue();
 QVariant decimalValue(const Decimal& d);
 // A date-time as the convention keeps it (UTC spec, naive wall time).
 QVariant dateTimeValue(const QDate& date, const QTime& time);
 
-inline bool isEmpty(const QVariant& v) { return valueKind(v) == ValueKind::Empty; }
-inline bool isNull(const QVariant& v) { return valueKind(v) == ValueKind::Null; }
-inline bool isMissing(const QVariant& v) { return valueKind(v) == ValueKind::Missing; }
+inline bool isEmpty(const QVariant& v)
+{
+    return valueKind(v) == ValueKind::Empty;
+}
+inline bool isNull(const QVariant& v)
+{
+    return valueKind(v) == ValueKind::Null;
+}
+inline bool isMissing(const QVariant& v)
+{
+    return valueKind(v) == ValueKind::Missing;
+}
 // Empty, Null or Missing: what binds as SQL NULL.
 bool isNullish(const QVariant& v);
 

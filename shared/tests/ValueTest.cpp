@@ -25,8 +25,12 @@ TEST(Value, DecimalParsesRoundsAndPrints)
         int scale;
         const char* printed;
     } cases[] = {
-        {"12.345", 2, "12.35"}, {"-12.345", 2, "-12.35"}, {"0,5", 0, "1"},
-        {"0.0001", 4, "0.0001"}, {"-0.004", 2, "0.00"}, {"123456789012345.1234", 4, "123456789012345.1234"},
+        {"12.345", 2, "12.35"},
+        {"-12.345", 2, "-12.35"},
+        {"0,5", 0, "1"},
+        {"0.0001", 4, "0.0001"},
+        {"-0.004", 2, "0.00"},
+        {"123456789012345.1234", 4, "123456789012345.1234"},
     };
     for (const auto& c : cases) {
         const auto d = Decimal::fromString(QString::fromLatin1(c.text));
@@ -74,8 +78,8 @@ TEST(FieldCoercion, ConvertsToTheFieldTypeOrRefuses)
 {
     const auto money = *FieldDef::fromNotation(u"Sum BCD18.2");
     EXPECT_EQ(coerceToField(money, QVariant(1.005))->value<Decimal>().toString(), QStringLiteral("1.01"));
-    EXPECT_EQ(coerceToField(money, QVariant(QStringLiteral("7,5")))->value<Decimal>().toString(),
-              QStringLiteral("7.50"));
+    EXPECT_EQ(
+        coerceToField(money, QVariant(QStringLiteral("7,5")))->value<Decimal>().toString(), QStringLiteral("7.50"));
     const auto id = *FieldDef::fromNotation(u"id I");
     EXPECT_FALSE(coerceToField(id, QVariant(qint64(1) << 40)).has_value());
     EXPECT_FALSE(coerceToField(id, missingValue()).has_value());

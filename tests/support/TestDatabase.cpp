@@ -61,11 +61,8 @@ ClusterSettings ClusterSettings::fromEnvironment()
 
 std::map<std::string, std::string> ClusterSettings::keywords(const QString& dbName) const
 {
-    return {{"host", host.toStdString()},
-            {"port", port.toStdString()},
-            {"user", user.toStdString()},
-            {"dbname", dbName.toStdString()},
-            {"application_name", "qrt-tests"}};
+    return {{"host", host.toStdString()}, {"port", port.toStdString()}, {"user", user.toStdString()},
+        {"dbname", dbName.toStdString()}, {"application_name", "qrt-tests"}};
 }
 
 ScratchDatabase::ScratchDatabase(const ClusterSettings& cluster)
@@ -76,8 +73,8 @@ ScratchDatabase::ScratchDatabase(const ClusterSettings& cluster)
                  .arg(QCoreApplication::applicationPid())
                  .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
                  .arg(counter.fetchAndAddRelaxed(1));
-    runAdmin(m_cluster, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                            .arg(quoteIdent(m_name), quoteIdent(m_cluster.templ)));
+    runAdmin(m_cluster,
+        QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(quoteIdent(m_name), quoteIdent(m_cluster.templ)));
 }
 
 ScratchDatabase::~ScratchDatabase()

@@ -11,11 +11,11 @@ namespace qrt::test {
 // Where the private test cluster listens; read from QRT_PG* variables that
 // scripts/test exports.
 struct ClusterSettings {
-    QString host;     // socket directory or address
+    QString host; // socket directory or address
     QString port;
-    QString user;     // superuser role of the private cluster
-    QString templ;    // template database loaded with the schema
-    bool required = false;  // QRT_REQUIRE_DB=1: a missing cluster fails instead of skipping
+    QString user; // superuser role of the private cluster
+    QString templ; // template database loaded with the schema
+    bool required = false; // QRT_REQUIRE_DB=1: a missing cluster fails instead of skipping
 
     static ClusterSettings fromEnvironment();
     bool available() const { return !host.isEmpty() && !port.isEmpty(); }
