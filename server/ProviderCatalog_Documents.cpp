@@ -1,0 +1,94 @@
+// Data providers of printed documents, budgets, posting rules and production costing.
+
+#include "ProviderCatalog.h"
+
+namespace qrt::server {
+
+namespace {
+
+constexpr ProviderUpdates ReadOnly = ProviderUpdates::ReadOnly;
+constexpr ProviderUpdates Statements = ProviderUpdates::Statements;
+
+// clang-format off
+const ProviderRow kRows[] = {
+    // Printed documents.
+    {"dsDoc_PayIn",         "Doc_Pay_InGetProp",       Statements, "@id_Pay_In I", "id_Pay_In AI, id_Oper I, Doc_Num S50, Doc_Date DT, OKPO S20, Summ BCD18.2, VAT BCD18.2, BasePM S255, Payer S255, Buh S255, Casser S255, Doc_DateCreate DT, id_UserCreator I, OrgName S255, ExtInfo S255, id_DocCur I, id_business I, Disabled B, DocCurPartName S50, DocCurName S10, id_DocCur_1 AI, Def B, NumberCode S3!, id_Doc_Org I"},
+    {"dsDList",             "Doc_DictGetList",         ReadOnly,   "@UID I, @id_business I, @id_User I", "Name S255, UID I, Def B, Type I, Mask S50, id_DD AI"},
+    {"dsDoc_ActCL",         "Doc_ActCLGetProp",        Statements, "@id_ActCl I", "id_ActCl AI, id_Oper I, Doc_Num S50, Doc_Date DT, OrgName1 S255, Summ1 BCD18.2, Doc1 S1000, OrgName2 S255, Summ2 BCD18.2, Doc2 S1000, Summ BCD18.2, Name1 S255, Post1 S255, Name2 S255, Post2 S255, Doc_DateCreate DT, id_UserCreator I, id_DocCur I, id_business I, Disabled B, DocCurPartName S50, DocCurName S10, id_DocCur_1 AI, Def B, NumberCode S3!, id_Doc_Org I"},
+    {"dsDoc_DAccWare",      "Doc_AccountWareGetList",  Statements, "@id_Account I", ""},
+    {"dsDoc_DAcc",          "Doc_AccountGetProp",      ReadOnly,   "@id_Account I", "id_Account AI, id_Oper I, Doc_Num S50, Doc_Date DT, Doc_DateCreate DT, id_UserCreator I, OrgName S255, Address S255, INN BCD12.0, KPP BCD10.0, Bank S255, Acc1 S255, Acc2 S255, Chif S255, Buh S255, customer S255, Payer S255, id_DocCur I, id_business I, Disabled B, DocCurPartName S50, DocCurName S10, id_DocCur_1 AI, Def B, NumberCode S3!, id_Doc_Org I, VAT BCD18.2, BIK BCD10.0"},
+    {"dsDoc_FinalActWare",  "Doc_FinalActWareGetList", Statements, "@id_FinalAct I", ""},
+    {"dsDoc_FinalAct",      "Doc_FinalActGetProp",     ReadOnly,   "@id_FinalAct I", "id_FinalAct AI, id_Oper I, Doc_Num S50, Doc_Date DT, Doc_DateCreate DT, id_UserCreator I, OrgName S255, Address S255, performer S255, customer S255, CusPerson S255, id_DocCur I, id_business I, id_DocCur_1 AI, DocCurName S50, DocCurPartName S50, Def B, NumberCode S3!, id_Doc_Org I, Disabled B, VAT BCD18.2"},
+    {"dsDoc_WarrantWare",   "Doc_WarrantWareGetList",  Statements, "@id_Warrant I", ""},
+    {"dsDoc_Warrant",       "Doc_WarrantGetProp",      ReadOnly,   "@id_Warrant I", "id_Warrant AI, id_Oper I, Doc_Num S50, Doc_Date DT, Doc_DateCreate DT, id_UserCreator I, DateTo DT, OrgName S255, Address S255, INN BCD12.0, OrgName2 S255, Address2 S255, INN2 BCD12.0, OKPO S20, Person S255, Post S255, GarbNum S20, GarbDate DT, Acc S255, Bank S255, BIK BCD10.0, CorAcc S255, customer S255, FIO S255, PspSer S20, PspNum S20, PspOwner S255, PspDate DT, Chif S255, Buh S255, id_business I, Disabled B, id_Doc_Org I, VAT BCD18.2"},
+    {"dsDoc_InvWare",       "Doc_InvoiceWareGetList",  Statements, "@id_Invoice I", ""},
+    {"dsDocCurGetList",     "Doc_DocCurGetList",       ReadOnly,   "@id_Bsn I", "id_DocCur AI, DocCurName S50, DocCurPartName S50, Def I"},
+    {"dsDoc_AFWare",        "Doc_AFWareGetList",       Statements, "@id_AF I", ""},
+    {"dsDoc_AF",            "Doc_AFGetProp",           ReadOnly,   "@id_AF I", "id_AF AI, id_Oper I, Doc_Num S50, Doc_Date DT, Doc_DateCreate DT, id_UserCreator I, OrgName S255, Address S255, INN BCD12.0, KPP BCD10.0, Sender_Name S255, Sender_Address2 S255, RC_Name S255, RC_Address2 S255, ExtDocNum S255, ExtDocDate DT, Bayer_Name S255, Bayer_Address S255, Bayer_INN BCD12.0, Bayer_KPP BCD10.0, PBUL S255, Chif S255, Buh S255, id_DocCur I, id_business I, Disabled B, DocCurPartName S50, DocCurName S10, id_DocCur_1 AI, Def B, NumberCode S3!, id_Doc_Org I, VAT BCD18.2"},
+    {"dsDoc_WBillWare",     "Doc_WBillWareGetList",    Statements, "@id_WBill I", ""},
+    {"dsDoc_WBill",         "Doc_WBillGetProp",        ReadOnly,   "@id_WBill I", "id_WBill AI, id_Oper I, Doc_Num S50, Doc_Date DT, Doc_DateCreate DT, id_UserCreator I, id_DocCur I, OrgName S255, Address S255, Bank S255, BIK BCD12.0, Acc S255, CorAcc S255, OKPO S20, OKPO2 S20, OKPO3 S20, RC_Name S255, RC_Address S255, RC_Bank S255, RC_BIK BCD10.0, RC_Acc S255, RC_CorAcc S255, Payer_Name S255, Payer_Address S255, Payer_Bank S255, Payer_BIK BCD10.0, Payer_Acc S255, Payer_CorAcc S255, Buh S255, Checker_post S255, Checker_Name S255, Puter_post S255, Puter_Name S255, Geter_Post S255, Geter_FIO S255, Disabled B, id_business I, DocCurPartName S50, DocCurName S10, id_DocCur_1 AI, Def B, NumberCode S3!, id_Doc_Org I, VAT BCD18.2"},
+    {"dsDTList",            "Doc_DicTypeGetList",      ReadOnly,   "@id_User I", "id_DT AI, Name S255, UID I, Type I, Mask S50"},
+    {"dsDocByOper",         "Doc_DocByOper",           ReadOnly,   "@DateFrom DT, @DateTo DT, @id_Oper I, @Doc_Account B, @Doc_ActCL B, @Doc_AF B, @Doc_FinalAct B, @Doc_Invoice B, @Doc_Pay_In B, @Doc_Warrant B, @Doc_WBill B, @Doc_WHOrd B, @Doc_UPD B, @id_business I", "Type I, DocName S255, ID I, Doc_Date DT, OrgName S255, ExtInfo S1000, id_Oper I, Doc_Num S50"},
+    {"dsDocOrg",            "Doc_OrgGetList",          ReadOnly,   "@id_business I", "id_Doc_Org AI, OrgName S255, Address S255, Chif S255, Buh S255, OKPO S20, OKPD S20, INN BCD12.0, id_business I, KPP S20, DefOrg B, VAT BCD18.2, DisabledOrg B"},
+    {"dsOrgBank",           "Doc_OrgBankGetList",      Statements, "@id_Doc_Org I", ""},
+    {"dsOrgDet",            "Doc_OrgDetGetList",       Statements, "@id_Doc_Org I, @DT I", "id_OrgDet AI, id_Doc_Org I, Val S255, DT I, DefDet B"},
+    {"dsOrgGetProp",        "Doc_OrgGetProp",          ReadOnly,   "@id_Doc_Org I", "id_Doc_Org AI, OrgName S255, Address S255, Chif S255, Buh S255, OKPO S20, OKPD S20, INN BCD12.0, id_business I, KPP S20, DefOrg B, VAT BCD18.2, DisabledOrg B"},
+    {"dsDoc_Inv",           "Doc_InvoiceGetProp",      ReadOnly,   "@id_Invoice I", "id_invoice AI, id_Oper I, Doc_Num S50, Doc_Date DT, Doc_DateCreate DT, id_UserCreator I, OrgName S255, Address S255, Bank S255, BIK BCD10.0, Acc S255, CorAcc S255, Dept S255, OKPO S20, OKPO2 S20, OKPO3 S20, OKPO4 S20, OKPD S20, CBL_Num S20, CBL_Date DT, RC_Name S255, RC_Address S255, RC_Bank S255, RC_BIK BCD12.0, RC_Acc S255, RC_CorAcc S255, Payer_Name S255, Payer_Address S255, Payer_Bank S255, Payer_BIK BCD10.0, Payer_Acc S255, Payer_CorAcc S255, Base S255, Base_Num S20, Base_Date DT, ExtDoc_Count I, Chif_Post S255, Chif_FIO S255, Buh S255, Puter_post S255, Puter_Name S255, Puter_Date DT, War_Num S20, War_Date DT, War_Owner S255, War_Name S255, Geter_Post S255, Geter_FIO S255, RC_Post S255, RC_FIO S255, RC_Date DT, id_DocCur I, id_business I, Disabled B, DocCurPartName S50, DocCurName S10, id_DocCur_1 AI, Def B, NumberCode S3!, id_Doc_Org I, VAT BCD18.2"},
+    {"dsDoc_WHOrdWare",     "Doc_WHOrdWareGetList",    Statements, "@id_WHOrd I", "id_WHOrdWare AI, id_WHOrd I, WareName S255, MesName S255, Amount F"},
+    {"dsDoc_WHOrd",         "Doc_WHOrdGetProp",        ReadOnly,   "@id_WHOrd I", "id_WHOrd AI, id_Doc_Org I, id_Oper I, Doc_Num S50, Doc_Date DT, Doc_DateCreate DT, id_UserCreator I, Payer S255, Expeditor S255, OpComment S1000, id_DocCur I, id_business I, TotalAmount_Pack I, TotalAmount_Box I, Disabled B"},
+
+    // Budgets.
+    {"dsBJTree",            "BJ_TreeGetList",          ReadOnly,   "@id_BJ_Obj I, @isDeb B, @Mode I, @id_Oper I, @DateRep DT", "OrderNum I, isDeb B, Name S255, id_Acc I, id_ContrAgent I, id_BJ_Tree I, PID I, id_BJ_Item I, ExtID I, PlanIn F, PlanDelta F, PlanCorrect F, APlan F, ALevel I, S_Pay F, S_Off F, Trez F, isInState B"},
+    {"dsBJTProp",           "BJ_TreeGetProp",          ReadOnly,   "@id_BJ_Tree I", "id_BJ_Tree AI, id_BJ_Obj I, Name S255, Disabled B, PID I, PName S255, isDeb B, ExtID I"},
+    {"dsBJList",            "BJ_ObjList",              ReadOnly,   "@id_business I, @DateFrom DT, @DateTo DT", "id_BJ_Obj AI, id_business I, Name S255, DateCreate DT, id_Creator I, DateCheck DT, id_Checker I, Disabled B, StartDate DT, StopDate DT, id_ClosedBy I, CloseDate DT, CreatorFIO S152, CheckerFIO S152, ClosedByFIO S152"},
+    {"dsBJProp",            "BJ_ObjProp",              ReadOnly,   "@id_BJ_Obj I", "id_BJ_Obj AI, id_business I, Name S255, DateCreate DT, id_Creator I, DateCheck DT, id_Checker I, Disabled B, StartDate DT, StopDate DT, id_ClosedBy I, CloseDate DT, CreatorFIO S152, CheckerFIO S152, ClosedByFIO S152"},
+    {"dsBIP",               "BJ_ItemGetProp",          ReadOnly,   "@id_BJ_Item I", "isDeb B, Name S255, id_Acc I, id_ContrAgent I, id_BJ_Tree I, id_BJ_Item AI, ExtID I, PlanIn BCD19.4, PlanDelta BCD19.4, P_Name S255, id_BJ_Obj I, id_business I, PlanCorrect BCD19.4, isDirect B, isInState B"},
+    {"dsBJTec",             "UN_BalanceForm_v2TM",     ReadOnly,   "@id_business I, @id_BJ_Obj I, @TechMode I", ""},
+    {"dsLstOrder",          "BJ_ListForOrder",         ReadOnly,   "@id_BJ_Item I, @id_BJ_Tree I", ""},
+    {"dsBJ_ByOper",         "BJ_GetItemByOper",        Statements, "@id_Oper I, @id_business I, @id_Oper_OLD I", "id_OperRel AI, id_BJ_Obj AI, NotUse B, id_BJ_Item I, Name S255, BJ_Name S255, id_Oper I"},
+    {"dsBJDet",             "BJ_TreeGet_Det",          ReadOnly,   "@id_BJ_Obj I, @id_Acc I, @id_ContrAgent I, @id_BJ_Item I, @id_Oper I, @DateRep DT", ""},
+    {"dsBJList2",           "BJ_ObjList_v2",           ReadOnly,   "@id_business I, @Year I", ""},
+    {"dsBJTree2",           "BJ_TreeGetList_v2",       ReadOnly,   "@id_BJ_Obj I, @isDeb B, @Mode I, @id_Oper I, @DateRep DT, @M1 B, @M2 B, @M3 B, @M4 B, @M5 B, @M6 B, @M7 B, @M8 B, @M9 B, @M10 B, @M11 B, @M12 B", ""},
+    {"dsBIP2",              "BJ_ItemGetProp_v2",       ReadOnly,   "@id_BJ_Item I", "isDeb B, P_Name S255, id_BJ_Obj I, id_business I, ExtID I, RealName S255, id_BJ_Item AI, id_BJ_Tree I, Name S255, Disabled B, PlanIn BCD19.4, PlanDelta BCD19.4, id_Acc I, id_ContrAgent I, OrdNum_I I, old_I I, PlanCorrect BCD19.4, isDirect B, isInState B, PlanDelta1 F, PlanCorrect1 F, PlanDelta2 F, PlanCorrect2 F, PlanDelta3 F, PlanCorrect3 F, PlanDelta4 F, PlanCorrect4 F, PlanDelta5 F, PlanCorrect5 F, PlanDelta6 F, PlanCorrect6 F, PlanDelta7 F, PlanCorrect7 F, PlanDelta8 F, PlanCorrect8 F, PlanDelta9 F, PlanCorrect9 F, PlanDelta10 F, PlanCorrect10 F, PlanDelta11 F, PlanCorrect11 F, PlanDelta12 F, PlanCorrect12 F"},
+    {"dsBJDet2",            "BJ_TreeGet_Det_v2",       ReadOnly,   "@id_BJ_Obj I, @id_Acc I, @id_ContrAgent I, @id_BJ_Item I, @id_Oper I, @DateRep DT, @DATE1 DT, @DATE2 DT", ""},
+
+    // Posting rules, templates and accruals.
+    {"dsAP",                "AP_OperGetProp",          ReadOnly,   "@id_ObjItem I", ""},
+    {"dsAPObj",             "AP_ObjGetProp",           ReadOnly,   "@id_AP_Obj I", ""},
+    {"dsAPCond",            "AP_CondGetProp",          ReadOnly,   "@id_AP_Obj I", ""},
+    {"dsAPList",            "AP_ObjGetList",           ReadOnly,   "@id_business I", ""},
+    {"dsDoFilter",          "AP_DoFilter_v2",          ReadOnly,   "", "id_ObjItem I, id_AP_Obj I, ExtId I, ParField S255, ParName S255, OperVid I, id_UserCreator I, id_UserChecker I, id_business I, Correct B, OperTypeIn B, id_Acc I, id_Warehouse I, id_Manufact I, id_Repr I, id_Acc_Ext I, id_Warehouse_Ext I, id_Manufact_Ext I, Koeff I, id_FormalDistrib I, id_FuncDistrib I, Imp_PayBasic S1000, AccInv_PayAssignment S1000, Contract S1000, OpComment S1000, Dig1 F, Dig2 F, Dig3 F, Dig4 F, Dig5 F, Dig6 F, Dig7 F, Dig8 F, Dig9 F, Dig10 F, Dig11 F, Dig12 F, Dig13 F, Dig14 F, Dig15 F, Str1 S100, Str2 S100, Str3 S100, Str4 S100, Str5 S100, Str6 S100, Str7 S100, Str8 S100, Str9 S100, Str10 S100, Str11 S100, Str12 S100, Str13 S100, Str14 S100, Str15 S100, Id_CurrencyOper I, Id_CurrencySys I, PriceOper F, SummOper F, SummSys F, VatIn B, id_Goods I, id_Measure I, TypeName S30, OperVidName S50, ContrAgentName S50, FormalDistribName S50, FuncDistribName S50, KoeffName S50, SrcName S50, ReprName S255, Businessid_Currency I, BusinessName S50, BusinessNum S5, OperCrnName S10, CurrencyBsnName S10, CurrencySysShortName S10, CurrencyOperShortName S10, WareName S255, MeasureName S255, APName S50, OpName S255, PriceOper_F F, SummOper_F F, SummSys_F F, ChOnRate B, AmountOper BCD30.2"},
+    {"dsAPOI",              "AP_ObjItemGetProp",       ReadOnly,   "@id_ObjItem I", ""},
+    {"dsAPOIList",          "AP_ObjItemGetList",       ReadOnly,   "@id_AP_Obj I", ""},
+    {"dsAPSumm",            "AP_ObjItemSummGetProp",   ReadOnly,   "@id_ObjItem I", ""},
+    {"dsAPGoods",           "AP_GoodsGetList",         Statements, "@id_ObjItem I", "id_AP_Goods AI, id_ObjItem I, id_Goods I, Amount_Koeff BCD19.4, Amount_Znak S3, Amount_B BCD19.4, Disabled B, id_Measure I, Summ_UseSys B, Summ_Type I, Summ_Koeff BCD19.4, Summ_B BCD19.4, Summ_Znak S3!, id_Currency I, Currency_Type I, MeasureName S10, RealKoef F, WareName S255"},
+    {"dsAPCnstItemGetList", "AP_CnstItemGetList",      ReadOnly,   "@id_Business I", "id_CnstItem AI, Name S255, Val F, DateCreate DT, Disabled B, id_Business I"},
+    {"dsAPN",               "APN_ObjGetList",          ReadOnly,   "@id_business I", "id_APN_Obj AI, id_business I, id_Repr I, OperTypeIn B, DayNum I, Disabled B, NAme S255, id_Acc I, WDate DT"},
+    {"dsAPNProp",           "APN_ObjGetProp",          ReadOnly,   "@id_APN_Obj I", "id_APN_Obj AI, id_business I, id_Repr I, OperTypeIn B, DayNum I, Disabled B, NAme S255, id_Acc I, DestName S255"},
+    {"dsAPMItem",           "APN_AccListGetList",      Statements, "@id_APN_Obj I", "id_APN_AccList AI, id_APN_Obj I, id_Acc I, ASumm F, Id_Currency I, APrc F, AccName S50, CRNName S10"},
+    {"dsAPNItemProp",       "APN_AccListGetProp",      Statements, "@id_APN_AccList I", "id_APN_AccList AI, id_APN_Obj I, id_Acc I, ASumm F, Id_Currency I, APrc F, AccName S50, CRNName S10"},
+    {"dsAPNGen",            "APN_ObjGetListForGen",    Statements, "@id_business I, @id_APN_Obj I", "NAme S255, id_APN_AccList AI, id_APN_Obj I, id_Acc I, ASumm F, Id_Currency I, APrc F, AccName S50, CRNName S10, DestName S255, id_Repr I, OperTypeIn B, id_business I, id_AccDest I, OperVid I"},
+
+    // Production order costing.
+    {"dsInv_Rep",           "Inv_Rep",                 ReadOnly,   "@DateFrom DT, @DateTo DT, @id_Project I", "PrjNum I, Name S255, Amount1 F, Amount2 F, Inv1 F, Inv2 F, Price F, Klishe_Inv1 F, Klishe_Inv2 F, Klishe_Price F, Time_Form1 DT, Time_Form2 DT, Time_FormDelta DT, Time_Print1 DT, Time_Print2 DT, Time_PrintDelta DT, Time_Lam1 DT, Time_Lam2 DT, Time_LamDelta DT, Time_Rez1 DT, Time_Rez2 DT, Time_RezDelta DT, Raw_Form1 F, Raw_Form2 F, Raw_FormDelta F, Raw_Print1 F, Raw_Print2 F, Raw_PrintDelta F, Raw_Lam1 F, Raw_Lam2 F, Raw_LamDelta F, Raw_Rez1 F, Raw_Rez2 F, Raw_RezDelta F, xxx I, CalcDate DT, CheckDate DT, ID_Main I, id_Project I, Komposit S255, OwnName S255, FIO S255, FIOFFF S255"},
+    {"dsPrjList",           "Inv_ProjectGetList",      ReadOnly,   "@DateFrom DT, @DateTo DT, @id_business I", "id_Project AI, Name S255, id_User I, PrjNum I, PrjDate DT, DateCreate DT, id_Inv I, Disabled B, CalcDate DT, CheckDate DT, ID_Main I, Komposit S255, OwnName S255, CheckDateFact DT, SendFact DT, xxxDate DT, Amount1 F, Amount2 F, Inv1 F, Inv2 F, Price F, Klishe_Inv1 F, Klishe_Inv2 F, Klishe_Price F, Klishe_Price2 F, Klishe_Amount F, Klishe_Amount2 F, Time_FormPrice F, Time_Form1 DT, Time_Form2 DT, Time_Form_Time DT, Time_Form_Tuning DT, Time_FormDelta DT, Time_PrintPrice F, Time_Print1 DT, Time_Print2 DT, Time_Print_Time DT, Time_Print_Tuning DT, Time_PrintDelta DT, Time_LamPrice F, Time_Lam1 DT, Time_Lam2 DT, Time_Lam_Time DT, Time_Lam_Tuning DT, Time_LamDelta DT, Time_RezPrice F, Time_Rez1 DT, Time_Rez2 DT, Time_Rez_Time DT, Time_Rez_Tuning DT, Time_RezDelta DT, Raw_FormAmount F, Raw_Form1 F, Raw_Form2 F, Raw_FormPriceStat F, Raw_FormDelta F, Raw_PrintAmount F, Raw_Print1 F, Raw_Print2 F, Raw_PrintPriceStat F, Raw_PrintDelta F, Raw_LamAmount F, Raw_Lam1 F, Raw_Lam2 F, Raw_LamPriceStat F, Raw_LamDelta F, Raw_RezAmount F, Raw_Rez1 F, Raw_Rez2 F, Raw_RezPriceStat F, Raw_RezDelta F, id_Goods I, LastUpdated BY8, id_lc I, Comment S1000, Inv_Prev F, Inv_Real F, Price_Real F, KL_PRev F, KL_Real F, KL_Price F, id_Checker I, id_CheckerFFF I, FIO S152, FIOFFF S152, id_BSN I, OLD_PPP I, LineNum I"},
+    {"dsPP",                "Inv_ProjectGetProp",      Statements, "@id_Project SI", "id_Project AI, Name S255, id_User I, PrjNum I, PrjDate DT, DateCreate DT, id_Inv I, Disabled B, Amount1 F, Amount2 F, Inv1 F, Inv2 F, Price F, Klishe_Inv1 F, Klishe_Inv2 F, Klishe_Price F, Klishe_Amount F, Time_FormPrice F, Time_Form1 DT, Time_Form2 DT, Time_Form_Time DT, Time_Form_Tuning DT, Time_FormDelta DT, Time_PrintPrice F, Time_Print1 DT, Time_Print2 DT, Time_Print_Time DT, Time_Print_Tuning DT, Time_PrintDelta DT, Time_LamPrice F, Time_Lam1 DT, Time_Lam2 DT, Time_Lam_Time DT, Time_Lam_Tuning DT, Time_LamDelta DT, Time_RezPrice F, Time_Rez1 DT, Time_Rez2 DT, Time_Rez_Time DT, Time_Rez_Tuning DT, Time_RezDelta DT, Raw_FormAmount F, Raw_Form1 F, Raw_Form2 F, Raw_FormPriceStat F, Raw_FormDelta F, Raw_PrintAmount F, Raw_Print1 F, Raw_Print2 F, Raw_PrintPriceStat F, Raw_PrintDelta F, Raw_LamAmount F, Raw_Lam1 F, Raw_Lam2 F, Raw_LamPriceStat F, Raw_LamDelta F, Raw_RezAmount F, Raw_Rez1 F, Raw_Rez2 F, Raw_RezPriceStat F, Raw_RezDelta F, id_Goods I, WNAme S255, CalcDate DT, CheckDate DT, ID_Main I, Klishe_Price2 F, Klishe_Amount2 F, LastUpdated BY8, id_lc I, Comment S1000, Inv_Prev F, Inv_Real F, KL_PRev F, KL_Real F, KL_Price F, Price_Real F, Komposit S255, OwnName S255, CheckDateFact DT, SendFact DT, xxxDate DT, id_Checker I, id_CheckerFFF I, FIO S152, FIOFFF S152, id_BSN I, OLD_PPP I, LineNum I"},
+    {"dsTime",              "INV_TimeItemGetList",     Statements, "@id_Project I", "id_TimeItem AI, Val DT, id_TimeDict I, id_Project I, Name S255, LName S255, ValPlan DT, TimePricePlan F, id_Lines I, ExtID I"},
+    {"dsInvWare",           "Inv_WareGetList",         Statements, "@id_Project SI, @PrjNum SI, @id_Manufact SI, @Mode SI", ""},
+    {"dsInvCalc",           "Inv_InvCalc",             ReadOnly,   "@OPComment S255, @OrdN I, @id_Manufact I, @OperTypeIn B, @Mode I", ""},
+    {"dsBuh",               "Inv_WareGetList_Buh",     ReadOnly,   "@id_Project I, @PrjNum S255, @TM I", ""},
+    {"dsInvWare2",          "Inv_InvWare_V2",          ReadOnly,   "@OPComment S255, @id_Manufact I, @Mode I", ""},
+    {"dsInvDict",           "Inv_DictGetList",         ReadOnly,   "@xType I", ""},
+    {"dsInvC",              "Inv_DictCalc",            ReadOnly,   "@Komp S255", ""},
+    {"dsPrevFact",          "Inv_Rep_v2",              ReadOnly,   "@M I, @Year I, @LineNum I", ""},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const ProviderRow> documentProviderRows()
+{
+    return kRows;
+}
+
+} // namespace qrt::server
