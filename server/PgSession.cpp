@@ -1,0 +1,635 @@
+#include "PgSession.h"
+
+#include "QrtValue.h"
+
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+#include <libpq-fe.h>
+
+#include <vector>
+
+namespace qrt::server {
+
+namespace {
+
+// Type oids of pg_type that the value convention maps.
+enum : unsigned {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kDate = 1082,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kNumeric = 1700,
+    kVoid = 2278,
+};
+
+// Parses a one-dimensional array literal of simple items: {a,b,"c d"}.
+QStringList parseArray(const char* text)
+{
+    QStringList items;
+    if (!text)
+        return items;
+    QString s = QString::fromUtf8(text);
+    if (s.startsWith(u'[')) // explicit bounds: "[0:2]={...}"
+        s = s.mid(s.indexOf(u'=') + 1);
+    if (s.size() < 2 || s.front() != u'{' || s.back() != u'}')
+        return items;
+    s = s.mid(1, s.size() - 2);
+    QString cur;
+    bool quoted = false;
+    bool any = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (quoted) {
+            if (c == u'\\' && i + 1 < s.size())
+                cur += s.at(++i);
+            else if (c == u'"')
+                quoted = false;
+            else
+                cur += c;
+        } else if (c == u'"') {
+            quoted = true;
+            any = true;
+        } else if (c == u',') {
+            items << cur;
+            cur.clear();
+            any = false;
+        } else {
+            cur += c;
+            any = true;
+        }
+    }
+    if (any || !items.isEmpty())
+        items << cur;
+    return items;
+}
+
+QString primaryMessage(const PGresult* res, const PGconn* conn)
+{
+    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    if (primary && *primary)
+        return QString::fromUtf8(primary);
+    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+}
+
+struct ResultGuard {
+    PGresult* res;
+    ~ResultGuard() { PQclear(res); }
+};
+
+} // namespace
+
+DbError::DbError(Kind kind, const QString& message, const QString& sqlState)
+    : std::runtime_error(message.toStdString())
+    , m_kind(kind)
+    , m_message(message)
+    , m_sqlState(sqlState)
+{
+}
+
+QList<FuncArg> FuncSignature::inputs() const
+{
+    QList<FuncArg> out;
+    for (const auto& a : args)
+        if (a.isInput())
+            out << a;
+    return out;
+}
+
+int FuncSignature::indexOf(const QString& argName) const
+{
+    for (qsizetype i = 0; i < args.size(); ++i)
+        if (args[i].name.compare(argName, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+std::shared_ptr<SignatureCache> SignatureCache::global()
+{
+    static auto cache = std::make_shared<SignatureCache>();
+    return cache;
+}
+
+std::shared_ptr<const FuncSignature> SignatureCache::find(const QString& dbKey, const QString& func) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_map.value(dbKey + u'\n' + func);
+}
+
+void SignatureCache::store(const QString& dbKey, const QString& func, std::shared_ptr<const FuncSignature> sig)
+{
+    QMutexLocker lock(&m_mutex);
+    m_map.insert(dbKey + u'\n' + func, std::move(sig));
+}
+
+void SignatureCache::drop(const QString& dbKey, const QString& func)
+{
+    QMutexLocker lock(&m_mutex);
+    m_map.remove(dbKey + u'\n' + func);
+}
+
+int ResultSet::columnIndex(const QString& name) const
+{
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QVariant ResultSet::value(int row, const QString& column) const
+{
+    const int c = columnIndex(column);
+    if (c < 0 || row < 0 || row >= rows.size())
+        return nullValue();
+    return rows[row].value(c);
+}
+
+QString pgParamName(const QString& procParam)
+{
+    QString n = procParam;
+    if (n.startsWith(u'@'))
+        n.remove(0, 1);
+    return QStringLiteral("p_") + n.toLower();
+}
+
+QString quoteIdent(const QString& name)
+{
+    QString q = name;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+QByteArray pgText(const QVariant& value)
+{
+    switch (valueKind(value)) {
+    case ValueKind::Bool:
+        return value.toBool() ? "t" : "f";
+    case ValueKind::Int16:
+    case ValueKind::Int32:
+    case ValueKind::Int64:
+        return QByteArray::number(value.toLongLong());
+    case ValueKind::Double: {
+        const double d = value.toDouble();
+        return QByteArray::number(d, 'g', 17);
+    }
+    case ValueKind::Decimal:
+        return value.value<Decimal>().toString().toUtf8();
+    case ValueKind::DateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+    case ValueKind::Date:
+        return value.toDate().toString(Qt::ISODate).toUtf8();
+    case ValueKind::Text:
+        return value.toString().toUtf8();
+    case ValueKind::Bytes:
+        return value.toByteArray();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+QByteArray pgTextFor(unsigned typeOid, const QVariant& value)
+{
+    const ValueKind k = valueKind(value);
+    const bool number = k == ValueKind::Int16 || k == ValueKind::Int32 || k == ValueKind::Int64
+        || k == ValueKind::Double || k == ValueKind::Decimal;
+    switch (typeOid) {
+    case kBool:
+        // Automation booleans arrive as -1/0 where a variant carries them.
+        if (number)
+            return (k == ValueKind::Decimal ? value.value<Decimal>().toDouble() : value.toDouble()) != 0 ? "t" : "f";
+        break;
+    case kInt2:
+    case kInt4:
+    case kInt8:
+        if (k == ValueKind::Bool)
+            return value.toBool() ? "1" : "0";
+        if (k == ValueKind::Double)
+            return QByteArray::number(qRound64(value.toDouble()));
+        if (k == ValueKind::Decimal)
+            return QByteArray::number(qRound64(value.value<Decimal>().toDouble()));
+        break;
+    case kDate:
+        if (k == ValueKind::DateTime)
+            return value.toDateTime().date().toString(Qt::ISODate).toUtf8();
+        break;
+    default:
+        break;
+    }
+    return pgText(value);
+}
+
+QVariant pgValue(unsigned typeOid, const char* text, int length)
+{
+    const QByteArray raw(text, length);
+    switch (typeOid) {
+    case kBool:
+        return QVariant(raw == "t");
+    case kInt2:
+        return QVariant::fromValue(qint16(raw.toShort()));
+    case kInt4:
+        return QVariant::fromValue(qint32(raw.toInt()));
+    case kInt8:
+    case kOid:
+        return QVariant::fromValue(qint64(raw.toLongLong()));
+    case kFloat4:
+    case kFloat8:
+        return QVariant(raw.toDouble());
+    case kNumeric: {
+        if (auto d = Decimal::fromString(QString::fromLatin1(raw)))
+            return decimalValue(*d);
+        return QVariant(raw.toDouble()); // NaN and infinities
+    }
+    case kDate: {
+        const QDate d = QDate::fromString(QString::fromLatin1(raw), Qt::ISODate);
+        return d.isValid() ? QVariant(d) : QVariant(QString::fromLatin1(raw));
+    }
+    case kTimestamp:
+    case kTimestampTz: {
+        // "2024-01-02 03:04:05[.fff][+zz]": the zone is dropped, values are naive wall times.
+        const QString s = QString::fromLatin1(raw);
+        const QDate date = QDate::fromString(s.left(10), Qt::ISODate);
+        QString clock = s.mid(11);
+        const qsizetype zone = clock.indexOf(QRegularExpression(QStringLiteral("[+-]")));
+        if (zone >= 0)
+            clock.truncate(zone);
+        const QString frac = clock.section(u'.', 1, 1);
+        const QTime hms = QTime::fromString(clock.section(u'.', 0, 0), QStringLiteral("HH:mm:ss"));
+        if (!date.isValid() || !hms.isValid())
+            return QVariant(s);
+        const int ms = frac.isEmpty() ? 0 : frac.left(3).leftJustified(3, u'0').toInt();
+        return dateTimeValue(date, hms.addMSecs(ms));
+    }
+    case kBytea: {
+        if (raw.startsWith("\\x"))
+            return QVariant(QByteArray::fromHex(raw.mid(2)));
+        return QVariant(raw);
+    }
+    case kVoid:
+        return nullValue();
+    default:
+        return QVariant(QString::fromUtf8(raw));
+    }
+}
+
+PgSession::PgSession(std::shared_ptr<SignatureCache> cache)
+    : m_cache(std::move(cache))
+{
+}
+
+PgSession::~PgSession()
+{
+    disconnect();
+}
+
+void PgSession::connect(const PgConnectParams& p)
+{
+    disconnect();
+    std::vector<std::pair<const char*, QByteArray>> kv;
+    auto add = [&](const char* key, const QString& value) {
+        if (!value.isEmpty())
+            kv.emplace_back(key, value.toUtf8());
+    };
+    add("host", p.host);
+    add("port", p.port);
+    add("dbname", p.dbname);
+    add("user", p.user);
+    add("password", p.password);
+    add("application_name", p.applicationName);
+    add("connect_timeout", QString::number(p.connectTimeoutSec));
+    kv.emplace_back("client_encoding", QByteArray("UTF8"));
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (const auto& [k, v] : kv) {
+        keys.push_back(k);
+        values.push_back(v.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        throw DbError(DbError::Kind::Connection, msg);
+    }
+    m_conn = conn;
+    m_dbKey = QStringLiteral("%1|%2|%3")
+                  .arg(QString::fromUtf8(PQhost(conn)), QString::fromUtf8(PQport(conn)), QString::fromUtf8(PQdb(conn)));
+    m_inTransaction = false;
+}
+
+void PgSession::disconnect()
+{
+    if (m_conn) {
+        PQfinish(m_conn); // an open transaction is rolled back by the server
+        m_conn = nullptr;
+    }
+    m_inTransaction = false;
+}
+
+bool PgSession::isConnected() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+void PgSession::requireConnection() const
+{
+    if (!m_conn)
+        throw DbError(DbError::Kind::Connection, QStringLiteral("Нет соединения с базой данных"));
+}
+
+void PgSession::fail(PGresult* res)
+{
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const QString sqlState = state ? QString::fromLatin1(state) : QString();
+    const QString msg = primaryMessage(res, m_conn);
+    PQclear(res);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        m_inTransaction = false;
+        throw DbError(DbError::Kind::Connection, msg, sqlState);
+    }
+    if (sqlState == QLatin1String("57014"))
+        throw DbError(DbError::Kind::Timeout, msg, sqlState);
+    throw DbError(DbError::Kind::Database, msg, sqlState);
+}
+
+void PgSession::simple(const char* sql)
+{
+    requireConnection();
+    PGresult* res = PQexec(m_conn, sql);
+    // A multi-statement text returns the last result; an earlier error stops it.
+    if (PQresultStatus(res) != PGRES_COMMAND_OK && PQresultStatus(res) != PGRES_TUPLES_OK)
+        fail(res);
+    PQclear(res);
+}
+
+std::shared_ptr<const FuncSignature> PgSession::signature(const QString& func)
+{
+    requireConnection();
+    if (auto sig = m_cache->find(m_dbKey, func))
+        return sig;
+    static const char* sql = "SELECT p.proname, p.pronargdefaults, p.proretset, p.prorettype, "
+                             "coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargmodes, p.proargnames, "
+                             "p.proname = $1 AS exact "
+                             "FROM pg_proc p WHERE lower(p.proname) = lower($1) AND p.prokind = 'f' "
+                             "AND pg_function_is_visible(p.oid) ORDER BY exact DESC";
+    const QByteArray name = func.toUtf8();
+    const char* values[1] = {name.constData()};
+    PGresult* res = PQexecParams(m_conn, sql, 1, nullptr, values, nullptr, nullptr, 0);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        fail(res);
+    ResultGuard guard{res};
+    const int n = PQntuples(res);
+    const bool exact = n > 0 && QByteArray(PQgetvalue(res, 0, 7)) == "t";
+    if (n == 0 || (!exact && n > 1))
+        throw DbError(DbError::Kind::Signature, QStringLiteral("Не найдена процедура %1").arg(func));
+    auto sig = std::make_shared<FuncSignature>();
+    sig->name = QString::fromUtf8(PQgetvalue(res, 0, 0));
+    const int nDefaults = QByteArray(PQgetvalue(res, 0, 1)).toInt();
+    sig->returnsSet = QByteArray(PQgetvalue(res, 0, 2)) == "t";
+    sig->returnType = QByteArray(PQgetvalue(res, 0, 3)).toUInt();
+    const QStringList types = parseArray(PQgetvalue(res, 0, 4));
+    const QStringList modes = PQgetisnull(res, 0, 5) ? QStringList() : parseArray(PQgetvalue(res, 0, 5));
+    const QStringList names = PQgetisnull(res, 0, 6) ? QStringList() : parseArray(PQgetvalue(res, 0, 6));
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        FuncArg a;
+        a.typeOid = types[i].toUInt();
+        a.mode = i < modes.size() && !modes[i].isEmpty() ? modes[i].at(0).toLatin1() : 'i';
+        a.name = names.value(i);
+        sig->args << a;
+    }
+    // The last nDefaults input arguments carry defaults.
+    int left = nDefaults;
+    for (qsizetype i = sig->args.size() - 1; i >= 0 && left > 0; --i) {
+        if (sig->args[i].isInput()) {
+            sig->args[i].hasDefault = true;
+            --left;
+        }
+    }
+    m_cache->store(m_dbKey, func, sig);
+    return sig;
+}
+
+void PgSession::forgetSignature(const QString& func)
+{
+    if (m_conn)
+        m_cache->drop(m_dbKey, func);
+}
+
+ResultSet PgSession::callFunction(const QString& func, const QList<NamedArg>& args, int timeoutSec)
+{
+    for (int attempt = 0;; ++attempt) {
+        const auto sig = signature(func);
+        QList<std::pair<unsigned, QVariant>> params;
+        QStringList parts;
+        for (const auto& a : args) {
+            const int i = sig->indexOf(a.name);
+            if (i < 0 || !sig->args[i].isInput()) {
+                if (attempt == 0) {
+                    forgetSignature(func);
+                    break;
+                }
+                throw DbError(DbError::Kind::Signature,
+                    QStringLiteral("Процедура %1 не имеет параметра %2").arg(sig->name, a.name));
+            }
+            params.append({sig->args[i].typeOid, a.value});
+            parts << QStringLiteral("%1 => $%2").arg(quoteIdent(sig->args[i].name)).arg(params.size());
+        }
+        if (params.size() != args.size())
+            continue; // signature reloaded
+        const QString sql
+            = QStringLiteral("SELECT * FROM %1(%2)").arg(quoteIdent(sig->name), parts.join(QStringLiteral(", ")));
+        try {
+            return runCall(func, *sig, sql, params, timeoutSec);
+        } catch (const DbError& e) {
+            // A stale signature: reload once and try again.
+            if (attempt == 0 && (e.sqlState() == QLatin1String("42883") || e.sqlState() == QLatin1String("42804"))) {
+                forgetSignature(func);
+                continue;
+            }
+            throw;
+        }
+    }
+}
+
+ResultSet PgSession::callPositional(const QString& func, const QVariantList& args, int timeoutSec)
+{
+    for (int attempt = 0;; ++attempt) {
+        const auto sig = signature(func);
+        const auto inputs = sig->inputs();
+        if (args.size() > inputs.size()) {
+            if (attempt == 0) {
+                forgetSignature(func);
+                continue;
+            }
+            throw DbError(DbError::Kind::Signature,
+                QStringLiteral("Процедура %1 принимает %2 параметров").arg(sig->name).arg(inputs.size()));
+        }
+        QList<std::pair<unsigned, QVariant>> params;
+        QStringList parts;
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            params.append({inputs[i].typeOid, args[i]});
+            parts << QStringLiteral("$%1").arg(i + 1);
+        }
+        const QString sql
+            = QStringLiteral("SELECT * FROM %1(%2)").arg(quoteIdent(sig->name), parts.join(QStringLiteral(", ")));
+        try {
+            return runCall(func, *sig, sql, params, timeoutSec);
+        } catch (const DbError& e) {
+            if (attempt == 0 && (e.sqlState() == QLatin1String("42883") || e.sqlState() == QLatin1String("42804"))) {
+                forgetSignature(func);
+                continue;
+            }
+            throw;
+        }
+    }
+}
+
+ResultSet PgSession::execInternal(const char* sql, const QVariantList& params, int timeoutSec)
+{
+    QList<std::pair<unsigned, QVariant>> typed;
+    for (const auto& v : params)
+        typed.append({0u, v});
+    return runStatement(QString::fromUtf8(sql), typed, timeoutSec);
+}
+
+ResultSet PgSession::runCall(const QString&, const FuncSignature&, const QString& sql,
+    const QList<std::pair<unsigned, QVariant>>& params, int timeoutSec)
+{
+    return runStatement(sql, params, timeoutSec);
+}
+
+ResultSet PgSession::runStatement(
+    const QString& sql, const QList<std::pair<unsigned, QVariant>>& params, int timeoutSec)
+{
+    requireConnection();
+    std::vector<Oid> types;
+    std::vector<QByteArray> data;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    data.reserve(params.size());
+    for (const auto& [oid, v] : params) {
+        const bool bytes = valueKind(v) == ValueKind::Bytes;
+        types.push_back(bytes ? Oid(kBytea) : Oid(oid));
+        if (isNullish(v)) {
+            data.emplace_back();
+            values.push_back(nullptr);
+        } else {
+            data.push_back(pgTextFor(oid, v));
+            values.push_back(data.back().constData());
+        }
+        lengths.push_back(int(data.back().size()));
+        formats.push_back(bytes ? 1 : 0);
+    }
+    const QByteArray text = sql.toUtf8();
+
+    // One round trip: the call's own time-out, in a client transaction a
+    // savepoint (after the SET, so rolling back to it keeps the time-out),
+    // the call, and the release. Outside a client transaction the pipeline
+    // is one implicit transaction of its own.
+    const QByteArray setTimeout = "SET statement_timeout = " + QByteArray::number(qMax(0, timeoutSec) * 1000);
+    auto send
+        = [this](const char* q) { return PQsendQueryParams(m_conn, q, 0, nullptr, nullptr, nullptr, nullptr, 0); };
+    bool sent = PQenterPipelineMode(m_conn) && send(setTimeout.constData())
+        && (!m_inTransaction || send("SAVEPOINT qrt_call"))
+        && PQsendQueryParams(m_conn, text.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
+            formats.data(), 0)
+        && (!m_inTransaction || send("RELEASE SAVEPOINT qrt_call")) && PQpipelineSync(m_conn);
+    const int callIndex = m_inTransaction ? 2 : 1;
+    PGresult* callRes = nullptr;
+    PGresult* error = nullptr;
+    if (sent) {
+        int index = 0;
+        int idle = 0;
+        for (;;) {
+            PGresult* r = PQgetResult(m_conn);
+            if (!r) {
+                // The end of one statement's results; a broken connection gives nothing more.
+                if (PQstatus(m_conn) != CONNECTION_OK || ++idle > 8)
+                    break;
+                ++index;
+                continue;
+            }
+            idle = 0;
+            const auto st = PQresultStatus(r);
+            if (st == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (st == PGRES_FATAL_ERROR && !error)
+                error = r;
+            else if (index == callIndex && (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) && !callRes)
+                callRes = r;
+            else
+                PQclear(r);
+        }
+    }
+    PQexitPipelineMode(m_conn);
+    if (error) {
+        PQclear(callRes);
+        if (m_inTransaction && PQstatus(m_conn) == CONNECTION_OK)
+            PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT qrt_call; RELEASE SAVEPOINT qrt_call"));
+        fail(error);
+    }
+    if (!callRes)
+        fail(nullptr); // nothing came back: the connection broke
+    PGresult* res = callRes;
+    ResultSet out;
+    const int nCols = PQnfields(res);
+    const int nRows = PQntuples(res);
+    for (int c = 0; c < nCols; ++c)
+        out.columns << QString::fromUtf8(PQfname(res, c));
+    out.rows.reserve(nRows);
+    for (int r = 0; r < nRows; ++r) {
+        QVariantList row;
+        row.reserve(nCols);
+        for (int c = 0; c < nCols; ++c) {
+            if (PQgetisnull(res, r, c))
+                row << nullValue();
+            else
+                row << pgValue(PQftype(res, c), PQgetvalue(res, r, c), PQgetlength(res, r, c));
+        }
+        out.rows << row;
+    }
+    PQclear(res);
+    return out;
+}
+
+void PgSession::begin()
+{
+    requireConnection();
+    if (m_inTransaction)
+        throw DbError(DbError::Kind::Usage, QStringLiteral("Транзакция уже начата"));
+    simple("BEGIN");
+    m_inTransaction = true;
+}
+
+void PgSession::commit()
+{
+    requireConnection();
+    if (!m_inTransaction)
+        throw DbError(DbError::Kind::Usage, QStringLiteral("Нет активной транзакции"));
+    m_inTransaction = false; // a failed COMMIT ends the transaction too
+    simple("COMMIT");
+}
+
+void PgSession::rollback()
+{
+    requireConnection();
+    if (!m_inTransaction)
+        throw DbError(DbError::Kind::Usage, QStringLiteral("Нет активной транзакции"));
+    m_inTransaction = false;
+    simple("ROLLBACK");
+}
+
+} // namespace qrt::server

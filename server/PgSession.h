@@ -1,0 +1,168 @@
+#pragma once
+
+// The libpq layer of one data module: one connection, function calls by name
+// with every value bound as a parameter, per-call statement time-outs, client
+// transactions with a savepoint around every call, and a cache of function
+// signatures read from pg_proc.
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+
+struct pg_conn;
+struct pg_result;
+
+namespace qrt::server {
+
+// A failure of the database layer. Only the primary message of a database
+// error is kept; detail, hint, context and bound values never are.
+class DbError : public std::runtime_error {
+public:
+    enum class Kind {
+        Database, // the database refused the statement
+        Timeout, // statement_timeout expired (SQLSTATE 57014)
+        Connection, // no connection, or it was lost
+        Signature, // unknown function or parameter
+        Usage, // misuse of the session (no transaction open, ...)
+    };
+
+    DbError(Kind kind, const QString& message, const QString& sqlState = {});
+
+    Kind kind() const { return m_kind; }
+    const QString& message() const { return m_message; }
+    const QString& sqlState() const { return m_sqlState; }
+
+private:
+    Kind m_kind;
+    QString m_message;
+    QString m_sqlState;
+};
+
+// Connection values, each passed to libpq as a keyword of its own.
+struct PgConnectParams {
+    QString host; // host name, address or socket directory; empty = libpq default
+    QString port; // empty = libpq default
+    QString dbname;
+    QString user; // empty = the operating-system user
+    QString password; // empty = none sent
+    QString applicationName;
+    int connectTimeoutSec = 15;
+};
+
+struct FuncArg {
+    QString name; // as declared, e.g. "p_id_oper"
+    char mode = 'i'; // i, o, b (inout), v (variadic), t (table column)
+    unsigned typeOid = 0;
+    bool hasDefault = false;
+    bool isInput() const { return mode == 'i' || mode == 'b' || mode == 'v'; }
+};
+
+struct FuncSignature {
+    QString name; // the function's own spelling
+    QList<FuncArg> args; // every argument in declaration order
+    unsigned returnType = 0;
+    bool returnsSet = false;
+
+    QList<FuncArg> inputs() const;
+    // Index into args of the argument of that name (letter case ignored), or -1.
+    int indexOf(const QString& argName) const;
+};
+
+// Signatures keyed by database and function name; shared by all sessions of
+// the process.
+class SignatureCache {
+public:
+    static std::shared_ptr<SignatureCache> global();
+
+    std::shared_ptr<const FuncSignature> find(const QString& dbKey, const QString& func) const;
+    void store(const QString& dbKey, const QString& func, std::shared_ptr<const FuncSignature> sig);
+    void drop(const QString& dbKey, const QString& func);
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QString, std::shared_ptr<const FuncSignature>> m_map;
+};
+
+// Rows of a result, values in the project's value convention.
+struct ResultSet {
+    QStringList columns;
+    QList<QVariantList> rows;
+
+    int columnIndex(const QString& name) const; // letter case ignored; -1 if none
+    bool isEmpty() const { return rows.isEmpty(); }
+    // Value of a column in a row; Null when the column or row is absent.
+    QVariant value(int row, const QString& column) const;
+};
+
+struct NamedArg {
+    QString name; // the function's argument name
+    QVariant value;
+};
+
+class PgSession {
+public:
+    static constexpr int kDefaultTimeoutSec = 30;
+
+    explicit PgSession(std::shared_ptr<SignatureCache> cache = SignatureCache::global());
+    ~PgSession();
+    PgSession(const PgSession&) = delete;
+    PgSession& operator=(const PgSession&) = delete;
+
+    // Throws DbError(Connection) with libpq's message (no password in it).
+    void connect(const PgConnectParams& params);
+    void disconnect();
+    bool isConnected() const;
+
+    // The function's signature; loads it on first use. Exact name first,
+    // then a unique match without letter case. Throws DbError(Signature).
+    std::shared_ptr<const FuncSignature> signature(const QString& func);
+    void forgetSignature(const QString& func);
+
+    // SELECT * FROM "F"(p_a => $1, ...): named notation; every value is a
+    // bound parameter (Empty, Null and Missing bind as NULL).
+    ResultSet callFunction(const QString& func, const QList<NamedArg>& args, int timeoutSec = kDefaultTimeoutSec);
+    // SELECT * FROM "F"($1, $2, ...): the first args.size() inputs by position.
+    ResultSet callPositional(const QString& func, const QVariantList& args, int timeoutSec = kDefaultTimeoutSec);
+    // A fixed statement of the server's own with bound text parameters.
+    ResultSet execInternal(const char* sql, const QVariantList& params = {}, int timeoutSec = kDefaultTimeoutSec);
+
+    // Client transactions; nesting is refused.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+private:
+    ResultSet runCall(const QString& func, const FuncSignature& sig, const QString& sql,
+        const QList<std::pair<unsigned, QVariant>>& params, int timeoutSec);
+    ResultSet runStatement(const QString& sql, const QList<std::pair<unsigned, QVariant>>& params, int timeoutSec);
+    void simple(const char* sql);
+    [[noreturn]] void fail(pg_result* res);
+    void requireConnection() const;
+    QString dbKey() const { return m_dbKey; }
+
+    std::shared_ptr<SignatureCache> m_cache;
+    pg_conn* m_conn = nullptr;
+    QString m_dbKey;
+    bool m_inTransaction = false;
+};
+
+// Text of a value as PostgreSQL reads it ("t"/"f", ISO dates, "12.50").
+QByteArray pgText(const QVariant& value);
+// The text of a value for a parameter of that type: booleans and integers
+// cross over (-1 is true), a double goes to an integer rounded, a date-time to
+// a date by its date.
+QByteArray pgTextFor(unsigned typeOid, const QVariant& value);
+// A result value in text format converted after its column type.
+QVariant pgValue(unsigned typeOid, const char* text, int length);
+// "@id_Oper" -> "p_id_oper".
+QString pgParamName(const QString& procParam);
+QString quoteIdent(const QString& name);
+
+} // namespace qrt::server

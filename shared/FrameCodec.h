@@ -1,0 +1,45 @@
+#pragma once
+
+// Frames of the transport: a 4-byte big-endian length, then that many bytes
+// of one CBOR message.
+
+#include <QByteArray>
+
+namespace qrt {
+
+constexpr qint64 kDefaultMaxFrameSize = 64LL * 1024 * 1024;
+constexpr qint64 kFrameHeaderSize = 4;
+
+// The frame for a payload (the caller keeps payloads within its limit).
+QByteArray encodeFrame(const QByteArray& payload);
+
+// Cuts a byte stream into frames.
+class FrameReader {
+public:
+    enum class Status {
+        NeedMore, // no whole frame buffered yet
+        Frame, // one frame taken out
+        Oversized, // the next frame announces more than the limit
+        Empty, // the next frame announces no bytes at all
+    };
+
+    explicit FrameReader(qint64 maxFrameSize = kDefaultMaxFrameSize);
+
+    void setMaxFrameSize(qint64 size) { m_max = size; }
+    qint64 maxFrameSize() const { return m_max; }
+
+    void append(const QByteArray& data);
+    void append(const char* data, qint64 size);
+    // Takes out the next whole frame's payload. Oversized and Empty leave the
+    // reader as it is: the stream cannot be trusted any more.
+    Status next(QByteArray& payload);
+    qint64 buffered() const { return m_buffer.size() - m_pos; }
+    void clear();
+
+private:
+    QByteArray m_buffer;
+    qint64 m_pos = 0;
+    qint64 m_max;
+};
+
+} // namespace qrt

@@ -1,0 +1,919 @@
+#include "PacketCodec.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <cstring>
+
+#include <limits>
+
+namespace qrt {
+
+namespace {
+
+constexpr qint64 kJulianDay1970 = 2440588;
+// 0001-01-01 .. 9999-12-31, the range dates and date-times may take.
+constexpr qint64 kMinDays = -719162;
+constexpr qint64 kMaxDays = 2932896;
+constexpr qint64 kMinMsecs = kMinDays * 86400000LL;
+constexpr qint64 kMaxMsecs = (kMaxDays + 1) * 86400000LL - 1;
+constexpr int kMaxScale = 38;
+constexpr int kMaxFields = 65535;
+
+const char* const kDataMagic = "QRT-DP";
+const char* const kChangeMagic = "QRT-CP";
+const char* const kApplyMagic = "QRT-AR";
+
+struct TypeCode {
+    const char* code;
+    FieldType type;
+    ValueKind kind;
+};
+
+constexpr TypeCode kTypes[] = {
+    {"I", FieldType::Integer, ValueKind::Int32},
+    {"SI", FieldType::SmallInt, ValueKind::Int16},
+    {"AI", FieldType::AutoInc, ValueKind::Int32},
+    {"B", FieldType::Boolean, ValueKind::Bool},
+    {"F", FieldType::Float, ValueKind::Double},
+    {"DT", FieldType::DateTime, ValueKind::DateTime},
+    {"D", FieldType::Date, ValueKind::Date},
+    {"S", FieldType::String, ValueKind::Text},
+    {"BCD", FieldType::Bcd, ValueKind::Decimal},
+    {"BY", FieldType::Bytes, ValueKind::Bytes},
+    {"LI", FieldType::LargeInt, ValueKind::Int64},
+};
+
+const TypeCode& typeOf(FieldType t)
+{
+    for (const auto& c : kTypes)
+        if (c.type == t)
+            return c;
+    return kTypes[7];
+}
+
+ValueKind kindOf(FieldType t)
+{
+    return typeOf(t).kind;
+}
+
+constexpr unsigned kKnownFlags = FieldReadOnly | FieldCalculated | FieldFixedChar | FieldRequired | FieldInKey;
+
+QString fieldText(const char* what)
+{
+    return QString::fromUtf8(what);
+}
+
+void writeDecimal(cbor::Writer& w, const Decimal& d)
+{
+    w.appendTag(cbor::TagDecimal);
+    w.startArray(2);
+    w.append(qint64(-d.scale()));
+    const Int128 u = d.units();
+    if (u >= std::numeric_limits<qint64>::min() && u <= std::numeric_limits<qint64>::max()) {
+        w.append(qint64(u));
+    } else {
+        UInt128 m = u < 0 ? ~UInt128(u) : UInt128(u);
+        w.appendTag(u < 0 ? cbor::TagNegBignum : cbor::TagPosBignum);
+        QByteArray bytes;
+        while (m != 0) {
+            bytes.prepend(char(quint8(m & 0xff)));
+            m >>= 8;
+        }
+        w.append(bytes);
+    }
+    w.endArray();
+}
+
+} // namespace
+
+namespace cbor {
+
+void Writer::head(quint8 major, quint64 value)
+{
+    char buf[9];
+    int n = 0;
+    const quint8 m = quint8(major << 5);
+    if (value < 24) {
+        buf[n++] = char(m | value);
+    } else if (value <= 0xff) {
+        buf[n++] = char(m | 24);
+        buf[n++] = char(value);
+    } else if (value <= 0xffff) {
+        buf[n++] = char(m | 25);
+        qToBigEndian<quint16>(quint16(value), buf + 1);
+        n = 3;
+    } else if (value <= 0xffffffffULL) {
+        buf[n++] = char(m | 26);
+        qToBigEndian<quint32>(quint32(value), buf + 1);
+        n = 5;
+    } else {
+        buf[n++] = char(m | 27);
+        qToBigEndian<quint64>(value, buf + 1);
+        n = 9;
+    }
+    m_out.append(buf, n);
+}
+
+void Writer::appendSimple(quint8 value)
+{
+    if (value < 24) {
+        m_out.append(char(0xe0 | value));
+    } else {
+        const char buf[2] = {char(0xf8), char(value)};
+        m_out.append(buf, 2);
+    }
+}
+
+void Writer::append(double d)
+{
+    char buf[9];
+    buf[0] = char(0xfb);
+    quint64 bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    qToBigEndian<quint64>(bits, buf + 1);
+    m_out.append(buf, 9);
+}
+
+void Writer::append(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    head(3, quint64(utf8.size()));
+    m_out.append(utf8);
+}
+
+void Writer::append(QLatin1String text)
+{
+    // Only plain ASCII texts are written this way.
+    head(3, quint64(text.size()));
+    m_out.append(text.data(), text.size());
+}
+
+void Writer::append(const QByteArray& bytes)
+{
+    head(2, quint64(bytes.size()));
+    m_out.append(bytes);
+}
+
+void writeValue(Writer& w, const QVariant& v)
+{
+    switch (valueKind(v)) {
+    case ValueKind::Empty:
+        w.appendUndefined();
+        return;
+    case ValueKind::Null:
+        w.appendNull();
+        return;
+    case ValueKind::Missing:
+        w.appendSimple(SimpleMissing);
+        return;
+    case ValueKind::Bool:
+        w.append(v.toBool());
+        return;
+    case ValueKind::Int16:
+        w.appendTag(TagInt16);
+        w.append(qint64(v.value<qint16>()));
+        return;
+    case ValueKind::Int32:
+        w.append(qint64(v.toInt()));
+        return;
+    case ValueKind::Int64:
+        w.appendTag(TagInt64);
+        w.append(v.toLongLong());
+        return;
+    case ValueKind::Double:
+        w.append(v.toDouble());
+        return;
+    case ValueKind::Decimal:
+        writeDecimal(w, v.value<Decimal>());
+        return;
+    case ValueKind::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid()) {
+            w.appendNull();
+            return;
+        }
+        // Wall time whatever the spec: the convention keeps naive times.
+        const qint64 ms = dt.timeSpec() == Qt::UTC ? dt.toMSecsSinceEpoch()
+                                                   : QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch();
+        if (ms < kMinMsecs || ms > kMaxMsecs)
+            throw CodecError(QStringLiteral("Дата и время вне допустимого диапазона"));
+        w.appendTag(TagDateTime);
+        w.append(ms);
+        return;
+    }
+    case ValueKind::Date: {
+        const QDate d = v.toDate();
+        if (!d.isValid()) {
+            w.appendNull();
+            return;
+        }
+        const qint64 days = d.toJulianDay() - kJulianDay1970;
+        if (days < kMinDays || days > kMaxDays)
+            throw CodecError(QStringLiteral("Дата вне допустимого диапазона"));
+        w.appendTag(TagDate);
+        w.append(days);
+        return;
+    }
+    case ValueKind::Text:
+        w.append(*static_cast<const QString*>(v.constData()));
+        return;
+    case ValueKind::Bytes:
+        w.append(*static_cast<const QByteArray*>(v.constData()));
+        return;
+    case ValueKind::Unsupported:
+        break;
+    }
+    throw CodecError(QStringLiteral("Неподдерживаемый тип значения: %1").arg(QString::fromLatin1(v.typeName())));
+}
+
+Reader::Reader(const QByteArray& data)
+    : m_r(data)
+    , m_size(data.size())
+{
+}
+
+void Reader::fail(const QString& message) const
+{
+    throw CodecError(message);
+}
+
+void Reader::check(const char* what)
+{
+    if (m_r.lastError() != QCborError::NoError)
+        fail(QStringLiteral("Повреждённые данные CBOR (%1): %2").arg(fieldText(what), m_r.lastError().toString()));
+}
+
+qint64 Reader::remaining() const
+{
+    return m_size - m_r.currentOffset();
+}
+
+qint64 Reader::enterArray(const char* what)
+{
+    if (!m_r.isArray())
+        fail(QStringLiteral("Ожидался массив: %1").arg(fieldText(what)));
+    const qint64 n = m_r.isLengthKnown() ? qint64(qMin<quint64>(m_r.length(), quint64(m_size))) : -1;
+    if (!m_r.enterContainer())
+        check(what);
+    check(what);
+    return n;
+}
+
+qint64 Reader::enterMap(const char* what)
+{
+    if (!m_r.isMap())
+        fail(QStringLiteral("Ожидался словарь: %1").arg(fieldText(what)));
+    const qint64 n = m_r.isLengthKnown() ? qint64(qMin<quint64>(m_r.length(), quint64(m_size))) : -1;
+    if (!m_r.enterContainer())
+        check(what);
+    check(what);
+    return n;
+}
+
+bool Reader::atEnd()
+{
+    const bool more = m_r.hasNext();
+    check("");
+    return !more;
+}
+
+void Reader::leave(const char* what)
+{
+    if (m_r.hasNext())
+        fail(QStringLiteral("Лишние элементы: %1").arg(fieldText(what)));
+    if (!m_r.leaveContainer())
+        fail(QStringLiteral("Повреждённые данные CBOR: %1").arg(fieldText(what)));
+    check(what);
+}
+
+qint64 Reader::readInt(const char* what)
+{
+    qint64 v = 0;
+    if (m_r.isUnsignedInteger()) {
+        const quint64 u = m_r.toUnsignedInteger();
+        if (u > quint64(std::numeric_limits<qint64>::max()))
+            fail(QStringLiteral("Целое значение вне допустимого диапазона: %1").arg(fieldText(what)));
+        v = qint64(u);
+    } else if (m_r.isNegativeInteger()) {
+        // Qt gives the magnitude, with 0 standing for 2^64.
+        const quint64 n = quint64(m_r.toNegativeInteger());
+        if (n == 0 || n > quint64(std::numeric_limits<qint64>::max()) + 1)
+            fail(QStringLiteral("Целое значение вне допустимого диапазона: %1").arg(fieldText(what)));
+        v = qint64(0 - n);
+    } else {
+        fail(QStringLiteral("Ожидалось целое число: %1").arg(fieldText(what)));
+    }
+    m_r.next();
+    check(what);
+    return v;
+}
+
+int Reader::readInt32(const char* what)
+{
+    const qint64 v = readInt(what);
+    if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+        fail(QStringLiteral("Целое значение вне допустимого диапазона: %1").arg(fieldText(what)));
+    return int(v);
+}
+
+bool Reader::readBool(const char* what)
+{
+    if (!m_r.isBool())
+        fail(QStringLiteral("Ожидалось логическое значение: %1").arg(fieldText(what)));
+    const bool b = m_r.toBool();
+    m_r.next();
+    check(what);
+    return b;
+}
+
+QString Reader::readText(const char* what)
+{
+    if (!m_r.isString())
+        fail(QStringLiteral("Ожидался текст: %1").arg(fieldText(what)));
+    auto chunk = m_r.readString();
+    QString s;
+    bool first = true;
+    while (chunk.status == QCborStreamReader::Ok) {
+        if (first)
+            s = std::move(chunk.data);
+        else
+            s += chunk.data;
+        first = false;
+        chunk = m_r.readString();
+    }
+    if (chunk.status == QCborStreamReader::Error) {
+        check(what);
+        fail(QStringLiteral("Повреждённый текст: %1").arg(fieldText(what)));
+    }
+    return s;
+}
+
+QByteArray Reader::readBytes(const char* what)
+{
+    if (!m_r.isByteArray())
+        fail(QStringLiteral("Ожидались байты: %1").arg(fieldText(what)));
+    auto chunk = m_r.readByteArray();
+    QByteArray s;
+    bool first = true;
+    while (chunk.status == QCborStreamReader::Ok) {
+        if (first)
+            s = std::move(chunk.data);
+        else
+            s += chunk.data;
+        first = false;
+        chunk = m_r.readByteArray();
+    }
+    if (chunk.status == QCborStreamReader::Error) {
+        check(what);
+        fail(QStringLiteral("Повреждённые байты: %1").arg(fieldText(what)));
+    }
+    return s;
+}
+
+bool Reader::isNull()
+{
+    return m_r.isNull();
+}
+
+void Reader::skipNull()
+{
+    if (!m_r.isNull())
+        fail(QStringLiteral("Ожидалось пустое значение"));
+    m_r.next();
+    check("null");
+}
+
+void Reader::expectTag(quint64 tag, const char* what)
+{
+    if (!m_r.isTag() || quint64(m_r.toTag()) != tag)
+        fail(QStringLiteral("Неизвестный формат: %1").arg(fieldText(what)));
+    m_r.next();
+    check(what);
+}
+
+quint64 Reader::readTagNumber()
+{
+    const quint64 tag = quint64(m_r.toTag());
+    m_r.next();
+    check("tag");
+    return tag;
+}
+
+QVariant Reader::readValue()
+{
+    switch (m_r.type()) {
+    case QCborStreamReader::UnsignedInteger:
+    case QCborStreamReader::NegativeInteger:
+        return QVariant(readInt32("value"));
+    case QCborStreamReader::TextString:
+        return QVariant(readText("value"));
+    case QCborStreamReader::ByteArray:
+        return QVariant(readBytes("value"));
+    case QCborStreamReader::Tag:
+        return readTagged(readTagNumber());
+    case QCborStreamReader::Float16: {
+        const double d = double(float(m_r.toFloat16()));
+        m_r.next();
+        check("value");
+        return QVariant(d);
+    }
+    case QCborStreamReader::Float: {
+        const double d = double(m_r.toFloat());
+        m_r.next();
+        check("value");
+        return QVariant(d);
+    }
+    case QCborStreamReader::Double: {
+        const double d = m_r.toDouble();
+        m_r.next();
+        check("value");
+        return QVariant(d);
+    }
+    case QCborStreamReader::SimpleType: {
+        const auto st = m_r.toSimpleType();
+        QVariant v;
+        if (st == QCborSimpleType::False)
+            v = QVariant(false);
+        else if (st == QCborSimpleType::True)
+            v = QVariant(true);
+        else if (st == QCborSimpleType::Null)
+            v = nullValue();
+        else if (st == QCborSimpleType::Undefined)
+            v = QVariant();
+        else if (quint8(st) == SimpleMissing)
+            v = missingValue();
+        else
+            fail(QStringLiteral("Недопустимое простое значение CBOR: %1").arg(int(st)));
+        m_r.next();
+        check("value");
+        return v;
+    }
+    default:
+        break;
+    }
+    check("value");
+    fail(QStringLiteral("Недопустимое значение"));
+}
+
+std::optional<QVariant> Reader::readValueOrUnassigned()
+{
+    if (m_r.isSimpleType(QCborSimpleType(SimpleUnassigned))) {
+        m_r.next();
+        check("value");
+        return std::nullopt;
+    }
+    return readValue();
+}
+
+QVariant Reader::readTagged(quint64 tag)
+{
+    switch (tag) {
+    case TagInt16: {
+        const qint64 v = readInt("int16");
+        if (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max())
+            fail(QStringLiteral("Целое значение вне допустимого диапазона: int16"));
+        return QVariant::fromValue(qint16(v));
+    }
+    case TagInt64:
+        return QVariant(readInt("int64"));
+    case TagDateTime: {
+        const qint64 ms = readInt("datetime");
+        if (ms < kMinMsecs || ms > kMaxMsecs)
+            fail(QStringLiteral("Дата и время вне допустимого диапазона"));
+        return QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+    }
+    case TagDate: {
+        const qint64 days = readInt("date");
+        if (days < kMinDays || days > kMaxDays)
+            fail(QStringLiteral("Дата вне допустимого диапазона"));
+        return QVariant(QDate::fromJulianDay(kJulianDay1970 + days));
+    }
+    case TagDecimal: {
+        const qint64 n = enterArray("decimal");
+        if (n != -1 && n != 2)
+            fail(QStringLiteral("Десятичное число должно состоять из порядка и мантиссы"));
+        const qint64 exponent = readInt("decimal exponent");
+        if (exponent > 0 || exponent < -kMaxScale)
+            fail(QStringLiteral("Недопустимый порядок десятичного числа: %1").arg(exponent));
+        Int128 units = 0;
+        if (m_r.isTag()) {
+            const quint64 t = readTagNumber();
+            if (t != TagPosBignum && t != TagNegBignum)
+                fail(QStringLiteral("Недопустимая мантисса десятичного числа"));
+            const QByteArray bytes = readBytes("decimal mantissa");
+            if (bytes.size() > 16)
+                fail(QStringLiteral("Мантисса десятичного числа слишком велика"));
+            UInt128 m = 0;
+            for (char c : bytes)
+                m = (m << 8) | quint8(c);
+            if (m > UInt128(std::numeric_limits<Int128>::max()) || (bytes.size() == 16 && (m >> 127) != 0))
+                fail(QStringLiteral("Мантисса десятичного числа слишком велика"));
+            units = t == TagPosBignum ? Int128(m) : -1 - Int128(m);
+        } else if (m_r.isUnsignedInteger()) {
+            units = Int128(m_r.toUnsignedInteger());
+            m_r.next();
+        } else if (m_r.isNegativeInteger()) {
+            const quint64 n = quint64(m_r.toNegativeInteger());
+            units = n == 0 ? -(Int128(1) << 64) : -Int128(n);
+            m_r.next();
+        } else {
+            fail(QStringLiteral("Недопустимая мантисса десятичного числа"));
+        }
+        check("decimal");
+        leave("decimal");
+        return decimalValue(Decimal(units, int(-exponent)));
+    }
+    default:
+        break;
+    }
+    fail(QStringLiteral("Неизвестный тег CBOR: %1").arg(tag));
+}
+
+void Reader::finish()
+{
+    check("end");
+    if (m_r.type() != QCborStreamReader::Invalid || m_r.currentOffset() != m_size)
+        fail(QStringLiteral("Лишние данные после конца сообщения"));
+}
+
+} // namespace cbor
+
+bool valueFitsField(const FieldDef& field, const QVariant& v)
+{
+    const ValueKind k = valueKind(v);
+    return k == ValueKind::Empty || k == ValueKind::Null || k == kindOf(field.type);
+}
+
+namespace {
+
+void writeRowValues(cbor::Writer& w, const QList<FieldDef>& fields, const Row& row, qsizetype index)
+{
+    if (row.size() != fields.size())
+        throw CodecError(QStringLiteral("Строка %1: число значений (%2) не совпадает с числом полей (%3)")
+                             .arg(index + 1)
+                             .arg(row.size())
+                             .arg(fields.size()));
+    w.startArray(quint64(row.size()));
+    for (qsizetype c = 0; c < row.size(); ++c) {
+        const QVariant& v = row[c];
+        if (valueFitsField(fields[c], v)) {
+            cbor::writeValue(w, v);
+            continue;
+        }
+        const auto coerced = coerceToField(fields[c], v);
+        if (!coerced)
+            throw CodecError(QStringLiteral("Строка %1: значение поля %2 не подходит к типу поля")
+                                 .arg(index + 1)
+                                 .arg(fields[c].name));
+        cbor::writeValue(w, *coerced);
+    }
+    w.endArray();
+}
+
+void checkRowValue(cbor::Reader& r, const FieldDef& field, const QVariant& v, qsizetype row)
+{
+    if (!valueFitsField(field, v))
+        r.fail(QStringLiteral("Строка %1: значение поля %2 не подходит к типу поля").arg(row + 1).arg(field.name));
+}
+
+Row readRow(cbor::Reader& r, const QList<FieldDef>& fields, qsizetype index)
+{
+    const qint64 n = r.enterArray("row");
+    if (n != -1 && n != fields.size())
+        r.fail(QStringLiteral("Строка %1: число значений (%2) не совпадает с числом полей (%3)")
+                   .arg(index + 1)
+                   .arg(n)
+                   .arg(fields.size()));
+    Row row;
+    row.reserve(fields.size());
+    while (!r.atEnd()) {
+        if (row.size() == fields.size())
+            r.fail(QStringLiteral("Строка %1: лишние значения").arg(index + 1));
+        QVariant v = r.readValue();
+        checkRowValue(r, fields[row.size()], v, index);
+        row.append(std::move(v));
+    }
+    if (row.size() != fields.size())
+        r.fail(QStringLiteral("Строка %1: не хватает значений").arg(index + 1));
+    r.leave("row");
+    return row;
+}
+
+// Original or current values of a change row: none at all, or one per field.
+template <typename Read>
+void readChangeValues(cbor::Reader& r, const QList<FieldDef>& fields, qsizetype index, Read read)
+{
+    const qint64 n = r.enterArray("change values");
+    if (n != -1 && n != 0 && n != fields.size())
+        r.fail(QStringLiteral("Изменение %1: число значений (%2) не совпадает с числом полей (%3)")
+                   .arg(index + 1)
+                   .arg(n)
+                   .arg(fields.size()));
+    qsizetype count = 0;
+    while (!r.atEnd()) {
+        if (count == fields.size())
+            r.fail(QStringLiteral("Изменение %1: лишние значения").arg(index + 1));
+        read(fields[count]);
+        ++count;
+    }
+    if (count != 0 && count != fields.size())
+        r.fail(QStringLiteral("Изменение %1: не хватает значений").arg(index + 1));
+    r.leave("change values");
+}
+
+void writeHeader(cbor::Writer& w, const char* magic, quint64 items)
+{
+    w.appendTag(cbor::TagSelfDescribe);
+    w.startArray(items);
+    w.append(QLatin1String(magic));
+    w.append(qint64(PacketCodec::FormatVersion));
+}
+
+void readHeader(cbor::Reader& r, const char* magic, qint64 items, const QString& what)
+{
+    if (r.remaining() < 3)
+        r.fail(QStringLiteral("Данные слишком коротки для %1").arg(what));
+    // The self-describe tag is required: it tells our packets from other bytes.
+    r.expectTag(cbor::TagSelfDescribe, "header");
+    const qint64 n = r.enterArray("header");
+    if (n != -1 && n != items)
+        r.fail(QStringLiteral("Неизвестный формат: %1").arg(what));
+    if (r.atEnd())
+        r.fail(QStringLiteral("Неизвестный формат: %1").arg(what));
+    const QString m = r.readText("magic");
+    if (m != QLatin1String(magic))
+        r.fail(QStringLiteral("Неизвестный формат: %1").arg(what));
+    const qint64 version = r.readInt("version");
+    if (version != PacketCodec::FormatVersion)
+        r.fail(QStringLiteral("Неизвестная версия формата (%1): %2").arg(version).arg(what));
+}
+
+} // namespace
+
+void PacketCodec::writeFields(cbor::Writer& w, const QList<FieldDef>& fields)
+{
+    if (fields.size() > kMaxFields)
+        throw CodecError(QStringLiteral("Слишком много полей: %1").arg(fields.size()));
+    w.startArray(quint64(fields.size()));
+    for (const FieldDef& f : fields) {
+        w.startArray(5);
+        w.append(f.name);
+        w.append(QLatin1String(typeOf(f.type).code));
+        w.append(qint64(f.size));
+        w.append(qint64(f.scale));
+        w.append(qint64(f.flags));
+        w.endArray();
+    }
+    w.endArray();
+}
+
+QList<FieldDef> PacketCodec::readFields(cbor::Reader& r)
+{
+    QList<FieldDef> fields;
+    const qint64 n = r.enterArray("fields");
+    if (n > kMaxFields)
+        r.fail(QStringLiteral("Слишком много полей: %1").arg(n));
+    if (n > 0)
+        fields.reserve(n);
+    while (!r.atEnd()) {
+        if (fields.size() >= kMaxFields)
+            r.fail(QStringLiteral("Слишком много полей"));
+        const qint64 items = r.enterArray("field");
+        if (items != -1 && items != 5)
+            r.fail(QStringLiteral("Описание поля %1 должно состоять из пяти элементов").arg(fields.size() + 1));
+        FieldDef f;
+        f.name = r.readText("field name");
+        if (f.name.trimmed().isEmpty())
+            r.fail(QStringLiteral("Пустое имя поля %1").arg(fields.size() + 1));
+        const QString code = r.readText("field type");
+        const TypeCode* type = nullptr;
+        for (const auto& c : kTypes)
+            if (code == QLatin1String(c.code))
+                type = &c;
+        if (!type)
+            r.fail(QStringLiteral("Неизвестный тип поля %1: %2").arg(f.name, code));
+        f.type = type->type;
+        const qint64 size = r.readInt("field size");
+        const qint64 scale = r.readInt("field scale");
+        const qint64 flags = r.readInt("field flags");
+        if (size < 0 || size > std::numeric_limits<int>::max())
+            r.fail(QStringLiteral("Недопустимый размер поля %1").arg(f.name));
+        if (f.type == FieldType::Bcd ? (size < 1 || size > kMaxScale || scale < 0 || scale > size) : scale != 0)
+            r.fail(QStringLiteral("Недопустимые точность или масштаб поля %1").arg(f.name));
+        if (flags < 0 || (quint64(flags) & ~quint64(kKnownFlags)) != 0)
+            r.fail(QStringLiteral("Недопустимые признаки поля %1").arg(f.name));
+        f.size = int(size);
+        f.scale = int(scale);
+        f.flags = unsigned(flags);
+        r.leave("field");
+        fields.append(std::move(f));
+    }
+    r.leave("fields");
+    return fields;
+}
+
+QByteArray PacketCodec::encode(const DataPacket& packet)
+{
+    QByteArray out;
+    cbor::Writer w(out);
+    writeHeader(w, kDataMagic, 5);
+    writeFields(w, packet.fields);
+    w.startArray(quint64(packet.rows.size()));
+    for (qsizetype i = 0; i < packet.rows.size(); ++i)
+        writeRowValues(w, packet.fields, packet.rows[i], i);
+    w.endArray();
+    w.startMap(quint64(packet.properties.size()));
+    for (auto it = packet.properties.cbegin(); it != packet.properties.cend(); ++it) {
+        w.append(it.key());
+        cbor::writeValue(w, it.value());
+    }
+    w.endMap();
+    w.endArray();
+    return out;
+}
+
+DataPacket PacketCodec::decode(const QByteArray& bytes)
+{
+    cbor::Reader r(bytes);
+    const QString what = QStringLiteral("пакет данных");
+    readHeader(r, kDataMagic, 5, what);
+    DataPacket p;
+    p.fields = readFields(r);
+    const qint64 n = r.enterArray("rows");
+    if (n > 0)
+        p.rows.reserve(qMin(n, r.remaining()));
+    while (!r.atEnd())
+        p.rows.append(readRow(r, p.fields, p.rows.size()));
+    r.leave("rows");
+    r.enterMap("properties");
+    while (!r.atEnd()) {
+        const QString key = r.readText("property name");
+        if (p.properties.contains(key))
+            r.fail(QStringLiteral("Повторное свойство пакета: %1").arg(key));
+        p.properties.insert(key, r.readValue());
+    }
+    r.leave("properties");
+    r.leave("packet");
+    r.finish();
+    return p;
+}
+
+QByteArray PacketCodec::encode(const ChangePacket& packet)
+{
+    QByteArray out;
+    cbor::Writer w(out);
+    writeHeader(w, kChangeMagic, 4);
+    writeFields(w, packet.fields);
+    w.startArray(quint64(packet.rows.size()));
+    for (qsizetype i = 0; i < packet.rows.size(); ++i) {
+        const ChangeRow& row = packet.rows[i];
+        w.startArray(3);
+        w.append(qint64(row.kind));
+        if (row.original.isEmpty()) {
+            w.startArray(0);
+            w.endArray();
+        } else {
+            writeRowValues(w, packet.fields, row.original, i);
+        }
+        if (!row.current.isEmpty() && row.current.size() != packet.fields.size())
+            throw CodecError(QStringLiteral("Изменение %1: число значений (%2) не совпадает с числом полей (%3)")
+                                 .arg(i + 1)
+                                 .arg(row.current.size())
+                                 .arg(packet.fields.size()));
+        w.startArray(quint64(row.current.size()));
+        for (qsizetype c = 0; c < row.current.size(); ++c) {
+            const auto& v = row.current[c];
+            if (!v) {
+                w.appendSimple(cbor::SimpleUnassigned);
+            } else if (valueFitsField(packet.fields[c], *v)) {
+                cbor::writeValue(w, *v);
+            } else {
+                const auto coerced = coerceToField(packet.fields[c], *v);
+                if (!coerced)
+                    throw CodecError(QStringLiteral("Изменение %1: значение поля %2 не подходит к типу поля")
+                                         .arg(i + 1)
+                                         .arg(packet.fields[c].name));
+                cbor::writeValue(w, *coerced);
+            }
+        }
+        w.endArray();
+        w.endArray();
+    }
+    w.endArray();
+    w.endArray();
+    return out;
+}
+
+ChangePacket PacketCodec::decodeChanges(const QByteArray& bytes)
+{
+    cbor::Reader r(bytes);
+    readHeader(r, kChangeMagic, 4, QStringLiteral("пакет изменений"));
+    ChangePacket p;
+    p.fields = readFields(r);
+    const qint64 n = r.enterArray("changes");
+    if (n > 0)
+        p.rows.reserve(qMin(n, r.remaining()));
+    while (!r.atEnd()) {
+        const qsizetype index = p.rows.size();
+        const qint64 items = r.enterArray("change");
+        if (items != -1 && items != 3)
+            r.fail(QStringLiteral("Изменение %1 должно состоять из трёх элементов").arg(index + 1));
+        ChangeRow row;
+        const qint64 kind = r.readInt("change kind");
+        if (kind < 1 || kind > 3)
+            r.fail(QStringLiteral("Изменение %1: неизвестный вид изменения %2").arg(index + 1).arg(kind));
+        row.kind = ChangeKind(kind);
+        readChangeValues(r, p.fields, index, [&](const FieldDef& f) {
+            QVariant v = r.readValue();
+            checkRowValue(r, f, v, index);
+            row.original.append(std::move(v));
+        });
+        readChangeValues(r, p.fields, index, [&](const FieldDef& f) {
+            auto v = r.readValueOrUnassigned();
+            if (v)
+                checkRowValue(r, f, *v, index);
+            row.current.append(std::move(v));
+        });
+        const bool needsOriginal = row.kind != ChangeKind::Insert;
+        const bool needsCurrent = row.kind != ChangeKind::Delete;
+        if ((needsOriginal && row.original.isEmpty() && !p.fields.isEmpty())
+            || (needsCurrent && row.current.isEmpty() && !p.fields.isEmpty()))
+            r.fail(QStringLiteral("Изменение %1: нет значений полей").arg(index + 1));
+        r.leave("change");
+        p.rows.append(std::move(row));
+    }
+    r.leave("changes");
+    r.leave("packet");
+    r.finish();
+    return p;
+}
+
+QByteArray PacketCodec::encode(const ApplyResult& result)
+{
+    QByteArray out;
+    cbor::Writer w(out);
+    writeHeader(w, kApplyMagic, 4);
+    w.append(qint64(result.errorCount));
+    w.startArray(quint64(result.errors.size()));
+    for (const ApplyError& e : result.errors) {
+        w.startArray(2);
+        w.append(qint64(e.row));
+        w.append(e.message);
+        w.endArray();
+    }
+    w.endArray();
+    w.endArray();
+    return out;
+}
+
+ApplyResult PacketCodec::decodeApplyResult(const QByteArray& bytes)
+{
+    cbor::Reader r(bytes);
+    readHeader(r, kApplyMagic, 4, QStringLiteral("результат применения изменений"));
+    ApplyResult result;
+    result.errorCount = r.readInt32("error count");
+    if (result.errorCount < 0)
+        r.fail(QStringLiteral("Недопустимое число ошибок: %1").arg(result.errorCount));
+    r.enterArray("errors");
+    while (!r.atEnd()) {
+        const qint64 items = r.enterArray("error");
+        if (items != -1 && items != 2)
+            r.fail(QStringLiteral("Описание ошибки должно состоять из двух элементов"));
+        ApplyError e;
+        e.row = r.readInt32("error row");
+        if (e.row < -1)
+            r.fail(QStringLiteral("Недопустимый номер строки: %1").arg(e.row));
+        e.message = r.readText("error message");
+        r.leave("error");
+        result.errors.append(std::move(e));
+    }
+    r.leave("errors");
+    r.leave("apply result");
+    r.finish();
+    return result;
+}
+
+void PacketCodec::saveFile(const QString& path, const DataPacket& packet)
+{
+    const QByteArray bytes = encode(packet);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw CodecError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+}
+
+DataPacket PacketCodec::loadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CodecError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    try {
+        return decode(bytes);
+    } catch (const CodecError& e) {
+        throw CodecError(QStringLiteral("Файл %1 повреждён или имеет неизвестный формат: %2").arg(path, e.message()));
+    }
+}
+
+} // namespace qrt

@@ -1,0 +1,138 @@
+#pragma once
+
+// CBOR encoding of values, data packets, change packets and apply results.
+// The same bytes are the wire form and the file form of packets; the layout
+// is described in docs/protocol.md. Every decoder is strict: anything that
+// does not follow the format raises CodecError with a Russian message.
+
+#include "DataPacket.h"
+#include "QrtValue.h"
+#include "RpcError.h"
+
+#include <QByteArray>
+#include <QCborStreamReader>
+#include <QString>
+#include <QVariant>
+
+namespace qrt {
+
+namespace cbor {
+
+// Tags and simple values of the value encoding.
+constexpr quint64 TagDecimal = 4; // RFC 8949 decimal fraction [exponent, mantissa]
+constexpr quint64 TagPosBignum = 2; // RFC 8949 unsigned bignum
+constexpr quint64 TagNegBignum = 3; // RFC 8949 negative bignum
+constexpr quint64 TagDate = 100; // RFC 8943 days since 1970-01-01
+constexpr quint64 TagInt16 = 50016; // 16-bit integer
+constexpr quint64 TagInt64 = 50064; // 64-bit integer
+constexpr quint64 TagDateTime = 50100; // milliseconds since 1970-01-01 00:00 (naive wall time)
+constexpr quint64 TagSelfDescribe = 55799;
+constexpr quint8 SimpleMissing = 32; // an optional argument left out
+constexpr quint8 SimpleUnassigned = 33; // change packets: a field the client did not assign
+
+// A CBOR writer straight into a byte array (definite lengths only).
+class Writer {
+public:
+    explicit Writer(QByteArray& out)
+        : m_out(out)
+    {
+    }
+    void startArray(quint64 count) { head(4, count); }
+    void startMap(quint64 count) { head(5, count); }
+    void endArray() { }
+    void endMap() { }
+    void appendTag(quint64 tag) { head(6, tag); }
+    void appendSimple(quint8 value);
+    void append(qint64 v) { v >= 0 ? head(0, quint64(v)) : head(1, quint64(-1 - v)); }
+    void append(quint64 v) { head(0, v); }
+    void append(bool b) { appendSimple(b ? 21 : 20); }
+    void append(double d);
+    void append(const QString& text);
+    void append(QLatin1String text);
+    void append(const QByteArray& bytes); // a byte string
+    void appendNull() { appendSimple(22); }
+    void appendUndefined() { appendSimple(23); }
+
+private:
+    void head(quint8 major, quint64 value);
+    QByteArray& m_out;
+};
+
+// Writes one value of the convention (QrtValue.h). Invalid dates and
+// date-times are written as Null. Throws CodecError for other kinds.
+void writeValue(Writer& w, const QVariant& v);
+
+// A strict reader over one complete CBOR buffer.
+class Reader {
+public:
+    explicit Reader(const QByteArray& data);
+
+    // Containers: enter checks the type and gives the declared length (-1
+    // when indefinite); atEnd tells whether the container has no more items.
+    qint64 enterArray(const char* what);
+    qint64 enterMap(const char* what);
+    bool atEnd();
+    void leave(const char* what);
+
+    qint64 readInt(const char* what); // any integer that fits 64 bits
+    int readInt32(const char* what);
+    bool readBool(const char* what);
+    QString readText(const char* what);
+    QByteArray readBytes(const char* what);
+    bool isNull();
+    void skipNull();
+    // The next item must be this tag; steps over it.
+    void expectTag(quint64 tag, const char* what);
+    // One value of the convention.
+    QVariant readValue();
+    // A value or the change packets' "unassigned" marker (nullopt).
+    std::optional<QVariant> readValueOrUnassigned();
+
+    // The whole buffer must hold exactly one item: call after reading it.
+    void finish();
+    qint64 remaining() const;
+
+    [[noreturn]] void fail(const QString& message) const;
+
+private:
+    void check(const char* what);
+    quint64 readTagNumber();
+    QVariant readTagged(quint64 tag);
+
+    QCborStreamReader m_r;
+    qint64 m_size;
+};
+
+} // namespace cbor
+
+// Whether a value may stand in a column of that type as it is (Empty and
+// Null stand anywhere).
+bool valueFitsField(const FieldDef& field, const QVariant& v);
+
+class PacketCodec {
+public:
+    static constexpr int FormatVersion = 1;
+
+    // Data packets: fields with their flags, all rows, the properties.
+    // Encoding converts row values to their column's type where it can
+    // (coerceToField) and throws CodecError naming row and field otherwise.
+    static QByteArray encode(const DataPacket& packet);
+    static DataPacket decode(const QByteArray& bytes);
+
+    static QByteArray encode(const ChangePacket& packet);
+    static ChangePacket decodeChanges(const QByteArray& bytes);
+
+    static QByteArray encode(const ApplyResult& result);
+    static ApplyResult decodeApplyResult(const QByteArray& bytes);
+
+    // Export files and buffers: the encoded data packet, written whole or
+    // not at all. Failures throw CodecError with a Russian message.
+    static void saveFile(const QString& path, const DataPacket& packet);
+    static DataPacket loadFile(const QString& path);
+
+    // Fields and rows alone, as messages embed them.
+    static void writeFields(cbor::Writer& w, const QList<FieldDef>& fields);
+    static QList<FieldDef> readFields(cbor::Reader& r);
+};
+
+} // namespace qrt

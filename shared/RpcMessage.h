@@ -1,0 +1,60 @@
+#pragma once
+
+// The messages of the transport, each one CBOR array in one frame
+// (docs/protocol.md gives the layouts).
+
+#include "RpcError.h"
+#include "RpcObject.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+
+namespace qrt::rpc {
+
+constexpr int ProtocolVersion = 1;
+
+QString providerOpName(ProviderOp op);
+
+struct Request {
+    enum class Type { Hello, Call, Provider };
+    Type type = Type::Call;
+    quint64 seq = 0;
+    // Hello
+    int version = 0;
+    QString className;
+    // Call
+    QString member;
+    QVariantList args;
+    // Provider
+    ProviderRequest provider;
+};
+
+QByteArray encodeHello(const QString& className);
+QByteArray encodeCall(quint64 seq, const QString& member, const QVariantList& args);
+QByteArray encodeProviderCall(quint64 seq, const ProviderRequest& request);
+// Throws CodecError for anything malformed.
+Request decodeRequest(const QByteArray& bytes);
+
+struct Answer {
+    enum class Type { Welcome, Error, Result };
+    Type type = Type::Result;
+    quint64 seq = 0;
+    int version = 0;
+    RpcError::Kind errorKind = RpcError::Kind::Server;
+    QString message;
+    // Call results: the result and the by-reference arguments' final values.
+    QVariant result;
+    QList<QPair<int, QVariant>> byRef;
+    ProviderOutcome outcome;
+};
+
+QByteArray encodeWelcome();
+QByteArray encodeError(quint64 seq, RpcError::Kind kind, const QString& message);
+QByteArray encodeCallResult(quint64 seq, const QVariant& result, const QVariantList& args, const QList<int>& byRef);
+QByteArray encodeProviderResult(quint64 seq, ProviderOp op, const ProviderOutcome& outcome);
+// The body of a result follows the request: op for provider calls, nullopt
+// for member calls. Throws CodecError for anything malformed.
+Answer decodeAnswer(const QByteArray& bytes, std::optional<ProviderOp> op);
+
+} // namespace qrt::rpc

@@ -1,0 +1,442 @@
+#include "RpcServer.h"
+
+#include "PacketCodec.h"
+#include "RpcMessage.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <map>
+
+namespace qrt {
+
+// What the server and its connection threads share.
+struct RpcServer::Shared {
+    mutable QMutex mutex;
+    QHash<QString, Factory> classes; // by lower-case name
+    qint64 maxFrameSize = kDefaultMaxFrameSize;
+    bool tls = false;
+    QSslConfiguration tlsConfig;
+
+    struct Entry {
+        QThread* thread = nullptr;
+        Worker* worker = nullptr;
+        bool done = false;
+    };
+    std::map<quint64, Entry> connections;
+    quint64 nextId = 1;
+};
+
+class RpcServer::Listener : public QTcpServer {
+public:
+    explicit Listener(RpcServer* server)
+        : QTcpServer(server)
+        , m_server(server)
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_server->startConnection(descriptor); }
+
+private:
+    RpcServer* m_server;
+};
+
+// One connection; lives on its own thread.
+class RpcServer::Worker : public QObject {
+public:
+    Worker(std::shared_ptr<Shared> shared, quint64 id, qintptr descriptor)
+        : m_shared(std::move(shared))
+        , m_id(id)
+        , m_descriptor(descriptor)
+    {
+    }
+
+    void start()
+    {
+        bool tls = false;
+        QSslConfiguration config;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            m_reader.setMaxFrameSize(m_shared->maxFrameSize);
+            tls = m_shared->tls;
+            config = m_shared->tlsConfig;
+        }
+        if (tls) {
+            auto* ssl = new QSslSocket(this);
+            m_socket = ssl;
+            if (!ssl->setSocketDescriptor(m_descriptor)) {
+                finish();
+                return;
+            }
+            ssl->setSslConfiguration(config);
+            QObject::connect(ssl, &QSslSocket::sslErrors, this, [this](const QList<QSslError>&) { finish(); });
+            ssl->startServerEncryption();
+        } else {
+            m_socket = new QTcpSocket(this);
+            if (!m_socket->setSocketDescriptor(m_descriptor)) {
+                finish();
+                return;
+            }
+            // Whatever a peer sends ahead waits in the kernel, not here.
+            m_socket->setReadBufferSize(1 << 20);
+        }
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_peer.address = m_socket->peerAddress();
+        m_peer.port = m_socket->peerPort();
+        m_peer.encrypted = tls;
+        QObject::connect(m_socket, &QIODevice::readyRead, this, [this] { onReadyRead(); });
+        QObject::connect(m_socket, &QAbstractSocket::disconnected, this, [this] { finish(); });
+        QObject::connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                finish();
+        });
+        if (m_socket->bytesAvailable() > 0)
+            onReadyRead();
+    }
+
+    // Closes the connection: the object is destroyed here, on its thread,
+    // then the thread ends. Safe to call more than once.
+    void finish()
+    {
+        if (m_finishing)
+            return;
+        m_finishing = true;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            auto it = m_shared->connections.find(m_id);
+            if (it != m_shared->connections.end())
+                it->second.done = true;
+        }
+        // Out of the socket's own signal before it goes.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                destroyObject();
+                if (m_socket) {
+                    m_socket->disconnect(this);
+                    m_socket->abort();
+                    delete m_socket;
+                    m_socket = nullptr;
+                }
+                QThread* thread = QThread::currentThread();
+                deleteLater();
+                thread->quit();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    void destroyObject()
+    {
+        try {
+            m_object.reset();
+        } catch (...) {
+        }
+    }
+
+    void onReadyRead()
+    {
+        if (m_closing || m_finishing || !m_socket)
+            return;
+        m_reader.append(m_socket->readAll());
+        while (!m_closing && !m_finishing) {
+            QByteArray payload;
+            switch (m_reader.next(payload)) {
+            case FrameReader::Status::NeedMore:
+                return;
+            case FrameReader::Status::Oversized:
+                closeWithError(
+                    QStringLiteral("Размер сообщения превышает допустимый (%1 байт)").arg(m_reader.maxFrameSize()));
+                return;
+            case FrameReader::Status::Empty:
+                closeWithError(QStringLiteral("Получено пустое сообщение"));
+                return;
+            case FrameReader::Status::Frame:
+                handle(payload);
+                break;
+            }
+        }
+    }
+
+    void send(const QByteArray& message)
+    {
+        if (!m_socket)
+            return;
+        m_socket->write(encodeFrame(message));
+    }
+
+    void closeWithError(const QString& message)
+    {
+        m_closing = true;
+        m_reader.clear();
+        send(rpc::encodeError(0, RpcError::Kind::Connection, message));
+        m_socket->disconnectFromHost();
+    }
+
+    void handle(const QByteArray& payload)
+    {
+        rpc::Request request;
+        try {
+            request = rpc::decodeRequest(payload);
+        } catch (const CodecError& e) {
+            closeWithError(QStringLiteral("Неверное сообщение: %1").arg(e.message()));
+            return;
+        }
+        if (!m_object) {
+            hello(request);
+            return;
+        }
+        if (request.type == rpc::Request::Type::Hello) {
+            closeWithError(QStringLiteral("Повторное приветствие в открытом соединении"));
+            return;
+        }
+        QByteArray answer;
+        try {
+            if (request.type == rpc::Request::Type::Call) {
+                QVariantList args = std::move(request.args);
+                const CallOutcome outcome = m_object->call(request.member, args);
+                answer = rpc::encodeCallResult(request.seq, outcome.result, args, outcome.byRef);
+            } else {
+                const ProviderOutcome outcome = m_object->provider(request.provider);
+                answer = rpc::encodeProviderResult(request.seq, request.provider.op, outcome);
+            }
+        } catch (const RpcError& e) {
+            answer = rpc::encodeError(request.seq, e.kind(), e.message());
+        } catch (const CodecError& e) {
+            answer = rpc::encodeError(request.seq, RpcError::Kind::Server, e.message());
+        } catch (const std::exception& e) {
+            answer = rpc::encodeError(request.seq, RpcError::Kind::Server, QString::fromUtf8(e.what()));
+        } catch (...) {
+            answer = rpc::encodeError(request.seq, RpcError::Kind::Server, QStringLiteral("Внутренняя ошибка сервера"));
+        }
+        if (answer.size() > m_reader.maxFrameSize())
+            answer = rpc::encodeError(request.seq, RpcError::Kind::Server,
+                QStringLiteral("Ответ сервера слишком велик (%1 байт, допустимо %2)")
+                    .arg(answer.size())
+                    .arg(m_reader.maxFrameSize()));
+        send(answer);
+    }
+
+    void hello(const rpc::Request& request)
+    {
+        if (request.type != rpc::Request::Type::Hello) {
+            closeWithError(QStringLiteral("Соединение не назвало класс объекта"));
+            return;
+        }
+        if (request.version != rpc::ProtocolVersion) {
+            closeWithError(QStringLiteral("Неподдерживаемая версия протокола: %1").arg(request.version));
+            return;
+        }
+        Factory factory;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            factory = m_shared->classes.value(request.className.toLower());
+        }
+        if (!factory) {
+            closeWithError(QStringLiteral("Класс не зарегистрирован: %1").arg(request.className.left(256)));
+            return;
+        }
+        m_peer.className = request.className;
+        try {
+            m_object = factory(m_peer);
+        } catch (const RpcError& e) {
+            closeWithError(e.message());
+            return;
+        } catch (const std::exception& e) {
+            closeWithError(QString::fromUtf8(e.what()));
+            return;
+        } catch (...) {
+            closeWithError(QStringLiteral("Не удалось создать объект класса %1").arg(request.className));
+            return;
+        }
+        if (!m_object) {
+            closeWithError(QStringLiteral("Не удалось создать объект класса %1").arg(request.className));
+            return;
+        }
+        send(rpc::encodeWelcome());
+    }
+
+    std::shared_ptr<Shared> m_shared;
+    quint64 m_id;
+    qintptr m_descriptor;
+    QTcpSocket* m_socket = nullptr;
+    FrameReader m_reader;
+    RpcPeer m_peer;
+    std::unique_ptr<RpcObject> m_object;
+    bool m_closing = false;
+    bool m_finishing = false;
+};
+
+RpcServer::RpcServer(QObject* parent)
+    : QObject(parent)
+    , m_shared(std::make_shared<Shared>())
+    , m_listener(new Listener(this))
+{
+    m_listener->setListenBacklogSize(1024);
+}
+
+RpcServer::~RpcServer()
+{
+    close();
+}
+
+void RpcServer::registerClass(const QString& name, Factory factory)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->classes.insert(name.toLower(), std::move(factory));
+}
+
+void RpcServer::setMaxFrameSize(qint64 size)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->maxFrameSize = qBound<qint64>(64, size, 0xffffffffLL);
+}
+
+qint64 RpcServer::maxFrameSize() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->maxFrameSize;
+}
+
+void RpcServer::setTls(const QSslCertificate& certificate, const QSslKey& key, const QList<QSslCertificate>& chain)
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(certificate);
+    config.setPrivateKey(key);
+    if (!chain.isEmpty())
+        config.setLocalCertificateChain(QList<QSslCertificate>{certificate} + chain);
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->tls = true;
+    m_shared->tlsConfig = config;
+}
+
+bool RpcServer::setTlsFiles(const QString& certificatePath, const QString& keyPath, QString* error)
+{
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!QSslSocket::supportsSsl())
+        return fail(QStringLiteral("TLS недоступен: нет библиотеки OpenSSL"));
+    QFile certFile(certificatePath);
+    if (!certFile.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Не удалось открыть файл сертификата %1").arg(certificatePath));
+    const QList<QSslCertificate> certs = QSslCertificate::fromData(certFile.readAll(), QSsl::Pem);
+    if (certs.isEmpty() || certs.first().isNull())
+        return fail(QStringLiteral("Файл %1 не содержит сертификата").arg(certificatePath));
+    QFile keyFile(keyPath);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Не удалось открыть файл ключа %1").arg(keyPath));
+    const QByteArray keyData = keyFile.readAll();
+    QSslKey key(keyData, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(keyData, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        return fail(QStringLiteral("Файл %1 не содержит закрытого ключа").arg(keyPath));
+    setTls(certs.first(), key, certs.mid(1));
+    return true;
+}
+
+bool RpcServer::tlsEnabled() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->tls;
+}
+
+bool RpcServer::listen(const QHostAddress& address, quint16 port)
+{
+    return m_listener->listen(address, port);
+}
+bool RpcServer::isListening() const
+{
+    return m_listener->isListening();
+}
+quint16 RpcServer::serverPort() const
+{
+    return m_listener->serverPort();
+}
+QHostAddress RpcServer::serverAddress() const
+{
+    return m_listener->serverAddress();
+}
+QString RpcServer::errorString() const
+{
+    return m_listener->errorString();
+}
+
+int RpcServer::connectionCount() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    int n = 0;
+    for (const auto& [id, e] : m_shared->connections)
+        n += e.done ? 0 : 1;
+    return n;
+}
+
+void RpcServer::startConnection(qintptr descriptor)
+{
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("rpc-connection"));
+    quint64 id = 0;
+    Worker* worker = nullptr;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        id = m_shared->nextId++;
+        worker = new Worker(m_shared, id, descriptor);
+        m_shared->connections[id] = Shared::Entry{thread, worker, false};
+    }
+    worker->moveToThread(thread);
+    QObject::connect(thread, &QThread::started, worker, [worker] { worker->start(); });
+    QObject::connect(thread, &QThread::finished, this, [this, id] { connectionFinished(id); });
+    thread->start();
+}
+
+void RpcServer::connectionFinished(quint64 id)
+{
+    QThread* thread = nullptr;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        auto it = m_shared->connections.find(id);
+        if (it == m_shared->connections.end())
+            return;
+        thread = it->second.thread;
+        m_shared->connections.erase(it);
+    }
+    thread->wait();
+    delete thread;
+}
+
+void RpcServer::stopConnections()
+{
+    std::map<quint64, Shared::Entry> entries;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        for (auto& [id, e] : m_shared->connections)
+            if (!e.done)
+                QMetaObject::invokeMethod(
+                    e.worker, [w = e.worker] { w->finish(); }, Qt::QueuedConnection);
+        entries.swap(m_shared->connections);
+    }
+    for (auto& [id, e] : entries) {
+        e.thread->wait();
+        delete e.thread;
+    }
+}
+
+void RpcServer::close()
+{
+    m_listener->close();
+    stopConnections();
+}
+
+} // namespace qrt

@@ -1,0 +1,64 @@
+#pragma once
+
+// The listening side of the transport. Each connection first names the
+// class it wants; the server creates one object of that class for the
+// connection on a thread of its own, runs the connection's calls there one
+// after another and destroys the object there when the connection closes.
+
+#include "FrameCodec.h"
+#include "RpcObject.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
+
+#include <functional>
+#include <memory>
+
+namespace qrt {
+
+class RpcServer : public QObject {
+    Q_OBJECT
+public:
+    // Runs on the connection's thread; may throw RpcError to refuse.
+    using Factory = std::function<std::unique_ptr<RpcObject>(const RpcPeer&)>;
+
+    explicit RpcServer(QObject* parent = nullptr);
+    ~RpcServer() override;
+
+    // Class names match without letter case ("svc_Qort.Qort").
+    void registerClass(const QString& name, Factory factory);
+
+    void setMaxFrameSize(qint64 size);
+    qint64 maxFrameSize() const;
+    // With a certificate and key every connection is TLS; without, plain.
+    void setTls(const QSslCertificate& certificate, const QSslKey& key, const QList<QSslCertificate>& chain = {});
+    // Reads PEM files; false with a Russian message in error.
+    bool setTlsFiles(const QString& certificatePath, const QString& keyPath, QString* error);
+    bool tlsEnabled() const;
+
+    bool listen(const QHostAddress& address, quint16 port);
+    bool isListening() const;
+    quint16 serverPort() const;
+    QHostAddress serverAddress() const;
+    QString errorString() const;
+
+    // Stops listening and closes every connection (their objects are
+    // destroyed on their threads; calls in progress finish first).
+    void close();
+    int connectionCount() const;
+
+private:
+    struct Shared;
+    class Listener;
+    class Worker;
+    void startConnection(qintptr descriptor);
+    void connectionFinished(quint64 id);
+    void stopConnections();
+
+    std::shared_ptr<Shared> m_shared;
+    Listener* m_listener;
+};
+
+} // namespace qrt
