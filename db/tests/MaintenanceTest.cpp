@@ -1,0 +1,98 @@
+// Table maintenance: index density and re-index of the listed tables.
+
+#include "TestDatabase.h"
+
+#include <string>
+
+using qrt::test::DatabaseTest;
+
+namespace {
+
+class MaintenanceTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        PQclear(exec("INSERT INTO business (id_business, name) VALUES (101, 'Бизнес 1')"));
+        PQclear(exec("INSERT INTO users (id_user, login, id_uadm) VALUES (201, 'admin', true), (202, 'u2', false)"));
+        PQclear(exec("SELECT set_config('qrt.id_user', '201', false)"));
+    }
+
+    // Runs a statement that must fail; returns the primary message.
+    std::string failure(const char* sql, const char* param)
+    {
+        const char* values[] = {param};
+        PGresult* r = PQexecParams(conn, sql, 1, nullptr, values, nullptr, nullptr, 0);
+        const bool failed = PQresultStatus(r) == PGRES_FATAL_ERROR;
+        std::string msg = failed ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : "";
+        PQclear(r);
+        EXPECT_TRUE(failed) << sql << " " << param;
+        return msg;
+    }
+
+    double density(const char* table)
+    {
+        return std::stod(scalar("SELECT scandensity FROM qrt_table_density($1)", {table}));
+    }
+};
+
+// Names outside the dialog's list never reach a statement, whatever they hold.
+TEST_F(MaintenanceTest, OnlyListedTablesAreAccepted)
+{
+    const char* const refused[] = {
+        "goods", // our own name of a listed table
+        "pg_authid",
+        "acc_acc; DROP TABLE acc",
+        "\"acc_acc\"",
+        "public.acc_acc",
+        "",
+    };
+    for (const char* name : refused) {
+        EXPECT_EQ(
+            failure("SELECT * FROM qrt_table_density($1)", name), "Таблица \"" + std::string(name) + "\" не найдена");
+        EXPECT_EQ(failure("SELECT qrt_table_reindex($1)", name), "Таблица \"" + std::string(name) + "\" не найдена");
+    }
+    EXPECT_EQ(scalar("SELECT to_regclass('acc') IS NOT NULL"), "t");
+    EXPECT_EQ(failure("SELECT qrt_table_reindex($1)", "op_Oper2"), "Таблица \"op_Oper2\" еще не создана в базе данных");
+}
+
+TEST_F(MaintenanceTest, NeedsTheAdministrator)
+{
+    PQclear(exec("SELECT set_config('qrt.id_user', '202', false)"));
+    EXPECT_EQ(
+        failure("SELECT * FROM qrt_table_density($1)", "Acc_Acc"), "У вас нет прав на операцию \"Администрирование\"");
+    EXPECT_EQ(failure("SELECT qrt_table_reindex($1)", "Acc_Acc"), "У вас нет прав на операцию \"Администрирование\"");
+    PQclear(exec("UPDATE users SET disabled = true WHERE id_user = 201"));
+    PQclear(exec("SELECT set_config('qrt.id_user', '201', false)"));
+    EXPECT_EQ(failure("SELECT qrt_table_reindex($1)", "Acc_Acc"), "У вас нет прав на операцию \"Администрирование\"");
+}
+
+// Rows inserted out of key order split leaf pages out of order: density drops
+// below 100; rebuilding the indexes brings it back, and the rows stay.
+TEST_F(MaintenanceTest, DensityFallsWithPageSplitsAndReindexRestoresIt)
+{
+    EXPECT_DOUBLE_EQ(density("CA_ContrAgent"), 100.0); // empty
+    PQclear(exec("INSERT INTO contragent (id_business, name) "
+                 "SELECT 101, md5(i::text) || repeat('x', 100) FROM generate_series(1, 20000) i"));
+    const double before = density("ca_contragent");
+    EXPECT_LT(before, 90.0);
+    EXPECT_GE(before, 0.0);
+    EXPECT_EQ(scalar("SELECT qrt_table_reindex($1)", {"CA_ContrAgent"}), "1");
+    EXPECT_DOUBLE_EQ(density("CA_ContrAgent"), 100.0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM contragent"), "20000");
+    EXPECT_EQ(scalar("SELECT indexcount FROM qrt_table_density('CA_ContrAgent')"), "3");
+}
+
+// Every listed table that exists can be measured and rebuilt.
+TEST_F(MaintenanceTest, EveryExistingListedTable)
+{
+    for (const char* name :
+        {"PL_Goods", "PL_ctg_Goods", "CA_Repr", "CA_ContrAgent", "Acc_Acc", "WH_WareHouse", "MN_Manufact"}) {
+        EXPECT_DOUBLE_EQ(density(name), 100.0) << name;
+        EXPECT_EQ(scalar("SELECT qrt_table_reindex($1)", {name}), "1") << name;
+    }
+}
+
+} // namespace
