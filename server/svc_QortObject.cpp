@@ -1,5 +1,7 @@
 #include "svc_QortObject.h"
 
+#include "MaintenanceMembers.h"
+
 #include "QrtValue.h"
 #include "RpcServer.h"
 
@@ -305,13 +307,18 @@ QVariant QortObject::callBinding(const MemberDecl& decl, const MemberBinding& b,
         return c.result == CallResult::Constant ? c.resultValue : QVariant::fromValue(qint32(1));
     }
     const CallSpec spec = buildCallSpec(decl, b, args, m_rdm.call());
+    const QVariantList sent = args;
     QVariant r = m_rdm.call().run(spec, args);
-    if (b.result == Result::Field)
-        r = sameValue(r, spec.failureValue) || (b.fieldAs == As::Int && isNullish(r)) ? spec.failureValue
-                                                                                      : convert(r, b.fieldAs);
+    if (b.result == Result::Field) {
+        const bool failed = sameValue(r, spec.failureValue) || (b.fieldAs == As::Int && isNullish(r));
+        // A double member answers its failure value as a double too.
+        r = failed ? (b.fieldAs == As::Double ? convert(spec.failureValue, As::Double) : spec.failureValue)
+                   : convert(r, b.fieldAs);
+    }
+    // Only outputs filled from a row take the output's type; the others stay as sent.
     for (const OutputRule& o : outputs) {
         const int idx = decl.argIndex(o.arg);
-        if (idx >= 0 && o.as != As::Variant)
+        if (idx >= 0 && o.as != As::Variant && !sameValue(args[idx], sent[idx]))
             args[idx] = convert(args[idx], o.as);
     }
     return r;
@@ -417,6 +424,7 @@ bool startQortServer(RpcServer& server, const ServerSettings& settings, QString*
                          .arg(QString::fromLatin1(ServerSettings::kConfFile));
         return false;
     }
+    registerMaintenanceMembers();
     const ServerSettings copy = settings;
     server.registerClass(
         QString::fromLatin1(TQort::kProgId), [copy](const RpcPeer&) { return std::make_unique<QortObject>(copy); });

@@ -198,5 +198,7 @@ $$;
 CREATE OR REPLACE FUNCTION "GetName_Acc"(p_id_acc integer DEFAULT NULL)
 RETURNS TABLE (name varchar, id_business integer)
 LANGUAGE sql STABLE AS $$
-    SELECT a.name, a.id_business FROM acc a WHERE a.id_acc = p_id_acc AND ref_acc_visible(a.id_acc)
+    SELECT a.name, a.id_business FROM acc a
+    WHERE a.id_acc = p_id_acc AND ref_acc_visible(a.id_acc)
+      AND a.id_business IN (SELECT qrt_user_businesses(qrt_session_user()))
 $$;

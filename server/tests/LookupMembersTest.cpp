@@ -178,8 +178,7 @@ TEST_F(LookupMembersTest, SingleObjectOfTheSessionUser)
 }
 
 // Without a row the typed outputs stay as the caller sent them, not converted.
-// Disabled: the dispatcher still converts them after a run without a row.
-TEST_F(LookupMembersTest, DISABLED_NoRowKeepsTypedOutputsAsSent)
+TEST_F(LookupMembersTest, NoRowKeepsTypedOutputsAsSent)
 {
     EXPECT_EQ(call("UNSel_AccBsn", {1103, kKept, kKept}).toInt(), -1);
     EXPECT_EQ(last[1], kKept);
