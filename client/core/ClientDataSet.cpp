@@ -1,0 +1,2324 @@
+#include "ClientDataSet.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace qrt::client {
+
+namespace detail {
+
+struct RowData {
+    QVariantList values; // stored fields: data, then internal-calc
+    std::unique_ptr<QVariantList> original; // first originals of a modified row
+    UpdateStatus status = UpdateStatus::Unmodified;
+    qint64 order = 0; // natural order
+    quint64 id = 0; // bookmark
+    quint64 seq = 0; // place in the change log
+    size_t storeIndex = 0;
+};
+
+} // namespace detail
+
+using detail::RowData;
+
+namespace {
+
+constexpr qint64 kOrderStep = qint64(1) << 20;
+
+QString tr(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+bool isNumericType(FieldType t)
+{
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Bcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char* const kMonthNames[] = {
+    "Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+const char* const kMonthShort[] = {"янв", "фев", "мар", "апр", "май", "июн", "июл", "авг", "сен", "окт", "ноя", "дек"};
+const char* const kDayNames[] = {"понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье"};
+const char* const kDayShort[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
+
+// Splits a mask at ";" outside quotes.
+QStringList maskSections(const QString& mask)
+{
+    QStringList out;
+    QString cur;
+    QChar quote;
+    for (QChar c : mask) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u';') {
+            out.append(cur);
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    out.append(cur);
+    return out;
+}
+
+struct Token {
+    enum Kind { Digit, Zero, Point, Literal } kind;
+    QString text;
+};
+
+QString absDigits(Int128 units)
+{
+    if (units < 0)
+        units = -units;
+    QString s;
+    do {
+        s.prepend(QChar(u'0' + int(units % 10)));
+        units /= 10;
+    } while (units > 0);
+    return s;
+}
+
+QString formatSection(const QString& section, const Decimal& value, bool withSign)
+{
+    QList<Token> tokens;
+    bool thousands = false;
+    bool seenPoint = false;
+    for (int i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (c == u'\'' || c == u'"') {
+            const int end = int(section.indexOf(c, i + 1));
+            const QString lit = end < 0 ? section.mid(i + 1) : section.mid(i + 1, end - i - 1);
+            tokens.append(Token{Token::Literal, lit});
+            i = end < 0 ? int(section.size()) : end;
+        } else if (c == u'0') {
+            tokens.append(Token{Token::Zero, QString()});
+        } else if (c == u'#') {
+            tokens.append(Token{Token::Digit, QString()});
+        } else if (c == u'.' && !seenPoint) {
+            seenPoint = true;
+            tokens.append(Token{Token::Point, QString()});
+        } else if (c == u',' && !seenPoint) {
+            thousands = true;
+        } else {
+            tokens.append(Token{Token::Literal, QString(c)});
+        }
+    }
+    int pointAt = -1;
+    QList<int> intPos, fracPos;
+    for (int i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind == Token::Point)
+            pointAt = i;
+        else if (tokens[i].kind == Token::Digit || tokens[i].kind == Token::Zero)
+            (pointAt < 0 ? intPos : fracPos).append(i);
+    }
+    const int maxDec = int(fracPos.size());
+    int minDec = 0;
+    for (int k = 0; k < fracPos.size(); ++k)
+        if (tokens[fracPos[k]].kind == Token::Zero)
+            minDec = k + 1;
+    const Decimal r = value.rescaled(maxDec);
+    QString digits = absDigits(r.units());
+    if (digits.size() <= maxDec)
+        digits = QString(maxDec - digits.size() + 1, QLatin1Char('0')) + digits;
+    QString intDigits = digits.left(digits.size() - maxDec);
+    QString frac = digits.right(maxDec);
+    while (frac.size() > minDec && frac.endsWith(u'0'))
+        frac.chop(1);
+    int minInt = 0;
+    for (int j = 0; j < intPos.size(); ++j)
+        if (tokens[intPos[j]].kind == Token::Zero) {
+            minInt = int(intPos.size()) - j;
+            break;
+        }
+    if (intDigits == QLatin1String("0") && minInt == 0)
+        intDigits.clear();
+    while (intDigits.size() < minInt)
+        intDigits.prepend(u'0');
+    const bool negative = withSign && r.units() < 0;
+
+    QString out;
+    if (negative)
+        out += u'-';
+    const int P = int(intPos.size());
+    const int D = int(intDigits.size());
+    int placeholder = 0;
+    int fracIndex = 0;
+    bool emittedDigit = false;
+    bool inFrac = false;
+    auto emitDigit = [&](int d) {
+        if (thousands && d > 0 && (D - d) % 3 == 0)
+            out += u' ';
+        out += intDigits[d];
+        emittedDigit = true;
+    };
+    for (int i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.kind == Token::Point) {
+            inFrac = true;
+            if (P == 0) {
+                for (int d = 0; d < D; ++d)
+                    emitDigit(d);
+            }
+            if (!frac.isEmpty())
+                out += u',';
+            continue;
+        }
+        if (t.kind == Token::Literal) {
+            if (inFrac || emittedDigit || placeholder == 0 || placeholder >= P)
+                out += t.text;
+            continue;
+        }
+        if (inFrac) {
+            if (fracIndex < frac.size())
+                out += frac[fracIndex];
+            ++fracIndex;
+            continue;
+        }
+        const int first = D - P + placeholder; // digit index of this placeholder
+        if (placeholder == 0) {
+            for (int d = 0; d < std::max(0, first); ++d)
+                emitDigit(d);
+        }
+        if (first >= 0)
+            emitDigit(first);
+        ++placeholder;
+    }
+    if (!inFrac && P == 0) {
+        for (int d = 0; d < D; ++d)
+            emitDigit(d);
+    }
+    return out.trimmed();
+}
+
+QString generalNumber(double v)
+{
+    QString s = QLocale::c().toString(v, 'g', 15);
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+QString generalDecimal(const Decimal& d)
+{
+    QString s = d.toString();
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+QString pad(int v, int width)
+{
+    return QString::number(v).rightJustified(width, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString formatNumber(const QString& mask, const Decimal& value)
+{
+    if (mask.isEmpty())
+        return generalDecimal(value);
+    const QStringList sections = maskSections(mask);
+    // The section is chosen by the value as it will be shown.
+    int maxDec = 0;
+    {
+        const QString& s0 = sections.first();
+        const int p = int(s0.indexOf(u'.'));
+        if (p >= 0)
+            for (int i = p + 1; i < s0.size(); ++i)
+                maxDec += (s0[i] == u'0' || s0[i] == u'#') ? 1 : 0;
+    }
+    const Decimal shown = value.rescaled(maxDec);
+    if (shown.units() == 0 && sections.size() >= 3 && !sections[2].isEmpty())
+        return formatSection(sections[2], value, false);
+    if (value.units() < 0 && sections.size() >= 2 && !sections[1].isEmpty())
+        return formatSection(sections[1], value, false);
+    return formatSection(sections.first(), value, true);
+}
+
+QString formatNumber(const QString& mask, double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 1e30)
+        return generalNumber(value);
+    if (mask.isEmpty())
+        return generalNumber(value);
+    // Exact decimal digits of the shortest form, so 1.005 rounds to 1.01.
+    if (std::fabs(value) < 1e-15)
+        value = 0.0;
+    const QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    const auto d = Decimal::fromString(text);
+    if (!d)
+        return generalNumber(value);
+    return formatNumber(mask, *d);
+}
+
+QString formatDateTime(const QString& mask, const QDateTime& value)
+{
+    if (!value.isValid())
+        return {};
+    const QDate date = value.date();
+    const QTime time = value.time();
+    QString out;
+    bool afterHour = false;
+    for (int i = 0; i < mask.size();) {
+        const QChar c = mask[i];
+        if (c == u'\'' || c == u'"') {
+            const int end = int(mask.indexOf(c, i + 1));
+            out += end < 0 ? mask.mid(i + 1) : mask.mid(i + 1, end - i - 1);
+            i = end < 0 ? int(mask.size()) : end + 1;
+            continue;
+        }
+        const QChar lc = c.toLower();
+        int n = 1;
+        while (i + n < mask.size() && mask[i + n].toLower() == lc)
+            ++n;
+        switch (lc.unicode()) {
+        case u'd':
+            if (n == 1)
+                out += QString::number(date.day());
+            else if (n == 2)
+                out += pad(date.day(), 2);
+            else if (n == 3)
+                out += QString::fromUtf8(kDayShort[date.dayOfWeek() - 1]);
+            else if (n == 4)
+                out += QString::fromUtf8(kDayNames[date.dayOfWeek() - 1]);
+            else
+                out += pad(date.day(), 2) + u'.' + pad(date.month(), 2) + u'.' + pad(date.year(), 4);
+            afterHour = false;
+            break;
+        case u'm':
+            if (afterHour && n <= 2)
+                out += n == 1 ? QString::number(time.minute()) : pad(time.minute(), 2);
+            else if (n == 1)
+                out += QString::number(date.month());
+            else if (n == 2)
+                out += pad(date.month(), 2);
+            else if (n == 3)
+                out += QString::fromUtf8(kMonthShort[date.month() - 1]);
+            else
+                out += QString::fromUtf8(kMonthNames[date.month() - 1]);
+            afterHour = false;
+            break;
+        case u'y':
+            out += n <= 2 ? pad(date.year() % 100, 2) : pad(date.year(), 4);
+            afterHour = false;
+            break;
+        case u'h':
+            out += n == 1 ? QString::number(time.hour()) : pad(time.hour(), 2);
+            afterHour = true;
+            break;
+        case u'n':
+            out += n == 1 ? QString::number(time.minute()) : pad(time.minute(), 2);
+            afterHour = false;
+            break;
+        case u's':
+            out += n == 1 ? QString::number(time.second()) : pad(time.second(), 2);
+            afterHour = false;
+            break;
+        case u'z':
+            out += n >= 3 ? pad(time.msec(), 3) : QString::number(time.msec());
+            afterHour = false;
+            break;
+        case u'/':
+            out += QString(n, QLatin1Char('.'));
+            break;
+        default:
+            out += mask.mid(i, n);
+            break;
+        }
+        i += n;
+    }
+    return out;
+}
+
+QString formatValue(const QVariant& value, FieldType type, const QString& mask)
+{
+    const ValueKind k = valueKind(value);
+    switch (k) {
+    case ValueKind::Empty:
+    case ValueKind::Null:
+    case ValueKind::Missing:
+    case ValueKind::Unsupported:
+        return {};
+    case ValueKind::Bool: {
+        const QStringList parts = mask.split(QLatin1Char(';'));
+        if (parts.size() == 2)
+            return value.toBool() ? parts[0] : parts[1];
+        return value.toBool() ? tr("Да") : tr("Нет");
+    }
+    case ValueKind::Int16:
+    case ValueKind::Int32:
+    case ValueKind::Int64:
+        if (mask.isEmpty())
+            return QString::number(value.toLongLong());
+        return formatNumber(mask, Decimal(value.toLongLong(), 0));
+    case ValueKind::Double:
+        return formatNumber(mask, value.toDouble());
+    case ValueKind::Decimal:
+        return formatNumber(mask, value.value<Decimal>());
+    case ValueKind::Date:
+        return formatDateTime(mask.isEmpty() ? QStringLiteral("dd.mm.yyyy") : mask, value.toDate().startOfDay(Qt::UTC));
+    case ValueKind::DateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!mask.isEmpty())
+            return formatDateTime(mask, dt);
+        if (type == FieldType::Date || dt.time() == QTime(0, 0))
+            return formatDateTime(QStringLiteral("dd.mm.yyyy"), dt);
+        return formatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), dt);
+    }
+    case ValueKind::Text:
+        return value.toString();
+    case ValueKind::Bytes:
+        return {};
+    }
+    return {};
+}
+
+double valueAsFloat(const QVariant& v)
+{
+    if (const auto n = numericValue(v))
+        return *n;
+    if (valueKind(v) == ValueKind::Text)
+        return parseTypedNumber(v.toString()).value_or(0.0);
+    return 0.0;
+}
+
+qint64 valueAsInteger(const QVariant& v)
+{
+    switch (valueKind(v)) {
+    case ValueKind::Bool:
+    case ValueKind::Int16:
+    case ValueKind::Int32:
+    case ValueKind::Int64:
+        return v.toLongLong();
+    default:
+        return qint64(std::llround(valueAsFloat(v)));
+    }
+}
+
+QString valueAsString(const QVariant& v)
+{
+    switch (valueKind(v)) {
+    case ValueKind::Empty:
+    case ValueKind::Null:
+    case ValueKind::Missing:
+        return {};
+    case ValueKind::Decimal:
+        return v.value<Decimal>().toString();
+    case ValueKind::Date:
+        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case ValueKind::DateTime:
+        return formatValue(v, FieldType::DateTime);
+    default:
+        return v.toString();
+    }
+}
+
+bool FieldInfo::isNumeric() const
+{
+    return isNumericType(def.type);
+}
+
+// ---- RecordRef -------------------------------------------------------------
+
+QVariant RecordRef::value(int field) const
+{
+    const FieldInfo& f = m_ds->m_fields.at(field);
+    if (f.slot >= 0 && f.kind != FieldKind::Calculated && f.kind != FieldKind::Lookup)
+        return f.slot < m_values->size() ? m_values->at(f.slot) : nullValue();
+    return m_ds->computedValue(field, m_row, *m_values);
+}
+
+QVariant RecordRef::value(QStringView name) const
+{
+    return value(m_ds->requireField(name));
+}
+
+Bookmark RecordRef::bookmark() const
+{
+    return m_row ? m_row->id : 0;
+}
+
+// ---- ClientDataSet ------------------------------------------------------------
+
+struct ClientDataSet::FieldSettings {
+    std::optional<QString> label, displayFormat, editFormat;
+    std::optional<bool> visible, readOnly;
+    TextHook getText;
+};
+
+ClientDataSet::ClientDataSet(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ClientDataSet::~ClientDataSet() = default;
+
+void ClientDataSet::fire(const Handler& h)
+{
+    if (h)
+        h(*this);
+}
+
+void ClientDataSet::setSource(ProviderSource* source)
+{
+    m_source = source;
+    m_params.clear();
+    m_paramsFetched = false;
+}
+
+void ClientDataSet::setProviderName(const QString& provider)
+{
+    if (provider.compare(m_provider, Qt::CaseInsensitive) != 0) {
+        m_params.clear();
+        m_paramsFetched = false;
+    }
+    m_provider = provider;
+}
+
+ParamList& ClientDataSet::params()
+{
+    if (!m_paramsFetched && m_source && !m_provider.isEmpty()) {
+        m_params = m_source->cachedParams(m_provider);
+        m_paramsFetched = true;
+    }
+    return m_params;
+}
+
+bool ClientDataSet::hasParam(QStringView name)
+{
+    return paramIndex(params(), name) >= 0;
+}
+
+void ClientDataSet::setParam(QStringView name, const QVariant& value)
+{
+    if (!setParamIfExists(name, value))
+        throw DataSetError(tr("Параметр %1 не найден у провайдера %2").arg(name.toString(), m_provider));
+}
+
+bool ClientDataSet::setParamIfExists(QStringView name, const QVariant& value)
+{
+    ParamList& list = params();
+    const int i = paramIndex(list, name);
+    if (i < 0)
+        return false;
+    list[i].value = value;
+    return true;
+}
+
+QVariant ClientDataSet::paramValue(QStringView name)
+{
+    const ParamList& list = params();
+    const int i = paramIndex(list, name);
+    return i < 0 ? QVariant() : list[i].value;
+}
+
+void ClientDataSet::execute()
+{
+    if (!m_source || m_provider.isEmpty())
+        throw DataSetError(tr("Не задан провайдер данных"));
+    const ParamList answer = m_source->execute(m_provider, params());
+    for (const ProviderParam& p : answer) {
+        const int i = paramIndex(m_params, p.name);
+        if (i >= 0 && p.direction != ParamDirection::Input)
+            m_params[i].value = p.value;
+    }
+}
+
+// ---- opening and closing ---------------------------------------------------------
+
+void ClientDataSet::open()
+{
+    if (isActive())
+        return;
+    if (!m_source || m_provider.isEmpty())
+        throw DataSetError(tr("Не задан провайдер данных"));
+    fire(m_events.beforeOpen);
+    DataPacket packet = m_source->getRecords(m_provider, params());
+    loadPacket(std::move(packet));
+    fire(m_events.afterOpen);
+}
+
+void ClientDataSet::open(DataPacket packet)
+{
+    close();
+    fire(m_events.beforeOpen);
+    loadPacket(std::move(packet));
+    fire(m_events.afterOpen);
+}
+
+void ClientDataSet::createDataSet(const QList<FieldDef>& fields)
+{
+    DataPacket p;
+    p.fields = fields;
+    open(std::move(p));
+}
+
+void ClientDataSet::buildFields(const QList<FieldDef>& dataFields)
+{
+    m_fields.clear();
+    m_fieldByName.clear();
+    for (const FieldDef& d : dataFields) {
+        FieldInfo f;
+        f.def = d;
+        f.readOnly = d.has(FieldReadOnly);
+        f.slot = int(m_fields.size());
+        m_fields.append(f);
+    }
+    m_dataFieldCount = int(m_fields.size());
+    int stored = m_dataFieldCount;
+    for (const FieldInfo& c : m_clientFields) {
+        // A declared calculated field of the packet is computed by the client field of that name.
+        int existing = -1;
+        for (int i = 0; i < m_dataFieldCount; ++i)
+            if (m_fields[i].def.name.compare(c.def.name, Qt::CaseInsensitive) == 0)
+                existing = i;
+        if (existing >= 0) {
+            if (!m_fields[existing].def.has(FieldCalculated))
+                continue;
+            FieldInfo& f = m_fields[existing];
+            f.kind = c.kind;
+            f.calc = c.calc;
+            f.lookup = c.lookup;
+            continue;
+        }
+        FieldInfo f = c;
+        f.slot = c.kind == FieldKind::InternalCalc ? stored++ : -1;
+        m_fields.append(f);
+    }
+    m_storedCount = stored;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        applySettings(m_fields[i]);
+        const QString key = m_fields[i].def.name.toLower();
+        if (!m_fieldByName.contains(key))
+            m_fieldByName.insert(key, i);
+    }
+}
+
+void ClientDataSet::loadPacket(DataPacket&& packet)
+{
+    for (const Row& r : packet.rows)
+        if (r.size() != packet.fields.size())
+            throw DataSetError(tr("Пакет данных повреждён: число значений строки не совпадает с числом полей"));
+    dropStore();
+    buildFields(packet.fields);
+    QList<SortField> sort;
+    for (const SortField& s : m_sort) {
+        const int i = fieldIndex(s.field);
+        if (i >= 0 && m_fields[i].kind != FieldKind::Calculated && m_fields[i].kind != FieldKind::Lookup)
+            sort.append(s);
+    }
+    if (sort.size() != m_sort.size()) {
+        m_sort = sort;
+        m_indexName.clear();
+    }
+    m_compiledFilter = m_filter.compile(*this);
+
+    const bool hasInternal = m_storedCount > m_dataFieldCount;
+    m_store.reserve(size_t(packet.rows.size()));
+    for (Row& r : packet.rows) {
+        auto row = std::make_unique<RowData>();
+        row->values = std::move(r);
+        if (hasInternal)
+            row->values.resize(m_storedCount, nullValue());
+        m_lastOrder += kOrderStep;
+        row->order = m_lastOrder;
+        row->id = m_nextId++;
+        row->storeIndex = m_store.size();
+        m_store.push_back(std::move(row));
+    }
+    packet.rows.clear();
+    if (hasInternal)
+        for (auto& row : m_store)
+            computeInternal(row.get(), row->values);
+    const DataSetState was = m_state;
+    m_state = DataSetState::Browse;
+    rebuildView(nullptr);
+    m_cur = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    ++m_version;
+    if (was != m_state) {
+        emit stateChanged();
+        emit activeChanged(true);
+    }
+    notifyReset();
+    notifyCursor();
+}
+
+void ClientDataSet::dropStore()
+{
+    m_pendingRow.reset();
+    m_editRow = nullptr;
+    m_buffer.clear();
+    m_view.clear();
+    m_store.clear();
+    m_deleted.clear();
+    m_updateErrors.clear();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    m_lastOrder = 0;
+    m_aggCache.clear();
+    m_lookupIndex.clear();
+}
+
+void ClientDataSet::close()
+{
+    if (!isActive())
+        return;
+    fire(m_events.beforeClose);
+    dropStore();
+    m_fields.clear();
+    m_fieldByName.clear();
+    m_dataFieldCount = m_storedCount = 0;
+    ++m_version;
+    setState(DataSetState::Inactive);
+    emit activeChanged(false);
+    notifyReset();
+    notifyCursor();
+    fire(m_events.afterClose);
+}
+
+void ClientDataSet::reopenKeepPosition(const QStringList& keyFields)
+{
+    const int rec = isActive() ? recNo() : 0;
+    QVariantList keys;
+    bool haveKeys = false;
+    if (isActive() && !isEmpty() && !keyFields.isEmpty()) {
+        haveKeys = true;
+        for (const QString& k : keyFields) {
+            const int i = fieldIndex(k);
+            if (i < 0) {
+                haveKeys = false;
+                break;
+            }
+            keys.append(value(i));
+        }
+    }
+    close();
+    open();
+    if (haveKeys && locate(keyFields, keys, LocateCaseInsensitive))
+        return;
+    if (rec > 0 && !isEmpty())
+        setRecNo(std::min(rec, recordCount()));
+}
+
+DataPacket ClientDataSet::toPacket() const
+{
+    DataPacket p;
+    for (int i = 0; i < m_dataFieldCount; ++i)
+        p.fields.append(m_fields[i].def);
+    std::vector<const RowData*> rows;
+    rows.reserve(m_store.size());
+    for (const auto& r : m_store)
+        rows.push_back(r.get());
+    std::sort(rows.begin(), rows.end(), [](const RowData* a, const RowData* b) { return a->order < b->order; });
+    p.rows.reserve(qsizetype(rows.size()));
+    for (const RowData* r : rows) {
+        const QVariantList& v = valuesOf(r);
+        p.rows.append(v.mid(0, m_dataFieldCount));
+    }
+    return p;
+}
+
+// ---- fields -------------------------------------------------------------------
+
+int ClientDataSet::fieldIndex(QStringView name) const
+{
+    const auto it = m_fieldByName.constFind(name.toString().toLower());
+    return it == m_fieldByName.constEnd() ? -1 : *it;
+}
+
+int ClientDataSet::requireField(QStringView name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DataSetError(tr("Поле %1 не найдено").arg(name.toString()));
+    return i;
+}
+
+QStringList ClientDataSet::fieldNames() const
+{
+    QStringList out;
+    for (const auto& f : m_fields)
+        out.append(f.def.name);
+    return out;
+}
+
+void ClientDataSet::addCalculatedField(const FieldDef& def, CalcFunction fn)
+{
+    if (isActive())
+        throw DataSetError(tr("Поля добавляются только в закрытый набор данных"));
+    FieldInfo f;
+    f.def = def;
+    f.kind = FieldKind::Calculated;
+    f.calc = std::move(fn);
+    f.readOnly = true;
+    m_clientFields.append(f);
+}
+
+void ClientDataSet::addInternalCalcField(const FieldDef& def, CalcFunction fn)
+{
+    if (isActive())
+        throw DataSetError(tr("Поля добавляются только в закрытый набор данных"));
+    FieldInfo f;
+    f.def = def;
+    f.kind = FieldKind::InternalCalc;
+    f.calc = std::move(fn);
+    f.readOnly = true;
+    m_clientFields.append(f);
+}
+
+void ClientDataSet::addLookupField(const FieldDef& def, const QString& keyFields, const ClientDataSet* lookupDataSet,
+    const QString& lookupKeyFields, const QString& resultField)
+{
+    if (isActive())
+        throw DataSetError(tr("Поля добавляются только в закрытый набор данных"));
+    FieldInfo f;
+    f.def = def;
+    f.kind = FieldKind::Lookup;
+    f.readOnly = true;
+    f.lookup.dataSet = lookupDataSet;
+    f.lookup.keyFields = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    f.lookup.lookupKeyFields = lookupKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    f.lookup.resultField = resultField;
+    m_clientFields.append(f);
+}
+
+ClientDataSet::FieldSettings& ClientDataSet::settings(const QString& field)
+{
+    auto& p = m_settings[field.toLower()];
+    if (!p)
+        p = std::make_shared<FieldSettings>();
+    return *p;
+}
+
+void ClientDataSet::applySettings(FieldInfo& f) const
+{
+    const auto it = m_settings.constFind(f.def.name.toLower());
+    if (it == m_settings.constEnd())
+        return;
+    const FieldSettings& s = **it;
+    if (s.label)
+        f.displayLabel = *s.label;
+    if (s.displayFormat)
+        f.displayFormat = *s.displayFormat;
+    if (s.editFormat)
+        f.editFormat = *s.editFormat;
+    if (s.visible)
+        f.visible = *s.visible;
+    if (s.readOnly)
+        f.readOnly = *s.readOnly;
+    if (s.getText)
+        f.getText = s.getText;
+}
+
+#define QRT_FIELD_SETTER(NAME, MEMBER, TYPE)                                                                           \
+    void ClientDataSet::NAME(const QString& field, TYPE v)                                                             \
+    {                                                                                                                  \
+        settings(field).MEMBER = v;                                                                                    \
+        const int i = fieldIndex(field);                                                                               \
+        if (i >= 0)                                                                                                    \
+            applySettings(m_fields[i]);                                                                                \
+        notifyReset();                                                                                                 \
+    }
+
+QRT_FIELD_SETTER(setDisplayLabel, label, const QString&)
+QRT_FIELD_SETTER(setDisplayFormat, displayFormat, const QString&)
+QRT_FIELD_SETTER(setEditFormat, editFormat, const QString&)
+QRT_FIELD_SETTER(setFieldVisible, visible, bool)
+QRT_FIELD_SETTER(setFieldReadOnly, readOnly, bool)
+#undef QRT_FIELD_SETTER
+
+void ClientDataSet::setTextHook(const QString& field, TextHook hook)
+{
+    settings(field).getText = std::move(hook);
+    const int i = fieldIndex(field);
+    if (i >= 0)
+        applySettings(m_fields[i]);
+    notifyReset();
+}
+
+// ---- values -----------------------------------------------------------------------
+
+void ClientDataSet::requireActive() const
+{
+    if (!isActive())
+        throw DataSetError(tr("Набор данных закрыт"));
+}
+
+void ClientDataSet::requireBrowseRow(const char* what) const
+{
+    requireActive();
+    if (m_view.empty() || m_cur < 0)
+        throw DataSetError(tr("Нельзя %1: в наборе данных нет записей").arg(tr(what)));
+}
+
+const QVariantList& ClientDataSet::valuesOf(const RowData* row) const
+{
+    if (row == m_editRow && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
+        return m_buffer;
+    return row->values;
+}
+
+QVariant ClientDataSet::computedValue(int field, const RowData* row, const QVariantList& values) const
+{
+    const FieldInfo& f = m_fields.at(field);
+    if (f.kind == FieldKind::Lookup) {
+        const LookupDef& l = f.lookup;
+        if (!l.dataSet || !l.dataSet->isActive())
+            return nullValue();
+        QVariantList keys;
+        const RecordRef rec(this, row, &values);
+        for (const QString& k : l.keyFields)
+            keys.append(rec.value(k));
+        return l.dataSet->lookup(l.lookupKeyFields.join(QLatin1Char(';')), keys, l.resultField);
+    }
+    if (f.kind == FieldKind::InternalCalc && f.slot >= 0)
+        return f.slot < values.size() ? values.at(f.slot) : nullValue();
+    if (!f.calc)
+        return nullValue();
+    return f.calc(RecordRef(this, row, &values));
+}
+
+void ClientDataSet::computeInternal(RowData* row, QVariantList& values) const
+{
+    for (const FieldInfo& f : m_fields)
+        if (f.kind == FieldKind::InternalCalc && f.slot >= 0 && f.calc)
+            values[f.slot] = f.calc(RecordRef(this, row, &values));
+}
+
+QVariant ClientDataSet::value(int field) const
+{
+    requireActive();
+    if (field < 0 || field >= m_fields.size())
+        throw DataSetError(tr("Нет поля с номером %1").arg(field));
+    if (m_cur < 0)
+        return nullValue();
+    return valueAt(m_cur, field);
+}
+
+QVariant ClientDataSet::oldValue(QStringView name) const
+{
+    const int i = requireField(name);
+    const FieldInfo& f = m_fields[i];
+    if (m_cur < 0 || f.slot < 0 || f.kind == FieldKind::Calculated || f.kind == FieldKind::Lookup)
+        return value(i);
+    const RowData* row = m_view[size_t(m_cur)];
+    if (m_state == DataSetState::Insert && row == m_editRow)
+        return nullValue();
+    if (row->status == UpdateStatus::Inserted)
+        return nullValue();
+    if (row->status == UpdateStatus::Modified && row->original)
+        return row->original->value(f.slot);
+    return row->values.value(f.slot);
+}
+
+QString ClientDataSet::displayText(int field) const
+{
+    requireActive();
+    if (m_cur < 0)
+        return {};
+    return displayTextAt(m_cur, field);
+}
+
+QVariantList ClientDataSet::recordValues() const
+{
+    requireActive();
+    if (m_cur < 0)
+        return {};
+    return valuesOf(m_view[size_t(m_cur)]);
+}
+
+RecordRef ClientDataSet::currentRecord() const
+{
+    requireActive();
+    if (m_cur < 0)
+        throw DataSetError(tr("В наборе данных нет записей"));
+    return recordAt(m_cur);
+}
+
+void ClientDataSet::setValue(int field, const QVariant& value)
+{
+    setValueInternal(field, value, false);
+}
+
+void ClientDataSet::setValueInternal(int field, const QVariant& value, bool bypassReadOnly)
+{
+    requireActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        throw DataSetError(tr("Набор данных не в режиме изменения"));
+    if (field < 0 || field >= m_fields.size())
+        throw DataSetError(tr("Нет поля с номером %1").arg(field));
+    const FieldInfo& f = m_fields[field];
+    if (f.kind != FieldKind::Data || f.slot < 0)
+        throw DataSetError(tr("Поле %1 вычисляемое, его нельзя изменить").arg(f.def.name));
+    if (f.readOnly && !bypassReadOnly)
+        throw DataSetError(tr("Поле %1 только для чтения").arg(f.def.name));
+    const auto converted = coerceToField(f.def, value);
+    if (!converted)
+        throw DataSetError(tr("Недопустимое значение поля %1: %2").arg(f.def.name, debugText(value)));
+    if (f.def.type == FieldType::String && f.def.size > 0 && valueKind(*converted) == ValueKind::Text
+        && converted->toString().size() > f.def.size)
+        throw DataSetError(tr("Значение поля %1 длиннее %2 символов").arg(f.def.name).arg(f.def.size));
+    m_buffer[f.slot] = *converted;
+    ++m_version;
+    if (m_events.onFieldChange)
+        m_events.onFieldChange(*this, field);
+    notifyRecord(m_cur);
+}
+
+QVariant ClientDataSet::valueAt(int row, int field) const
+{
+    const RowData* r = m_view.at(size_t(row));
+    return RecordRef(this, r, &valuesOf(r)).value(field);
+}
+
+QString ClientDataSet::displayTextAt(int row, int field) const
+{
+    const FieldInfo& f = m_fields.at(field);
+    const QVariant v = valueAt(row, field);
+    if (f.getText)
+        return f.getText(recordAt(row), v);
+    return formatValue(v, f.def.type, f.displayFormat);
+}
+
+RecordRef ClientDataSet::recordAt(int row) const
+{
+    const RowData* r = m_view.at(size_t(row));
+    return RecordRef(this, r, &valuesOf(r));
+}
+
+void ClientDataSet::forEachRow(const std::function<void(const RecordRef&)>& fn) const
+{
+    std::vector<const RowData*> rows;
+    rows.reserve(m_store.size());
+    for (const auto& r : m_store)
+        rows.push_back(r.get());
+    std::sort(rows.begin(), rows.end(), [](const RowData* a, const RowData* b) { return a->order < b->order; });
+    for (const RowData* r : rows)
+        fn(RecordRef(this, r, &valuesOf(r)));
+}
+
+UpdateStatus ClientDataSet::updateStatusAt(int row) const
+{
+    const RowData* r = m_view.at(size_t(row));
+    if (r == m_editRow && m_state == DataSetState::Insert)
+        return UpdateStatus::Inserted;
+    return r->status;
+}
+
+Bookmark ClientDataSet::bookmarkAt(int row) const
+{
+    return m_view.at(size_t(row))->id;
+}
+
+UpdateStatus ClientDataSet::updateStatus() const
+{
+    if (!isActive() || m_cur < 0)
+        return UpdateStatus::Unmodified;
+    return updateStatusAt(m_cur);
+}
+
+// ---- cursor --------------------------------------------------------------------
+
+void ClientDataSet::setCursor(int row, bool notify)
+{
+    m_cur = m_view.empty() ? -1 : std::clamp(row, 0, int(m_view.size()) - 1);
+    if (notify)
+        notifyCursor();
+}
+
+void ClientDataSet::moveTo(int row)
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_view.empty()) {
+        m_bof = m_eof = true;
+        return;
+    }
+    row = std::clamp(row, 0, int(m_view.size()) - 1);
+    m_bof = m_eof = false;
+    if (row == m_cur)
+        return;
+    fire(m_events.beforeScroll);
+    setCursor(row);
+    fire(m_events.afterScroll);
+}
+
+void ClientDataSet::setRecNo(int recNo)
+{
+    moveTo(recNo - 1);
+}
+
+void ClientDataSet::first()
+{
+    moveTo(0);
+    m_bof = true;
+    m_eof = m_view.empty();
+}
+
+void ClientDataSet::last()
+{
+    moveTo(int(m_view.size()) - 1);
+    m_eof = true;
+    m_bof = m_view.empty();
+}
+
+void ClientDataSet::next()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_cur + 1 >= int(m_view.size())) {
+        m_eof = true;
+        return;
+    }
+    moveTo(m_cur + 1);
+}
+
+void ClientDataSet::prior()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_cur <= 0) {
+        m_bof = true;
+        return;
+    }
+    moveTo(m_cur - 1);
+}
+
+void ClientDataSet::moveBy(int distance)
+{
+    if (distance > 0 && m_cur + distance >= int(m_view.size())) {
+        last();
+        return;
+    }
+    if (distance < 0 && m_cur + distance < 0) {
+        first();
+        return;
+    }
+    moveTo(m_cur + distance);
+}
+
+Bookmark ClientDataSet::bookmark() const
+{
+    return isActive() && m_cur >= 0 ? m_view[size_t(m_cur)]->id : 0;
+}
+
+int ClientDataSet::rowOfBookmark(Bookmark bookmark) const
+{
+    if (bookmark == 0)
+        return -1;
+    for (size_t i = 0; i < m_view.size(); ++i)
+        if (m_view[i]->id == bookmark)
+            return int(i);
+    return -1;
+}
+
+bool ClientDataSet::bookmarkValid(Bookmark bookmark) const
+{
+    return rowOfBookmark(bookmark) >= 0;
+}
+
+bool ClientDataSet::gotoBookmark(Bookmark bookmark)
+{
+    requireActive();
+    checkBrowseMode();
+    const int r = rowOfBookmark(bookmark);
+    if (r < 0)
+        return false;
+    moveTo(r);
+    return true;
+}
+
+namespace {
+
+bool locateMatch(const QVariant& v, const QVariant& x, unsigned options)
+{
+    if (isNullish(x))
+        return isNullish(v);
+    if (isNullish(v))
+        return false;
+    const Qt::CaseSensitivity cs = (options & LocateCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (valueKind(v) == ValueKind::Text || valueKind(x) == ValueKind::Text) {
+        const QString s = valueKind(v) == ValueKind::Decimal ? v.value<Decimal>().toString() : v.toString();
+        const QString t = valueKind(x) == ValueKind::Decimal ? x.value<Decimal>().toString() : x.toString();
+        if (options & LocatePartialKey)
+            return s.startsWith(t, cs);
+        if (s.compare(t, cs) == 0)
+            return true;
+        // A number typed as text still finds the number.
+        if (valueKind(v) != ValueKind::Text || valueKind(x) != ValueKind::Text) {
+            const auto a = numericValue(v) ? numericValue(v) : parseTypedNumber(s);
+            const auto b = numericValue(x) ? numericValue(x) : parseTypedNumber(t);
+            return a && b && *a == *b;
+        }
+        return false;
+    }
+    return compareValues(v, x, false) == 0;
+}
+
+} // namespace
+
+int ClientDataSet::findRow(const QStringList& fields, const QVariantList& values, unsigned options) const
+{
+    requireActive();
+    if (fields.size() != values.size())
+        throw DataSetError(tr("Число значений поиска не совпадает с числом полей"));
+    QList<int> idx;
+    for (const QString& f : fields)
+        idx.append(requireField(f.trimmed()));
+    for (size_t r = 0; r < m_view.size(); ++r) {
+        const RecordRef rec(this, m_view[r], &valuesOf(m_view[r]));
+        bool all = true;
+        for (int k = 0; k < idx.size() && all; ++k)
+            all = locateMatch(rec.value(idx[k]), values[k], options);
+        if (all)
+            return int(r);
+    }
+    return -1;
+}
+
+bool ClientDataSet::locate(const QStringList& fields, const QVariantList& values, unsigned options)
+{
+    requireActive();
+    checkBrowseMode();
+    const int r = findRow(fields, values, options);
+    if (r < 0)
+        return false;
+    moveTo(r);
+    return true;
+}
+
+bool ClientDataSet::locate(const QString& fields, const QVariant& value, unsigned options)
+{
+    const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.size() > 1)
+        return locate(names, value.toList(), options);
+    return locate(names, QVariantList{value}, options);
+}
+
+namespace {
+
+QString lookupKeyText(const QVariant& v)
+{
+    if (isNullish(v))
+        return QStringLiteral("0|");
+    if (const auto n = numericValue(v); n && valueKind(v) != ValueKind::Bool)
+        return QStringLiteral("n|") + QString::number(*n, 'g', 17);
+    switch (valueKind(v)) {
+    case ValueKind::Date:
+        return QStringLiteral("t|") + QString::number(v.toDate().startOfDay(Qt::UTC).toMSecsSinceEpoch());
+    case ValueKind::DateTime:
+        return QStringLiteral("t|") + QString::number(v.toDateTime().toMSecsSinceEpoch());
+    case ValueKind::Bool:
+        return v.toBool() ? QStringLiteral("b|1") : QStringLiteral("b|0");
+    default:
+        return QStringLiteral("s|") + v.toString();
+    }
+}
+
+} // namespace
+
+QVariant ClientDataSet::lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields) const
+{
+    if (!isActive())
+        return nullValue();
+    const QStringList keys = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (keys.size() != values.size())
+        throw DataSetError(tr("Число значений поиска не совпадает с числом полей"));
+    QList<int> idx;
+    for (const QString& k : keys)
+        idx.append(requireField(k.trimmed()));
+    QStringList results = resultFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QList<int> ridx;
+    for (const QString& r : results)
+        ridx.append(requireField(r.trimmed()));
+
+    if (m_lookupVersion != m_version) {
+        m_lookupIndex.clear();
+        m_lookupVersion = m_version;
+    }
+    const QString indexKey = keyFields.toLower();
+    auto it = m_lookupIndex.find(indexKey);
+    if (it == m_lookupIndex.end()) {
+        QHash<QString, const RowData*> index;
+        index.reserve(qsizetype(m_view.size()));
+        for (const RowData* r : m_view) {
+            const RecordRef rec(this, r, &r->values);
+            QString key;
+            for (int i : idx)
+                key += lookupKeyText(rec.value(i)) + QChar(0x1F);
+            if (!index.contains(key))
+                index.insert(key, r);
+        }
+        it = m_lookupIndex.insert(indexKey, index);
+    }
+    QString key;
+    for (const QVariant& v : values)
+        key += lookupKeyText(v) + QChar(0x1F);
+    const RowData* found = it->value(key, nullptr);
+    if (!found)
+        return nullValue();
+    const RecordRef rec(this, found, &found->values);
+    if (ridx.size() == 1)
+        return rec.value(ridx.first());
+    QVariantList out;
+    for (int r : ridx)
+        out.append(rec.value(r));
+    return out;
+}
+
+// ---- editing -------------------------------------------------------------------
+
+void ClientDataSet::setState(DataSetState s)
+{
+    if (s == m_state)
+        return;
+    m_state = s;
+    emit stateChanged();
+}
+
+void ClientDataSet::edit()
+{
+    requireActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (m_view.empty()) {
+        append();
+        return;
+    }
+    fire(m_events.beforeEdit);
+    m_editRow = m_view[size_t(m_cur)];
+    m_buffer = m_editRow->values;
+    setState(DataSetState::Edit);
+    fire(m_events.afterEdit);
+}
+
+void ClientDataSet::append()
+{
+    startNewRecord(true);
+}
+
+void ClientDataSet::insert()
+{
+    startNewRecord(false);
+}
+
+void ClientDataSet::startNewRecord(bool appendAtEnd)
+{
+    requireActive();
+    checkBrowseMode();
+    fire(m_events.beforeInsert);
+    auto row = std::make_unique<RowData>();
+    row->values = QVariantList(m_storedCount, nullValue());
+    row->id = m_nextId++;
+    int pos = 0;
+    if (appendAtEnd || m_view.empty()) {
+        m_lastOrder += kOrderStep;
+        row->order = m_lastOrder;
+        pos = appendAtEnd ? int(m_view.size()) : 0;
+        if (!appendAtEnd && !m_view.empty())
+            row->order = orderBefore(m_view.front());
+    } else {
+        row->order = orderBefore(m_view[size_t(m_cur)]);
+        pos = m_cur;
+    }
+    m_view.insert(m_view.begin() + pos, row.get());
+    m_editRow = row.get();
+    m_buffer = row->values;
+    m_pendingRow = std::move(row);
+    setState(DataSetState::Insert);
+    m_cur = pos;
+    m_bof = m_eof = false;
+    ++m_version;
+    notifyReset();
+    notifyCursor();
+    fire(m_events.onNewRecord);
+    fire(m_events.afterInsert);
+}
+
+qint64 ClientDataSet::orderBefore(const RowData* row)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        qint64 prev = std::numeric_limits<qint64>::min();
+        bool havePrev = false;
+        for (const auto& r : m_store)
+            if (r->order < row->order && (!havePrev || r->order > prev)) {
+                prev = r->order;
+                havePrev = true;
+            }
+        if (!havePrev)
+            return row->order - kOrderStep;
+        const qint64 mid = prev + (row->order - prev) / 2;
+        if (mid != prev && mid != row->order)
+            return mid;
+        renumberOrder();
+    }
+    return row->order - 1;
+}
+
+void ClientDataSet::renumberOrder()
+{
+    std::vector<RowData*> rows;
+    for (auto& r : m_store)
+        rows.push_back(r.get());
+    for (auto& r : m_deleted)
+        rows.push_back(r.get());
+    std::sort(rows.begin(), rows.end(), [](const RowData* a, const RowData* b) { return a->order < b->order; });
+    qint64 o = 0;
+    for (RowData* r : rows)
+        r->order = (o += kOrderStep);
+    m_lastOrder = o;
+}
+
+void ClientDataSet::post()
+{
+    requireActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    fire(m_events.beforePost);
+    for (int i = 0; i < m_dataFieldCount; ++i) {
+        const FieldInfo& f = m_fields[i];
+        if (f.def.has(FieldRequired) && f.def.type != FieldType::AutoInc && !f.readOnly && isNullish(m_buffer[f.slot]))
+            throw DataSetError(tr("Поле %1 должно иметь значение").arg(f.label()));
+    }
+    RowData* row = m_editRow;
+    computeInternal(row, m_buffer);
+    if (m_state == DataSetState::Edit) {
+        bool differs = false;
+        for (int i = 0; i < m_dataFieldCount && !differs; ++i)
+            differs = !sameValue(row->values[i], m_buffer[i]);
+        if (m_logChanges && differs && row->status == UpdateStatus::Unmodified) {
+            row->original = std::make_unique<QVariantList>(row->values);
+            row->status = UpdateStatus::Modified;
+            row->seq = m_nextSeq++;
+        }
+        row->values = m_buffer;
+    } else {
+        row->values = m_buffer;
+        row->status = m_logChanges ? UpdateStatus::Inserted : UpdateStatus::Unmodified;
+        row->seq = m_logChanges ? m_nextSeq++ : 0;
+        row->storeIndex = m_store.size();
+        m_store.push_back(std::move(m_pendingRow));
+    }
+    m_editRow = nullptr;
+    m_buffer.clear();
+    setState(DataSetState::Browse);
+    ++m_version;
+    if (!rowPasses(row)) {
+        m_view.erase(m_view.begin() + m_cur);
+        setCursor(m_cur, false);
+        notifyReset();
+        notifyCursor();
+    } else if (!m_sort.isEmpty()) {
+        placeInView(row);
+        notifyReset();
+        notifyCursor();
+    } else {
+        notifyRecord(m_cur);
+    }
+    fire(m_events.afterPost);
+}
+
+void ClientDataSet::cancel()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    fire(m_events.beforeCancel);
+    if (m_state == DataSetState::Insert) {
+        const auto it = std::find(m_view.begin(), m_view.end(), m_editRow);
+        if (it != m_view.end())
+            m_view.erase(it);
+        m_pendingRow.reset();
+        m_editRow = nullptr;
+        m_buffer.clear();
+        setState(DataSetState::Browse);
+        setCursor(m_cur, false);
+        m_bof = m_eof = m_view.empty();
+        ++m_version;
+        notifyReset();
+        notifyCursor();
+    } else {
+        m_editRow = nullptr;
+        m_buffer.clear();
+        setState(DataSetState::Browse);
+        ++m_version;
+        notifyRecord(m_cur);
+    }
+    fire(m_events.afterCancel);
+}
+
+void ClientDataSet::checkBrowseMode()
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        post();
+}
+
+void ClientDataSet::removeFromStore(RowData* row)
+{
+    const size_t i = row->storeIndex;
+    if (i >= m_store.size() || m_store[i].get() != row)
+        return;
+    if (i + 1 != m_store.size()) {
+        std::swap(m_store[i], m_store.back());
+        m_store[i]->storeIndex = i;
+    }
+    m_store.back().release();
+    m_store.pop_back();
+}
+
+void ClientDataSet::deleteRecord()
+{
+    requireActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == DataSetState::Edit)
+        cancel();
+    requireBrowseRow("удалить запись");
+    fire(m_events.beforeDelete);
+    RowData* row = m_view[size_t(m_cur)];
+    m_view.erase(m_view.begin() + m_cur);
+    std::unique_ptr<RowData> owned(row);
+    removeFromStore(row);
+    if (m_logChanges && row->status != UpdateStatus::Inserted) {
+        if (row->status == UpdateStatus::Modified && row->original) {
+            row->values = std::move(*row->original);
+            row->original.reset();
+        } else {
+            row->seq = m_nextSeq++;
+        }
+        row->status = UpdateStatus::Deleted;
+        m_deleted.push_back(std::move(owned));
+    }
+    setCursor(m_cur, false);
+    m_bof = m_eof = m_view.empty();
+    ++m_version;
+    notifyReset();
+    notifyCursor();
+    fire(m_events.afterDelete);
+}
+
+void ClientDataSet::appendRecord(const QVariantList& values)
+{
+    append();
+    try {
+        for (int i = 0; i < values.size() && i < m_fields.size(); ++i) {
+            const FieldInfo& f = m_fields[i];
+            if (f.kind != FieldKind::Data || f.slot < 0)
+                continue;
+            setValueInternal(i, values[i], true);
+        }
+        post();
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+void ClientDataSet::emptyDataSet()
+{
+    requireActive();
+    cancel();
+    m_view.clear();
+    m_store.clear();
+    m_deleted.clear();
+    m_updateErrors.clear();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    ++m_version;
+    notifyReset();
+    notifyCursor();
+}
+
+// ---- change log --------------------------------------------------------------------
+
+int ClientDataSet::changeCount() const
+{
+    int n = int(m_deleted.size());
+    for (const auto& r : m_store)
+        n += r->status != UpdateStatus::Unmodified ? 1 : 0;
+    return n;
+}
+
+std::vector<RowData*> ClientDataSet::collectChanges() const
+{
+    std::vector<RowData*> rows;
+    for (const auto& r : m_store)
+        if (r->status != UpdateStatus::Unmodified)
+            rows.push_back(r.get());
+    for (const auto& r : m_deleted)
+        rows.push_back(r.get());
+    std::stable_sort(rows.begin(), rows.end(), [](const RowData* a, const RowData* b) { return a->seq < b->seq; });
+    return rows;
+}
+
+ChangeRow ClientDataSet::changeRowOf(const RowData* row) const
+{
+    ChangeRow c;
+    const int n = m_dataFieldCount;
+    switch (row->status) {
+    case UpdateStatus::Modified:
+        c.kind = ChangeKind::Modify;
+        c.original = row->original->mid(0, n);
+        for (int i = 0; i < n; ++i) {
+            if (sameValue(row->values[i], c.original[i]))
+                c.current.append(std::nullopt);
+            else
+                c.current.append(row->values[i]);
+        }
+        break;
+    case UpdateStatus::Inserted:
+        c.kind = ChangeKind::Insert;
+        for (int i = 0; i < n; ++i) {
+            if (qrt::isNull(row->values[i]))
+                c.current.append(std::nullopt);
+            else
+                c.current.append(row->values[i]);
+        }
+        break;
+    case UpdateStatus::Deleted:
+        c.kind = ChangeKind::Delete;
+        c.original = row->values.mid(0, n);
+        break;
+    case UpdateStatus::Unmodified:
+        break;
+    }
+    return c;
+}
+
+ChangePacket ClientDataSet::changePacket() const
+{
+    ChangePacket p;
+    for (int i = 0; i < m_dataFieldCount; ++i)
+        p.fields.append(m_fields[i].def);
+    for (const RowData* r : collectChanges())
+        p.rows.append(changeRowOf(r));
+    return p;
+}
+
+ApplyResult ClientDataSet::applyUpdates(int maxErrors)
+{
+    requireActive();
+    checkBrowseMode();
+    if (!m_source || m_provider.isEmpty())
+        throw DataSetError(tr("Не задан провайдер данных"));
+    m_updateErrors.clear();
+    const std::vector<RowData*> rows = collectChanges();
+    if (rows.empty())
+        return {};
+    ChangePacket packet;
+    for (int i = 0; i < m_dataFieldCount; ++i)
+        packet.fields.append(m_fields[i].def);
+    for (const RowData* r : rows)
+        packet.rows.append(changeRowOf(r));
+
+    ApplyResult result = m_source->applyUpdates(m_provider, packet, maxErrors, params());
+    if (result.errorCount < result.errors.size())
+        result.errorCount = int(result.errors.size());
+
+    std::vector<bool> failed(rows.size(), false);
+    for (const ApplyError& e : result.errors) {
+        if (e.row < 0 || size_t(e.row) >= rows.size())
+            continue;
+        failed[size_t(e.row)] = true;
+        const RowData* r = rows[size_t(e.row)];
+        UpdateError u;
+        u.bookmark = r->status == UpdateStatus::Deleted ? 0 : r->id;
+        u.status = r->status;
+        u.values = r->values.mid(0, m_dataFieldCount);
+        u.message = e.message;
+        m_updateErrors.append(u);
+    }
+    const bool gaveUp = maxErrors >= 0 && result.errorCount > maxErrors;
+    if (!gaveUp) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (failed[i])
+                continue;
+            RowData* r = rows[i];
+            if (r->status == UpdateStatus::Deleted) {
+                const auto it = std::find_if(m_deleted.begin(), m_deleted.end(),
+                    [r](const std::unique_ptr<RowData>& d) { return d.get() == r; });
+                if (it != m_deleted.end())
+                    m_deleted.erase(it);
+            } else {
+                r->status = UpdateStatus::Unmodified;
+                r->original.reset();
+                r->seq = 0;
+            }
+        }
+    }
+    ++m_version;
+    notifyReset();
+    return result;
+}
+
+void ClientDataSet::mergeChangeLog()
+{
+    requireActive();
+    checkBrowseMode();
+    for (auto& r : m_store) {
+        r->status = UpdateStatus::Unmodified;
+        r->original.reset();
+        r->seq = 0;
+    }
+    m_deleted.clear();
+    m_updateErrors.clear();
+    ++m_version;
+    notifyReset();
+}
+
+void ClientDataSet::cancelUpdates()
+{
+    requireActive();
+    cancel();
+    const RowData* keep = m_cur >= 0 ? m_view[size_t(m_cur)] : nullptr;
+    std::vector<RowData*> inserted;
+    for (auto& r : m_store) {
+        if (r->status == UpdateStatus::Inserted) {
+            inserted.push_back(r.get());
+        } else if (r->status == UpdateStatus::Modified) {
+            r->values = std::move(*r->original);
+            r->original.reset();
+            r->status = UpdateStatus::Unmodified;
+            r->seq = 0;
+        }
+    }
+    for (RowData* r : inserted) {
+        if (r == keep)
+            keep = nullptr;
+        std::unique_ptr<RowData> owned(r);
+        removeFromStore(r);
+    }
+    for (auto& d : m_deleted) {
+        d->status = UpdateStatus::Unmodified;
+        d->seq = 0;
+        d->storeIndex = m_store.size();
+        m_store.push_back(std::move(d));
+    }
+    m_deleted.clear();
+    m_updateErrors.clear();
+    ++m_version;
+    rebuildView(keep);
+}
+
+void ClientDataSet::revertRecord()
+{
+    requireActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (m_cur < 0)
+        return;
+    RowData* row = m_view[size_t(m_cur)];
+    const RowData* keep = row;
+    if (row->status == UpdateStatus::Inserted) {
+        keep = nullptr;
+        std::unique_ptr<RowData> owned(row);
+        removeFromStore(row);
+    } else if (row->status == UpdateStatus::Modified) {
+        row->values = std::move(*row->original);
+        row->original.reset();
+        row->status = UpdateStatus::Unmodified;
+        row->seq = 0;
+    } else {
+        return;
+    }
+    ++m_version;
+    rebuildView(keep);
+}
+
+// ---- sorting and filtering ----------------------------------------------------------
+
+namespace {
+
+// Case folding for sorting: ё and Ё sort with е.
+inline char16_t sortFold(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    if (c >= 0x410 && c <= 0x42F)
+        return char16_t(c + 32);
+    if (c == 0x401 || c == 0x451)
+        return 0x435;
+    return QChar(c).toCaseFolded().unicode();
+}
+
+void appendSortKey(std::vector<char16_t>& out, QStringView text, bool caseInsensitive)
+{
+    const char16_t* p = text.utf16();
+    const size_t n = size_t(text.size());
+    const size_t start = out.size();
+    if (out.capacity() < start + n)
+        out.reserve(std::max(out.capacity() * 2, start + n));
+    out.resize(start + n);
+    char16_t* dst = out.data() + start;
+    if (!caseInsensitive) {
+        std::copy(p, p + n, dst);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = sortFold(p[i]);
+}
+
+} // namespace
+
+QString ClientDataSet::sortTextKey(const QVariant& v, bool caseInsensitive) const
+{
+    const QString text = v.toString();
+    std::vector<char16_t> key;
+    key.reserve(size_t(text.size()));
+    appendSortKey(key, text, caseInsensitive);
+    return QString(reinterpret_cast<const QChar*>(key.data()), qsizetype(key.size()));
+}
+
+int ClientDataSet::compareForSort(const QVariant& a, const QVariant& b, FieldType type, bool caseInsensitive) const
+{
+    if (type == FieldType::String && valueKind(a) == ValueKind::Text && valueKind(b) == ValueKind::Text) {
+        const int c = sortTextKey(a, caseInsensitive).compare(sortTextKey(b, caseInsensitive));
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return compareValues(a, b, caseInsensitive);
+}
+
+bool ClientDataSet::lessInOrder(const RowData* a, const RowData* b) const
+{
+    const RecordRef ra(this, a, &valuesOf(a));
+    const RecordRef rb(this, b, &valuesOf(b));
+    for (const SortField& s : m_sort) {
+        const int i = fieldIndex(s.field);
+        int c = compareForSort(ra.value(i), rb.value(i), m_fields[i].def.type, s.caseInsensitive);
+        if (s.descending)
+            c = -c;
+        if (c != 0)
+            return c < 0;
+    }
+    return a->order < b->order;
+}
+
+namespace {
+
+// Sort keys of one field, extracted once so the comparisons stay cheap.
+struct KeyColumn {
+    enum Kind { Int, Real, Text, Time, Generic } kind = Generic;
+    bool desc = false;
+    bool ci = true;
+    std::vector<char> nulls;
+    std::vector<Int128> ints;
+    std::vector<double> reals;
+    std::vector<char16_t> arena; // folded texts one after another
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    QStringView text(size_t i) const { return QStringView(arena.data() + spans[i].first, spans[i].second); }
+    std::vector<qint64> times;
+    std::vector<QVariant> generic;
+
+    int compare(int a, int b) const
+    {
+        const bool na = nulls[size_t(a)], nb = nulls[size_t(b)];
+        if (na || nb)
+            return na == nb ? 0 : (na ? -1 : 1);
+        switch (kind) {
+        case Int: {
+            const Int128 x = ints[size_t(a)], y = ints[size_t(b)];
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        case Real: {
+            const double x = reals[size_t(a)], y = reals[size_t(b)];
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        case Text: {
+            const int c = text(size_t(a)).compare(text(size_t(b)));
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        case Time: {
+            const qint64 x = times[size_t(a)], y = times[size_t(b)];
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        case Generic:
+            return compareValues(generic[size_t(a)], generic[size_t(b)], ci);
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
+void ClientDataSet::sortView(std::vector<RowData*>& rows) const
+{
+    const auto byOrder = [](const RowData* a, const RowData* b) { return a->order < b->order; };
+    if (m_sort.isEmpty()) {
+        if (!std::is_sorted(rows.begin(), rows.end(), byOrder))
+            std::sort(rows.begin(), rows.end(), byOrder);
+        return;
+    }
+    if (!std::is_sorted(rows.begin(), rows.end(), byOrder))
+        std::sort(rows.begin(), rows.end(), byOrder);
+    const size_t n = rows.size();
+    std::vector<KeyColumn> cols(size_t(m_sort.size()));
+    for (int k = 0; k < m_sort.size(); ++k) {
+        const int fi = fieldIndex(m_sort[k].field);
+        const FieldInfo& f = m_fields[fi];
+        KeyColumn& c = cols[size_t(k)];
+        c.desc = m_sort[k].descending;
+        c.ci = m_sort[k].caseInsensitive;
+        c.nulls.resize(n);
+        switch (f.def.type) {
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+        case FieldType::AutoInc:
+        case FieldType::LargeInt:
+        case FieldType::Boolean:
+        case FieldType::Bcd:
+            c.kind = KeyColumn::Int;
+            break;
+        case FieldType::Float:
+            c.kind = KeyColumn::Real;
+            break;
+        case FieldType::String:
+            c.kind = KeyColumn::Text;
+            break;
+        case FieldType::Date:
+        case FieldType::DateTime:
+            c.kind = KeyColumn::Time;
+            break;
+        default:
+            c.kind = KeyColumn::Generic;
+        }
+        const bool direct = f.slot >= 0 && f.kind != FieldKind::Calculated && f.kind != FieldKind::Lookup;
+        const auto valueOf = [&](size_t i) {
+            return direct ? valuesOf(rows[i]).at(f.slot) : RecordRef(this, rows[i], &valuesOf(rows[i])).value(fi);
+        };
+        bool fits = true;
+        QVariant computed;
+        // Rows live apart on the heap: fetch a few ahead.
+        const auto prefetch = [&](size_t i) {
+            if (!direct)
+                return;
+            if (i + 16 < n)
+                __builtin_prefetch(rows[i + 16]);
+            if (i + 8 < n) {
+                const QVariantList& vl = rows[i + 8]->values;
+                if (f.slot < vl.size())
+                    __builtin_prefetch(vl.constData() + f.slot);
+            }
+            if (i + 4 < n) {
+                const QVariantList& vl = rows[i + 4]->values;
+                if (f.slot < vl.size())
+                    __builtin_prefetch(vl.constData()[f.slot].constData());
+            }
+        };
+        switch (c.kind) {
+        case KeyColumn::Int: {
+            c.ints.resize(n);
+            // Decimals compare at the largest scale present.
+            int scale = std::max(f.def.scale, 0);
+            if (f.def.type == FieldType::Bcd)
+                for (size_t i = 0; i < n; ++i) {
+                    const QVariant v = valueOf(i);
+                    if (valueKind(v) == ValueKind::Decimal)
+                        scale = std::max(scale, v.value<Decimal>().scale());
+                }
+            for (size_t i = 0; i < n && fits; ++i) {
+                const QVariant v = valueOf(i);
+                const ValueKind vk = valueKind(v);
+                c.nulls[i] = isNullish(v);
+                if (c.nulls[i])
+                    continue;
+                if (vk == ValueKind::Decimal)
+                    c.ints[i] = v.value<Decimal>().rescaled(scale).units();
+                else if (vk == ValueKind::Int16 || vk == ValueKind::Int32 || vk == ValueKind::Int64
+                    || vk == ValueKind::Bool)
+                    c.ints[i] = f.def.type == FieldType::Bcd ? Decimal(v.toLongLong(), 0).rescaled(scale).units()
+                                                             : Int128(v.toLongLong());
+                else
+                    fits = false;
+            }
+            break;
+        }
+        case KeyColumn::Real:
+            c.reals.resize(n);
+            for (size_t i = 0; i < n && fits; ++i) {
+                prefetch(i);
+                const QVariant& v = direct ? valuesOf(rows[i]).at(f.slot) : (computed = valueOf(i));
+                if (v.metaType().id() == QMetaType::Double) {
+                    c.nulls[i] = false;
+                    c.reals[i] = *static_cast<const double*>(v.constData());
+                    continue;
+                }
+                c.nulls[i] = isNullish(v);
+                if (c.nulls[i])
+                    continue;
+                const auto d = numericValue(v);
+                if (d)
+                    c.reals[i] = *d;
+                else
+                    fits = false;
+            }
+            break;
+        case KeyColumn::Text:
+            c.spans.resize(n);
+            c.arena.reserve(n * 24);
+            for (size_t i = 0; i < n && fits; ++i) {
+                prefetch(i);
+                const QVariant& v = direct ? valuesOf(rows[i]).at(f.slot) : (computed = valueOf(i));
+                c.nulls[i] = isNullish(v);
+                if (c.nulls[i])
+                    continue;
+                if (v.metaType().id() != QMetaType::QString) {
+                    fits = false;
+                    break;
+                }
+                const QString* text = static_cast<const QString*>(v.constData());
+                const qsizetype start = qsizetype(c.arena.size());
+                appendSortKey(c.arena, *text, c.ci);
+                c.spans[i] = {start, qsizetype(c.arena.size()) - start};
+            }
+            break;
+        case KeyColumn::Time:
+            c.times.resize(n);
+            for (size_t i = 0; i < n && fits; ++i) {
+                const QVariant v = valueOf(i);
+                const ValueKind vk = valueKind(v);
+                c.nulls[i] = isNullish(v);
+                if (c.nulls[i])
+                    continue;
+                if (vk == ValueKind::DateTime)
+                    c.times[i] = v.toDateTime().toMSecsSinceEpoch();
+                else if (vk == ValueKind::Date)
+                    c.times[i] = v.toDate().startOfDay(Qt::UTC).toMSecsSinceEpoch();
+                else
+                    fits = false;
+            }
+            break;
+        case KeyColumn::Generic:
+            break;
+        }
+        if (!fits || c.kind == KeyColumn::Generic) {
+            c.kind = KeyColumn::Generic;
+            c.ints.clear();
+            c.reals.clear();
+            c.arena.clear();
+            c.spans.clear();
+            c.times.clear();
+            c.generic.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                c.generic[i] = valueOf(i);
+                c.nulls[i] = isNullish(c.generic[i]);
+            }
+        }
+    }
+    // The rows sort as small items carrying the first key, so the sort moves
+    // keys along with the rows; later keys are looked up on ties only. The
+    // input is in natural order and the sort is stable.
+    const auto tieBreak = [&cols](int a, int b) {
+        for (size_t k = 1; k < cols.size(); ++k) {
+            int r = cols[k].compare(a, b);
+            if (cols[k].desc)
+                r = -r;
+            if (r != 0)
+                return r;
+        }
+        return 0;
+    };
+    const KeyColumn& first = cols.front();
+    std::vector<RowData*> sorted(n);
+    const auto run = [&](auto keyOf, auto compareKeys) {
+        using Key = decltype(keyOf(size_t(0)));
+        struct Item {
+            Key key;
+            int idx;
+            bool null;
+        };
+        std::vector<Item> items(n);
+        for (size_t i = 0; i < n; ++i)
+            items[i] = Item{first.nulls[i] ? Key{} : keyOf(i), int(i), bool(first.nulls[i])};
+        const bool desc = first.desc;
+        std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+            int r;
+            if (a.null || b.null)
+                r = a.null == b.null ? 0 : (a.null ? -1 : 1);
+            else
+                r = compareKeys(a.key, b.key);
+            if (desc)
+                r = -r;
+            if (r == 0)
+                r = tieBreak(a.idx, b.idx);
+            return r < 0;
+        });
+        for (size_t i = 0; i < n; ++i)
+            sorted[i] = rows[size_t(items[i].idx)];
+    };
+    const auto three = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (first.kind) {
+    case KeyColumn::Text:
+        run([&](size_t i) { return first.text(i); },
+            [](QStringView x, QStringView y) {
+                const int c = x.compare(y);
+                return c < 0 ? -1 : (c > 0 ? 1 : 0);
+            });
+        break;
+    case KeyColumn::Int:
+        run([&](size_t i) { return first.ints[i]; }, three);
+        break;
+    case KeyColumn::Real:
+        run([&](size_t i) { return first.reals[i]; }, three);
+        break;
+    case KeyColumn::Time:
+        run([&](size_t i) { return first.times[i]; }, three);
+        break;
+    case KeyColumn::Generic:
+        run([](size_t i) { return int(i); }, [&first](int x, int y) { return first.compare(x, y); });
+        break;
+    }
+    rows.swap(sorted);
+}
+
+bool ClientDataSet::rowPasses(const RowData* row) const
+{
+    if (!m_filtered || !m_compiledFilter || m_filter.isTrue())
+        return true;
+    return m_compiledFilter(RecordRef(this, row, &valuesOf(row)));
+}
+
+void ClientDataSet::rebuildView(const RowData* keep)
+{
+    const int oldCur = m_cur;
+    std::vector<RowData*> rows;
+    rows.reserve(m_store.size());
+    for (const auto& r : m_store)
+        if (rowPasses(r.get()))
+            rows.push_back(r.get());
+    sortView(rows);
+    m_view.swap(rows);
+    int cur = -1;
+    if (keep) {
+        const auto it = std::find(m_view.begin(), m_view.end(), keep);
+        if (it != m_view.end())
+            cur = int(it - m_view.begin());
+    }
+    if (cur < 0)
+        cur = oldCur < 0 ? 0 : oldCur;
+    setCursor(cur, false);
+    m_bof = m_eof = m_view.empty();
+    ++m_version;
+    notifyReset();
+    notifyCursor();
+}
+
+void ClientDataSet::placeInView(RowData* row)
+{
+    const auto it = std::find(m_view.begin(), m_view.end(), row);
+    if (it != m_view.end())
+        m_view.erase(it);
+    const auto pos = std::lower_bound(
+        m_view.begin(), m_view.end(), row, [this](const RowData* a, const RowData* b) { return lessInOrder(a, b); });
+    const auto placed = m_view.insert(pos, row);
+    setCursor(int(placed - m_view.begin()), false);
+}
+
+void ClientDataSet::setSort(const QList<SortField>& sort, const QString& indexName)
+{
+    for (const SortField& s : sort) {
+        const int i = fieldIndex(s.field);
+        if (isActive() && i < 0)
+            throw DataSetError(tr("Поле %1 не найдено").arg(s.field));
+        if (i >= 0 && (m_fields[i].kind == FieldKind::Calculated || m_fields[i].kind == FieldKind::Lookup))
+            throw DataSetError(tr("Нельзя сортировать по вычисляемому полю %1").arg(s.field));
+    }
+    if (isActive())
+        checkBrowseMode();
+    m_sort = sort;
+    m_indexName = sort.isEmpty() ? QString() : indexName;
+    if (isActive())
+        rebuildView(m_cur >= 0 ? m_view[size_t(m_cur)] : nullptr);
+}
+
+int ClientDataSet::sortState(QStringView field) const
+{
+    for (const SortField& s : m_sort)
+        if (QStringView(s.field).compare(field, Qt::CaseInsensitive) == 0)
+            return s.descending ? 1 : 2;
+    return 0;
+}
+
+void ClientDataSet::toggleSort(const QString& field)
+{
+    const int i = fieldIndex(field);
+    if (i < 0 || m_fields[i].kind == FieldKind::Calculated || m_fields[i].kind == FieldKind::Lookup)
+        return;
+    const QString name = m_fields[i].def.name;
+    const bool desc = m_sort.size() == 1 && m_sort.first().field.compare(name, Qt::CaseInsensitive) == 0
+        && !m_sort.first().descending;
+    setSort({SortField{name, desc, true}}, QStringLiteral("ix") + name);
+}
+
+void ClientDataSet::setFilter(const FilterExpr& filter)
+{
+    RowPredicate compiled;
+    if (isActive()) {
+        compiled = filter.compile(*this);
+        checkBrowseMode();
+    }
+    m_filter = filter;
+    m_compiledFilter = std::move(compiled);
+    if (isActive() && m_filtered)
+        rebuildView(m_cur >= 0 ? m_view[size_t(m_cur)] : nullptr);
+}
+
+void ClientDataSet::setFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    if (isActive())
+        checkBrowseMode();
+    m_filtered = on;
+    if (isActive())
+        rebuildView(m_cur >= 0 ? m_view[size_t(m_cur)] : nullptr);
+}
+
+// ---- aggregates --------------------------------------------------------------------
+
+QVariant ClientDataSet::aggregate(QStringView field, AggregateKind kind) const
+{
+    requireActive();
+    const int fi = requireField(field);
+    if (m_aggVersion != m_version) {
+        m_aggCache.clear();
+        m_aggVersion = m_version;
+    }
+    const QString key = QString::number(fi) + QLatin1Char(':') + QString::number(int(kind));
+    if (const auto it = m_aggCache.constFind(key); it != m_aggCache.constEnd())
+        return *it;
+
+    const FieldInfo& f = m_fields[fi];
+    int count = 0;
+    double realSum = 0;
+    qint64 intSum = 0;
+    Decimal decSum(0, std::max(f.def.scale, 0));
+    bool decimal = f.def.type == FieldType::Bcd;
+    bool integral = !decimal && f.def.type != FieldType::Float;
+    QVariant best;
+    for (const RowData* r : m_view) {
+        const QVariant v = RecordRef(this, r, &valuesOf(r)).value(fi);
+        if (isNullish(v))
+            continue;
+        ++count;
+        if (kind == AggregateKind::Min || kind == AggregateKind::Max) {
+            if (count == 1)
+                best = v;
+            else {
+                const int c = compareValues(v, best, true);
+                if ((kind == AggregateKind::Min && c < 0) || (kind == AggregateKind::Max && c > 0))
+                    best = v;
+            }
+            continue;
+        }
+        if (kind == AggregateKind::Count)
+            continue;
+        const ValueKind vk = valueKind(v);
+        if (decimal && vk == ValueKind::Decimal) {
+            const Decimal d = v.value<Decimal>();
+            const int scale = std::max(decSum.scale(), d.scale());
+            decSum = Decimal(decSum.rescaled(scale).units() + d.rescaled(scale).units(), scale);
+        } else if (integral && (vk == ValueKind::Int16 || vk == ValueKind::Int32 || vk == ValueKind::Int64)) {
+            intSum += v.toLongLong();
+        } else {
+            decimal = integral = false;
+        }
+        realSum += numericValue(v).value_or(0.0);
+    }
+    QVariant result;
+    switch (kind) {
+    case AggregateKind::Count:
+        result = QVariant(count);
+        break;
+    case AggregateKind::Min:
+    case AggregateKind::Max:
+        result = count ? best : nullValue();
+        break;
+    case AggregateKind::Sum:
+        if (!count)
+            result = nullValue();
+        else if (decimal)
+            result = decimalValue(decSum);
+        else if (integral)
+            result = QVariant(intSum);
+        else
+            result = QVariant(realSum);
+        break;
+    case AggregateKind::Avg:
+        result = count ? QVariant(realSum / count) : nullValue();
+        break;
+    }
+    m_aggCache.insert(key, result);
+    return result;
+}
+
+// ---- notifications ------------------------------------------------------------------
+
+void ClientDataSet::notifyReset()
+{
+    if (m_controlsDisabled > 0)
+        m_pendingReset = true;
+    else
+        emit dataSetChanged();
+}
+
+void ClientDataSet::notifyRecord(int row)
+{
+    if (m_controlsDisabled > 0)
+        m_pendingReset = true;
+    else if (row >= 0)
+        emit recordChanged(row);
+}
+
+void ClientDataSet::notifyCursor()
+{
+    if (m_controlsDisabled > 0)
+        m_pendingCursor = true;
+    else
+        emit cursorMoved(m_cur);
+}
+
+void ClientDataSet::enableControls()
+{
+    if (m_controlsDisabled == 0 || --m_controlsDisabled > 0)
+        return;
+    const bool reset = std::exchange(m_pendingReset, false);
+    const bool cursor = std::exchange(m_pendingCursor, false);
+    if (reset)
+        emit dataSetChanged();
+    if (reset || cursor)
+        emit cursorMoved(m_cur);
+}
+
+void ClientDataSet::changed()
+{
+    ++m_version;
+    notifyReset();
+}
+
+} // namespace qrt::client

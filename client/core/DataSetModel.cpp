@@ -1,0 +1,444 @@
+#include "DataSetModel.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace qrt::client {
+
+DataSetModel::DataSetModel(ClientDataSet* dataSet, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_ds(dataSet)
+{
+    connect(m_ds, &ClientDataSet::dataSetChanged, this, &DataSetModel::onDataSetChanged);
+    connect(m_ds, &ClientDataSet::activeChanged, this, &DataSetModel::onDataSetChanged);
+    connect(m_ds, &ClientDataSet::recordChanged, this, &DataSetModel::onRecordChanged);
+    onDataSetChanged();
+}
+
+void DataSetModel::setColumns(const QList<GridColumn>& columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    m_autoColumns = columns.isEmpty();
+    if (m_autoColumns)
+        m_columns.clear();
+    endResetModel();
+    onDataSetChanged();
+}
+
+void DataSetModel::onDataSetChanged()
+{
+    beginResetModel();
+    if (m_autoColumns && m_ds) {
+        QList<GridColumn> cols;
+        for (const FieldInfo& f : m_ds->fields()) {
+            if (!f.visible)
+                continue;
+            GridColumn c;
+            c.field = f.def.name;
+            c.title = f.label();
+            cols.append(c);
+        }
+        // Keep widths and other settings of columns that stay.
+        for (GridColumn& c : cols)
+            for (const GridColumn& old : std::as_const(m_columns))
+                if (old.field.compare(c.field, Qt::CaseInsensitive) == 0)
+                    c = old;
+        m_columns = cols;
+    }
+    endResetModel();
+    emit footerChanged();
+}
+
+void DataSetModel::onRecordChanged(int row)
+{
+    if (row >= 0 && row < rowCount() && columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    emit footerChanged();
+}
+
+int DataSetModel::columnOfField(const QString& field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int DataSetModel::fieldOfColumn(int column) const
+{
+    if (!m_ds || !m_ds->isActive() || column < 0 || column >= m_columns.size() || m_columns[column].field.isEmpty())
+        return -1;
+    return m_ds->fieldIndex(m_columns[column].field);
+}
+
+void DataSetModel::setBlockedField(const QString& field)
+{
+    m_blockedField = field;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void DataSetModel::setCellStyleHook(CellStyleHook hook)
+{
+    m_styleHook = std::move(hook);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+// ---- marks -------------------------------------------------------------------------
+
+bool DataSetModel::isMarked(int row) const
+{
+    return row >= 0 && row < rowCount() && m_marked.contains(m_ds->bookmarkAt(row));
+}
+
+void DataSetModel::setMarked(int row, bool on)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    const Bookmark b = m_ds->bookmarkAt(row);
+    if (on == m_marked.contains(b))
+        return;
+    if (on)
+        m_marked.insert(b);
+    else
+        m_marked.remove(b);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void DataSetModel::toggleMark(int row)
+{
+    setMarked(row, !isMarked(row));
+}
+
+void DataSetModel::markRange(int from, int to)
+{
+    if (from > to)
+        std::swap(from, to);
+    for (int r = std::max(0, from); r <= to && r < rowCount(); ++r)
+        m_marked.insert(m_ds->bookmarkAt(r));
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void DataSetModel::markAll()
+{
+    markRange(0, rowCount() - 1);
+}
+
+void DataSetModel::clearMarks()
+{
+    if (m_marked.isEmpty())
+        return;
+    m_marked.clear();
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+int DataSetModel::markedCount() const
+{
+    return int(markedBookmarks().size());
+}
+
+QList<Bookmark> DataSetModel::markedBookmarks() const
+{
+    QList<Bookmark> out;
+    if (m_marked.isEmpty())
+        return out;
+    for (int r = 0; r < rowCount(); ++r) {
+        const Bookmark b = m_ds->bookmarkAt(r);
+        if (m_marked.contains(b))
+            out.append(b);
+    }
+    return out;
+}
+
+// ---- footer --------------------------------------------------------------------------
+
+int DataSetModel::footerRowCount() const
+{
+    int n = 0;
+    for (const GridColumn& c : m_columns)
+        n = std::max(n, int(c.footers.size()));
+    return n;
+}
+
+QVariant DataSetModel::footerValue(int column, int footerRow) const
+{
+    if (column < 0 || column >= m_columns.size() || footerRow < 0 || footerRow >= m_columns[column].footers.size())
+        return {};
+    const FooterCell& f = m_columns[column].footers[footerRow];
+    if (!m_ds || !m_ds->isActive())
+        return {};
+    const QString field = f.field.isEmpty() ? m_columns[column].field : f.field;
+    try {
+        switch (f.kind) {
+        case FooterKind::None:
+            return {};
+        case FooterKind::Text:
+            return f.text;
+        case FooterKind::Custom:
+            return f.custom ? f.custom(*m_ds) : QVariant();
+        case FooterKind::Sum:
+            return m_ds->aggregate(field, AggregateKind::Sum);
+        case FooterKind::Count:
+            return m_ds->aggregate(field, AggregateKind::Count);
+        case FooterKind::Min:
+            return m_ds->aggregate(field, AggregateKind::Min);
+        case FooterKind::Max:
+            return m_ds->aggregate(field, AggregateKind::Max);
+        case FooterKind::Avg:
+            return m_ds->aggregate(field, AggregateKind::Avg);
+        }
+    } catch (const DataSetError&) {
+        return {};
+    }
+    return {};
+}
+
+QString DataSetModel::footerText(int column, int footerRow) const
+{
+    const QVariant v = footerValue(column, footerRow);
+    if (column < 0 || column >= m_columns.size() || footerRow >= m_columns[column].footers.size())
+        return {};
+    const FooterCell& f = m_columns[column].footers[footerRow];
+    if (f.kind == FooterKind::Text)
+        return f.text;
+    if (f.kind == FooterKind::Count)
+        return isNullish(v) ? QString() : QString::number(v.toLongLong());
+    QString format = f.format;
+    FieldType type = FieldType::Float;
+    const int fi = fieldOfColumn(column);
+    if (format.isEmpty())
+        format = m_columns[column].displayFormat;
+    if (fi >= 0) {
+        type = m_ds->field(fi).def.type;
+        if (format.isEmpty())
+            format = m_ds->field(fi).displayFormat;
+    }
+    return formatValue(v, type, format);
+}
+
+// ---- titles -----------------------------------------------------------------------
+
+QStringList DataSetModel::titleParts(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    QStringList parts = m_columns[column].title.split(QLatin1Char('|'));
+    for (QString& p : parts)
+        p = p.trimmed();
+    return parts;
+}
+
+int DataSetModel::titleLevels() const
+{
+    int n = 1;
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].visible)
+            n = std::max(n, int(titleParts(c).size()));
+    return n;
+}
+
+// ---- model ----------------------------------------------------------------------
+
+int DataSetModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !m_ds || !m_ds->isActive())
+        return 0;
+    return m_ds->recordCount();
+}
+
+int DataSetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+bool DataSetModel::isBoolColumn(int column) const
+{
+    const int fi = fieldOfColumn(column);
+    return fi >= 0 && m_columns[column].checkBox && !m_columns[column].text
+        && m_ds->field(fi).def.type == FieldType::Boolean;
+}
+
+CellStyle DataSetModel::styleOf(const QModelIndex& index) const
+{
+    CellStyle st;
+    const int row = index.row();
+    if (!m_blockedField.isEmpty()) {
+        const int bf = m_ds->fieldIndex(m_blockedField);
+        if (bf >= 0 && valueAsInteger(m_ds->valueAt(row, bf)) != 0) {
+            QFont f;
+            f.setStrikeOut(true);
+            st.font = f;
+            st.foreground = QColor(Qt::gray);
+        }
+    }
+    const bool marked = isMarked(row);
+    if (marked)
+        st.background = m_markedColor;
+    if (m_styleHook) {
+        CellInfo info{
+            row, index.column(), &m_columns[index.column()], m_ds->recordAt(row), row == m_ds->currentRow(), marked};
+        m_styleHook(info, st);
+    }
+    return st;
+}
+
+QVariant DataSetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !m_ds || !m_ds->isActive() || index.row() >= m_ds->recordCount()
+        || index.column() >= m_columns.size())
+        return {};
+    const int row = index.row();
+    const int col = index.column();
+    const GridColumn& gc = m_columns[col];
+    const int fi = fieldOfColumn(col);
+    try {
+        switch (role) {
+        case Qt::DisplayRole: {
+            if (gc.text)
+                return gc.text(m_ds->recordAt(row), row);
+            if (fi < 0 || isBoolColumn(col))
+                return {};
+            const FieldInfo& f = m_ds->field(fi);
+            if (!gc.displayFormat.isEmpty() && !f.getText)
+                return formatValue(m_ds->valueAt(row, fi), f.def.type, gc.displayFormat);
+            return m_ds->displayTextAt(row, fi);
+        }
+        case Qt::EditRole: {
+            if (fi < 0)
+                return {};
+            const QVariant v = m_ds->valueAt(row, fi);
+            if (isNullish(v))
+                return {};
+            if (valueKind(v) == ValueKind::Decimal)
+                return v.value<Decimal>().toDouble();
+            return v;
+        }
+        case ValueRole:
+            return fi < 0 ? QVariant() : m_ds->valueAt(row, fi);
+        case Qt::CheckStateRole:
+            if (!isBoolColumn(col))
+                return {};
+            return valueAsInteger(m_ds->valueAt(row, fi)) != 0 ? Qt::Checked : Qt::Unchecked;
+        case Qt::TextAlignmentRole: {
+            if (gc.alignment)
+                return int(gc.alignment);
+            if (fi >= 0 && m_ds->field(fi).isNumeric())
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            if (isBoolColumn(col))
+                return int(Qt::AlignCenter);
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        case Qt::FontRole: {
+            const CellStyle st = styleOf(index);
+            return st.font ? QVariant(*st.font) : QVariant();
+        }
+        case Qt::ForegroundRole: {
+            const CellStyle st = styleOf(index);
+            return st.foreground.isValid() ? QVariant(st.foreground) : QVariant();
+        }
+        case Qt::BackgroundRole: {
+            const CellStyle st = styleOf(index);
+            return st.background.isValid() ? QVariant(st.background) : QVariant();
+        }
+        case BookmarkRole:
+            return QVariant::fromValue(m_ds->bookmarkAt(row));
+        case MarkedRole:
+            return isMarked(row);
+        case FieldNameRole:
+            return gc.field;
+        default:
+            return {};
+        }
+    } catch (const DataSetError&) {
+        return {};
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole)
+            return section + 1;
+        return {};
+    }
+    if (section < 0 || section >= m_columns.size())
+        return {};
+    const GridColumn& gc = m_columns[section];
+    switch (role) {
+    case Qt::DisplayRole:
+        return gc.title;
+    case FieldNameRole:
+        return gc.field;
+    case SortStateRole:
+        return m_ds && !gc.field.isEmpty() ? m_ds->sortState(gc.field) : 0;
+    case SortOrderRole: {
+        if (!m_ds || gc.field.isEmpty())
+            return 0;
+        const auto& sort = m_ds->sort();
+        for (int i = 0; i < sort.size(); ++i)
+            if (sort[i].field.compare(gc.field, Qt::CaseInsensitive) == 0)
+                return i + 1;
+        return 0;
+    }
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int col = index.column();
+    const int fi = fieldOfColumn(col);
+    const bool editable = !m_readOnly && fi >= 0 && !m_columns[col].readOnly && !m_ds->field(fi).readOnly
+        && m_ds->field(fi).kind == FieldKind::Data;
+    if (editable) {
+        if (isBoolColumn(col))
+            fl |= Qt::ItemIsUserCheckable;
+        else
+            fl |= Qt::ItemIsEditable;
+    }
+    return fl;
+}
+
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    const int fi = fieldOfColumn(index.column());
+    QVariant v = value;
+    if (role == Qt::CheckStateRole)
+        v = value.toInt() == Qt::Checked;
+    else if (role != Qt::EditRole)
+        return false;
+    const FieldInfo& f = m_ds->field(fi);
+    if (valueKind(v) == ValueKind::Text && v.toString().trimmed().isEmpty() && f.def.type != FieldType::String)
+        v = nullValue();
+    else if (valueKind(v) == ValueKind::Text && f.isNumeric()) {
+        const auto n = parseTypedNumber(v.toString());
+        if (!n) {
+            emit editRejected(QStringLiteral("\"%1\" не число").arg(v.toString()));
+            return false;
+        }
+        v = f.def.type == FieldType::Bcd ? decimalValue(*Decimal::fromString(QString::number(*n, 'f', 10)))
+                                         : QVariant(*n);
+    }
+    try {
+        if (m_ds->currentRow() != index.row())
+            m_ds->setRecNo(index.row() + 1);
+        m_ds->edit();
+        m_ds->setValue(fi, v);
+    } catch (const DataSetError& e) {
+        emit editRejected(e.text());
+        return false;
+    }
+    return true;
+}
+
+} // namespace qrt::client
