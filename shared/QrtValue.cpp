@@ -32,6 +32,13 @@ QString int128ToString(Int128 v)
     return digits;
 }
 
+// Lets QVariant::toDouble() and toString() read decimals like other numbers.
+const bool g_convertersRegistered = [] {
+    QMetaType::registerConverter<Decimal, double>(&Decimal::toDouble);
+    QMetaType::registerConverter<Decimal, QString>(&Decimal::toString);
+    return true;
+}();
+
 } // namespace
 
 std::optional<Decimal> Decimal::fromString(QStringView text)

@@ -40,6 +40,8 @@ TEST(Value, DecimalParsesRoundsAndPrints)
     for (const char* bad : {"", "-", "1.2.3", "1e5", "12a", "١٢"})
         EXPECT_FALSE(Decimal::fromString(QString::fromUtf8(bad)).has_value()) << bad;
     EXPECT_EQ(Decimal(150, 2), Decimal(15, 1));
+    EXPECT_DOUBLE_EQ(decimalValue(Decimal(-1250, 2)).toDouble(), -12.5);
+    EXPECT_EQ(decimalValue(Decimal(-1250, 2)).toString(), QStringLiteral("-12.50"));
     EXPECT_LT(Decimal(-1, 0), Decimal(1, 4));
 }
 

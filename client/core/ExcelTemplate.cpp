@@ -1,0 +1,245 @@
+#include "ExcelTemplate.h"
+
+#include "ActionGuard.h"
+#include "ClientDataSet.h"
+#include "DialogService.h"
+#include "XlsxDesktop.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
+
+namespace qrt::client {
+
+// --- data set adapter ----------------------------------------------------------
+
+int DataSetTemplateData::fieldCount() const
+{
+    return m_ds.fieldCount();
+}
+
+TemplateField DataSetTemplateData::field(int index) const
+{
+    const FieldInfo& f = m_ds.field(index);
+    return TemplateField(f.def.name, f.def.type, f.def.scale, f.displayFormat);
+}
+
+int DataSetTemplateData::recordCount() const
+{
+    return m_ds.isActive() ? m_ds.recordCount() : 0;
+}
+
+int DataSetTemplateData::currentRow() const
+{
+    return m_ds.isActive() ? m_ds.currentRow() : -1;
+}
+
+QVariant DataSetTemplateData::value(int row, int field) const
+{
+    return row < 0 ? nullValue() : m_ds.valueAt(row, field);
+}
+
+QString DataSetTemplateData::displayText(int row, int field) const
+{
+    return row < 0 ? QString() : m_ds.displayTextAt(row, field);
+}
+
+// --- canvas ---------------------------------------------------------------------
+
+ExcelCanvas::ExcelCanvas()
+{
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        m_ppi = qRound(s->logicalDotsPerInchY());
+    if (m_ppi <= 0)
+        m_ppi = 96;
+}
+
+int ExcelCanvas::textHeight(const QFont& font, int width, const QString& text) const
+{
+    QFont f = font;
+    // Point sizes become pixels at this canvas's resolution.
+    f.setPixelSize(std::max(1, qRound(font.pointSizeF() * m_ppi / 72.0)));
+    const QFontMetrics fm(f);
+    return fm.boundingRect(QRect(0, 0, std::max(1, width), 10), Qt::TextWordWrap, text).height();
+}
+
+// --- routines -------------------------------------------------------------------
+
+void RequireExcel()
+{
+    if (SpreadsheetAppAvailable())
+        return;
+    DialogService::error(QString(), QStringLiteral("Excel не установлен!"), QApplication::activeWindow());
+    throw SilentAbort();
+}
+
+QVariant FieldToExcelValue(const TemplateData& data, int row, int field)
+{
+    const TemplateField f = data.field(field);
+    const QVariant v = data.value(row, field);
+    const QString upper = f.name.toUpper();
+    switch (f.type) {
+    case FieldType::Bcd: {
+        // A Null decimal leaves the cell blank.
+        if (isNullish(v))
+            return QVariant(QString());
+        const Decimal d = coerceToField(FieldDef{f.name, f.type, 38, f.scale}, v)
+                              .value_or(decimalValue(Decimal()))
+                              .value<Decimal>();
+        const bool zero = d.units() == 0;
+        if (upper == QLatin1String("VAT")) {
+            if (zero)
+                return QStringLiteral("без НДС");
+            if (d.units() > 0 && !f.displayFormat.isEmpty())
+                return QStringLiteral("  ") + data.displayText(row, field);
+        } else if (upper == QLatin1String("VATVAL") && zero) {
+            return QStringLiteral("без НДС");
+        }
+        if (f.scale > 0)
+            return decimalValue(d);
+        // Without places: kept as text (leading zeros of a bank code).
+        QString text = d.toString();
+        if (upper == QLatin1String("BIK") && text.size() < 9)
+            text = text.rightJustified(9, QLatin1Char('0'));
+        return text;
+    }
+    case FieldType::String:
+        return isNullish(v) ? QString() : v.toString();
+    case FieldType::DateTime:
+    case FieldType::Date:
+        return isNullish(v) ? QVariant(QString()) : v;
+    default:
+        return v;
+    }
+}
+
+namespace {
+
+QString valueText(const QVariant& v)
+{
+    switch (valueKind(v)) {
+    case ValueKind::Decimal:
+        return v.value<Decimal>().toString();
+    case ValueKind::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    case ValueKind::DateTime:
+        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy"));
+    case ValueKind::Date:
+        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case ValueKind::Empty:
+    case ValueKind::Null:
+    case ValueKind::Missing:
+        return QString();
+    default:
+        return v.toString();
+    }
+}
+
+void fitRowHeight(XlsxWorkbook& book, int row, int col, const QVariant& value, bool widen, const ExcelCanvas& canvas)
+{
+    const XlsxFont xf = book.font(row, col);
+    QFont font(xf.name.isEmpty() ? QStringLiteral("Calibri") : xf.name);
+    font.setPointSizeF(xf.size > 0 ? xf.size : 11);
+    font.setBold(xf.bold);
+
+    int width = 0;
+    if (const auto area = book.mergeAreaAt(row, col)) {
+        int points = 0;
+        for (int c = area->col1; c <= area->col2; ++c)
+            points = int(points + book.columnWidthPoints(c));
+        width = points * canvas.pixelsPerInch() / 72;
+    } else {
+        width = int(book.columnWidthPoints(col)) * canvas.pixelsPerInch() / 72;
+    }
+    QString text = valueText(value).trimmed();
+    if (widen && text.size() > 10)
+        text += QStringLiteral(" .");
+    const int textH = canvas.textHeight(font, width, text);
+    const int letterH = canvas.textHeight(font, width, QStringLiteral("W"));
+    if (textH != letterH && letterH > 0) {
+        const double wanted = textH * 12.75 / letterH;
+        if (book.rowHeight(row) < wanted)
+            book.setRowHeight(row, wanted);
+    }
+}
+
+} // namespace
+
+bool ReplaceExcelTag(XlsxWorkbook& book, const std::optional<XlsxRange>& range, const QString& tag,
+    const QVariant& value, bool widen, const ExcelCanvas* canvas)
+{
+    QVariant v = value;
+    if (valueKind(v) == ValueKind::Bool)
+        v = v.toBool() ? QStringLiteral("Да") : QStringLiteral("Нет");
+    const auto pos = book.find(tag, range);
+    if (!pos)
+        return false;
+    if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+        book.setBlank(pos->row, pos->col);
+    else
+        book.setValue(pos->row, pos->col, v);
+    if (canvas)
+        fitRowHeight(book, pos->row, pos->col, v, widen, *canvas);
+    return true;
+}
+
+void FillExcelFieldTags(const TemplateData& data, int row, XlsxWorkbook& book, const std::optional<XlsxRange>& range,
+    const ExcelCanvas* canvas, bool widen)
+{
+    for (int i = 0; i < data.fieldCount(); ++i) {
+        const QVariant v = FieldToExcelValue(data, row, i);
+        const QString tag = QLatin1Char('^') + data.field(i).name;
+        if (!ReplaceExcelTag(book, range, tag, v, widen, canvas))
+            continue;
+        for (int n = 2; ReplaceExcelTag(book, range, tag + QString::number(n), v, widen, canvas); ++n) { }
+    }
+}
+
+void FillExcelFieldTags(const TemplateData& data, XlsxWorkbook& book, const std::optional<XlsxRange>& range,
+    const ExcelCanvas* canvas, bool widen)
+{
+    FillExcelFieldTags(data, data.currentRow(), book, range, canvas, widen);
+}
+
+void FillExcelTableRows(
+    const TemplateData& data, XlsxWorkbook& book, const std::optional<XlsxRange>& range, const QString& tag, bool widen)
+{
+    const ExcelCanvas canvas;
+    const auto pos = book.find(tag, range);
+    if (!pos)
+        return;
+    // The pattern's span: the marker cell and every following cell that is
+    // merged or holds text.
+    const int lastCol = book.usedRange().col2;
+    int span = 1;
+    while (pos->col + span <= lastCol
+        && (book.mergeAreaAt(pos->row, pos->col + span) || !book.text(pos->row, pos->col + span).isEmpty()))
+        ++span;
+    auto spanOf = [&](int row) { return XlsxRange{row, pos->col, row, pos->col + span - 1}; };
+
+    const int count = data.recordCount();
+    if (count == 0) {
+        FillExcelFieldTags(data, -1, book, spanOf(pos->row), nullptr, false);
+        return;
+    }
+    int row = pos->row;
+    for (int i = 0; i < count; ++i, ++row) {
+        if (i < count - 1)
+            book.insertRowCopy(row, row);
+        book.setRowHeight(row, 12.75);
+        FillExcelFieldTags(data, i, book, spanOf(row), &canvas, widen);
+    }
+}
+
+QString FinishTemplateWorkbook(const XlsxWorkbook& book, const QString& baseName, bool print)
+{
+    const QString path = NewWorkbookPath(baseName);
+    book.save(path);
+    if (print)
+        PrintWorkbook(path);
+    else
+        OpenWorkbookForUser(path);
+    return path;
+}
+
+} // namespace qrt::client

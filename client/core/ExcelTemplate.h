@@ -1,0 +1,117 @@
+#pragma once
+
+// Filling template workbooks: cells whose whole text is "^" and a field name
+// take the field's value; a row with a marker such as "^Numb" is the pattern
+// of a table that grows by one row per record.
+
+#include "DataPacket.h"
+#include "XlsxWorkbook.h"
+
+#include <QFont>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace qrt::client {
+
+class ClientDataSet;
+
+struct TemplateField {
+    TemplateField() = default;
+    TemplateField(QString fieldName, FieldType fieldType, int fieldScale = 0, QString format = {})
+        : name(std::move(fieldName))
+        , type(fieldType)
+        , scale(fieldScale)
+        , displayFormat(std::move(format))
+    {
+    }
+    QString name;
+    FieldType type = FieldType::String;
+    int scale = 0;
+    QString displayFormat;
+};
+
+// The records a template is filled from.
+class TemplateData {
+public:
+    virtual ~TemplateData() = default;
+    virtual int fieldCount() const = 0;
+    virtual TemplateField field(int index) const = 0;
+    virtual int recordCount() const = 0;
+    // The record the header markers take; -1 when there is none.
+    virtual int currentRow() const = 0;
+    // Row -1 stands for an empty record: Null values, empty texts.
+    virtual QVariant value(int row, int field) const = 0;
+    virtual QString displayText(int row, int field) const = 0;
+};
+
+// A client data set as template data (its current view and cursor).
+class DataSetTemplateData : public TemplateData {
+public:
+    explicit DataSetTemplateData(const ClientDataSet& ds)
+        : m_ds(ds)
+    {
+    }
+    int fieldCount() const override;
+    TemplateField field(int index) const override;
+    int recordCount() const override;
+    int currentRow() const override;
+    QVariant value(int row, int field) const override;
+    QString displayText(int row, int field) const override;
+
+private:
+    const ClientDataSet& m_ds;
+};
+
+// Measures texts to fit row heights, with the screen's pixels per inch.
+class ExcelCanvas {
+public:
+    ExcelCanvas(); // the screen's resolution
+    explicit ExcelCanvas(int pixelsPerInch)
+        : m_ppi(pixelsPerInch)
+    {
+    }
+    int pixelsPerInch() const { return m_ppi; }
+    // Height in pixels of the text wrapped into the width, drawn in the font.
+    int textHeight(const QFont& font, int width, const QString& text) const;
+
+private:
+    int m_ppi = 96;
+};
+
+// Tells the user when no program can open workbooks, then aborts silently.
+void RequireExcel();
+
+// The value a cell receives for the field of the record: decimals with
+// places as decimals; decimals without places as text ("BIK" padded with
+// zeros to 9 digits); "VAT" 0 and "VATVAL" 0 as "без НДС", "VAT" above 0
+// with a display format as two blanks and the shown text; texts as text;
+// date-times, an empty text when Null; other fields their value.
+QVariant FieldToExcelValue(const TemplateData& data, int row, int field);
+
+// Writes the value into the first cell of the range (nullopt: the sheet)
+// whose whole text is the marker; Booleans as "Да"/"Нет". With a canvas,
+// raises the row so that the wrapped text fits (rows never shrink).
+// True when the marker was found.
+bool ReplaceExcelTag(XlsxWorkbook& book, const std::optional<XlsxRange>& range, const QString& tag,
+    const QVariant& value, bool widen, const ExcelCanvas* canvas);
+
+// Fills "^Field", then "^Field2", "^Field3" ... up to the first missing
+// number, for every field of the record.
+void FillExcelFieldTags(const TemplateData& data, int row, XlsxWorkbook& book, const std::optional<XlsxRange>& range,
+    const ExcelCanvas* canvas, bool widen);
+// The same for the data's current record.
+void FillExcelFieldTags(const TemplateData& data, XlsxWorkbook& book, const std::optional<XlsxRange>& range,
+    const ExcelCanvas* canvas = nullptr, bool widen = false);
+
+// One copy of the marker's row per record, the last in the pattern row
+// itself; an empty data set blanks the pattern row's markers.
+void FillExcelTableRows(const TemplateData& data, XlsxWorkbook& book, const std::optional<XlsxRange>& range,
+    const QString& tag, bool widen);
+
+// Saves a filled template as a new book and prints it or opens it for the
+// user. Returns the file written.
+QString FinishTemplateWorkbook(const XlsxWorkbook& book, const QString& baseName, bool print);
+
+} // namespace qrt::client

@@ -1,0 +1,138 @@
+#include "XlsxDesktop.h"
+
+#include "ActionGuard.h"
+#include "DialogService.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace qrt::client {
+
+namespace {
+
+std::function<bool()> g_probe;
+std::function<void(const QString&)> g_opener;
+
+QString officeProgram()
+{
+    for (const char* name : {"soffice", "libreoffice", "localc"}) {
+        const QString p = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!p.isEmpty())
+            return p;
+    }
+    return {};
+}
+
+bool realProbe()
+{
+    if (!officeProgram().isEmpty())
+        return true;
+    for (const char* name : {"gnumeric", "onlyoffice-desktopeditors", "et", "wps"})
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty())
+            return true;
+    // The desktop's own association of the type.
+    const QString xdg = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdg.isEmpty())
+        return false;
+    QProcess p;
+    p.start(xdg,
+        {QStringLiteral("query"), QStringLiteral("default"),
+            QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")});
+    if (!p.waitForFinished(5000))
+        return false;
+    return p.exitCode() == 0 && !p.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
+bool SpreadsheetAppAvailable()
+{
+    return g_probe ? g_probe() : realProbe();
+}
+
+void SetSpreadsheetProbe(std::function<bool()> probe)
+{
+    g_probe = std::move(probe);
+}
+
+void OpenWorkbookForUser(const QString& path)
+{
+    if (g_opener) {
+        g_opener(path);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        throw UserError(QStringLiteral("Не удалось открыть книгу \"%1\"").arg(path));
+}
+
+void SetWorkbookOpener(std::function<void(const QString&)> opener)
+{
+    g_opener = std::move(opener);
+}
+
+void PrintWorkbook(const QString& path)
+{
+    const QString office = officeProgram();
+    const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
+    if (office.isEmpty() || lp.isEmpty()) {
+        DialogService::information(QString(),
+            QStringLiteral("Печать без просмотра недоступна: не установлены LibreOffice и служба печати (lp). "
+                           "Книга открыта, напечатайте её из открывшейся программы."));
+        OpenWorkbookForUser(path);
+        return;
+    }
+    const QFileInfo info(path);
+    QProcess convert;
+    convert.start(office,
+        {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+            QStringLiteral("--outdir"), info.absolutePath(), info.absoluteFilePath()});
+    const QString pdf = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pdf");
+    if (!convert.waitForFinished(120000) || convert.exitCode() != 0 || !QFileInfo::exists(pdf))
+        throw UserError(QStringLiteral("Не удалось подготовить книгу к печати"));
+    QProcess print;
+    print.start(lp, {pdf});
+    if (!print.waitForFinished(60000) || print.exitCode() != 0)
+        throw UserError(QStringLiteral("Не удалось отправить книгу на печать: %1")
+                            .arg(QString::fromLocal8Bit(print.readAllStandardError()).trimmed()));
+}
+
+QString NewWorkbookPath(const QString& baseName)
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/Vexlor_QRT");
+    QDir().mkpath(dir);
+    QString base = baseName.isEmpty() ? QStringLiteral("Книга") : baseName;
+    for (QChar& ch : base)
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.category() == QChar::Other_Control)
+            ch = QLatin1Char('_');
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"));
+    QString path = dir + QLatin1Char('/') + base + QLatin1Char('_') + stamp + QStringLiteral(".xlsx");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir + QLatin1Char('/') + base + QLatin1Char('_') + stamp + QLatin1Char('_') + QString::number(n)
+            + QStringLiteral(".xlsx");
+    return path;
+}
+
+QString TemplatePath(const QString& fileName)
+{
+    QStringList dirs;
+    const QString env = qEnvironmentVariable("QRT_DOCS_TEMPL");
+    if (!env.isEmpty())
+        dirs << env;
+    const QString app = QCoreApplication::applicationDirPath();
+    dirs << app + QStringLiteral("/docs_templ") << app + QStringLiteral("/../docs_templ")
+         << app + QStringLiteral("/../../docs_templ");
+    for (const QString& d : dirs) {
+        const QString p = QDir(d).filePath(fileName);
+        if (QFileInfo::exists(p))
+            return QFileInfo(p).absoluteFilePath();
+    }
+    throw UserError(QStringLiteral("Не найден шаблон \"%1\" в папке docs_templ").arg(fileName));
+}
+
+} // namespace qrt::client

@@ -1,0 +1,1239 @@
+#include "XlsxWorkbook.h"
+
+#include "QrtValue.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <cmath>
+#include <map>
+
+namespace qrt::client {
+
+namespace {
+
+struct Attr {
+    QString name;
+    QString value;
+};
+
+struct Cell {
+    enum Kind { Blank, Number, Text, Bool, Error, Formula };
+    Kind kind = Blank;
+    int style = 0;
+    double number = 0;
+    QString text; // Text: the content; Error: the code
+    int sst = -1; // index of the original shared string, -1 when new
+    QString formula;
+    QList<Attr> formulaAttrs;
+    QString cachedType; // t of a formula cell
+    QString cachedValue;
+};
+
+struct Row {
+    QList<Attr> attrs; // other attributes, kept
+    std::optional<double> height;
+    bool customHeight = false;
+    std::map<int, Cell> cells;
+};
+
+struct Font {
+    XlsxFont font;
+};
+
+struct Xf {
+    QString raw;
+    int fontId = 0;
+    int numFmtId = 0;
+};
+
+struct ColDef {
+    int min = 0;
+    int max = 0;
+    double width = 0;
+};
+
+QString attrOf(const QString& element, const QString& name)
+{
+    const QRegularExpression re(QStringLiteral("\\b%1\\s*=\\s*\"([^\"]*)\"").arg(QRegularExpression::escape(name)));
+    const auto m = re.match(element);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString unescapeXml(QString s)
+{
+    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    s.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    s.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return s;
+}
+
+// The part between <tag ...> and </tag> (or an empty self-closed tag);
+// start and end give the span of the whole element in the text.
+bool findElement(const QString& xml, const QString& tag, qsizetype& start, qsizetype& end, qsizetype from = 0)
+{
+    const QRegularExpression open(QStringLiteral("<%1[\\s/>]").arg(tag));
+    const auto m = open.match(xml, from);
+    if (!m.hasMatch())
+        return false;
+    start = m.capturedStart();
+    const qsizetype gt = xml.indexOf(QLatin1Char('>'), start);
+    if (gt < 0)
+        return false;
+    if (xml.at(gt - 1) == QLatin1Char('/')) {
+        end = gt + 1;
+        return true;
+    }
+    const QString close = QStringLiteral("</%1>").arg(tag);
+    const qsizetype c = xml.indexOf(close, gt);
+    if (c < 0)
+        return false;
+    end = c + close.size();
+    return true;
+}
+
+bool builtinDateFormat(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+}
+
+bool codeIsDate(const QString& code)
+{
+    QString plain;
+    bool quoted = false;
+    int bracket = 0;
+    for (QChar ch : code) {
+        if (ch == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && ch == QLatin1Char('['))
+            ++bracket;
+        else if (!quoted && ch == QLatin1Char(']'))
+            --bracket;
+        else if (!quoted && bracket == 0)
+            plain += ch.toLower();
+    }
+    if (plain.contains(QLatin1String("general")))
+        return false;
+    for (QChar ch : plain)
+        if (ch == QLatin1Char('d') || ch == QLatin1Char('m') || ch == QLatin1Char('y') || ch == QLatin1Char('h')
+            || ch == QLatin1Char('s'))
+            return true;
+    return false;
+}
+
+QString numberText(double v)
+{
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+// Shifts the row of every reference at or below `at` by one.
+QString shiftFormula(const QString& formula, int at)
+{
+    static const QRegularExpression ref(QStringLiteral("(\\$?[A-Z]{1,3})(\\$?)(\\d+)(?![\\d(A-Za-z_])"));
+    QString out;
+    qsizetype last = 0;
+    bool inString = false;
+    auto it = ref.globalMatch(formula);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        // Skip references inside string literals.
+        for (qsizetype i = last; i < m.capturedStart(); ++i)
+            if (formula.at(i) == QLatin1Char('"'))
+                inString = !inString;
+        if (m.capturedStart() > 0) {
+            const QChar before = formula.at(m.capturedStart() - 1);
+            if (before.isLetterOrNumber() || before == QLatin1Char('_'))
+                continue;
+        }
+        out += formula.mid(last, m.capturedStart() - last);
+        int row = m.captured(3).toInt();
+        if (!inString && row >= at)
+            ++row;
+        out += m.captured(1) + m.captured(2) + QString::number(row);
+        last = m.capturedEnd();
+    }
+    out += formula.mid(last);
+    return out;
+}
+
+QString cellRef(int row, int col)
+{
+    return XlsxColumnLetters(col) + QString::number(row);
+}
+
+bool parseCellRef(QStringView ref, int& row, int& col)
+{
+    qsizetype i = 0;
+    while (i < ref.size() && (ref[i].isLetter() || ref[i] == QLatin1Char('$')))
+        ++i;
+    QString letters = ref.left(i).toString();
+    letters.remove(QLatin1Char('$'));
+    QStringView digits = ref.mid(i);
+    if (!digits.isEmpty() && digits[0] == QLatin1Char('$'))
+        digits = digits.mid(1);
+    bool ok = false;
+    row = digits.toInt(&ok);
+    col = XlsxColumnNumber(letters);
+    return ok && row > 0 && col > 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+QString XlsxRange::ref() const
+{
+    const QString a = cellRef(row1, col1);
+    return isSingleCell() ? a : a + QLatin1Char(':') + cellRef(row2, col2);
+}
+
+std::optional<XlsxRange> XlsxRange::fromRef(QStringView ref)
+{
+    XlsxRange r;
+    const qsizetype colon = ref.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        if (!parseCellRef(ref, r.row1, r.col1))
+            return std::nullopt;
+        r.row2 = r.row1;
+        r.col2 = r.col1;
+        return r;
+    }
+    if (!parseCellRef(ref.left(colon), r.row1, r.col1) || !parseCellRef(ref.mid(colon + 1), r.row2, r.col2))
+        return std::nullopt;
+    return r;
+}
+
+int XlsxColumnNumber(QStringView letters)
+{
+    if (letters.isEmpty() || letters.size() > 3)
+        return 0;
+    int n = 0;
+    for (QChar ch : letters) {
+        const char16_t u = ch.toUpper().unicode();
+        if (u < u'A' || u > u'Z')
+            return 0;
+        n = n * 26 + (u - u'A' + 1);
+    }
+    return n;
+}
+
+QString XlsxColumnLetters(int col)
+{
+    QString s;
+    while (col > 0) {
+        const int r = (col - 1) % 26;
+        s.prepend(QChar(u'A' + r));
+        col = (col - 1) / 26;
+    }
+    return s;
+}
+
+double XlsxDateSerial(const QDateTime& dt)
+{
+    static const QDate base(1899, 12, 30);
+    const double days = double(base.daysTo(dt.date()));
+    const double ms = double(dt.time().msecsSinceStartOfDay());
+    return days + ms / 86400000.0;
+}
+
+QDateTime XlsxDateFromSerial(double serial)
+{
+    static const QDate base(1899, 12, 30);
+    const double whole = std::floor(serial);
+    const qint64 ms = qint64(std::llround((serial - whole) * 86400000.0));
+    QDateTime dt(base.addDays(qint64(whole)), QTime(0, 0), Qt::UTC);
+    return dt.addMSecs(ms);
+}
+
+// ---------------------------------------------------------------------------
+
+struct XlsxWorkbook::Impl {
+    // The package, in its order.
+    QStringList entryNames;
+    QHash<QString, QByteArray> entries;
+
+    QStringList sheetNames;
+    QString sheetName;
+    QString sheetPath;
+    QString sstPath; // empty when the package has no shared strings
+    QString stylesPath;
+
+    // Shared strings: the original items kept verbatim, their plain texts.
+    QStringList sstRaw;
+    QStringList sstText;
+    QString sstHead; // text before the first <si>
+
+    // Styles.
+    QString stylesXml;
+    QList<Font> fonts;
+    QList<Xf> xfs;
+    QHash<int, QString> numFmts;
+    QHash<int, int> dateStyleOf; // general style -> its dated copy
+    QList<Xf> addedXfs;
+    mutable QStringList sstExtra; // texts new to the shared strings, filled while writing
+
+    // The sheet: raw text around sheetData, its rows, merges, columns.
+    QString prefix;
+    QString suffix;
+    std::map<int, Row> rows;
+    QList<XlsxRange> merges;
+    QList<ColDef> cols;
+    double defaultRowHeight = 15;
+    double defaultColWidth = 8.43;
+
+    QByteArray entry(const QString& name) const
+    {
+        const auto it = entries.constFind(name);
+        return it == entries.constEnd() ? QByteArray() : *it;
+    }
+
+    void readPackage(const QString& path);
+    void readWorkbook(const QString& wanted);
+    void readSharedStrings();
+    void readStyles();
+    void readSheet();
+    void readSheetData(const QString& xml);
+
+    Cell* cellPtr(int row, int col)
+    {
+        auto r = rows.find(row);
+        if (r == rows.end())
+            return nullptr;
+        auto c = r->second.cells.find(col);
+        return c == r->second.cells.end() ? nullptr : &c->second;
+    }
+    const Cell* cellPtr(int row, int col) const { return const_cast<Impl*>(this)->cellPtr(row, col); }
+    Cell& cellRefMut(int row, int col) { return rows[row].cells[col]; }
+
+    const Xf* xf(int style) const
+    {
+        if (style >= 0 && style < xfs.size())
+            return &xfs[style];
+        const int k = style - int(xfs.size());
+        if (k >= 0 && k < addedXfs.size())
+            return &addedXfs[k];
+        return nullptr;
+    }
+    QString formatCode(int style) const;
+    int datedStyle(int style);
+
+    QString writeSheet() const;
+    QString writeSharedStrings(const QStringList& extra) const;
+    QString writeStyles() const;
+};
+
+void XlsxWorkbook::Impl::readPackage(const QString& path)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        throw XlsxError(QStringLiteral("Не удалось открыть книгу \"%1\"").arg(path));
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        const QString name = zip.getCurrentFileName();
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::ReadOnly))
+            throw XlsxError(QStringLiteral("Не удалось прочитать книгу \"%1\"").arg(path));
+        entryNames << name;
+        entries.insert(name, f.readAll());
+        f.close();
+    }
+    zip.close();
+    if (!entries.contains(QStringLiteral("xl/workbook.xml")))
+        throw XlsxError(QStringLiteral("Файл \"%1\" не является книгой Excel").arg(path));
+}
+
+void XlsxWorkbook::Impl::readWorkbook(const QString& wanted)
+{
+    // Relationship id -> target, and the package's shared strings and styles.
+    QHash<QString, QString> targets;
+    auto resolve = [](QString t) {
+        if (t.startsWith(QLatin1Char('/')))
+            return t.mid(1);
+        return QStringLiteral("xl/") + t;
+    };
+    QXmlStreamReader rels(entry(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    while (!rels.atEnd()) {
+        if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == QLatin1String("Relationship")) {
+            const auto a = rels.attributes();
+            const QString target = resolve(a.value(QLatin1String("Target")).toString());
+            const QString type = a.value(QLatin1String("Type")).toString();
+            targets.insert(a.value(QLatin1String("Id")).toString(), target);
+            if (type.endsWith(QLatin1String("/sharedStrings")))
+                sstPath = target;
+            else if (type.endsWith(QLatin1String("/styles")))
+                stylesPath = target;
+        }
+    }
+    QXmlStreamReader wb(entry(QStringLiteral("xl/workbook.xml")));
+    QString firstPath;
+    while (!wb.atEnd()) {
+        if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == QLatin1String("sheet")) {
+            const auto a = wb.attributes();
+            const QString name = a.value(QLatin1String("name")).toString();
+            QString rid;
+            for (const auto& at : a)
+                if (at.name() == QLatin1String("id"))
+                    rid = at.value().toString();
+            const QString target = targets.value(rid);
+            sheetNames << name;
+            if (firstPath.isEmpty()) {
+                firstPath = target;
+                sheetName = name;
+            }
+            if (!wanted.isEmpty() && name.compare(wanted, Qt::CaseInsensitive) == 0) {
+                sheetPath = target;
+                sheetName = name;
+            }
+        }
+    }
+    if (sheetPath.isEmpty())
+        sheetPath = firstPath;
+    if (sheetPath.isEmpty() || !entries.contains(sheetPath))
+        throw XlsxError(QStringLiteral("В книге нет листа"));
+    if (!sstPath.isEmpty() && !entries.contains(sstPath))
+        sstPath.clear();
+}
+
+void XlsxWorkbook::Impl::readSharedStrings()
+{
+    if (sstPath.isEmpty())
+        return;
+    const QString xml = QString::fromUtf8(entry(sstPath));
+    const qsizetype first = xml.indexOf(QRegularExpression(QStringLiteral("<si[\\s>/]")));
+    sstHead = first < 0 ? QString() : xml.left(first);
+    qsizetype pos = 0;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    while (findElement(xml, QStringLiteral("si"), start, end, pos)) {
+        const QString raw = xml.mid(start, end - start);
+        sstRaw << raw;
+        // The plain text: every <t> outside phonetic runs.
+        QString plain;
+        QXmlStreamReader r(raw);
+        r.setNamespaceProcessing(false);
+        int inPhonetic = 0;
+        while (!r.atEnd()) {
+            const auto tok = r.readNext();
+            if (tok == QXmlStreamReader::StartElement) {
+                if (r.name() == QLatin1String("rPh"))
+                    ++inPhonetic;
+                else if (r.name() == QLatin1String("t") && !inPhonetic)
+                    plain += r.readElementText();
+            } else if (tok == QXmlStreamReader::EndElement && r.name() == QLatin1String("rPh")) {
+                --inPhonetic;
+            }
+        }
+        sstText << plain;
+        pos = end;
+    }
+}
+
+void XlsxWorkbook::Impl::readStyles()
+{
+    if (stylesPath.isEmpty() || !entries.contains(stylesPath))
+        return;
+    stylesXml = QString::fromUtf8(entry(stylesPath));
+    qsizetype s = 0;
+    qsizetype e = 0;
+    if (findElement(stylesXml, QStringLiteral("numFmts"), s, e)) {
+        static const QRegularExpression re(QStringLiteral("<numFmt\\b[^>]*>"));
+        auto it = re.globalMatch(stylesXml.mid(s, e - s));
+        while (it.hasNext()) {
+            const QString el = it.next().captured(0);
+            numFmts.insert(
+                attrOf(el, QStringLiteral("numFmtId")).toInt(), unescapeXml(attrOf(el, QStringLiteral("formatCode"))));
+        }
+    }
+    if (findElement(stylesXml, QStringLiteral("fonts"), s, e)) {
+        static const QRegularExpression re(
+            QStringLiteral("<font\\b[^>]*?(/>|>.*?</font>)"), QRegularExpression::DotMatchesEverythingOption);
+        auto it = re.globalMatch(stylesXml.mid(s, e - s));
+        while (it.hasNext()) {
+            const QString el = it.next().captured(0);
+            Font f;
+            static const QRegularExpression bold(QStringLiteral("<b(\\s+val=\"(1|true)\")?\\s*/>"));
+            f.font.bold = bold.match(el).hasMatch();
+            static const QRegularExpression sz(QStringLiteral("<sz\\s+val=\"([^\"]+)\""));
+            if (const auto m = sz.match(el); m.hasMatch())
+                f.font.size = m.captured(1).toDouble();
+            static const QRegularExpression nm(QStringLiteral("<name\\s+val=\"([^\"]+)\""));
+            if (const auto m = nm.match(el); m.hasMatch())
+                f.font.name = unescapeXml(m.captured(1));
+            fonts << f;
+        }
+    }
+    if (findElement(stylesXml, QStringLiteral("cellXfs"), s, e)) {
+        static const QRegularExpression re(
+            QStringLiteral("<xf\\b[^>]*?(/>|>.*?</xf>)"), QRegularExpression::DotMatchesEverythingOption);
+        auto it = re.globalMatch(stylesXml.mid(s, e - s));
+        while (it.hasNext()) {
+            Xf x;
+            x.raw = it.next().captured(0);
+            const QString head = x.raw.left(x.raw.indexOf(QLatin1Char('>')) + 1);
+            x.fontId = attrOf(head, QStringLiteral("fontId")).toInt();
+            x.numFmtId = attrOf(head, QStringLiteral("numFmtId")).toInt();
+            xfs << x;
+        }
+    }
+}
+
+void XlsxWorkbook::Impl::readSheet()
+{
+    const QString xml = QString::fromUtf8(entry(sheetPath));
+    qsizetype s = 0;
+    qsizetype e = 0;
+    if (!findElement(xml, QStringLiteral("sheetData"), s, e))
+        throw XlsxError(QStringLiteral("Лист книги повреждён"));
+    prefix = xml.left(s);
+    suffix = xml.mid(e);
+    readSheetData(xml.mid(s, e - s));
+
+    qsizetype ms = 0;
+    qsizetype me = 0;
+    if (findElement(suffix, QStringLiteral("mergeCells"), ms, me)) {
+        static const QRegularExpression re(QStringLiteral("<mergeCell\\b[^>]*>"));
+        auto it = re.globalMatch(suffix.mid(ms, me - ms));
+        while (it.hasNext())
+            if (const auto r = XlsxRange::fromRef(attrOf(it.next().captured(0), QStringLiteral("ref"))))
+                merges << *r;
+        suffix.remove(ms, me - ms);
+    }
+    if (findElement(prefix, QStringLiteral("sheetFormatPr"), ms, me)) {
+        const QString el = prefix.mid(ms, me - ms);
+        bool ok = false;
+        const double h = attrOf(el, QStringLiteral("defaultRowHeight")).toDouble(&ok);
+        if (ok && h > 0)
+            defaultRowHeight = h;
+        const double w = attrOf(el, QStringLiteral("defaultColWidth")).toDouble(&ok);
+        if (ok && w > 0) {
+            defaultColWidth = w;
+        } else {
+            const int base = attrOf(el, QStringLiteral("baseColWidth")).toInt(&ok);
+            if (ok && base > 0)
+                defaultColWidth = base + 0.71;
+        }
+    }
+    if (findElement(prefix, QStringLiteral("cols"), ms, me)) {
+        static const QRegularExpression re(QStringLiteral("<col\\b[^>]*>"));
+        auto it = re.globalMatch(prefix.mid(ms, me - ms));
+        while (it.hasNext()) {
+            const QString el = it.next().captured(0);
+            ColDef c;
+            c.min = attrOf(el, QStringLiteral("min")).toInt();
+            c.max = attrOf(el, QStringLiteral("max")).toInt();
+            c.width = attrOf(el, QStringLiteral("width")).toDouble();
+            cols << c;
+        }
+    }
+}
+
+void XlsxWorkbook::Impl::readSheetData(const QString& xml)
+{
+    QXmlStreamReader r(xml);
+    r.setNamespaceProcessing(false);
+    int rowNo = 0;
+    int nextCol = 1;
+    Row* row = nullptr;
+    while (!r.atEnd()) {
+        const auto tok = r.readNext();
+        if (tok != QXmlStreamReader::StartElement)
+            continue;
+        if (r.name() == QLatin1String("row")) {
+            const auto a = r.attributes();
+            const int n = a.value(QLatin1String("r")).toInt();
+            rowNo = n > 0 ? n : rowNo + 1;
+            nextCol = 1;
+            row = &rows[rowNo];
+            for (const auto& at : a) {
+                const QString name = at.qualifiedName().toString();
+                if (name == QLatin1String("ht"))
+                    row->height = at.value().toDouble();
+                else if (name == QLatin1String("customHeight"))
+                    row->customHeight = at.value() == QLatin1String("1") || at.value() == QLatin1String("true");
+                else if (name != QLatin1String("r") && name != QLatin1String("spans"))
+                    row->attrs << Attr{name, at.value().toString()};
+            }
+        } else if (r.name() == QLatin1String("c") && row) {
+            const auto a = r.attributes();
+            int cr = rowNo;
+            int cc = nextCol;
+            if (a.hasAttribute(QLatin1String("r")))
+                parseCellRef(a.value(QLatin1String("r")), cr, cc);
+            nextCol = cc + 1;
+            Cell cell;
+            cell.style = a.value(QLatin1String("s")).toInt();
+            const QString t = a.value(QLatin1String("t")).toString();
+            QString v;
+            bool hasV = false;
+            QString inlineText;
+            while (!(r.isEndElement() && r.name() == QLatin1String("c")) && !r.atEnd()) {
+                r.readNext();
+                if (!r.isStartElement())
+                    continue;
+                if (r.name() == QLatin1String("v")) {
+                    v = r.readElementText();
+                    hasV = true;
+                } else if (r.name() == QLatin1String("f")) {
+                    for (const auto& at : r.attributes())
+                        cell.formulaAttrs << Attr{at.qualifiedName().toString(), at.value().toString()};
+                    cell.formula = r.readElementText();
+                    cell.kind = Cell::Formula;
+                } else if (r.name() == QLatin1String("t")) {
+                    inlineText += r.readElementText();
+                }
+            }
+            if (cell.kind == Cell::Formula) {
+                cell.cachedType = t;
+                cell.cachedValue = v;
+            } else if (t == QLatin1String("s")) {
+                const int i = v.toInt();
+                cell.kind = Cell::Text;
+                cell.sst = i;
+                cell.text = sstText.value(i);
+            } else if (t == QLatin1String("inlineStr") || t == QLatin1String("str")) {
+                cell.kind = Cell::Text;
+                cell.text = t == QLatin1String("str") ? v : inlineText;
+            } else if (t == QLatin1String("b")) {
+                cell.kind = Cell::Bool;
+                cell.number = v.toInt();
+            } else if (t == QLatin1String("e")) {
+                cell.kind = Cell::Error;
+                cell.text = v;
+            } else if (t == QLatin1String("d")) {
+                cell.kind = Cell::Number;
+                cell.number = XlsxDateSerial(QDateTime::fromString(v, Qt::ISODateWithMs));
+            } else if (hasV) {
+                cell.kind = Cell::Number;
+                cell.number = v.toDouble();
+            }
+            rows[cr].cells[cc] = cell;
+        }
+    }
+    if (r.hasError())
+        throw XlsxError(QStringLiteral("Лист книги повреждён: %1").arg(r.errorString()));
+}
+
+QString XlsxWorkbook::Impl::formatCode(int style) const
+{
+    const Xf* x = xf(style);
+    if (!x)
+        return QStringLiteral("General");
+    if (numFmts.contains(x->numFmtId))
+        return numFmts.value(x->numFmtId);
+    switch (x->numFmtId) {
+    case 0:
+        return QStringLiteral("General");
+    case 1:
+        return QStringLiteral("0");
+    case 2:
+        return QStringLiteral("0.00");
+    case 3:
+        return QStringLiteral("#,##0");
+    case 4:
+        return QStringLiteral("#,##0.00");
+    case 9:
+        return QStringLiteral("0%");
+    case 10:
+        return QStringLiteral("0.00%");
+    case 14:
+        return QStringLiteral("dd.mm.yyyy");
+    case 49:
+        return QStringLiteral("@");
+    default:
+        return builtinDateFormat(x->numFmtId) ? QStringLiteral("dd.mm.yyyy") : QStringLiteral("General");
+    }
+}
+
+int XlsxWorkbook::Impl::datedStyle(int style)
+{
+    if (const Xf* x = xf(style); x && (builtinDateFormat(x->numFmtId) || codeIsDate(numFmts.value(x->numFmtId))))
+        return style;
+    if (xfs.isEmpty() || stylesXml.isEmpty())
+        return style;
+    if (const auto it = dateStyleOf.constFind(style); it != dateStyleOf.constEnd())
+        return *it;
+    const Xf* base = xf(style);
+    Xf copy = base ? *base : xfs.first();
+    QString head = copy.raw.left(copy.raw.indexOf(QLatin1Char('>')) + 1);
+    const QString rest = copy.raw.mid(head.size());
+    static const QRegularExpression numId(QStringLiteral("\\bnumFmtId\\s*=\\s*\"[^\"]*\""));
+    static const QRegularExpression apply(QStringLiteral("\\bapplyNumberFormat\\s*=\\s*\"[^\"]*\""));
+    head.remove(numId);
+    head.remove(apply);
+    head.replace(
+        QRegularExpression(QStringLiteral("^<xf\\b")), QStringLiteral("<xf numFmtId=\"14\" applyNumberFormat=\"1\""));
+    copy.raw = head + rest;
+    copy.numFmtId = 14;
+    addedXfs << copy;
+    const int id = int(xfs.size() + addedXfs.size() - 1);
+    dateStyleOf.insert(style, id);
+    return id;
+}
+
+QString XlsxWorkbook::Impl::writeSheet() const
+{
+    QString data;
+    QXmlStreamWriter w(&data);
+    w.writeStartElement(QStringLiteral("sheetData"));
+    sstExtra.clear();
+    for (const auto& [rn, row] : rows) {
+        if (row.cells.empty() && !row.height && row.attrs.isEmpty())
+            continue;
+        w.writeStartElement(QStringLiteral("row"));
+        w.writeAttribute(QStringLiteral("r"), QString::number(rn));
+        for (const auto& a : row.attrs)
+            w.writeAttribute(a.name, a.value);
+        if (row.height) {
+            w.writeAttribute(QStringLiteral("ht"), numberText(*row.height));
+            if (row.customHeight)
+                w.writeAttribute(QStringLiteral("customHeight"), QStringLiteral("1"));
+        }
+        for (const auto& [cn, c] : row.cells) {
+            w.writeStartElement(QStringLiteral("c"));
+            w.writeAttribute(QStringLiteral("r"), cellRef(rn, cn));
+            if (c.style != 0)
+                w.writeAttribute(QStringLiteral("s"), QString::number(c.style));
+            switch (c.kind) {
+            case Cell::Blank:
+                break;
+            case Cell::Number:
+                w.writeTextElement(QStringLiteral("v"), numberText(c.number));
+                break;
+            case Cell::Bool:
+                w.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
+                w.writeTextElement(QStringLiteral("v"), QString::number(int(c.number)));
+                break;
+            case Cell::Error:
+                w.writeAttribute(QStringLiteral("t"), QStringLiteral("e"));
+                w.writeTextElement(QStringLiteral("v"), c.text);
+                break;
+            case Cell::Text:
+                if (c.sst >= 0) {
+                    w.writeAttribute(QStringLiteral("t"), QStringLiteral("s"));
+                    w.writeTextElement(QStringLiteral("v"), QString::number(c.sst));
+                } else if (!sstPath.isEmpty()) {
+                    int idx = int(sstExtra.indexOf(c.text));
+                    if (idx < 0) {
+                        sstExtra << c.text;
+                        idx = int(sstExtra.size() - 1);
+                    }
+                    w.writeAttribute(QStringLiteral("t"), QStringLiteral("s"));
+                    w.writeTextElement(QStringLiteral("v"), QString::number(int(sstRaw.size()) + idx));
+                } else {
+                    w.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+                    w.writeStartElement(QStringLiteral("is"));
+                    w.writeStartElement(QStringLiteral("t"));
+                    w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+                    w.writeCharacters(c.text);
+                    w.writeEndElement();
+                    w.writeEndElement();
+                }
+                break;
+            case Cell::Formula:
+                if (!c.cachedType.isEmpty())
+                    w.writeAttribute(QStringLiteral("t"), c.cachedType);
+                w.writeStartElement(QStringLiteral("f"));
+                for (const auto& a : c.formulaAttrs)
+                    w.writeAttribute(a.name, a.value);
+                w.writeCharacters(c.formula);
+                w.writeEndElement();
+                if (!c.cachedValue.isEmpty())
+                    w.writeTextElement(QStringLiteral("v"), c.cachedValue);
+                break;
+            }
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+
+    QString mergeXml;
+    if (!merges.isEmpty()) {
+        QXmlStreamWriter m(&mergeXml);
+        m.writeStartElement(QStringLiteral("mergeCells"));
+        m.writeAttribute(QStringLiteral("count"), QString::number(merges.size()));
+        for (const auto& r : merges) {
+            m.writeEmptyElement(QStringLiteral("mergeCell"));
+            m.writeAttribute(QStringLiteral("ref"), r.ref());
+        }
+        m.writeEndElement();
+    }
+
+    // The used range in <dimension>.
+    QString pre = prefix;
+    qsizetype ds = 0;
+    qsizetype de = 0;
+    if (findElement(pre, QStringLiteral("dimension"), ds, de)) {
+        XlsxRange used;
+        bool any = false;
+        for (const auto& [rn, row] : rows)
+            for (const auto& [cn, c] : row.cells) {
+                if (!any) {
+                    used = {rn, cn, rn, cn};
+                    any = true;
+                }
+                used.row1 = std::min(used.row1, rn);
+                used.row2 = std::max(used.row2, rn);
+                used.col1 = std::min(used.col1, cn);
+                used.col2 = std::max(used.col2, cn);
+            }
+        pre.replace(ds, de - ds, QStringLiteral("<dimension ref=\"%1\"/>").arg(used.ref()));
+    }
+
+    // mergeCells goes before the first element that must follow it.
+    QString post = suffix;
+    if (!mergeXml.isEmpty()) {
+        static const char* const after[] = {"phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks",
+            "printOptions", "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties",
+            "cellWatches", "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "picture",
+            "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"};
+        qsizetype at = post.indexOf(QLatin1String("</worksheet>"));
+        for (const char* tag : after) {
+            const QRegularExpression re(QStringLiteral("<%1[\\s/>]").arg(QLatin1String(tag)));
+            const auto m = re.match(post);
+            if (m.hasMatch() && (at < 0 || m.capturedStart() < at))
+                at = m.capturedStart();
+        }
+        if (at < 0)
+            at = 0;
+        post.insert(at, mergeXml);
+    }
+    return pre + data + post;
+}
+
+QString XlsxWorkbook::Impl::writeSharedStrings(const QStringList& extra) const
+{
+    QString items;
+    for (const QString& raw : sstRaw)
+        items += raw;
+    for (const QString& t : extra) {
+        QString one;
+        QXmlStreamWriter w(&one);
+        w.writeStartElement(QStringLiteral("si"));
+        w.writeStartElement(QStringLiteral("t"));
+        w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        w.writeCharacters(t);
+        w.writeEndElement();
+        w.writeEndElement();
+        items += one;
+    }
+    const int count = int(sstRaw.size() + extra.size());
+    QString head = sstHead;
+    if (head.isEmpty() || !head.contains(QLatin1String("<sst")))
+        head = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
+                              "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">");
+    static const QRegularExpression cnt(QStringLiteral("\\s(count|uniqueCount)=\"\\d*\""));
+    head.remove(cnt);
+    head.replace(QRegularExpression(QStringLiteral("<sst\\b")),
+        QStringLiteral("<sst count=\"%1\" uniqueCount=\"%1\"").arg(count));
+    if (head.trimmed().endsWith(QLatin1String("/>"))) {
+        // An empty <sst/> element: open it.
+        head = head.trimmed();
+        head.chop(2);
+        head += QLatin1Char('>');
+    }
+    return head + items + QStringLiteral("</sst>");
+}
+
+QString XlsxWorkbook::Impl::writeStyles() const
+{
+    if (addedXfs.isEmpty())
+        return stylesXml;
+    QString xml = stylesXml;
+    qsizetype s = 0;
+    qsizetype e = 0;
+    if (!findElement(xml, QStringLiteral("cellXfs"), s, e))
+        return xml;
+    QString block = xml.mid(s, e - s);
+    QString added;
+    for (const Xf& x : addedXfs)
+        added += x.raw;
+    block.insert(block.lastIndexOf(QLatin1String("</cellXfs>")), added);
+    static const QRegularExpression cnt(QStringLiteral("^<cellXfs\\s+count=\"\\d+\""));
+    block.replace(cnt, QStringLiteral("<cellXfs count=\"%1\"").arg(xfs.size() + addedXfs.size()));
+    xml.replace(s, e - s, block);
+    return xml;
+}
+
+// ---------------------------------------------------------------------------
+
+void XlsxWritePackage(const QString& path, const QList<QPair<QString, QByteArray>>& parts)
+{
+    const QString failed = QStringLiteral("Не удалось записать книгу \"%1\"").arg(path);
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        QuaZip zip(&buffer);
+        if (!zip.open(QuaZip::mdCreate))
+            throw XlsxError(failed);
+        for (const auto& [name, data] : parts) {
+            QuaZipFile f(&zip);
+            if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
+                throw XlsxError(failed);
+            f.write(data);
+            f.close();
+            if (f.getZipError() != 0)
+                throw XlsxError(failed);
+        }
+        zip.close();
+        if (zip.getZipError() != 0)
+            throw XlsxError(failed);
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw XlsxError(QStringLiteral("Не удалось сохранить книгу \"%1\": %2").arg(path, out.errorString()));
+}
+
+XlsxWorkbook::XlsxWorkbook()
+    : d(std::make_unique<Impl>())
+{
+}
+XlsxWorkbook::~XlsxWorkbook() = default;
+XlsxWorkbook::XlsxWorkbook(XlsxWorkbook&&) noexcept = default;
+XlsxWorkbook& XlsxWorkbook::operator=(XlsxWorkbook&&) noexcept = default;
+
+XlsxWorkbook XlsxWorkbook::open(const QString& path, const QString& sheetName)
+{
+    if (!QFile::exists(path))
+        throw XlsxError(QStringLiteral("Не найден файл \"%1\"").arg(path));
+    XlsxWorkbook wb;
+    wb.d->readPackage(path);
+    wb.d->readWorkbook(sheetName);
+    wb.d->readSharedStrings();
+    wb.d->readStyles();
+    wb.d->readSheet();
+    return wb;
+}
+
+void XlsxWorkbook::save(const QString& path) const
+{
+    QHash<QString, QByteArray> changed;
+    changed.insert(d->sheetPath, d->writeSheet().toUtf8());
+    if (!d->sstPath.isEmpty())
+        changed.insert(d->sstPath, d->writeSharedStrings(d->sstExtra).toUtf8());
+    if (!d->addedXfs.isEmpty())
+        changed.insert(d->stylesPath, d->writeStyles().toUtf8());
+
+    QList<QPair<QString, QByteArray>> parts;
+    for (const QString& name : d->entryNames)
+        parts.append({name, changed.contains(name) ? changed.value(name) : d->entries.value(name)});
+    XlsxWritePackage(path, parts);
+}
+
+QStringList XlsxWorkbook::sheetNames() const
+{
+    return d->sheetNames;
+}
+
+QString XlsxWorkbook::sheetName() const
+{
+    return d->sheetName;
+}
+
+bool XlsxWorkbook::hasCell(int row, int col) const
+{
+    return d->cellPtr(row, col) != nullptr;
+}
+
+QVariant XlsxWorkbook::value(int row, int col) const
+{
+    const Cell* c = d->cellPtr(row, col);
+    if (!c)
+        return QVariant();
+    auto number = [&](double v) -> QVariant {
+        if (isDateStyle(c->style))
+            return XlsxDateFromSerial(v);
+        return v;
+    };
+    switch (c->kind) {
+    case Cell::Blank:
+        return QVariant();
+    case Cell::Number:
+        return number(c->number);
+    case Cell::Text:
+    case Cell::Error:
+        return c->text;
+    case Cell::Bool:
+        return c->number != 0;
+    case Cell::Formula:
+        if (c->cachedValue.isEmpty())
+            return QVariant();
+        if (c->cachedType == QLatin1String("str") || c->cachedType == QLatin1String("e"))
+            return c->cachedValue;
+        if (c->cachedType == QLatin1String("b"))
+            return c->cachedValue == QLatin1String("1");
+        return number(c->cachedValue.toDouble());
+    }
+    return QVariant();
+}
+
+QString XlsxWorkbook::text(int row, int col) const
+{
+    const QVariant v = value(row, col);
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return numberText(v.toDouble());
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    default:
+        return v.toString();
+    }
+}
+
+bool XlsxWorkbook::isFormula(int row, int col) const
+{
+    const Cell* c = d->cellPtr(row, col);
+    return c && c->kind == Cell::Formula;
+}
+
+int XlsxWorkbook::styleId(int row, int col) const
+{
+    const Cell* c = d->cellPtr(row, col);
+    if (c)
+        return c->style;
+    // A missing cell takes the row's style when it has one.
+    if (const auto r = d->rows.find(row); r != d->rows.end())
+        for (const auto& a : r->second.attrs)
+            if (a.name == QLatin1String("s"))
+                return a.value.toInt();
+    return 0;
+}
+
+XlsxFont XlsxWorkbook::font(int row, int col) const
+{
+    const Xf* x = d->xf(styleId(row, col));
+    const int id = x ? x->fontId : 0;
+    if (id >= 0 && id < d->fonts.size())
+        return d->fonts[id].font;
+    return XlsxFont{QStringLiteral("Calibri"), 11, false};
+}
+
+QString XlsxWorkbook::numberFormat(int row, int col) const
+{
+    return d->formatCode(styleId(row, col));
+}
+
+bool XlsxWorkbook::isDateStyle(int styleId) const
+{
+    const Xf* x = d->xf(styleId);
+    if (!x)
+        return false;
+    return builtinDateFormat(x->numFmtId) || codeIsDate(d->numFmts.value(x->numFmtId));
+}
+
+XlsxRange XlsxWorkbook::usedRange() const
+{
+    XlsxRange used;
+    bool any = false;
+    for (const auto& [rn, row] : d->rows)
+        for (const auto& [cn, c] : row.cells) {
+            if (!any) {
+                used = {rn, cn, rn, cn};
+                any = true;
+            }
+            used.row1 = std::min(used.row1, rn);
+            used.row2 = std::max(used.row2, rn);
+            used.col1 = std::min(used.col1, cn);
+            used.col2 = std::max(used.col2, cn);
+        }
+    for (const auto& m : d->merges) {
+        used.row2 = std::max(used.row2, m.row2);
+        used.col2 = std::max(used.col2, m.col2);
+    }
+    return used;
+}
+
+int XlsxWorkbook::lastRow() const
+{
+    return d->rows.empty() ? 0 : d->rows.rbegin()->first;
+}
+
+std::optional<XlsxCellPos> XlsxWorkbook::find(const QString& text, const std::optional<XlsxRange>& within) const
+{
+    auto it = within ? d->rows.lower_bound(within->row1) : d->rows.begin();
+    const auto end = within ? d->rows.upper_bound(within->row2) : d->rows.end();
+    for (; it != end; ++it) {
+        const int rn = it->first;
+        for (const auto& [cn, c] : it->second.cells) {
+            if (within && (cn < within->col1 || cn > within->col2))
+                continue;
+            if (c.kind == Cell::Blank)
+                continue;
+            if (this->text(rn, cn).compare(text, Qt::CaseInsensitive) == 0)
+                return XlsxCellPos{rn, cn};
+        }
+    }
+    return std::nullopt;
+}
+
+QList<XlsxRange> XlsxWorkbook::merges() const
+{
+    return d->merges;
+}
+
+std::optional<XlsxRange> XlsxWorkbook::mergeAreaAt(int row, int col) const
+{
+    for (const auto& m : d->merges)
+        if (m.contains(row, col))
+            return m;
+    return std::nullopt;
+}
+
+void XlsxWorkbook::addMerge(const XlsxRange& range)
+{
+    d->merges << range;
+}
+
+double XlsxWorkbook::rowHeight(int row) const
+{
+    const auto r = d->rows.find(row);
+    if (r != d->rows.end() && r->second.height)
+        return *r->second.height;
+    return d->defaultRowHeight;
+}
+
+bool XlsxWorkbook::hasCustomHeight(int row) const
+{
+    const auto r = d->rows.find(row);
+    return r != d->rows.end() && r->second.customHeight;
+}
+
+double XlsxWorkbook::columnWidth(int col) const
+{
+    for (const auto& c : d->cols)
+        if (col >= c.min && col <= c.max && c.width > 0)
+            return c.width;
+    return d->defaultColWidth;
+}
+
+double XlsxWorkbook::columnWidthPoints(int col) const
+{
+    // Widths count characters of the standard font's digit (7 pixels at 96 dpi).
+    const double pixels = std::trunc(columnWidth(col) * 7.0 + 0.5);
+    return pixels * 72.0 / 96.0;
+}
+
+void XlsxWorkbook::setNumber(int row, int col, double value)
+{
+    Cell& c = d->cellRefMut(row, col);
+    c.style = styleId(row, col);
+    c.kind = Cell::Number;
+    c.number = value;
+    c.sst = -1;
+    c.formula.clear();
+    c.formulaAttrs.clear();
+}
+
+void XlsxWorkbook::setText(int row, int col, const QString& value)
+{
+    const int style = styleId(row, col);
+    Cell& c = d->cellRefMut(row, col);
+    c = Cell{};
+    c.style = style;
+    c.kind = Cell::Text;
+    c.text = value;
+}
+
+void XlsxWorkbook::setDate(int row, int col, const QDateTime& value)
+{
+    const int style = d->datedStyle(styleId(row, col));
+    setNumber(row, col, XlsxDateSerial(value));
+    d->cellRefMut(row, col).style = style;
+}
+
+void XlsxWorkbook::setBlank(int row, int col)
+{
+    const int style = styleId(row, col);
+    Cell& c = d->cellRefMut(row, col);
+    c = Cell{};
+    c.style = style;
+}
+
+void XlsxWorkbook::setValue(int row, int col, const QVariant& value)
+{
+    switch (valueKind(value)) {
+    case ValueKind::Empty:
+    case ValueKind::Null:
+    case ValueKind::Missing:
+        setBlank(row, col);
+        return;
+    case ValueKind::Bool:
+        setText(row, col, value.toBool() ? QStringLiteral("Да") : QStringLiteral("Нет"));
+        return;
+    case ValueKind::Int16:
+    case ValueKind::Int32:
+    case ValueKind::Int64:
+    case ValueKind::Double:
+        setNumber(row, col, value.toDouble());
+        return;
+    case ValueKind::Decimal:
+        setNumber(row, col, value.value<Decimal>().toDouble());
+        return;
+    case ValueKind::DateTime:
+        setDate(row, col, value.toDateTime());
+        return;
+    case ValueKind::Date:
+        setDate(row, col, QDateTime(value.toDate(), QTime(0, 0), Qt::UTC));
+        return;
+    default:
+        setText(row, col, value.toString());
+        return;
+    }
+}
+
+void XlsxWorkbook::setRowHeight(int row, double points)
+{
+    Row& r = d->rows[row];
+    r.height = points;
+    r.customHeight = true;
+}
+
+void XlsxWorkbook::insertRowCopy(int src, int at)
+{
+    // Shift the rows from `at` on.
+    std::map<int, Row> shifted;
+    for (auto& [rn, row] : d->rows)
+        shifted.emplace(rn >= at ? rn + 1 : rn, std::move(row));
+    d->rows = std::move(shifted);
+    for (auto& [rn, row] : d->rows)
+        for (auto& [cn, c] : row.cells)
+            if (c.kind == Cell::Formula)
+                c.formula = shiftFormula(c.formula, at);
+    const int from = src >= at ? src + 1 : src;
+
+    QList<XlsxRange> copies;
+    for (auto& m : d->merges) {
+        if (m.row1 >= at) {
+            ++m.row1;
+            ++m.row2;
+        } else if (m.row2 >= at) {
+            ++m.row2; // an area across the new row grows
+        }
+    }
+    for (const auto& m : d->merges)
+        if (m.row1 == from && m.row2 == from)
+            copies << XlsxRange{at, m.col1, at, m.col2};
+    d->merges << copies;
+
+    if (const auto it = d->rows.find(from); it != d->rows.end()) {
+        Row copy = it->second;
+        d->rows[at] = std::move(copy);
+    } else {
+        d->rows.erase(at);
+    }
+}
+
+} // namespace qrt::client

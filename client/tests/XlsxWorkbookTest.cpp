@@ -1,0 +1,138 @@
+#include "XlsxWorkbook.h"
+#include "XlsxWriter.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qrt;
+using namespace qrt::client;
+
+namespace {
+
+// A package written by hand: inline strings, a formula, merges, no styles
+// and no shared strings.
+QString handMadeBook(const QString& path)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    XlsxWritePackage(path,
+        {{"[Content_Types].xml",
+             head
+                 + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                   "<Default Extension=\"rels\" "
+                   "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+            {"_rels/.rels",
+                head
+                    + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" Type=\""
+                    + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+            {"xl/workbook.xml",
+                head + "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel
+                    + "\"><sheets>"
+                      "<sheet name=\"Данные\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+            {"xl/_rels/workbook.xml.rels",
+                head
+                    + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" Type=\""
+                    + rel
+                    + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                      "</Relationships>"},
+            {"xl/worksheets/sheet1.xml",
+                head + "<worksheet xmlns=\"" + ns
+                    + "\"><dimension ref=\"A1:B5\"/><sheetData>"
+                      "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>верх</t></is></c></row>"
+                      "<row r=\"2\" ht=\"30\" customHeight=\"1\"><c r=\"A2\"><v>2</v></c></row>"
+                      "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row>"
+                      "<row r=\"5\"><c r=\"A5\"><f>SUM(A1:A3)+$A$2</f><v>8</v></c>"
+                      "<c r=\"B5\" t=\"str\"><f>\"A2\"&amp;B1</f><v>A2верх</v></c></row>"
+                      "</sheetData><mergeCells count=\"2\"><mergeCell ref=\"B1:B3\"/><mergeCell "
+                      "ref=\"C2:D2\"/></mergeCells>"
+                      "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+                      "footer=\"0.3\"/>"
+                      "</worksheet>"}});
+    return path;
+}
+
+} // namespace
+
+TEST(XlsxWorkbookTest, InsertedRowCopyShiftsRowsMergesHeightsAndFormulas)
+{
+    QTemporaryDir dir;
+    XlsxWorkbook book = XlsxWorkbook::open(handMadeBook(dir.filePath("in.xlsx")));
+    EXPECT_EQ(book.sheetName(), QStringLiteral("Данные"));
+    EXPECT_EQ(book.value(1, 2), QVariant(QStringLiteral("верх")));
+    EXPECT_DOUBLE_EQ(book.value(5, 1).toDouble(), 8);
+
+    book.insertRowCopy(2, 2);
+    book.setText(2, 1, QStringLiteral("=A1"));
+    const QString out = dir.filePath("out.xlsx");
+    book.save(out);
+    const XlsxWorkbook r = XlsxWorkbook::open(out);
+
+    EXPECT_EQ(r.value(2, 1), QVariant(QStringLiteral("=A1")));
+    EXPECT_FALSE(r.isFormula(2, 1));
+    EXPECT_DOUBLE_EQ(r.value(3, 1).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(r.rowHeight(2), 30);
+    EXPECT_DOUBLE_EQ(r.rowHeight(3), 30);
+    EXPECT_TRUE(r.isFormula(6, 1));
+    // The area across the new row grows; the one-row area is copied.
+    EXPECT_TRUE(r.merges().contains(XlsxRange{1, 2, 4, 2}));
+    EXPECT_TRUE(r.merges().contains(XlsxRange{2, 3, 2, 4}));
+    EXPECT_TRUE(r.merges().contains(XlsxRange{3, 3, 3, 4}));
+    EXPECT_EQ(r.usedRange().row2, 6);
+    // References at and below the new row move; texts inside quotes stay.
+    XlsxWorkbook again = XlsxWorkbook::open(out);
+    again.insertRowCopy(1, 1);
+    again.save(out);
+    EXPECT_EQ(XlsxWorkbook::open(out).text(7, 2), QStringLiteral("A2верх"));
+}
+
+TEST(XlsxWorkbookTest, DatesGetADateFormatAndTextsStayTexts)
+{
+    QTemporaryDir dir;
+    XlsxNewBook nb;
+    nb.setText(1, 1, QStringLiteral("x"));
+    nb.setNumber(1, 2, 1.5);
+    nb.style(1, 2).numFormat = QStringLiteral("0.00");
+    const QString path = dir.filePath("nb.xlsx");
+    nb.save(path);
+
+    XlsxWorkbook book = XlsxWorkbook::open(path);
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 30), Qt::UTC);
+    book.setValue(2, 1, when);
+    book.setValue(2, 2, QStringLiteral("=SUM(A1:A2)"));
+    book.setValue(2, 3, true);
+    book.setValue(1, 2, QVariant()); // blank, style kept
+    book.save(path);
+    const XlsxWorkbook r = XlsxWorkbook::open(path);
+    EXPECT_EQ(r.value(2, 1).toDateTime(), when);
+    EXPECT_TRUE(r.isDateStyle(r.styleId(2, 1)));
+    EXPECT_EQ(r.value(2, 2), QVariant(QStringLiteral("=SUM(A1:A2)")));
+    EXPECT_FALSE(r.isFormula(2, 2));
+    EXPECT_EQ(r.value(2, 3), QVariant(QStringLiteral("Да")));
+    EXPECT_FALSE(r.value(1, 2).isValid());
+    EXPECT_EQ(r.numberFormat(1, 2), QStringLiteral("0.00"));
+    EXPECT_EQ(r.find(QStringLiteral("X")), (XlsxCellPos{1, 1}));
+}
+
+TEST(XlsxWorkbookTest, RussianNumberFormatsBecomeInvariant)
+{
+    const std::pair<const char*, const char*> cases[]
+        = {{"0,00", "0.00"}, {"# ##0,00", "#,##0.00"}, {"0", "0"}, {"0,00\" р.\"", "0.00\" р.\""}};
+    for (const auto& [ru, inv] : cases)
+        EXPECT_EQ(XlsxInvariantFormat(QString::fromUtf8(ru)), QString::fromUtf8(inv)) << ru;
+}
+
+TEST(XlsxWorkbookTest, BrokenFilesAreRefusedWithAMessage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bad.xlsx");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a zip");
+    f.close();
+    EXPECT_THROW(XlsxWorkbook::open(path), XlsxError);
+    EXPECT_THROW(XlsxWorkbook::open(dir.filePath("missing.xlsx")), XlsxError);
+}
