@@ -1,5 +1,7 @@
 #include "PgSession.h"
 
+#include <charconv>
+
 #include "QrtValue.h"
 
 #include <QMutexLocker>
@@ -228,48 +230,88 @@ QByteArray pgTextFor(unsigned typeOid, const QVariant& value)
     return pgText(value);
 }
 
+namespace {
+
+// Digits of a fixed-width field; -1 when any is not a digit.
+int fixedDigits(const char* p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+template <typename T> T parseInteger(const char* text, int length)
+{
+    T v = 0;
+    std::from_chars(text, text + length, v);
+    return v;
+}
+
+// "2024-01-02" at the start of the text.
+QDate isoDate(const char* t, int length)
+{
+    if (length < 10 || t[4] != '-' || t[7] != '-')
+        return {};
+    return QDate(fixedDigits(t, 4), fixedDigits(t + 5, 2), fixedDigits(t + 8, 2));
+}
+
+// "2024-01-02 03:04:05[.ffffff][+zz[:zz]]": the zone is dropped, values are
+// naive wall times with milliseconds.
+QDateTime isoTimestamp(const char* t, int length)
+{
+    const QDate date = isoDate(t, length);
+    if (!date.isValid() || length < 19 || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+        return {};
+    const int h = fixedDigits(t + 11, 2), m = fixedDigits(t + 14, 2), sec = fixedDigits(t + 17, 2);
+    int ms = 0;
+    if (length > 20 && t[19] == '.') {
+        int scale = 100;
+        for (int i = 20; i < length && i < 23 && t[i] >= '0' && t[i] <= '9'; ++i, scale /= 10)
+            ms += (t[i] - '0') * scale;
+    }
+    const QTime time(h, m, sec, ms);
+    if (!time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
 QVariant pgValue(unsigned typeOid, const char* text, int length)
 {
-    const QByteArray raw(text, length);
     switch (typeOid) {
     case kBool:
-        return QVariant(raw == "t");
+        return QVariant(length > 0 && text[0] == 't');
     case kInt2:
-        return QVariant::fromValue(qint16(raw.toShort()));
+        return QVariant::fromValue(parseInteger<qint16>(text, length));
     case kInt4:
-        return QVariant::fromValue(qint32(raw.toInt()));
+        return QVariant::fromValue(parseInteger<qint32>(text, length));
     case kInt8:
     case kOid:
-        return QVariant::fromValue(qint64(raw.toLongLong()));
+        return QVariant::fromValue(parseInteger<qint64>(text, length));
     case kFloat4:
     case kFloat8:
-        return QVariant(raw.toDouble());
+        return QVariant(QByteArray::fromRawData(text, length).toDouble());
     case kNumeric: {
-        if (auto d = Decimal::fromString(QString::fromLatin1(raw)))
+        if (auto d = Decimal::fromString(QString::fromLatin1(text, length)))
             return decimalValue(*d);
-        return QVariant(raw.toDouble()); // NaN and infinities
+        return QVariant(QByteArray::fromRawData(text, length).toDouble()); // NaN and infinities
     }
     case kDate: {
-        const QDate d = QDate::fromString(QString::fromLatin1(raw), Qt::ISODate);
-        return d.isValid() ? QVariant(d) : QVariant(QString::fromLatin1(raw));
+        const QDate d = length == 10 ? isoDate(text, length) : QDate();
+        return d.isValid() ? QVariant(d) : QVariant(QString::fromLatin1(text, length));
     }
     case kTimestamp:
     case kTimestampTz: {
-        // "2024-01-02 03:04:05[.fff][+zz]": the zone is dropped, values are naive wall times.
-        const QString s = QString::fromLatin1(raw);
-        const QDate date = QDate::fromString(s.left(10), Qt::ISODate);
-        QString clock = s.mid(11);
-        const qsizetype zone = clock.indexOf(QRegularExpression(QStringLiteral("[+-]")));
-        if (zone >= 0)
-            clock.truncate(zone);
-        const QString frac = clock.section(u'.', 1, 1);
-        const QTime hms = QTime::fromString(clock.section(u'.', 0, 0), QStringLiteral("HH:mm:ss"));
-        if (!date.isValid() || !hms.isValid())
-            return QVariant(s);
-        const int ms = frac.isEmpty() ? 0 : frac.left(3).leftJustified(3, u'0').toInt();
-        return dateTimeValue(date, hms.addMSecs(ms));
+        const QDateTime dt = isoTimestamp(text, length);
+        return dt.isValid() ? QVariant(dt) : QVariant(QString::fromLatin1(text, length));
     }
     case kBytea: {
+        const QByteArray raw(text, length);
         if (raw.startsWith("\\x"))
             return QVariant(QByteArray::fromHex(raw.mid(2)));
         return QVariant(raw);
@@ -277,7 +319,7 @@ QVariant pgValue(unsigned typeOid, const char* text, int length)
     case kVoid:
         return nullValue();
     default:
-        return QVariant(QString::fromUtf8(raw));
+        return QVariant(QString::fromUtf8(text, length));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "svc_QortObject.h"
 
 #include "MaintenanceMembers.h"
+#include "ProviderEngine.h"
 
 #include "QrtValue.h"
 #include "RpcServer.h"
@@ -425,6 +426,7 @@ bool startQortServer(RpcServer& server, const ServerSettings& settings, QString*
         return false;
     }
     registerMaintenanceMembers();
+    registerProviderEngine();
     const ServerSettings copy = settings;
     server.registerClass(
         QString::fromLatin1(TQort::kProgId), [copy](const RpcPeer&) { return std::make_unique<QortObject>(copy); });

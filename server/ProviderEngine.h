@@ -1,0 +1,74 @@
+#pragma once
+
+// The provider side of a data module: the 200 providers of the catalogue
+// read through their functions on the data module's connection, and changes
+// written back through the SQL update provider.
+
+#include "MtUPDPrv.h"
+#include "PgSession.h"
+#include "ProviderCatalog.h"
+#include "RpcObject.h"
+#include "uEventLogger.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace qrt::server {
+
+class ProviderEngine : public ProviderBackend {
+public:
+    using UserSource = std::function<QVariant()>;
+
+    // user gives the data module's logged-in user (Null before a login).
+    ProviderEngine(PgSession& session, UserSource user, TEventLogger& logger = eventLogger());
+    // Serves the given providers in place of the catalogue.
+    ProviderEngine(
+        PgSession& session, UserSource user, QList<ProviderDecl> providers, TEventLogger& logger = eventLogger());
+    ~ProviderEngine() override;
+
+    QStringList providerNames() override;
+    std::optional<ParamList> declaredParams(const QString& provider) override;
+    DataPacket readProvider(const QString& provider, const QVariantList& args, int count, int options) override;
+    ApplyResult applyProvider(
+        const QString& provider, const ChangePacket& changes, int maxErrors, const QVariantList& args) override;
+
+    // The provider of that name (letter case ignored); nullptr when none.
+    const ProviderDecl* find(const QString& provider) const;
+
+    // The values a read passes: the client's values coerced to the declared
+    // types, left-out values in the middle as Null, "@id_User" the session's
+    // user. Throws RpcError for more values than declared or a bad value.
+    QVariantList readArguments(const ProviderDecl& decl, const QVariantList& args) const;
+
+private:
+    const ProviderDecl& require(const QString& provider) const;
+    void index();
+
+    PgSession& m_session;
+    UserSource m_user;
+    TEventLogger& m_logger;
+    std::optional<QList<ProviderDecl>> m_own;
+    const QList<ProviderDecl>* m_providers = nullptr;
+    QHash<QString, const ProviderDecl*> m_byName; // case-folded name
+    QHash<QString, std::shared_ptr<TSQLUpdateDSProvider>> m_updaters;
+};
+
+// A function's result as a data packet. Declared providers deliver exactly
+// their fields (catalogue spelling, type and order; "*" fields Null; a
+// column the function lacks is an error); the others the function's columns
+// with the database's types, under the catalogue's spelling where it knows
+// the column. Row versions travel as 8 bytes big-endian, passwords as Null.
+// columnTypes: type oids of the result's columns where known (else empty).
+DataPacket providerPacket(
+    const ProviderDecl& decl, ResultSet&& result, const QList<unsigned>& columnTypes, int count = -1);
+
+// Gives every data module an engine over its own connection and user;
+// called once at start-up.
+void registerProviderEngine();
+
+} // namespace qrt::server

@@ -1,0 +1,130 @@
+// Providers of the catalogue served by svc_Qort.Qort through the transport,
+// with the engine registered as the server does at start-up.
+
+#include "ProviderEngine.h"
+#include "RpcConnection.h"
+#include "RpcServer.h"
+#include "TestDatabase.h"
+#include "svc_QortObject.h"
+
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+using namespace qrt;
+using namespace qrt::server;
+using qrt::test::DatabaseTest;
+
+namespace {
+
+class ServerThread {
+public:
+    explicit ServerThread(const ServerSettings& settings)
+    {
+        m_context = new QObject;
+        m_context->moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            m_context,
+            [&] {
+                m_server = new RpcServer;
+                m_ok = startQortServer(*m_server, settings, &m_error);
+                m_port = m_server->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ServerThread()
+    {
+        QMetaObject::invokeMethod(
+            m_context,
+            [&] {
+                delete m_server;
+                delete m_context;
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool ok() const { return m_ok; }
+    const QString& error() const { return m_error; }
+    quint16 port() const { return m_port; }
+
+private:
+    QThread m_thread;
+    QObject* m_context = nullptr;
+    RpcServer* m_server = nullptr;
+    bool m_ok = false;
+    QString m_error;
+    quint16 m_port = 0;
+};
+
+class ProviderEngineServerTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (!db)
+            return;
+        PQclear(exec("INSERT INTO users (login, password, lastname, firstname, middlename, id_uadm) VALUES "
+                     "('admin', crypt('Пароль', gen_salt('bf')), 'Админов', 'Адам', 'Ильич', true)"));
+        PQclear(exec("INSERT INTO business (name, shortname, num) VALUES ('Первый', 'П', '1')"));
+        settings.configDir = dir.path();
+        settings.install.dbServer = cluster.host + u',' + cluster.port;
+        settings.install.catalog = db->name();
+        settings.install.login = cluster.user;
+        settings.install.password = "x";
+        settings.listenHost = "127.0.0.1";
+        settings.listenPort = 0;
+        registerProviderEngine();
+    }
+    void TearDown() override
+    {
+        setProviderBackendFactory({});
+        DatabaseTest::TearDown();
+    }
+
+    QTemporaryDir dir;
+    ServerSettings settings;
+};
+
+TEST_F(ProviderEngineServerTest, CatalogueProvidersOverTheTransport)
+{
+    ServerThread server(settings);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    RpcConnection c;
+    c.connect({"127.0.0.1", server.port(), "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
+    EXPECT_THROW(c.getRecords("dsBuis"), RpcError) << "providers wait for a login";
+    ASSERT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
+
+    EXPECT_EQ(c.getProviderNames().size(), 200);
+    const ParamList params = c.getParams("dsBuis");
+    ASSERT_EQ(params.size(), 2);
+    EXPECT_EQ(params[1].name, "@Disabled");
+    EXPECT_EQ(params[1].type, "B");
+
+    const DataPacket p = c.getRecords("dsBuis");
+    ASSERT_EQ(p.rows.size(), 1);
+    EXPECT_EQ(p.fields.size(), 7);
+    EXPECT_EQ(p.rows[0][p.fieldIndex(u"Name")].toString(), "Первый");
+    const QByteArray version = p.rows[0][p.fieldIndex(u"LastUpdated")].toByteArray();
+    ASSERT_EQ(version.size(), 8);
+    EXPECT_EQ(QByteArray::number(qFromBigEndian<qint64>(version.constData())),
+        QByteArray::fromStdString(scalar("SELECT last_updated FROM business")));
+
+    // Changes through blank statements are refused row by row, never generated.
+    ChangePacket changes;
+    changes.fields = {*FieldDef::fromNotation(u"Id_Currency I"), *FieldDef::fromNotation(u"NewRate F")};
+    changes.rows << ChangeRow{ChangeKind::Modify, {1, 1.0}, {std::nullopt, QVariant(2.0)}};
+    const ApplyResult r = c.applyUpdates("dsRates2", changes);
+    ASSERT_EQ(r.errors.size(), 1);
+    EXPECT_EQ(r.errors[0].message, "Изменение данных через этот список не поддерживается");
+}
+
+} // namespace
