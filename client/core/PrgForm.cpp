@@ -32,6 +32,9 @@ TPrgForm::TPrgForm(QWidget* ownerWindow)
     Label2 = new QLabel(this);
     ProgressBar2 = new QProgressBar(this);
     PBGlobal = new QProgressBar(this);
+    // Until a call gives a maximum, a step counts as indefinite.
+    ProgressBar2->setRange(0, 0);
+    PBGlobal->setRange(0, 0);
     ProgressBar2->setTextVisible(false);
     PBGlobal->setTextVisible(false);
     PBGlobal->setVisible(false);
@@ -62,7 +65,7 @@ void TPrgForm::showState(int position, int maximum, const QString& text, int ove
     if (ProgressBar2->maximum() <= 0) {
         Label2->setText(QStringLiteral("Идет выполнение..."));
     } else {
-        const int percent = int(qint64(ProgressBar2->value()) * 100 / ProgressBar2->maximum());
+        const int percent = int(qint64(std::max(0, ProgressBar2->value())) * 100 / ProgressBar2->maximum());
         Label2->setText(QStringLiteral("Выполнено %1%").arg(percent));
     }
     Label2->setVisible(ProgressBar2->isVisibleTo(this));

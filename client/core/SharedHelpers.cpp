@@ -1,5 +1,6 @@
 #include "SharedHelpers.h"
 
+#include "ClientDataSet.h"
 #include "QrtValue.h"
 #include "WindowMessages.h"
 
@@ -54,93 +55,11 @@ QString DayOfWeekName(const QDate& date)
     return QString::fromUtf8(names[date.dayOfWeek() - 1]);
 }
 
-namespace {
-
-const char* const kMonthNames[] = {
-    "Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-const char* const kMonthShort[] = {"янв", "фев", "мар", "апр", "май", "июн", "июл", "авг", "сен", "окт", "ноя", "дек"};
-const char* const kDayShort[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
-
-int countRun(const QString& f, int i, QChar c)
-{
-    int n = 0;
-    while (i + n < f.size() && f[i + n].toLower() == c)
-        ++n;
-    return n;
-}
-
-QString twoDigits(int v)
-{
-    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
-}
-
-} // namespace
-
-QString FormatDateTimeText(const QString& format, const QDateTime& dt)
-{
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    QString out;
-    bool afterHour = false;
-    for (int i = 0; i < format.size();) {
-        const QChar c = format[i].toLower();
-        if (c == u'"' || c == u'\'') {
-            const int end = int(format.indexOf(format[i], i + 1));
-            const int stop = end < 0 ? int(format.size()) : end;
-            out += format.mid(i + 1, stop - i - 1);
-            i = stop + 1;
-            continue;
-        }
-        const int n = c.isLetter() ? countRun(format, i, c) : 1;
-        if (c == u'd') {
-            if (n == 1)
-                out += QString::number(d.day());
-            else if (n == 2)
-                out += twoDigits(d.day());
-            else if (n == 3)
-                out += QString::fromUtf8(kDayShort[d.dayOfWeek() - 1]);
-            else
-                out += DayOfWeekName(d);
-        } else if (c == u'm' && afterHour && n <= 2) {
-            out += n == 1 ? QString::number(t.minute()) : twoDigits(t.minute());
-            afterHour = false;
-        } else if (c == u'm') {
-            if (n == 1)
-                out += QString::number(d.month());
-            else if (n == 2)
-                out += twoDigits(d.month());
-            else if (n == 3)
-                out += QString::fromUtf8(kMonthShort[d.month() - 1]);
-            else
-                out += QString::fromUtf8(kMonthNames[d.month() - 1]);
-        } else if (c == u'y') {
-            out += n <= 2 ? twoDigits(d.year() % 100) : QString::number(d.year());
-        } else if (c == u'h') {
-            out += n == 1 ? QString::number(t.hour()) : twoDigits(t.hour());
-            afterHour = true;
-            i += n;
-            continue;
-        } else if (c == u'n') {
-            out += n == 1 ? QString::number(t.minute()) : twoDigits(t.minute());
-        } else if (c == u's') {
-            out += n == 1 ? QString::number(t.second()) : twoDigits(t.second());
-        } else if (c == u'z') {
-            out += n >= 3 ? QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0')) : QString::number(t.msec());
-        } else {
-            out += QString(format.mid(i, n));
-        }
-        if (c != u' ' && c != u':')
-            afterHour = afterHour && !c.isLetter();
-        i += n;
-    }
-    return out;
-}
-
 QString FormatDateGenitive(const QString& format, const QDateTime& dt)
 {
     if (!dt.isValid() || dt.date() <= QDate(1899, 12, 30))
         return {};
-    QString text = FormatDateTimeText(format, dt);
+    QString text = formatDateTime(format, dt);
     struct Rule {
         QString from, to;
     };

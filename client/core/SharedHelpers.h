@@ -65,12 +65,9 @@ struct TLBItem {
 QDateTime DayBound(const QDateTime& dt, bool endOfDay);
 QDateTime WeekStart(const QDateTime& dt);
 QString DayOfWeekName(const QDate& date);
-// Formats with the date-format letters the windows use ("dd mmmm yyyy",
-// "dd.mm.yyyy hh:nn") and turns the month name into the genitive; empty for
-// a date at or before 30.12.1899.
+// Formats with the date masks of formatDateTime ("dd mmmm yyyy") and turns
+// the month name into the genitive; empty for a date at or before 30.12.1899.
 QString FormatDateGenitive(const QString& format, const QDateTime& dt);
-// Formats with those letters without the genitive rewrite.
-QString FormatDateTimeText(const QString& format, const QDateTime& dt);
 
 // Numbers.
 double TextToFloatAny(const QString& text);

@@ -4,7 +4,9 @@
 #include "RpcError.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -97,13 +99,13 @@ TEST_F(ErrorLogTest, LeadInsByErrorKind)
     EXPECT_TRUE(lines().first().startsWith(QStringLiteral("ConnectionError ")));
 }
 
-TEST_F(ErrorLogTest, ReadOnlyLogIsUntouchedAndTheMessageStillShows)
+TEST_F(ErrorLogTest, UnwritableLogIsUntouchedAndTheMessageStillShows)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes read-only files";
-    ErrorLog::append(QStringLiteral("Error"), QStringLiteral("первая"));
-    QFile::setPermissions(ErrorLog::path(), QFile::ReadOwner);
+    // A folder in the log's place cannot be opened as a file, even by root.
+    QDir(dir.path()).mkdir(QStringLiteral("Error.log"));
     AppException(std::runtime_error("вторая"));
-    EXPECT_EQ(lines().size(), 1);
-    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(QFileInfo(ErrorLog::path()).isDir());
+    EXPECT_TRUE(QDir(ErrorLog::path()).isEmpty());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], QStringLiteral("вторая"));
 }

@@ -65,8 +65,6 @@ TEST(SharedHelpers, FormatDateGenitiveTurnsMonthNames)
         EXPECT_EQ(FormatDateGenitive(QStringLiteral("dd mmmm yyyy"), QDateTime(c.date, QTime())),
             QString::fromUtf8(c.expected));
     EXPECT_EQ(FormatDateGenitive(QStringLiteral("dd mmmm yyyy"), QDateTime(QDate(1899, 12, 30), QTime())), QString());
-    EXPECT_EQ(FormatDateTimeText(QStringLiteral("dd.mm.yyyy hh:mm"), QDateTime(QDate(2024, 3, 5), QTime(7, 4))),
-        QStringLiteral("05.03.2024 07:04"));
 }
 
 TEST(SharedHelpers, RecentItemsKeepTenNewestWithoutDuplicates)
