@@ -9,9 +9,10 @@ endfunction()
 
 # GoogleTest executables, one per *.cpp in the calling folder, named
 # <NAME>_<file>, so a suite that does not build stops only itself.
-#   qrt_test_suite(NAME <prefix> LIBS <libs...> [LABELS <labels...>])
+#   qrt_test_suite(NAME <prefix> LIBS <libs...> [LABELS <labels...>]
+#                  [DB_FILES <file base names that need the database>])
 function(qrt_test_suite)
-  cmake_parse_arguments(ARG "" "NAME" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "LIBS;LABELS;DB_FILES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(labels ${ARG_LABELS})
   if(NOT labels)
@@ -23,8 +24,12 @@ function(qrt_test_suite)
     add_executable(${exe} ${src})
     qrt_target_defaults(${exe})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock qrt_testmain)
+    set(exe_labels ${labels})
+    if(base IN_LIST ARG_DB_FILES)
+      set(exe_labels db)
+    endif()
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES LABELS "${exe_labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()

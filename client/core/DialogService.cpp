@@ -76,7 +76,9 @@ void DialogService::setHandler(Handler handler)
 
 QString DialogService::applicationCaption()
 {
-    return applicationTitle();
+    // The configured caption ("Capt") once the program has set it.
+    const QString shown = QGuiApplication::applicationDisplayName();
+    return shown.isEmpty() || shown == QCoreApplication::applicationName() ? applicationTitle() : shown;
 }
 
 void FailMissingInput(const QString& text, QWidget* focus)

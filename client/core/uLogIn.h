@@ -1,0 +1,47 @@
+#pragma once
+
+// The login dialog.
+
+#include <QDialog>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace qrt::client {
+
+class TLogInForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TLogInForm(QWidget* owner = nullptr);
+
+    // Presets the user name, clears the password and shows the dialog
+    // modally; true when confirmed.
+    bool execute();
+
+    QString userName() const;
+    QString password() const;
+    // Empties the password field (nothing else keeps it).
+    void forgetPassword();
+
+    // Tests answer the dialog: the hook receives the prepared dialog and
+    // returns true for OK, false for Отмена.
+    using ExecHook = std::function<bool(TLogInForm&)>;
+    static void setExecHook(ExecHook hook);
+
+    // The name of the user signed on to the system.
+    static QString systemUserName();
+
+    QLineEdit* edName = nullptr;
+    QLineEdit* edPassword = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnSettings = nullptr; // ">>"
+
+signals:
+    // ">>": the connection settings.
+    void settingsRequested();
+};
+
+} // namespace qrt::client

@@ -1,0 +1,588 @@
+#include "uMain.h"
+
+#include "ActionGuard.h"
+#include "AppErrorLog.h"
+#include "DialogService.h"
+#include "RegistrySettings.h"
+#include "SharedHelpers.h"
+#include "WindowMessages.h"
+#include "uDM.h"
+#include "uSplash.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+namespace qrt::client {
+
+namespace {
+
+QPointer<TMainForm> g_mainForm;
+
+const char* const kRightOk = "rightOk";
+
+// Items that simple mode keeps, by caption and by action.
+const QStringList kSimpleCaptions = {QStringLiteral("Каталоги"), QStringLiteral("Справочник бизнесов"),
+    QStringLiteral("Выход"), QStringLiteral("Настройки"), QStringLiteral("Пользователи"), QStringLiteral("Группы"),
+    QStringLiteral("Переиндексация таблиц"), QStringLiteral("&Рядом"), QStringLiteral("&Каскадом"),
+    QStringLiteral("&Упорядочить"), QStringLiteral("&Свернуть все")};
+const QStringList kSimpleActions = {QStringLiteral("aNewWH"), QStringLiteral("aNewFin"), QStringLiteral("aNewZac"),
+    QStringLiteral("aNewRez"), QStringLiteral("aEditOperFin_FFF"), QStringLiteral("aEditOperWare_FFF"),
+    QStringLiteral("aEditOperService_FFF"), QStringLiteral("aShowBlnBsn"), QStringLiteral("aShowBalance_V2"),
+    QStringLiteral("aA2"), QStringLiteral("aShowMovWH"), QStringLiteral("aEditFilter"), QStringLiteral("aShowFltList")};
+
+struct Item {
+    const char* name;
+    const char* caption;
+};
+
+} // namespace
+
+TMainForm::TMainForm(TDM& dm, QWidget* parent)
+    : QMainWindow(parent)
+    , m_dm(dm)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    g_mainForm = this;
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MDIArea"));
+    setCentralWidget(m_mdi);
+
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("MainStatusBar"));
+    const int widths[kStatusPanels] = {200, 150, 150, 150};
+    for (int w : widths) {
+        auto* panel = new QLabel(bar);
+        panel->setFixedWidth(w);
+        bar->addWidget(panel);
+        m_panels << panel;
+    }
+    setStatusBar(bar);
+
+    RxTimerEvent1 = new QTimer(this);
+    RxTimerEvent1->setObjectName(QStringLiteral("RxTimerEvent1"));
+    RxTimerEvent1->setInterval(kAccrualIntervalMs);
+    connect(RxTimerEvent1, &QTimer::timeout, this, &TMainForm::RxTimerEvent1Timer);
+
+    buildMenus();
+    buildToolBar();
+
+    // FormCreate.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            if (QWidget* w = QApplication::activeWindow())
+                w->raise();
+    });
+    applyRights();
+    setWindowTitle(dm.config.Capt.isEmpty()
+            ? QStringLiteral("Xylon Управленческий учет - Ольмарск. Версия от 2014-11-27")
+            : dm.config.Capt);
+    if (!dm.config.Capt.isEmpty())
+        QGuiApplication::setApplicationDisplayName(dm.config.Capt);
+    SetStatusReceiver(this);
+    m_panels[0]->setText(QStringLiteral("Пользователь: ") + dm.FIO);
+    ErrorLog::setUserName(dm.FIO);
+    ActionGuard::setErrorHandler([](const std::exception& e) { AppException(e); });
+
+    // The reports button mirrors the reports menu.
+    for (QAction* a : miRep->actions()) {
+        if (a->isSeparator())
+            m_reportsDrop->addSeparator();
+        else
+            m_reportsDrop->addAction(a);
+    }
+    m_reportsButton->setVisible(miRep->menuAction()->isVisible());
+
+    if (dm.IsSimpleMode())
+        applySimpleMode();
+}
+
+TMainForm::~TMainForm()
+{
+    try {
+        SaveFormPos(this, QString::fromLatin1(kRegRoot) + objectName());
+    } catch (...) {
+    }
+    SetStatusReceiver(nullptr);
+}
+
+TMainForm* TMainForm::instance()
+{
+    return g_mainForm.data();
+}
+
+QAction* TMainForm::action(const QString& name) const
+{
+    return m_actions.value(name);
+}
+
+void TMainForm::setOpener(const QString& actionName, std::function<void()> opener)
+{
+    QAction* a = action(actionName);
+    if (!a)
+        return;
+    a->setEnabled(true);
+    connect(a, &QAction::triggered, this, [opener = std::move(opener)] { ActionGuard::run(opener); });
+}
+
+QString TMainForm::statusText(int panel) const
+{
+    return panel >= 0 && panel < m_panels.size() ? m_panels[panel]->text() : QString();
+}
+
+QAction* TMainForm::addAction(QMenu* menu, const QString& name, const QString& caption, int rightId)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setProperty(kRightOk, true);
+    a->setEnabled(false); // until its subsystem wires it
+    if (rightId)
+        a->setProperty("right", rightId);
+    if (menu)
+        menu->addAction(a);
+    m_actions.insert(name, a);
+    return a;
+}
+
+QMenu* TMainForm::addSubMenu(QMenu* parent, const QString& name, const QString& caption)
+{
+    QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    m->menuAction()->setProperty(kRightOk, true);
+    m_actions.insert(name, m->menuAction());
+    return m;
+}
+
+void TMainForm::buildMenus()
+{
+    // Данные
+    QMenu* miData = addSubMenu(nullptr, QStringLiteral("miData"), QStringLiteral("&Данные"));
+    addAction(miData, QStringLiteral("aCat"), QStringLiteral("Каталоги"))
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
+    addAction(miData, QStringLiteral("aShowFormalDict"), QStringLiteral("Формальные распределения"));
+    addAction(miData, QStringLiteral("aShowFuncDict"), QStringLiteral("Функциональные распределения"));
+    addAction(miData, QStringLiteral("aShowExtData"), QStringLiteral("Справочник дополнительных параметров"));
+    QMenu* miCur = addSubMenu(miData, QStringLiteral("miCur"), QStringLiteral("Валюта"));
+    addAction(miCur, QStringLiteral("aShowCurrencyList"), QStringLiteral("Валюты"));
+    addAction(miCur, QStringLiteral("aShowURLList"), QStringLiteral("Настройка обновления курсов"));
+    miCur->addSeparator();
+    addAction(miCur, QStringLiteral("aShowRateHist"), QStringLiteral("История изменения курсов"));
+    miCur->addSeparator();
+    addAction(miCur, QStringLiteral("aShowRateUpdater"), QStringLiteral("Обновить курсы"));
+    QMenu* miBsn = addSubMenu(miData, QStringLiteral("miBsn"), QStringLiteral("Бизнесы"));
+    addAction(miBsn, QStringLiteral("aBusinesses"), QStringLiteral("Справочник бизнесов"));
+    addAction(miBsn, QStringLiteral("aBsnImp"), QStringLiteral("Импорт данных в бизнес"));
+    QAction* docDict = addAction(miData, QStringLiteral("aShowDocDict"), QStringLiteral("НСИ"), 26);
+    docDict->setToolTip(QStringLiteral("Справочные данные для документов"));
+    addAction(miData, QStringLiteral("aShowArc_Oper"), QStringLiteral("Архивация данных"));
+    QAction* task = addAction(miData, QStringLiteral("aTask"), QStringLiteral("Задачи"));
+    if (!m_dm.config.TasksUrl.isEmpty()) {
+        task->setEnabled(true);
+        const QUrl url(m_dm.config.TasksUrl);
+        connect(task, &QAction::triggered, this, [url] { QDesktopServices::openUrl(url); });
+    }
+    addAction(miData, QStringLiteral("aImpImpex"), QStringLiteral("Импорт из 1С"));
+    addAction(miData, QStringLiteral("aCAImport"), QStringLiteral("Залить остатки по контрагентам"));
+    for (const Item& i : {Item{"aMes", "Единицы измерения"}, Item{"aMSGList", "Сообщения"},
+             Item{"aWHImport", "Залить остатки по складам"}})
+        addAction(miData, QString::fromLatin1(i.name), QString::fromUtf8(i.caption))->setVisible(false);
+    miData->addSeparator();
+    QAction* exit = addAction(miData, QStringLiteral("Ds1"), QStringLiteral("Выход"));
+    exit->setEnabled(true);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    // Операции
+    QMenu* miOper = addSubMenu(nullptr, QStringLiteral("miOper"), QStringLiteral("О&перации"));
+    QMenu* miCreate = addSubMenu(miOper, QStringLiteral("miCreate"), QStringLiteral("Создать"));
+    addAction(miCreate, QStringLiteral("aNewWH"), QStringLiteral("Создать складскую операцию"), 1);
+    addAction(miCreate, QStringLiteral("aNewFin"), QStringLiteral("Создать финансовую операцию"), 2);
+    addAction(miCreate, QStringLiteral("aNewZac"), QStringLiteral("Создать взаимозачетную операцию"), 4);
+    addAction(miCreate, QStringLiteral("aNewRez"), QStringLiteral("Создать резерв"), 25);
+    addAction(miCreate, QStringLiteral("aNewEmpty"), QStringLiteral("Создать пустую операцию"));
+    miCreate->addSeparator();
+    addAction(miCreate, QStringLiteral("aNewCorHW"), QStringLiteral("Создать коррекционную складскую операцию"), 1);
+    addAction(miCreate, QStringLiteral("aNewCorFin"), QStringLiteral("Создать коррекционную финансовую операцию"), 2);
+    addAction(
+        miCreate, QStringLiteral("aNewCorOffset"), QStringLiteral("Создать коррекционную взаимозачетную операцию"), 4);
+    miCreate->addSeparator();
+    addAction(miCreate, QStringLiteral("aImpOper"), QStringLiteral("Импорт операций"));
+    miCreate->addSeparator();
+    addAction(miCreate, QStringLiteral("aReVal"), QStringLiteral("Переоценка"), 21);
+    addAction(miOper, QStringLiteral("aArc"), QStringLiteral("&Архив"))
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    addAction(miOper, QStringLiteral("aShowArc201"), QStringLiteral("Резервирования"));
+    addAction(miOper, QStringLiteral("aShowOperBuff"), QStringLiteral("Буфер операций"));
+    QMenu* miFFF = addSubMenu(miOper, QStringLiteral("miFFF"), QStringLiteral("&Ввод остатков"));
+    addAction(miFFF, QStringLiteral("aEditOperFin_FFF"), QStringLiteral("Операция по вводу финансовых остатков"), 11);
+    addAction(miFFF, QStringLiteral("aEditOperWare_FFF"), QStringLiteral("Операция по вводу складских остатков"), 11);
+    addAction(
+        miFFF, QStringLiteral("aEditOperService_FFF"), QStringLiteral("Операция по вводу остатков по услугам"), 11)
+        ->setVisible(false);
+    addAction(miOper, QStringLiteral("aShowDocList"), QStringLiteral("Документы"), 26);
+    QMenu* miAG = addSubMenu(miOper, QStringLiteral("miAG"), QStringLiteral("Генерация"));
+    miAG->menuAction()->setProperty("right", 2009);
+    addAction(miAG, QStringLiteral("aShowAPList"), QStringLiteral("Генерация"));
+    addAction(miAG, QStringLiteral("aShowCnstItem"), QStringLiteral("Справочник параметров"));
+    addAction(miOper, QStringLiteral("aANP"), QStringLiteral("Начисление процентов"));
+    addAction(miOper, QStringLiteral("aShowBJList"), QStringLiteral("Бюджет"), 110);
+    addAction(miOper, QStringLiteral("aShowBJList_v2"), QStringLiteral("Бюджет за год"), 110);
+    addAction(miOper, QStringLiteral("aEditFilter"), QStringLiteral("Поиск операций"));
+    addAction(miOper, QStringLiteral("aShowFltList"), QStringLiteral("Сохраненные фильтры"));
+    QMenu* miInv = addSubMenu(miOper, QStringLiteral("miInv"), QStringLiteral("Себестоимость"));
+    addAction(miInv, QStringLiteral("aShowInvList"), QStringLiteral("Список заказов"));
+    addAction(miInv, QStringLiteral("aInvShowInvRepList"), QStringLiteral("Сравнительная таблица по себестоимости"));
+    addAction(miInv, QStringLiteral("aInvShowInvRep"), QStringLiteral("Отчет по убыточным заказам"));
+    miInv->addSeparator();
+    addAction(miInv, QStringLiteral("aInvDict"), QStringLiteral("Справочник"));
+    addAction(miOper, QStringLiteral("aShowNewObj"), QStringLiteral("Визирование данных каталога"));
+    addAction(miOper, QStringLiteral("aOperDay"), QStringLiteral("Открытие/закрытие дня"));
+    addAction(miOper, QStringLiteral("aOperViza"), QStringLiteral("Визирование операций"))->setVisible(false);
+    QMenu* miExpImp = addSubMenu(miOper, QStringLiteral("miExpImp"), QStringLiteral("Экспорт/Импорт"));
+    addAction(miExpImp, QStringLiteral("aExpImpOper"), QStringLiteral("Импорт операций"));
+    miExpImp->menuAction()->setVisible(false);
+
+    // Отчеты
+    miRep = addSubMenu(nullptr, QStringLiteral("miRep"), QStringLiteral("О&тчеты"));
+    struct Rep {
+        const char* name;
+        const char* caption;
+        int right;
+        bool separatorAfter;
+    };
+    const Rep reports[] = {{"aShowBlnBsn", "Баланс", 15, false}, {"aShowBlnBsn_EX", "Состояние контрагентов", 0, false},
+        {"aShowBalanceArc", "Архив закрытия балансов", 15, true}, {"aShowBalance_V2", "Взаиморасчеты", 0, true},
+        {"aA2", "Карточка счета", 0, false}, {"aShowAccCard_adv_v2", "Расширенное движение по счетам", 0, true},
+        {"aShowMovWH", "Движение по складу", 0, false},
+        {"aShowMovGoodsWH_Adv", "Движение по складам - расширенное", 0, true},
+        {"aShowMovCA", "Движение по контрагенту", 0, true}, {"aShow_LossAll", "Сводный отчет по затратам", 15, false},
+        {"aShow_LossTax", "Затраты - Налоги", 15, false},
+        {"aShow_Stat", "Сравнение ежемесячных результатов", 15, false}, {"aShowRepObr", "Затраты на образцы", 0, false},
+        {"aShowRepPrevF", "Планируемая фактическая прибыль", 0, true},
+        {"aShowCAByDateLastBay", "Последние закупки клиентов", 0, false},
+        {"aShowCAPrfLoss", "Результат по контрагентам", 2006, false},
+        {"aShowWarePrfLoss", "Результат по товарам и группам", 2007, true},
+        {"aShowInv_Prft", "Рентабельность по отгрузкам и заказам", 2003, false},
+        {"aShowWHAvg", "Средние остатки на складах", 2003, false},
+        {"aShowCA_W", "Отгрузки по контрагентам", 2003, false}, {"aShowPL_W", "Отгрузки по товарам", 2003, false},
+        {"aShowPL_VSP", "Расход вспомогательных материалов", 2003, false},
+        {"aShowPL_RR", "Расход расходных материалов.", 2003, true}, {"aShowOldCA", "Старые контрагенты", 0, false},
+        {"aShowOldWare", "Старые товары", 0, false}};
+    for (const Rep& r : reports) {
+        addAction(miRep, QString::fromLatin1(r.name), QString::fromUtf8(r.caption), r.right);
+        if (r.separatorAfter)
+            miRep->addSeparator();
+    }
+    const Rep hiddenReports[] = {{"aShowMovCA_Adv", "Движение товаров по контрагентам - расширенное", 0, false},
+        {"aShow_LossMn", "Затраты на производства", 15, false}, {"aShow_LossByOffice", "Затраты по офисам", 15, false},
+        {"aShowDelOperList", "Удаленные операции", 0, false},
+        {"aShowCorrOperList", "Корректирующие операции", 0, false}, {"aShowEmptyOperList", "Пустые операции", 0, false},
+        {"aShowHasVizaOperList", "Завизированные операции", 0, false},
+        {"aShowMinusOperList", "Складские операции с отрицательной прибылью", 0, false},
+        {"aShowNotHasVizaOperList", "Не завизированные операции", 0, false},
+        {"aShowPribilOperList", "Операции - прибыль", 0, false},
+        {"aShowZatrataOperList", "Операции - затраты", 0, false}, {"aShowRateOperList", "Курсовые изменения", 0, false},
+        {"aShowFogetOperList", "Операции не завизированные в день создания", 0, false},
+        {"aShowSelfOperList", "Внутренние операции", 0, false}, {"aShowCust_DDD", "Отчет по Кеде", 2005, false},
+        {"aShowCust_v23", "Среднемесячные несырьевые затраты ТРОКС", 2004, false}};
+    for (const Rep& r : hiddenReports)
+        addAction(miRep, QString::fromLatin1(r.name), QString::fromUtf8(r.caption), r.right)->setVisible(false);
+
+    // Администрирование
+    QMenu* miAdm = addSubMenu(nullptr, QStringLiteral("miAdm"), QStringLiteral("&Администрирование"));
+    addAction(miAdm, QStringLiteral("aGroups"), QStringLiteral("Группы"));
+    addAction(miAdm, QStringLiteral("aUsers"), QStringLiteral("Пользователи"));
+    addAction(miAdm, QStringLiteral("aReplicators"), QStringLiteral("Репликаторы"));
+    miAdm->addSeparator();
+    addAction(miAdm, QStringLiteral("aTableReIndex"), QStringLiteral("Переиндексация таблиц"));
+
+    // Окна
+    miWindows = addSubMenu(nullptr, QStringLiteral("miWindows"), QStringLiteral("&Окна"));
+    const auto windowItem = [this](const char* name, const char* caption, auto fn) {
+        QAction* a = addAction(miWindows, QString::fromLatin1(name), QString::fromUtf8(caption));
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, fn);
+    };
+    windowItem("aTile", "&Рядом", [this] { m_mdi->tileSubWindows(); });
+    windowItem("aCascade", "&Каскадом", [this] { m_mdi->cascadeSubWindows(); });
+    windowItem("aArrange", "&Упорядочить", [this] {
+        // Minimised child windows are laid out again by tiling.
+        for (QMdiSubWindow* w : m_mdi->subWindowList())
+            if (w->isMinimized()) {
+                m_mdi->tileSubWindows();
+                break;
+            }
+    });
+    windowItem("aMinimizeAll", "&Свернуть все", [this] {
+        for (QMdiSubWindow* w : m_mdi->subWindowList())
+            w->showMinimized();
+    });
+    miWindows->addSeparator();
+    m_fixedWindowItems = int(miWindows->actions().size());
+    connect(miWindows, &QMenu::aboutToShow, this, &TMainForm::fillWindowMenu);
+
+    // Настройки, О программе
+    QMenu* miSet = addSubMenu(nullptr, QStringLiteral("miSettings"), QStringLiteral("Настройки"));
+    QAction* settings = addAction(miSet, QStringLiteral("aSettings"), QStringLiteral("Настройки"));
+    settings->setEnabled(true);
+    connect(settings, &QAction::triggered, this, [this] { ActionGuard::run([this] { m_dm.ShowSettings(false); }); });
+    QMenu* miAbout = addSubMenu(nullptr, QStringLiteral("miAbout"), QStringLiteral("О программе"));
+    QAction* about = addAction(miAbout, QStringLiteral("aAbout"), QStringLiteral("О программе"));
+    about->setEnabled(true);
+    connect(about, &QAction::triggered, this, [this] { ActionGuard::run([this] { ShowAboutBox(this); }); });
+
+    // Toolbar-only wizards of the "Создать" drop-down.
+    addAction(nullptr, QStringLiteral("aShowWizNoDeptCA"), QStringLiteral("Списание задолженности с контрагентов"));
+    addAction(nullptr, QStringLiteral("aShowWizNoDeptAcc"), QStringLiteral("Списание остатков со счета"));
+    addAction(nullptr, QStringLiteral("aShowWizReplaceWare"), QStringLiteral("Перевод остатков на другой склад"));
+}
+
+void TMainForm::fillWindowMenu()
+{
+    const QList<QAction*> all = miWindows->actions();
+    for (int i = m_fixedWindowItems; i < all.size(); ++i) {
+        miWindows->removeAction(all[i]);
+        all[i]->deleteLater();
+    }
+    int n = 1;
+    for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+        QAction* a = miWindows->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(w == m_mdi->activeSubWindow());
+        QPointer<QMdiSubWindow> target(w);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target)
+                m_mdi->setActiveSubWindow(target);
+        });
+    }
+}
+
+void TMainForm::buildToolBar()
+{
+    QToolBar* tb = addToolBar(QStringLiteral("ToolBar1"));
+    tb->setObjectName(QStringLiteral("ToolBar1"));
+    tb->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    auto* create = new QToolButton(tb);
+    create->setObjectName(QStringLiteral("tbCreate"));
+    create->setText(QStringLiteral("Создать"));
+    create->setPopupMode(QToolButton::InstantPopup);
+    m_createDrop = new QMenu(create);
+    m_createDrop->setObjectName(QStringLiteral("pmCreate"));
+    const char* order[] = {"aNewWH", "aNewFin", "aNewZac", "aNewRez", "aNewEmpty", "-", "aNewCorHW", "aNewCorFin",
+        "aNewCorOffset", "-", "aShowWizNoDeptCA", "aShowWizNoDeptAcc", "aShowWizReplaceWare", "-", "aImpOper",
+        "aImpImpex", "-", "aReVal"};
+    for (const char* name : order) {
+        if (name[0] == '-')
+            m_createDrop->addSeparator();
+        else
+            m_createDrop->addAction(action(QString::fromLatin1(name)));
+    }
+    create->setMenu(m_createDrop);
+    tb->addWidget(create);
+    tb->addAction(action(QStringLiteral("aArc")));
+    tb->addAction(action(QStringLiteral("aCat")));
+    tb->addAction(action(QStringLiteral("aShowArc201")));
+    m_reportsButton = new QToolButton(tb);
+    m_reportsButton->setObjectName(QStringLiteral("tbReports"));
+    m_reportsButton->setText(QStringLiteral("Отчеты"));
+    m_reportsButton->setPopupMode(QToolButton::InstantPopup);
+    m_reportsDrop = new QMenu(m_reportsButton);
+    m_reportsDrop->setObjectName(QStringLiteral("pmReports"));
+    m_reportsButton->setMenu(m_reportsDrop);
+    QAction* reportsHolder = tb->addWidget(m_reportsButton);
+    connect(miRep->menuAction(), &QAction::visibleChanged, this,
+        [this, reportsHolder] { reportsHolder->setVisible(miRep->menuAction()->isVisible()); });
+    for (QToolButton* b : tb->findChildren<QToolButton*>())
+        b->setMinimumSize(54, 36);
+}
+
+bool TMainForm::right(int id)
+{
+    auto it = m_rights.find(id);
+    if (it == m_rights.end())
+        it = m_rights.insert(id, m_dm.HasRight(id, QVariant()));
+    return *it;
+}
+
+void TMainForm::hideByRight(const QString& name, int rightId)
+{
+    if (QAction* a = action(name); a && !right(rightId)) {
+        a->setVisible(false);
+        a->setProperty(kRightOk, false);
+    }
+}
+
+void TMainForm::applyRights()
+{
+    // Every action that names a right.
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        if (const int r = it.value()->property("right").toInt(); r != 0)
+            hideByRight(it.key(), r);
+    // "Состояние контрагентов" belongs to one database, compared exactly.
+    if (m_dm.config.DBName != m_dm.config.BalanceExDBName) {
+        action(QStringLiteral("aShowBlnBsn_EX"))->setVisible(false);
+        action(QStringLiteral("aShowBlnBsn_EX"))->setProperty(kRightOk, false);
+    }
+    // "Себестоимость" with right 1001 or 1002.
+    if (!right(1001) && !right(1002)) {
+        action(QStringLiteral("miInv"))->setVisible(false);
+        action(QStringLiteral("miInv"))->setProperty(kRightOk, false);
+    }
+    // The currencies are enabled by right 9.
+    action(QStringLiteral("miCur"))->setEnabled(right(9));
+}
+
+void TMainForm::applySimpleMode()
+{
+    struct Entry {
+        QAction* action;
+        QAction* parent;
+        QAction* grandparent;
+    };
+    QList<Entry> entries;
+    std::function<void(QMenu*, QAction*, QAction*)> walk = [&](QMenu* menu, QAction* parent, QAction* grand) {
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            entries.append({a, parent, grand});
+            if (QMenu* sub = a->menu())
+                walk(sub, a, parent);
+        }
+    };
+    for (QAction* top : menuBar()->actions())
+        if (!top->isSeparator()) {
+            entries.append({top, nullptr, nullptr});
+            if (QMenu* sub = top->menu())
+                walk(sub, top, nullptr);
+        }
+    for (QAction* a : m_createDrop->actions())
+        if (!a->isSeparator())
+            entries.append({a, nullptr, nullptr});
+
+    QSet<QAction*> keep;
+    for (const Entry& e : entries) {
+        const bool listed
+            = kSimpleCaptions.contains(e.action->text()) || kSimpleActions.contains(e.action->objectName());
+        // A listed item stays only when the user's rights allow it.
+        if (listed && e.action->property(kRightOk).toBool())
+            keep.insert(e.action);
+    }
+    for (const Entry& e : entries)
+        e.action->setVisible(keep.contains(e.action));
+    for (const Entry& e : entries)
+        if (keep.contains(e.action)) {
+            if (e.parent)
+                e.parent->setVisible(true);
+            if (e.grandparent)
+                e.grandparent->setVisible(true);
+        }
+    m_reportsButton->setVisible(miRep->menuAction()->isVisible());
+}
+
+bool TMainForm::event(QEvent* e)
+{
+    if (isWindowMessage(e, WM_SETSTATUSTEXT)) {
+        const auto* m = static_cast<WindowMessageEvent*>(e);
+        if (m->lParam >= 0 && m->lParam < m_panels.size()) {
+            m_panels[int(m->lParam)]->setText(m->text);
+            statusBar()->repaint();
+        }
+        return true;
+    }
+    if (isWindowMessage(e, WM_OPERCHANGED)) {
+        const auto* m = static_cast<WindowMessageEvent*>(e);
+        if (refreshArcOper) {
+            const int id = int(m->wParam);
+            ActionGuard::run([this, id] { refreshArcOper(id); });
+        }
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void TMainForm::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    ActionGuard::run([this] { FormShow(); });
+}
+
+void TMainForm::FormShow()
+{
+    LoadFormPos(this, QString::fromLatin1(kRegRoot) + objectName());
+    if (Switches().FOpenDay) {
+        try {
+            const QString list = m_dm.GetClosedDayList();
+            HideSplashForm(0);
+            if (!list.isEmpty())
+                DialogService::ask({QMessageBox::Warning, QStringLiteral("Необходимо открыть день"),
+                                       QStringLiteral("Не открыт день в бизнесе \r\n") + list
+                                           + QStringLiteral("\r\nВам необходимо открыть день и задать курсы валют")},
+                    this);
+        } catch (const std::exception&) {
+        }
+    }
+    const int bsn = m_dm.config.DefB_APN;
+    if (bsn > 0)
+        m_dm.RunAccrualGeneration(nullptr, -1, bsn);
+    if (bsn > 0 && m_dm.HasRight(5000, bsn))
+        RxTimerEvent1->start();
+    else
+        RxTimerEvent1->stop();
+}
+
+void TMainForm::RxTimerEvent1Timer()
+{
+    RxTimerEvent1->stop();
+    // A run never opens over another modal dialog; the next tick tries again.
+    if (!QApplication::activeModalWidget()) {
+        try {
+            m_dm.RunAccrualGeneration(nullptr, -1, m_dm.config.DefB_APN);
+        } catch (const SilentAbort&) {
+        } catch (const std::exception& e) {
+            // Not shown to the user, but kept in the error log.
+            ErrorLog::append(ErrorKindName(e), ActionGuard::errorText(e));
+        } catch (...) {
+        }
+    }
+    RxTimerEvent1->start();
+}
+
+void TMainForm::closeEvent(QCloseEvent* e)
+{
+    const bool yes = DialogService::confirm(
+        m_dm.appTitle(), QStringLiteral("Завершать работу с программой?"), false, QMessageBox::Warning, this);
+    if (!yes) {
+        e->ignore();
+        return;
+    }
+    // Every other window closes through its own close path first; one that refuses keeps the program running.
+    m_mdi->closeAllSubWindows();
+    if (!m_mdi->subWindowList().isEmpty()) {
+        e->ignore();
+        return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !w->close()) {
+            e->ignore();
+            return;
+        }
+    RxTimerEvent1->stop();
+    e->accept();
+}
+
+} // namespace qrt::client

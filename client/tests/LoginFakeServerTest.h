@@ -1,0 +1,191 @@
+#pragma once
+
+// A small in-process stand-in for both servers ("svc_Qort.Qort" and
+// "Mervane.Mervix") on one loopback port, on a thread of its own so that the
+// test's thread may block on calls.
+
+#include "RpcServer.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QThread>
+
+#include <functional>
+
+namespace qrt::test {
+
+struct FakeState {
+    QMutex mutex;
+    QStringList calls; // "CA:Member" / "FLT:Member" with arguments for the base-name calls
+    QString user = QStringLiteral("ivan");
+    QString password = QStringLiteral("secret");
+    int filterAnswer = 1;
+    bool caLoginRaises = false;
+    QSet<int> rights; // granted in any business
+    QSet<QPair<int, int>> rightsInBusiness;
+    QHash<int, QString> businessNames;
+    QList<QPair<int, QString>> businesses;
+    QStringList closedDays;
+
+    void reset()
+    {
+        QMutexLocker lock(&mutex);
+        calls.clear();
+        user = QStringLiteral("ivan");
+        password = QStringLiteral("secret");
+        filterAnswer = 1;
+        caLoginRaises = false;
+        rights.clear();
+        rightsInBusiness.clear();
+        businessNames = {{1, QStringLiteral("Торговый дом")}, {2, QStringLiteral("Производство")}};
+        businesses = {{1, QStringLiteral("Торговый дом")}, {2, QStringLiteral("Производство")}};
+        closedDays.clear();
+    }
+    QStringList takeCalls()
+    {
+        QMutexLocker lock(&mutex);
+        return std::exchange(calls, {});
+    }
+};
+
+inline FakeState& fakeState()
+{
+    static FakeState s;
+    return s;
+}
+
+class FakeServerObject : public RpcObject {
+public:
+    explicit FakeServerObject(bool filter)
+        : m_filter(filter)
+    {
+    }
+
+    CallOutcome call(const QString& member, QVariantList& args) override
+    {
+        FakeState& s = fakeState();
+        QMutexLocker lock(&s.mutex);
+        const QString tag = m_filter ? QStringLiteral("FLT:") : QStringLiteral("CA:");
+        QString entry = tag + member;
+        if (member == u"LC_SetBaseName" || member == u"SetBaseName") {
+            QStringList parts;
+            for (const QVariant& a : args)
+                parts << a.toString();
+            entry += u'(' + parts.join(u',') + u')';
+        }
+        s.calls << entry;
+        CallOutcome out;
+        if (member == u"DoLogin") {
+            if (!m_filter && s.caLoginRaises)
+                throw RpcError(RpcError::Kind::Server, QStringLiteral("Ошибка при подключени к базе demo отказ"));
+            const bool good = args.value(0).toString() == s.user && args.value(1).toString() == s.password;
+            out.result = good ? (m_filter ? s.filterAnswer : 1) : 0;
+        } else if (member == u"LC_SetBaseName" || member == u"SetBaseName") {
+        } else if (member == u"FIO") {
+            out.result = QStringLiteral("Иванов Иван Иванович");
+        } else if (member == u"id_User") {
+            out.result = 7;
+        } else if (member == u"isPPP") {
+            out.result = false;
+        } else if (member == u"Rights_GetUserRights") {
+            const int right = args.value(0).toInt();
+            const QVariant bsn = args.value(1);
+            int r = s.rights.contains(right) ? (right == 2 ? 2 : 1) : 0;
+            if (!isNullish(bsn) && s.rightsInBusiness.contains({right, bsn.toInt()}))
+                r = 1;
+            out.result = r;
+        } else if (member == u"Rights_GetFuncName") {
+            out.result = QStringLiteral("Функция %1").arg(args.value(0).toInt());
+        } else if (member == u"BsnByID") {
+            const int id = args.value(0).toInt();
+            out.result = s.businessNames.contains(id) ? 1 : 0;
+            args[1] = s.businessNames.value(id);
+            out.byRef = {1};
+        } else {
+            rpc::unknownMember(member);
+        }
+        return out;
+    }
+
+    ProviderOutcome provider(const ProviderRequest& request) override
+    {
+        FakeState& s = fakeState();
+        QMutexLocker lock(&s.mutex);
+        ProviderOutcome out;
+        const bool bsn = request.provider.compare(u"dsBsnByFunc", Qt::CaseInsensitive) == 0;
+        const bool days = request.provider.compare(u"dsClsdDayList", Qt::CaseInsensitive) == 0;
+        if (!bsn && !days)
+            rpc::unknownProvider(request.provider);
+        if (request.op == ProviderOp::GetParams) {
+            out.params << ProviderParam{
+                QStringLiteral("@RETURN_VALUE"), QVariant(), QStringLiteral("I"), ParamDirection::ReturnValue};
+            out.params << ProviderParam{QStringLiteral("@id_User"), QVariant(), QStringLiteral("I")};
+            if (bsn)
+                out.params << ProviderParam{QStringLiteral("@UID"), QVariant(), QStringLiteral("I")};
+            return out;
+        }
+        if (request.op != ProviderOp::GetRecords)
+            throw RpcError(RpcError::Kind::Server, QStringLiteral("не поддерживается"));
+        if (bsn) {
+            out.packet.fields = {*FieldDef::fromNotation(u"id_business I"), *FieldDef::fromNotation(u"Name S50")};
+            for (const auto& [id, name] : s.businesses)
+                out.packet.rows << Row{id, name};
+        } else {
+            out.packet.fields = {*FieldDef::fromNotation(u"Name S50")};
+            for (const QString& name : s.closedDays)
+                out.packet.rows << Row{name};
+        }
+        return out;
+    }
+
+private:
+    bool m_filter;
+};
+
+class FakeServers {
+public:
+    FakeServers()
+    {
+        fakeState().reset();
+        m_context = new QObject;
+        m_context->moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            m_context,
+            [&] {
+                m_server = new RpcServer;
+                m_server->registerClass(QStringLiteral("svc_Qort.Qort"),
+                    [](const RpcPeer&) { return std::make_unique<FakeServerObject>(false); });
+                m_server->registerClass(QStringLiteral("Mervane.Mervix"),
+                    [](const RpcPeer&) { return std::make_unique<FakeServerObject>(true); });
+                m_server->listen(QHostAddress::LocalHost, 0);
+                m_port = m_server->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~FakeServers()
+    {
+        QMetaObject::invokeMethod(
+            m_context,
+            [&] {
+                delete m_server;
+                delete m_context;
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    QThread m_thread;
+    QObject* m_context = nullptr;
+    RpcServer* m_server = nullptr;
+    quint16 m_port = 0;
+};
+
+} // namespace qrt::test

@@ -1,0 +1,175 @@
+// Data module services: rights, text routines, buffers and rows.
+
+#include "LoginFakeServerTest.h"
+
+#include "DialogService.h"
+#include "RegistrySettings.h"
+#include "uDM.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qrt;
+using namespace qrt::client;
+using qrt::test::fakeState;
+
+namespace {
+
+class RightsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetRegistryFile(dir.filePath("reg.ini"));
+        DialogService::setHandler([this](const DialogRequest& r) {
+            boxes << r.caption + " | " + r.text;
+            return QMessageBox::Ok;
+        });
+        dm.config.HostName = QStringLiteral("127.0.0.1");
+        dm.config.Port = QString::number(servers.port());
+        dm.rsCA().connect(dm.connectOptions(QString::fromLatin1(TDM::kServerClass)));
+        dm.id_User = 7;
+    }
+    void TearDown() override
+    {
+        DialogService::setHandler({});
+        SetRegistryFile({});
+    }
+    QTemporaryDir dir;
+    qrt::test::FakeServers servers;
+    TDM dm;
+    QStringList boxes;
+};
+
+TEST_F(RightsTest, HasRightGrantsFromOne)
+{
+    fakeState().rights = {1, 2};
+    EXPECT_TRUE(dm.HasRight(1));
+    EXPECT_TRUE(dm.HasRight(2)); // the fake answers 2
+    EXPECT_FALSE(dm.HasRight(3));
+    dm.rsCA().close();
+    EXPECT_FALSE(dm.HasRight(1)); // an error is no right
+}
+
+TEST_F(RightsTest, CheckRightNamesTheFunctionAndTheBusiness)
+{
+    fakeState().rights = {10};
+    dm.CheckRight(10, 1);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_THROW(dm.CheckRight(11, 1), SilentAbort);
+    EXPECT_THROW(dm.CheckRight(11, 99), SilentAbort); // no such business: no name
+    EXPECT_THROW(dm.CheckRight(11), SilentAbort);
+    EXPECT_EQ(boxes,
+        QStringList({"Нет прав!!! | У вас нет прав на операцию \"Функция 11\" в бизнесе Торговый дом",
+            "Нет прав!!! | У вас нет прав на операцию \"Функция 11\"",
+            "Нет прав!!! | У вас нет прав на операцию \"Функция 11\""}));
+}
+
+TEST_F(RightsTest, AccrualRunsOnlyWithRight5000InItsBusiness)
+{
+    fakeState().rightsInBusiness = {{5000, 3}};
+    QList<int> runs;
+    dm.accrualRunner = [&](QWidget*, int rule, int bsn) { runs << rule << bsn; };
+    dm.RunAccrualGeneration(nullptr, -1, 4);
+    dm.RunAccrualGeneration(nullptr, -1, -1);
+    EXPECT_TRUE(runs.isEmpty());
+    dm.RunAccrualGeneration(nullptr, -1, 3);
+    EXPECT_EQ(runs, QList<int>({-1, 3}));
+}
+
+TEST_F(RightsTest, ClosedDaysJoinWithLineBreaks)
+{
+    fakeState().closedDays = {"Торговый дом", "Производство"};
+    EXPECT_EQ(dm.GetClosedDayList(), "Торговый дом\r\nПроизводство");
+    dm.rsCA().close();
+    EXPECT_EQ(dm.GetClosedDayList(), ""); // errors are ignored
+}
+
+TEST(TextRoutines, OperNumToID)
+{
+    const QList<std::pair<const char*, QVariant>> cases
+        = {{"57", 57}, {"  ", QVariant()}, {"12-386", 386}, {"abc", -1}, {"386-A", -1}, {"1-2-X", 1}};
+    for (const auto& [text, expected] : cases) {
+        QVariant id = 999;
+        OperNumToID(QString::fromUtf8(text), id);
+        EXPECT_EQ(id, expected) << text;
+    }
+}
+
+TEST(TextRoutines, NameAndDetailParts)
+{
+    EXPECT_EQ(DetailPart("Bank (branch)"), "branch");
+    EXPECT_EQ(DetailPart("A) B (X)"), "X");
+    EXPECT_EQ(DetailPart("plain"), "");
+    EXPECT_EQ(DetailPart("N (" + QString(300, u'x') + ")").size(), 255);
+    EXPECT_EQ(NamePart("Bank (branch)"), "Bank");
+    EXPECT_EQ(NamePart(" plain "), " plain ");
+    const QString t = "Name (detail (detail2))";
+    EXPECT_EQ(SplitNameDetail(1, t), "Name ");
+    EXPECT_EQ(SplitNameDetail(2, t), "detail");
+    EXPECT_EQ(SplitNameDetail(3, t), "detail2");
+    EXPECT_EQ(SplitNameDetail(2, "none"), "");
+    EXPECT_EQ(SplitNameDetail(4, t), "");
+    EXPECT_EQ(LastPos("a(b(c", "("), 4);
+    EXPECT_EQ(LastPos("", "("), -1);
+    EXPECT_EQ(LastPos("abc", "("), -1);
+}
+
+TEST(DataModuleRows, DeleteZeroRowsKeepsTheThreshold)
+{
+    ClientDataSet ds;
+    ds.createDataSet({*FieldDef::fromNotation(u"V F")});
+    for (const QVariant& v : {QVariant(0.005), QVariant(0.0049), QVariant(), QVariant(-0.01), QVariant(0.0)})
+        ds.appendRecord({v});
+    DeleteZeroRows(ds, "V");
+    ASSERT_EQ(ds.recordCount(), 2);
+    EXPECT_DOUBLE_EQ(ds.valueAt(0, 0).toDouble(), 0.005);
+    EXPECT_DOUBLE_EQ(ds.valueAt(1, 0).toDouble(), -0.01);
+}
+
+TEST(DataModuleRows, LocalBufferHoldsAnOperationOnce)
+{
+    TDM dm;
+    ClientDataSet journal;
+    journal.createDataSet({*FieldDef::fromNotation(u"id_Oper I"), *FieldDef::fromNotation(u"OperNum S20")});
+    journal.appendRecord({5, QStringLiteral("A-5")});
+    journal.appendRecord({6, QStringLiteral("A-6")});
+    journal.first();
+    dm.AddToBuffer(journal, TDM::kLocalBuffer);
+    dm.AddToBuffer(journal, TDM::kLocalBuffer);
+    journal.last();
+    dm.AddToLCBuffer(journal);
+    ASSERT_EQ(dm.cdsLCBuff->recordCount(), 2);
+    EXPECT_EQ(dm.cdsLCBuff->valueAt(1, dm.cdsLCBuff->fieldIndex(u"OperNum")).toString(), "A-6");
+    dm.cdsLCBuff->first();
+    dm.DeleteFromBuffer(*dm.cdsLCBuff);
+    EXPECT_EQ(dm.cdsLCBuff->recordCount(), 1);
+}
+
+TEST(DataModuleRows, HideMaskAndRequiredInput)
+{
+    const OptionSwitches saved = Switches();
+    Switches() = OptionSwitches();
+    Switches().HideFin = true;
+    Switches().HideWare = true;
+    quint16 kinds = 318; // 2 4 5 8 bits of the catalogue
+    ApplyHideMask(kinds);
+    EXPECT_EQ(kinds, 318 & ~0x4 & ~0x100);
+    Switches() = saved;
+
+    QStringList boxes;
+    DialogService::setHandler([&](const DialogRequest& r) {
+        boxes << r.caption + " | " + r.text;
+        return QMessageBox::Ok;
+    });
+    QLineEdit edit;
+    edit.setText("  ");
+    EXPECT_THROW(RequireFilled(nullptr, &edit), SilentAbort);
+    edit.setText("x");
+    RequireFilled(nullptr, &edit);
+    DialogService::setHandler({});
+    EXPECT_EQ(boxes, QStringList{"Введены не все данные | Введены не все данные. Заполните все неоходимые поля"});
+}
+
+} // namespace
