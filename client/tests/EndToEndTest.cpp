@@ -3,8 +3,15 @@
 
 #include "TestDatabase.h"
 
+#include "ClientDataSet.h"
+#include "DataGrid.h"
 #include "DialogService.h"
+#include "GridExport.h"
 #include "RegistrySettings.h"
+#include "RpcConnection.h"
+#include "RpcProviderSource.h"
+#include "XlsxDesktop.h"
+#include "XlsxWorkbook.h"
 #include "uDM.h"
 #include "uLogIn.h"
 #include "uMain.h"
@@ -130,6 +137,49 @@ protected:
         }
     }
 
+    // The demo data and both servers on free loopback ports, each with its own settings folder.
+    void startServers()
+    {
+        const QString qortPath = buildRoot().filePath("server/svc_Qort");
+        const QString mervixPath = buildRoot().filePath("filtersrv/svc_Mervix");
+        const QString root = sourceRoot();
+        if (!QFile::exists(qortPath) || !QFile::exists(mervixPath) || root.isEmpty())
+            return missing("svc_Qort, svc_Mervix or the sources are missing");
+        loadDemoData(root);
+        ASSERT_FALSE(HasFatalFailure());
+
+        // Both servers on free loopback ports, each with its own settings folder.
+        qortPort = freePort();
+        mervixPort = freePort();
+        const QString qortDir = dir.filePath("qort");
+        const QString mervixDir = dir.filePath("mervix");
+        QDir().mkpath(qortDir);
+        QDir().mkpath(mervixDir);
+        writeFile(qortDir + "/svc_Qort.conf",
+            QStringLiteral("[Server]\nListen=127.0.0.1:%1\n[Install]\nDefaultServer=%2,%3\nCatalog=%4\nLogin=%5\n"
+                           "DefaultPassword=x\n")
+                .arg(qortPort)
+                .arg(cluster.host, cluster.port, db->name(), cluster.user));
+        writeFile(mervixDir + "/svc_Mervix.ini",
+            QStringLiteral("[Database]\nhost=%1\nport=%2\ndbname=%3\nuser=%4\n")
+                .arg(cluster.host, cluster.port, db->name(), cluster.user));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", dir.path());
+        env.insert("XDG_RUNTIME_DIR", dir.path());
+        for (QProcess* p : {&qort, &mervix}) {
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedChannels);
+        }
+        qort.start(
+            qortPath, {"--service", "--config", qortDir, "--listen", QStringLiteral("127.0.0.1:%1").arg(qortPort)});
+        mervix.start(mervixPath, {"--config", mervixDir, "--listen", QStringLiteral("127.0.0.1:%1").arg(mervixPort)});
+        ASSERT_TRUE(waitForPort(qortPort, qort)) << "svc_Qort does not serve";
+        ASSERT_TRUE(waitForPort(mervixPort, mervix)) << "svc_Mervix does not serve";
+    }
+
+    quint16 qortPort = 0;
+    quint16 mervixPort = 0;
     QTemporaryDir dir;
     QProcess qort;
     QProcess mervix;
@@ -139,41 +189,9 @@ TEST_F(EndToEnd, AdministratorLogsInAndSeesTheMainWindow)
 {
     if (!db)
         return; // skipped (or failed) by the fixture
-    const QString qortPath = buildRoot().filePath("server/svc_Qort");
-    const QString mervixPath = buildRoot().filePath("filtersrv/svc_Mervix");
-    const QString root = sourceRoot();
-    if (!QFile::exists(qortPath) || !QFile::exists(mervixPath) || root.isEmpty())
-        return missing("svc_Qort, svc_Mervix or the sources are missing");
-    loadDemoData(root);
-    ASSERT_FALSE(HasFatalFailure());
-
-    // Both servers on free loopback ports, each with its own settings folder.
-    const quint16 qortPort = freePort();
-    const quint16 mervixPort = freePort();
-    const QString qortDir = dir.filePath("qort");
-    const QString mervixDir = dir.filePath("mervix");
-    QDir().mkpath(qortDir);
-    QDir().mkpath(mervixDir);
-    writeFile(qortDir + "/svc_Qort.conf",
-        QStringLiteral("[Server]\nListen=127.0.0.1:%1\n[Install]\nDefaultServer=%2,%3\nCatalog=%4\nLogin=%5\n"
-                       "DefaultPassword=x\n")
-            .arg(qortPort)
-            .arg(cluster.host, cluster.port, db->name(), cluster.user));
-    writeFile(mervixDir + "/svc_Mervix.ini",
-        QStringLiteral("[Database]\nhost=%1\nport=%2\ndbname=%3\nuser=%4\n")
-            .arg(cluster.host, cluster.port, db->name(), cluster.user));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", dir.path());
-    env.insert("XDG_RUNTIME_DIR", dir.path());
-    for (QProcess* p : {&qort, &mervix}) {
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedChannels);
-    }
-    qort.start(qortPath, {"--service", "--config", qortDir, "--listen", QStringLiteral("127.0.0.1:%1").arg(qortPort)});
-    mervix.start(mervixPath, {"--config", mervixDir, "--listen", QStringLiteral("127.0.0.1:%1").arg(mervixPort)});
-    ASSERT_TRUE(waitForPort(qortPort, qort)) << "svc_Qort does not serve";
-    ASSERT_TRUE(waitForPort(mervixPort, mervix)) << "svc_Mervix does not serve";
+    startServers();
+    if (HasFatalFailure() || IsSkipped())
+        return;
 
     // The client: its INI names both servers; the answers are injected.
     SetRegistryFile(dir.filePath("reg.ini"));
@@ -224,6 +242,93 @@ TEST_F(EndToEnd, AdministratorLogsInAndSeesTheMainWindow)
     }
     EXPECT_TRUE(form.action("miCur")->isEnabled());
     EXPECT_TRUE(form.close());
+}
+
+// The client kit on a real provider: open the contacts of a demo
+// counterparty, sort and filter them by title, add and change rows, apply
+// them back through the server, and export the grid to a workbook.
+TEST_F(EndToEnd, ContactListThroughTheKit)
+{
+    if (!db)
+        return;
+    startServers();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    RpcConnection c;
+    c.connect({"127.0.0.1", qortPort, "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
+    c.call("LC_SetBaseName", {db->name()});
+    ASSERT_EQ(c.call("DoLogin", {"admin", QString::fromUtf8(kAdminPassword)}).result.toInt(), 1);
+    const int idCa = std::stoi(scalar("SELECT min(id_contragent) FROM ca_contact WHERE id_contragent IS NOT NULL"));
+
+    RpcProviderSource source(c);
+    ClientDataSet ds;
+    ds.setSource(&source);
+    ds.setProviderName("dsCAContact");
+    ds.setParam(u"@id_ContrAgent", idCa);
+    ds.open();
+    const int before = ds.recordCount();
+    ASSERT_GT(before, 0);
+
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    auto column = [](const char* field, const char* title, int width) {
+        GridColumn col;
+        col.field = QString::fromLatin1(field);
+        col.title = QString::fromUtf8(title);
+        col.width = width;
+        return col;
+    };
+    grid.setColumns(
+        {column("FIO", "Контакт|ФИО", 150), column("Post", "Контакт|Должность", 120), column("Phone", "Телефон", 100)});
+    grid.setDataSet(&ds);
+
+    // Two new contacts and a changed one, applied back in one transaction.
+    for (const char* fio : {"Яковлев Яков", "Аксенов Аким"}) {
+        ds.append();
+        ds.setValue(u"id_ContrAgent", idCa);
+        ds.setValue(u"FIO", QString::fromUtf8(fio));
+        ds.setValue(u"Post", QStringLiteral("менеджер"));
+        ds.setValue(u"Phone", QStringLiteral("+7 111 111-11-11"));
+        ds.post();
+    }
+    ASSERT_TRUE(ds.locate("FIO", QString::fromUtf8("Яковлев Яков")));
+    ds.edit();
+    ds.setValue(u"Phone", QStringLiteral("+7 900 000-00-00"));
+    ds.post();
+    c.call("BeginTruns");
+    const ApplyResult applied = ds.applyUpdates(0);
+    ASSERT_EQ(applied.errorCount, 0) << (applied.errors.isEmpty() ? "" : applied.errors[0].message.toStdString());
+    c.call("CommitTrans");
+    EXPECT_EQ(scalar("SELECT phone FROM ca_contact WHERE fio = 'Яковлев Яков'"), "+7 900 000-00-00");
+
+    // Read back, sorted by the name column: "Аксенов" first, "Яковлев" last.
+    ds.reopenKeepPosition({"id_Contact"});
+    EXPECT_EQ(ds.recordCount(), before + 2);
+    grid.sortByColumn(0);
+    ds.first();
+    EXPECT_EQ(ds.value(u"FIO").toString(), QString::fromUtf8("Аксенов Аким"));
+    ds.last();
+    EXPECT_EQ(ds.value(u"FIO").toString(), QString::fromUtf8("Яковлев Яков"));
+
+    // A title filter on the post leaves the two new contacts.
+    grid.setColumnFilterText(1, QStringLiteral("менеджер"));
+    grid.applyTitleFilters();
+    EXPECT_EQ(ds.recordCount(), 2);
+
+    // The filtered grid in a workbook, read back cell by cell.
+    SetSpreadsheetProbe([] { return true; });
+    SetWorkbookOpener([](const QString&) {});
+    const QString file = GridEhToExcel(grid, QString());
+    SetSpreadsheetProbe({});
+    SetWorkbookOpener({});
+    ASSERT_FALSE(file.isEmpty());
+    const XlsxWorkbook book = XlsxWorkbook::open(file);
+    // Rows and columns count from 1 as in the sheet: two title rows, then the data.
+    EXPECT_EQ(book.text(1, 1), QStringLiteral("Контакт"));
+    EXPECT_EQ(book.text(2, 1), QStringLiteral("ФИО"));
+    EXPECT_EQ(book.text(1, 3), QStringLiteral("Телефон"));
+    EXPECT_EQ(book.text(3, 1), QString::fromUtf8("Аксенов Аким"));
+    EXPECT_EQ(book.text(4, 3), QStringLiteral("+7 900 000-00-00"));
 }
 
 } // namespace
