@@ -372,7 +372,8 @@ void DataGrid::setDataSet(ClientDataSet* dataSet)
     m_dsConnections.clear();
     dropValueCache();
     const QList<GridColumn> columns = m_model->columns();
-    const bool explicitColumns = m_model->columnCount() > 0 && m_ds;
+    // Columns the window set stay, whether a data set came before them or not.
+    const bool explicitColumns = m_explicitColumns && !columns.isEmpty();
     DataSetModel* old = m_model;
     m_ds = dataSet;
     m_model = new DataSetModel(dataSet ? dataSet : &m_emptyDataSet, this);
@@ -380,6 +381,12 @@ void DataGrid::setDataSet(ClientDataSet* dataSet)
     if (explicitColumns)
         m_model->setColumns(columns);
     m_view->setModel(m_model);
+    if (explicitColumns) {
+        for (int i = 0; i < columns.size(); ++i) {
+            m_view->setColumnWidth(i, columns[i].width);
+            m_view->setColumnHidden(i, !columns[i].visible);
+        }
+    }
     delete old;
     connect(m_model, &DataSetModel::footerChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &DataSetModel::editRejected, this, &DataGrid::errorOccurred);
@@ -400,6 +407,7 @@ void DataGrid::setDataSet(ClientDataSet* dataSet)
 
 void DataGrid::setColumns(const QList<GridColumn>& columns)
 {
+    m_explicitColumns = true;
     m_model->setColumns(columns);
     for (int i = 0; i < columns.size(); ++i) {
         m_view->setColumnWidth(i, columns[i].width);

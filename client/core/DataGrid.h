@@ -101,6 +101,7 @@ private:
     QWidget* m_footer = nullptr;
     QList<QLineEdit*> m_filterEdits;
     QStringList m_filterTexts;
+    bool m_explicitColumns = false;
     bool m_multiSelect = true;
     bool m_titleButtons = true;
     bool m_filterVisible = false;

@@ -306,3 +306,18 @@ TEST_F(GridFixture, LayoutRoundTrip)
     other.restoreLayoutBytes(QByteArray("garbage"));
     EXPECT_EQ(h2->sectionSize(1), 222);
 }
+
+// Columns set before the data set, or kept over a change of data set, stay.
+TEST(DataGridColumns, SurviveTheDataSetComingLater)
+{
+    ClientDataSet first, second;
+    first.open(goods());
+    second.open(goods());
+    DataGrid grid;
+    grid.setColumns(goodsColumns());
+    grid.setDataSet(&first);
+    ASSERT_EQ(grid.model()->columnCount(), goodsColumns().size());
+    EXPECT_EQ(grid.model()->fieldOfColumn(1), first.fieldIndex(goodsColumns()[1].field));
+    grid.setDataSet(&second);
+    EXPECT_EQ(grid.model()->columnCount(), goodsColumns().size());
+}
