@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <map>
 
@@ -22,6 +23,7 @@ struct RpcServer::Shared {
     mutable QMutex mutex;
     QHash<QString, Factory> classes; // by lower-case name
     qint64 maxFrameSize = kDefaultMaxFrameSize;
+    int helloTimeoutMs = 30000;
     bool tls = false;
     QSslConfiguration tlsConfig;
 
@@ -63,12 +65,19 @@ public:
     {
         bool tls = false;
         QSslConfiguration config;
+        int helloTimeoutMs = 0;
         {
             QMutexLocker lock(&m_shared->mutex);
             m_reader.setMaxFrameSize(m_shared->maxFrameSize);
             tls = m_shared->tls;
             config = m_shared->tlsConfig;
+            helloTimeoutMs = m_shared->helloTimeoutMs;
         }
+        // A peer that never names its class does not keep a thread for ever.
+        QTimer::singleShot(helloTimeoutMs, this, [this] {
+            if (!m_object && !m_closing && !m_finishing && m_socket)
+                closeWithError(QStringLiteral("Соединение не назвало класс объекта вовремя"));
+        });
         if (tls) {
             auto* ssl = new QSslSocket(this);
             m_socket = ssl;
@@ -298,6 +307,12 @@ void RpcServer::setMaxFrameSize(qint64 size)
 {
     QMutexLocker lock(&m_shared->mutex);
     m_shared->maxFrameSize = qBound<qint64>(64, size, 0xffffffffLL);
+}
+
+void RpcServer::setHelloTimeout(int ms)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->helloTimeoutMs = qMax(1, ms);
 }
 
 qint64 RpcServer::maxFrameSize() const

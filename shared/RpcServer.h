@@ -32,6 +32,8 @@ public:
 
     void setMaxFrameSize(qint64 size);
     qint64 maxFrameSize() const;
+    // A connection that has not named its class by then is closed (default 30 s).
+    void setHelloTimeout(int ms);
     // With a certificate and key every connection is TLS; without, plain.
     void setTls(const QSslCertificate& certificate, const QSslKey& key, const QList<QSslCertificate>& chain = {});
     // Reads PEM files; false with a Russian message in error.

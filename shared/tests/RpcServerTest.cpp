@@ -399,6 +399,18 @@ TEST(RpcServer, BadFramesCloseOnlyTheirOwnConnection)
     EXPECT_TRUE(waitFor([&] { return host.connections() == 1; }));
 }
 
+// A peer that connects and never names its class is closed in time, and its
+// thread ends.
+TEST(RpcServer, SilentPeerIsClosedAfterTheHelloTimeOut)
+{
+    ServerHost host([](RpcServer& s) { s.setHelloTimeout(200); });
+    auto raw = rawConnection(host.port(), false);
+    const rpc::Answer a = refusal(*raw);
+    EXPECT_EQ(a.errorKind, RpcError::Kind::Connection);
+    EXPECT_TRUE(a.message.startsWith(QStringLiteral("Соединение не назвало класс объекта вовремя")));
+    EXPECT_TRUE(waitFor([&] { return host.connections() == 0; }));
+}
+
 TEST(RpcServer, EachConnectionHasItsOwnObjectOnItsOwnThread)
 {
     ServerHost host;
