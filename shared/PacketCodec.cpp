@@ -194,7 +194,7 @@ void writeValue(Writer& w, const QVariant& v)
             w.appendNull();
             return;
         }
-        // Wall time whatever the spec: the convention keeps naive times.
+        // Wall time whatever its time zone: the convention keeps naive times.
         const qint64 ms = dt.timeSpec() == Qt::UTC ? dt.toMSecsSinceEpoch()
                                                    : QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch();
         if (ms < kMinMsecs || ms > kMaxMsecs)
