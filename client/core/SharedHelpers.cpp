@@ -1,6 +1,7 @@
 #include "SharedHelpers.h"
 
 #include "ClientDataSet.h"
+#include "DataSetFilter.h"
 #include "QrtValue.h"
 #include "WindowMessages.h"
 
@@ -92,16 +93,7 @@ QString FormatDateGenitive(const QString& format, const QDateTime& dt)
 
 double TextToFloatAny(const QString& text)
 {
-    QString s = text.trimmed();
-    s.remove(QLatin1Char(' '));
-    s.remove(QChar(0x00A0));
-    if (s.isEmpty())
-        return 0;
-    // Reads with the point as separator whichever the user's locale uses.
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = QLocale::c().toDouble(s, &ok);
-    return ok ? v : 0;
+    return parseTypedNumber(text).value_or(0);
 }
 
 double FloatFromClipboard()
