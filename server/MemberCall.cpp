@@ -64,8 +64,6 @@ void StoredProc::setCommandText(const QString& procedure)
 void StoredProc::prepare(const QString& procedure)
 {
     setCommandText(procedure);
-    if (!m_session.isConnected())
-        throw DbError(DbError::Kind::Connection, QStringLiteral("Нет соединения с базой данных"));
     m_sig = m_session.signature(procedure);
 }
 
@@ -80,11 +78,10 @@ bool StoredProc::hasParam(const QString& name) const
 void StoredProc::setParam(const QString& name, const QVariant& value)
 {
     if (!m_sig)
-        throw DbError(DbError::Kind::Signature, QStringLiteral("Процедура не подготовлена"));
+        throw signatureError(QStringLiteral("Процедура не подготовлена"));
     const int i = m_sig->indexOf(argNameOf(name));
     if (i < 0 || !m_sig->args[i].isInput())
-        throw DbError(
-            DbError::Kind::Signature, QStringLiteral("Процедура %1 не имеет параметра %2").arg(m_commandText, name));
+        throw signatureError(QStringLiteral("Процедура %1 не имеет параметра %2").arg(m_commandText, name));
     for (auto& [idx, v] : m_values) {
         if (idx == i) {
             v = value;
@@ -103,7 +100,7 @@ void StoredProc::setParamIfExists(const QString& name, const QVariant& value)
 void StoredProc::setParamByPosition(int index, const QVariant& value)
 {
     if (!m_sig)
-        throw DbError(DbError::Kind::Signature, QStringLiteral("Процедура не подготовлена"));
+        throw signatureError(QStringLiteral("Процедура не подготовлена"));
     int seen = 0;
     for (qsizetype i = 0; i < m_sig->args.size(); ++i) {
         if (!m_sig->args[i].isInput())
@@ -113,14 +110,13 @@ void StoredProc::setParamByPosition(int index, const QVariant& value)
             return;
         }
     }
-    throw DbError(DbError::Kind::Signature,
-        QStringLiteral("Процедура %1 не имеет параметра номер %2").arg(m_commandText).arg(index + 1));
+    throw signatureError(QStringLiteral("Процедура %1 не имеет параметра номер %2").arg(m_commandText).arg(index + 1));
 }
 
 void StoredProc::execProc(int timeoutSec)
 {
     if (!m_sig)
-        throw DbError(DbError::Kind::Signature, QStringLiteral("Процедура не подготовлена"));
+        throw signatureError(QStringLiteral("Процедура не подготовлена"));
     // Every input is passed; one left unset is NULL unless the function
     // declares a default for it.
     QList<NamedArg> args;
@@ -162,7 +158,11 @@ MemberCall::MemberCall(PgSession& session, UserFn currentUser, LoggedInFn logged
 
 RpcError MemberCall::toRpc(const DbError& e, const QString& prefix)
 {
-    const auto kind = e.kind() == DbError::Kind::Timeout ? RpcError::Kind::DatabaseTimeout : RpcError::Kind::Server;
+    auto kind = RpcError::Kind::Server;
+    if (e.kind() == DbError::Kind::Timeout)
+        kind = RpcError::Kind::DatabaseTimeout;
+    else if (e.kind() == DbError::Kind::Connection)
+        kind = RpcError::Kind::Connection;
     return RpcError(kind, prefix + e.message());
 }
 
@@ -178,7 +178,7 @@ void MemberCall::begin(const QString& procedure)
 void MemberCall::requireLogin() const
 {
     if (!m_loggedIn())
-        throw DbError(DbError::Kind::Connection, kNotLoggedIn);
+        throw DbError(DbError::Kind::Usage, kNotLoggedIn);
 }
 
 void MemberCall::LogEvent(const QString& text, EventType type, int category, int id)
@@ -188,7 +188,7 @@ void MemberCall::LogEvent(const QString& text, EventType type, int category, int
 
 void MemberCall::logFailure(const DbError& e)
 {
-    LogEvent(m_proc.commandText() + u' ' + e.message(), EventType::Error, 0, 0);
+    LogEvent(m_proc.commandText() + u' ' + e.logText(), EventType::Error, 0, 0);
 }
 
 QVariant MemberCall::actingUser(const QVariant& clientValue) const

@@ -98,23 +98,57 @@ void TSQLUpdateDSProvider::SQLUpdateDSUpdateError(const QString& message)
     m_logger.LogMessage(message, EventType::Error, 0, 0);
 }
 
+namespace {
+
+// Ends an apply's own transaction on every exit: an exit by an exception
+// rolls it back.
+class OwnTransaction {
+public:
+    explicit OwnTransaction(PgSession& session)
+        : m_session(session)
+        , m_own(!session.inTransaction())
+    {
+        if (m_own)
+            m_session.begin();
+    }
+    ~OwnTransaction()
+    {
+        if (!m_own || (!m_session.inTransaction() && !m_session.transactionLost()))
+            return;
+        try {
+            m_session.rollback();
+        } catch (...) {
+        }
+    }
+    OwnTransaction(const OwnTransaction&) = delete;
+    OwnTransaction& operator=(const OwnTransaction&) = delete;
+    bool own() const { return m_own; }
+
+private:
+    PgSession& m_session;
+    bool m_own;
+};
+
+} // namespace
+
 ApplyResult TSQLUpdateDSProvider::ApplyUpdates(const ChangePacket& changes, int maxErrors)
 {
     ApplyResult result;
-    const bool own = !m_session.inTransaction();
-    if (own)
-        m_session.begin();
+    OwnTransaction transaction(m_session);
+    const bool own = transaction.own();
     for (qsizetype i = 0; i < changes.rows.size(); ++i) {
         QString message;
+        QString logged;
         try {
             resolver().ResolveWithSQL(changes, changes.rows[i]);
             continue;
         } catch (const ResolveError& e) {
-            message = e.message();
+            message = logged = e.message();
         } catch (const DbError& e) {
             message = e.message();
+            logged = e.logText();
         }
-        SQLUpdateDSUpdateError(message);
+        SQLUpdateDSUpdateError(logged);
         result.errors.append({int(i), message});
         ++result.errorCount;
         if (maxErrors >= 0 && result.errorCount > maxErrors)

@@ -1,6 +1,7 @@
 #include "PgSession.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "QrtValue.h"
 
@@ -89,14 +90,145 @@ struct ResultGuard {
     ~ResultGuard() { PQclear(res); }
 };
 
+const QString kConnectionLost = QStringLiteral("Соединение с базой данных потеряно");
+const QString kTransactionLost = QStringLiteral("Соединение с базой данных было потеряно, начатая транзакция отменена");
+
+// The integer a value stands for without loss: integers, booleans (1/0),
+// integral doubles and decimals, and text holding an integer.
+std::optional<qint64> exactInteger(const QVariant& v)
+{
+    switch (valueKind(v)) {
+    case ValueKind::Bool:
+        return v.toBool() ? 1 : 0;
+    case ValueKind::Int16:
+    case ValueKind::Int32:
+    case ValueKind::Int64:
+        return v.toLongLong();
+    case ValueKind::Double: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || d != std::trunc(d) || d < -9.2e18 || d > 9.2e18)
+            return std::nullopt;
+        return qint64(d);
+    }
+    case ValueKind::Decimal: {
+        const Decimal d = v.value<Decimal>();
+        const Decimal whole = d.rescaled(0);
+        if (whole.rescaled(d.scale()) != d || whole.units() > Int128(INT64_MAX) || whole.units() < Int128(INT64_MIN))
+            return std::nullopt;
+        return qint64(whole.units());
+    }
+    case ValueKind::Text: {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isBooleanText(const QString& text)
+{
+    static const QStringList words = {QStringLiteral("t"), QStringLiteral("f"), QStringLiteral("true"),
+        QStringLiteral("false"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("yes"), QStringLiteral("no"),
+        QStringLiteral("on"), QStringLiteral("off"), QStringLiteral("y"), QStringLiteral("n")};
+    return words.contains(text.trimmed().toLower());
+}
+
 } // namespace
 
-DbError::DbError(Kind kind, const QString& message, const QString& sqlState)
+DbError::DbError(Kind kind, const QString& message, const QString& sqlState, const QString& logText)
     : std::runtime_error(message.toStdString())
     , m_kind(kind)
     , m_message(message)
     , m_sqlState(sqlState)
+    , m_logText(logText.isEmpty() ? message : logText)
 {
+}
+
+DbError signatureError(const QString& detail)
+{
+    return DbError(DbError::Kind::Signature,
+        QStringLiteral("Внутренняя ошибка сервера: процедура базы данных не найдена или вызвана неверно"), {}, detail);
+}
+
+QString clientMessage(const QString& sqlState, const QString& original)
+{
+    if (sqlState == QLatin1String("P0001"))
+        return original;
+    if (sqlState == QLatin1String("57014"))
+        return QStringLiteral("Запрос к базе данных отменен по истечении времени ожидания");
+    if (sqlState.startsWith(QLatin1String("08")) || sqlState.startsWith(QLatin1String("57P")))
+        return kConnectionLost;
+    if (sqlState == QLatin1String("23505"))
+        return QStringLiteral("Запись с такими данными уже существует");
+    if (sqlState == QLatin1String("23503"))
+        return QStringLiteral("Запись связана с другими данными");
+    if (sqlState == QLatin1String("23502"))
+        return QStringLiteral("Не заполнено обязательное значение");
+    if (sqlState.startsWith(QLatin1String("23")))
+        return QStringLiteral("Данные не соответствуют ограничениям базы данных");
+    if (sqlState.startsWith(QLatin1String("22")))
+        return QStringLiteral("Неверное значение данных");
+    if (sqlState == QLatin1String("42501"))
+        return QStringLiteral("Недостаточно прав в базе данных");
+    if (sqlState.startsWith(QLatin1String("40")))
+        return QStringLiteral("Конфликт одновременных изменений данных; повторите операцию");
+    return QStringLiteral("Внутренняя ошибка сервера базы данных");
+}
+
+QString argumentProblem(unsigned typeOid, const QVariant& v)
+{
+    const ValueKind k = valueKind(v);
+    if (isNullish(v))
+        return {};
+    if (k == ValueKind::Text && v.toString().contains(QChar(0)))
+        return QStringLiteral("текст содержит символ с кодом 0");
+    if (k == ValueKind::Double && !std::isfinite(v.toDouble()))
+        return QStringLiteral("число не может быть NaN или бесконечностью");
+    const bool numeric = k == ValueKind::Int16 || k == ValueKind::Int32 || k == ValueKind::Int64
+        || k == ValueKind::Double || k == ValueKind::Decimal;
+    switch (typeOid) {
+    case kInt2:
+    case kInt4:
+    case kInt8: {
+        const auto n = exactInteger(v);
+        if (!n)
+            return QStringLiteral("нужно целое число");
+        const qint64 limit = typeOid == kInt2 ? 32767 : typeOid == kInt4 ? 2147483647 : INT64_MAX;
+        if (*n > limit || *n < -limit - 1)
+            return QStringLiteral("целое число вне допустимого диапазона");
+        return {};
+    }
+    case kBool:
+        if (k == ValueKind::Bool || numeric || (k == ValueKind::Text && isBooleanText(v.toString())))
+            return {};
+        return QStringLiteral("нужно логическое значение");
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        if (numeric)
+            return {};
+        if (k == ValueKind::Text) {
+            bool ok = false;
+            const double d = v.toString().trimmed().toDouble(&ok);
+            if (ok && std::isfinite(d))
+                return {};
+        }
+        return QStringLiteral("нужно число");
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+        if (k == ValueKind::Date || k == ValueKind::DateTime || k == ValueKind::Text)
+            return {};
+        return QStringLiteral("нужна дата");
+    case kBytea:
+        return {};
+    default:
+        if (k == ValueKind::Bytes)
+            return QStringLiteral("нужен текст");
+        return {};
+    }
 }
 
 QList<FuncArg> FuncSignature::inputs() const
@@ -213,12 +345,10 @@ QByteArray pgTextFor(unsigned typeOid, const QVariant& value)
     case kInt2:
     case kInt4:
     case kInt8:
-        if (k == ValueKind::Bool)
-            return value.toBool() ? "1" : "0";
-        if (k == ValueKind::Double)
-            return QByteArray::number(qRound64(value.toDouble()));
-        if (k == ValueKind::Decimal)
-            return QByteArray::number(qRound64(value.value<Decimal>().toDouble()));
+        // Only values that stand for an integer without loss get here (argumentProblem).
+        if (k != ValueKind::Int16 && k != ValueKind::Int32 && k != ValueKind::Int64)
+            if (const auto n = exactInteger(value))
+                return QByteArray::number(*n);
         break;
     case kDate:
         if (k == ValueKind::DateTime)
@@ -367,6 +497,8 @@ void PgSession::connect(const PgConnectParams& p)
     m_dbKey = QStringLiteral("%1|%2|%3")
                   .arg(QString::fromUtf8(PQhost(conn)), QString::fromUtf8(PQport(conn)), QString::fromUtf8(PQdb(conn)));
     m_inTransaction = false;
+    m_transactionLost = false;
+    m_variables.clear();
 }
 
 void PgSession::disconnect()
@@ -376,6 +508,20 @@ void PgSession::disconnect()
         m_conn = nullptr;
     }
     m_inTransaction = false;
+    m_transactionLost = false;
+    m_variables.clear();
+}
+
+void PgSession::setSessionVariable(const QString& name, const QString& value)
+{
+    execInternal("SELECT set_config($1, $2, false)", {QVariant(name), QVariant(value)});
+    for (auto& [n, v] : m_variables) {
+        if (n == name) {
+            v = value;
+            return;
+        }
+    }
+    m_variables.append({name, value});
 }
 
 bool PgSession::isConnected() const
@@ -383,25 +529,59 @@ bool PgSession::isConnected() const
     return m_conn && PQstatus(m_conn) == CONNECTION_OK;
 }
 
-void PgSession::requireConnection() const
+void PgSession::requireConnection()
 {
     if (!m_conn)
         throw DbError(DbError::Kind::Connection, QStringLiteral("Нет соединения с базой данных"));
+    if (m_transactionLost)
+        throw DbError(DbError::Kind::Connection, kTransactionLost);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        reconnect();
+}
+
+void PgSession::reconnect()
+{
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw DbError(DbError::Kind::Connection, kConnectionLost, {},
+            QString::fromUtf8(PQerrorMessage(m_conn)).section(u'\n', 0, 0).trimmed());
+    const auto variables = m_variables;
+    for (const auto& [name, value] : variables)
+        setSessionVariable(name, value);
+}
+
+void PgSession::markBroken()
+{
+    if (m_inTransaction)
+        m_transactionLost = true;
+    m_inTransaction = false;
 }
 
 void PgSession::fail(PGresult* res)
 {
     const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const QString sqlState = state ? QString::fromLatin1(state) : QString();
-    const QString msg = primaryMessage(res, m_conn);
+    // libpq's own texts run over several lines: only the first is kept.
+    const QString original = primaryMessage(res, m_conn).section(u'\n', 0, 0).trimmed();
     PQclear(res);
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        m_inTransaction = false;
-        throw DbError(DbError::Kind::Connection, msg, sqlState);
+        markBroken();
+        throw DbError(DbError::Kind::Connection, kConnectionLost, sqlState, original);
     }
+    const QString shown = clientMessage(sqlState, original);
+    const QString logged = shown == original ? original : original + QStringLiteral(" [") + sqlState + u']';
     if (sqlState == QLatin1String("57014"))
-        throw DbError(DbError::Kind::Timeout, msg, sqlState);
-    throw DbError(DbError::Kind::Database, msg, sqlState);
+        throw DbError(DbError::Kind::Timeout, shown, sqlState, logged);
+    throw DbError(DbError::Kind::Database, shown, sqlState, logged);
+}
+
+void PgSession::checkArgument(const FuncArg& arg, const QVariant& value)
+{
+    const QString problem = argumentProblem(arg.typeOid, value);
+    if (problem.isEmpty())
+        return;
+    const QString name = arg.name.startsWith(QLatin1String("p_")) ? u'@' + arg.name.mid(2) : arg.name;
+    throw DbError(DbError::Kind::Value, QStringLiteral("Неверное значение параметра %1: %2").arg(name, problem));
 }
 
 void PgSession::simple(const char* sql)
@@ -433,7 +613,7 @@ std::shared_ptr<const FuncSignature> PgSession::signature(const QString& func)
     const int n = PQntuples(res);
     const bool exact = n > 0 && QByteArray(PQgetvalue(res, 0, 7)) == "t";
     if (n == 0 || (!exact && n > 1))
-        throw DbError(DbError::Kind::Signature, QStringLiteral("Не найдена процедура %1").arg(func));
+        throw signatureError(QStringLiteral("Не найдена процедура %1").arg(func));
     auto sig = std::make_shared<FuncSignature>();
     sig->name = QString::fromUtf8(PQgetvalue(res, 0, 0));
     const int nDefaults = QByteArray(PQgetvalue(res, 0, 1)).toInt();
@@ -480,9 +660,9 @@ ResultSet PgSession::callFunction(const QString& func, const QList<NamedArg>& ar
                     forgetSignature(func);
                     break;
                 }
-                throw DbError(DbError::Kind::Signature,
-                    QStringLiteral("Процедура %1 не имеет параметра %2").arg(sig->name, a.name));
+                throw signatureError(QStringLiteral("Процедура %1 не имеет параметра %2").arg(sig->name, a.name));
             }
+            checkArgument(sig->args[i], a.value);
             params.append({sig->args[i].typeOid, a.value});
             parts << QStringLiteral("%1 => $%2").arg(quoteIdent(sig->args[i].name)).arg(params.size());
         }
@@ -513,12 +693,13 @@ ResultSet PgSession::callPositional(const QString& func, const QVariantList& arg
                 forgetSignature(func);
                 continue;
             }
-            throw DbError(DbError::Kind::Signature,
+            throw signatureError(
                 QStringLiteral("Процедура %1 принимает %2 параметров").arg(sig->name).arg(inputs.size()));
         }
         QList<std::pair<unsigned, QVariant>> params;
         QStringList parts;
         for (qsizetype i = 0; i < args.size(); ++i) {
+            checkArgument(inputs[i], args[i]);
             params.append({inputs[i].typeOid, args[i]});
             parts << QStringLiteral("$%1").arg(i + 1);
         }
@@ -649,6 +830,7 @@ ResultSet PgSession::runStatement(
 
 void PgSession::begin()
 {
+    m_transactionLost = false; // a new transaction: the loss was seen
     requireConnection();
     if (m_inTransaction)
         throw DbError(DbError::Kind::Usage, QStringLiteral("Транзакция уже начата"));
@@ -658,6 +840,10 @@ void PgSession::begin()
 
 void PgSession::commit()
 {
+    if (m_transactionLost) {
+        m_transactionLost = false;
+        throw DbError(DbError::Kind::Connection, kTransactionLost);
+    }
     requireConnection();
     if (!m_inTransaction)
         throw DbError(DbError::Kind::Usage, QStringLiteral("Нет активной транзакции"));
@@ -667,6 +853,10 @@ void PgSession::commit()
 
 void PgSession::rollback()
 {
+    if (m_transactionLost) {
+        m_transactionLost = false; // nothing of it was kept: rolled back already
+        return;
+    }
     requireConnection();
     if (!m_inTransaction)
         throw DbError(DbError::Kind::Usage, QStringLiteral("Нет активной транзакции"));

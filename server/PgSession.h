@@ -30,19 +30,41 @@ public:
         Connection, // no connection, or it was lost
         Signature, // unknown function or parameter
         Usage, // misuse of the session (no transaction open, ...)
+        Value, // a parameter value the function cannot take as it is
     };
 
-    DbError(Kind kind, const QString& message, const QString& sqlState = {});
+    // logText: what the event log gets; the message when empty.
+    DbError(Kind kind, const QString& message, const QString& sqlState = {}, const QString& logText = {});
 
     Kind kind() const { return m_kind; }
+    // The text for the client.
     const QString& message() const { return m_message; }
     const QString& sqlState() const { return m_sqlState; }
+    // The text for the event log: the database's own message where the
+    // client gets a plain one.
+    const QString& logText() const { return m_logText; }
 
 private:
     Kind m_kind;
     QString m_message;
     QString m_sqlState;
+    QString m_logText;
 };
+
+// What the client is told of a database error: messages the database
+// functions raise on purpose (SQLSTATE P0001) as they are, errors of the
+// system itself (unknown function, mismatched types, internal errors) as a
+// plain Russian text.
+QString clientMessage(const QString& sqlState, const QString& original);
+
+// An unknown function or parameter: a plain text for the client, the detail
+// (names of functions and parameters) for the event log.
+DbError signatureError(const QString& detail);
+
+// Why a value cannot be passed to an argument of that type without loss
+// (text with a NUL character, NaN or an infinity, a fraction or text for an
+// integer, bytes for text, ...); empty when it can.
+QString argumentProblem(unsigned typeOid, const QVariant& value);
 
 // Connection values, each passed to libpq as a keyword of its own.
 struct PgConnectParams {
@@ -118,6 +140,9 @@ public:
     void connect(const PgConnectParams& params);
     void disconnect();
     bool isConnected() const;
+    // Sets a setting of the connection (set_config, not local to a
+    // transaction) and sets it again after a reconnect.
+    void setSessionVariable(const QString& name, const QString& value);
 
     // The function's signature; loads it on first use. Exact name first,
     // then a unique match without letter case. Throws DbError(Signature).
@@ -137,6 +162,9 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // The connection broke inside a client transaction that has not been
+    // ended since.
+    bool transactionLost() const { return m_transactionLost; }
 
 private:
     ResultSet runCall(const QString& func, const FuncSignature& sig, const QString& sql,
@@ -144,13 +172,20 @@ private:
     ResultSet runStatement(const QString& sql, const QList<std::pair<unsigned, QVariant>>& params, int timeoutSec);
     void simple(const char* sql);
     [[noreturn]] void fail(pg_result* res);
-    void requireConnection() const;
+    // A connection that broke is opened again before the next call; a client
+    // transaction it held is reported lost until the client ends it.
+    void requireConnection();
+    void reconnect();
+    void markBroken();
+    static void checkArgument(const FuncArg& arg, const QVariant& value);
     QString dbKey() const { return m_dbKey; }
 
     std::shared_ptr<SignatureCache> m_cache;
     pg_conn* m_conn = nullptr;
     QString m_dbKey;
     bool m_inTransaction = false;
+    bool m_transactionLost = false;
+    QList<std::pair<QString, QString>> m_variables;
 };
 
 // Text of a value as PostgreSQL reads it ("t"/"f", ISO dates, "12.50").

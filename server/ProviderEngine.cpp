@@ -363,10 +363,12 @@ QVariantList ProviderEngine::readArguments(const ProviderDecl& decl, const QVari
             continue;
         }
         const auto typed = coerceToField(p.type, args[i]);
-        if (!typed)
-            throw RpcError(RpcError::Kind::Server,
-                QStringLiteral("Неверное значение параметра %1 провайдера %2: %3")
-                    .arg(p.name, decl.name, debugText(args[i])));
+        if (!typed) {
+            const QString text = QStringLiteral("Неверное значение параметра %1 провайдера %2: %3")
+                                     .arg(p.name, decl.name, debugText(args[i]).left(100));
+            m_logger.LogMessage(text, EventType::Error, 0, 0);
+            throw RpcError(RpcError::Kind::Server, text);
+        }
         values << *typed;
     }
     // The user filter is the logged-in user, whatever the client sent or left out.
@@ -392,6 +394,7 @@ DataPacket ProviderEngine::readProvider(const QString& provider, const QVariantL
             types = tableColumnTypes(*m_session.signature(decl.procedure), result.columns.size());
         return providerPacket(decl, std::move(result), types, count);
     } catch (const DbError& e) {
+        logHidden(decl, e);
         throw MemberCall::toRpc(e);
     }
 }
@@ -406,8 +409,15 @@ ApplyResult ProviderEngine::applyProvider(
     try {
         return updater->ApplyUpdates(changes, maxErrors);
     } catch (const DbError& e) {
+        logHidden(decl, e);
         throw MemberCall::toRpc(e);
     }
+}
+
+void ProviderEngine::logHidden(const ProviderDecl& decl, const DbError& e) const
+{
+    if (e.kind() == DbError::Kind::Value || (e.kind() != DbError::Kind::Timeout && e.logText() != e.message()))
+        m_logger.LogMessage(decl.name + u' ' + e.logText(), EventType::Error, 0, 0);
 }
 
 void registerProviderEngine()

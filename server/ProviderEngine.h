@@ -47,6 +47,9 @@ public:
 
 private:
     const ProviderDecl& require(const QString& provider) const;
+    // Logs a failure whose detail the client does not see (time-outs aside),
+    // or a refused value.
+    void logHidden(const ProviderDecl& decl, const DbError& e) const;
     void index();
 
     PgSession& m_session;

@@ -46,6 +46,8 @@ struct ServerSettings {
     QString tlsKey;
     QStringList allowedCatalogs; // empty: only the installation catalog
     bool allowClientServerChange = false; // may SetBaseName change server, login, password
+    int loginTimeoutSec = 120; // a connection not logged in by then is closed
+    int maxConnections = 200; // the next connection is refused
 
     // Reads svc_Qort.conf of the folder when present; defaults otherwise.
     static ServerSettings load(const QString& configDir);

@@ -427,9 +427,14 @@ bool startQortServer(RpcServer& server, const ServerSettings& settings, QString*
     }
     registerMaintenanceMembers();
     registerProviderEngine();
+    server.setLoginTimeout(settings.loginTimeoutSec * 1000);
+    server.setMaxConnections(settings.maxConnections);
     const ServerSettings copy = settings;
-    server.registerClass(
-        QString::fromLatin1(TQort::kProgId), [copy](const RpcPeer&) { return std::make_unique<QortObject>(copy); });
+    server.registerClass(QString::fromLatin1(TQort::kProgId), [copy](const RpcPeer& peer) {
+        auto object = std::make_unique<QortObject>(copy);
+        object->rdm().setPeer(peer.address.toString());
+        return object;
+    });
     if (!server.listen(address, settings.listenPort)) {
         if (error)
             *error = QStringLiteral("Не удалось открыть порт %1:%2: %3")

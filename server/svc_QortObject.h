@@ -37,6 +37,7 @@ public:
 
     CallOutcome call(const QString& member, QVariantList& args) override;
     ProviderOutcome provider(const ProviderRequest& request) override;
+    bool authenticated() const override { return m_rdm.loggedIn(); }
 
     TQort& rdm() { return m_rdm; }
 

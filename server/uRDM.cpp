@@ -1,5 +1,6 @@
 #include "uRDM.h"
 
+#include "LoginThrottle.h"
 #include "QrtValue.h"
 
 #include <QMutexLocker>
@@ -14,6 +15,16 @@ const QString kLoginFailed = QStringLiteral("Ошибка при подключ�
 QString text(const QVariant& v)
 {
     return isNullish(v) ? QString() : v.toString();
+}
+
+// A login as the event log shows it: control characters replaced, cut short.
+QString printable(const QString& login)
+{
+    QString out = login.left(64);
+    for (QChar& c : out)
+        if (c.unicode() < 0x20)
+            c = u'?';
+    return out;
 }
 
 } // namespace
@@ -134,10 +145,26 @@ void TQort::clearUser()
     m_isPPP = false;
 }
 
+void TQort::waitAfterFailures(const QString& login)
+{
+    int failures = 0;
+    const auto delay = LoginThrottle::global().delayFor(login, m_peer, &failures);
+    if (delay.count() <= 0)
+        return;
+    m_logger.LogMessage(QStringLiteral("Вход с логином \"%1\" с адреса %2 задержан на %3 мс после %4 неудачных попыток")
+                            .arg(printable(login), m_peer)
+                            .arg(delay.count())
+                            .arg(failures),
+        EventType::Warning, 1, 2);
+    QThread::msleep(quint64(delay.count()));
+}
+
 qint32 TQort::DoLogin(const QVariant& userName, const QVariant& password)
 {
     m_session.disconnect();
     clearUser();
+    const QString login = text(userName);
+    waitAfterFailures(login);
     const PgConnectParams params = connectParams();
     try {
         m_session.connect(params);
@@ -149,6 +176,10 @@ qint32 TQort::DoLogin(const QVariant& userName, const QVariant& password)
         if (who.isEmpty()) {
             who.close();
             m_session.disconnect();
+            LoginThrottle::global().failed(login, m_peer);
+            m_logger.LogMessage(QStringLiteral("Отказано во входе: неверный логин или пароль, логин \"%1\", адрес %2")
+                                    .arg(printable(login), m_peer),
+                EventType::Warning, 1, 1);
             return 0;
         }
         const QVariant disabled = who.field(QStringLiteral("Disabled"));
@@ -160,7 +191,8 @@ qint32 TQort::DoLogin(const QVariant& userName, const QVariant& password)
             + text(who.field(QStringLiteral("FirstName"))) + u' ' + text(who.field(QStringLiteral("MiddleName")));
         who.close();
         // The database learns the acting user from the connection, never from a client's argument.
-        m_session.execInternal("SELECT set_config('qrt.id_user', $1, false)", {QVariant(text(id))});
+        m_session.setSessionVariable(QStringLiteral("qrt.id_user"), text(id));
+        LoginThrottle::global().succeeded(login, m_peer);
         m_userId = id;
         m_isPPP = !isNullish(ppp) && ppp.toBool();
         m_fio = fio;
@@ -175,7 +207,7 @@ qint32 TQort::DoLogin(const QVariant& userName, const QVariant& password)
         m_session.disconnect();
         clearUser();
         m_logger.LogMessage(
-            kLoginFailed + params.user + u' ' + params.dbname + u' ' + e.message(), EventType::Error, 1, 1);
+            kLoginFailed + params.user + u' ' + params.dbname + u' ' + e.logText(), EventType::Error, 1, 1);
         throw RpcError(e.kind() == DbError::Kind::Timeout ? RpcError::Kind::DatabaseTimeout : RpcError::Kind::Server,
             kLoginFailed + params.dbname + u' ' + e.message());
     }

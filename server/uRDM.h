@@ -72,6 +72,10 @@ public:
     void CommitTrans();
     void RollbackTrans();
 
+    // The client's address, for the event log and the login throttle.
+    void setPeer(const QString& address) { m_peer = address; }
+    const QString& peer() const { return m_peer; }
+
     // Members other than the login ones are served only after a login.
     bool loggedIn() const { return m_loggedIn; }
     // Throws RpcError when no user is logged in.
@@ -92,6 +96,8 @@ public:
 private:
     PgConnectParams connectParams() const;
     void clearUser();
+    // Waits as the login throttle says before a login attempt is answered.
+    void waitAfterFailures(const QString& login);
 
     ServerSettings m_settings;
     RdmHost* m_host;
@@ -100,6 +106,7 @@ private:
     MemberCall m_call;
     ConnectionSettings m_conn;
     bool m_clientSetServer = false;
+    QString m_peer;
     QHash<QString, int> m_timeouts;
 
     QDateTime m_created;

@@ -310,6 +310,16 @@ qint64 Reader::readInt(const char* what)
     return v;
 }
 
+quint64 Reader::readUInt(const char* what)
+{
+    if (!m_r.isUnsignedInteger())
+        fail(QStringLiteral("Ожидалось целое число без знака: %1").arg(fieldText(what)));
+    const quint64 u = m_r.toUnsignedInteger();
+    m_r.next();
+    check(what);
+    return u;
+}
+
 int Reader::readInt32(const char* what)
 {
     const qint64 v = readInt(what);

@@ -75,6 +75,7 @@ public:
     void leave(const char* what);
 
     qint64 readInt(const char* what); // any integer that fits 64 bits
+    quint64 readUInt(const char* what); // any unsigned integer (0 … 2^64-1)
     int readInt32(const char* what);
     bool readBool(const char* what);
     QString readText(const char* what);

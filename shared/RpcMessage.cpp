@@ -63,12 +63,14 @@ std::optional<ParamList> readOptionalParams(cbor::Reader& r)
     return readParams(r);
 }
 
-quint64 readSeq(cbor::Reader& r)
+// A request's number: 1 … 2^64-1. An answer's may be 0 (errors of the
+// connection itself).
+quint64 readSeq(cbor::Reader& r, bool zeroAllowed = false)
 {
-    const qint64 seq = r.readInt("seq");
-    if (seq < 0)
-        r.fail(QStringLiteral("Недопустимый номер запроса"));
-    return quint64(seq);
+    const quint64 seq = r.readUInt("seq");
+    if (seq == 0 && !zeroAllowed)
+        r.fail(QStringLiteral("Недопустимый номер запроса: 0"));
+    return seq;
 }
 
 void startMessage(cbor::Writer& w, const char* type, quint64 items)
@@ -339,7 +341,7 @@ Answer decodeAnswer(const QByteArray& bytes, std::optional<ProviderOp> op)
         a.version = r.readInt32("version");
     } else if (type == QLatin1String("error")) {
         a.type = Answer::Type::Error;
-        a.seq = readSeq(r);
+        a.seq = readSeq(r, true);
         const QString kind = r.readText("error kind");
         if (!RpcError::kindFromName(kind, a.errorKind))
             a.errorKind = RpcError::Kind::Server;

@@ -4,6 +4,11 @@ namespace qrt {
 
 RpcObject::~RpcObject() = default;
 
+bool RpcObject::authenticated() const
+{
+    return true;
+}
+
 ProviderOutcome RpcObject::provider(const ProviderRequest&)
 {
     throw RpcError(RpcError::Kind::Server, QStringLiteral("Объект не предоставляет провайдеров данных"));

@@ -81,6 +81,10 @@ public:
 
     // The seven provider calls. The default refuses them.
     virtual ProviderOutcome provider(const ProviderRequest& request);
+
+    // Whether the client has logged in; a server with a login time-out
+    // closes a connection whose object is not by then. The default: yes.
+    virtual bool authenticated() const;
 };
 
 // Helpers for objects that dispatch by member name.

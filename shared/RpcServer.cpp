@@ -24,6 +24,8 @@ struct RpcServer::Shared {
     QHash<QString, Factory> classes; // by lower-case name
     qint64 maxFrameSize = kDefaultMaxFrameSize;
     int helloTimeoutMs = 30000;
+    int loginTimeoutMs = 0;
+    int maxConnections = 0;
     bool tls = false;
     QSslConfiguration tlsConfig;
 
@@ -54,10 +56,12 @@ private:
 // One connection; lives on its own thread.
 class RpcServer::Worker : public QObject {
 public:
-    Worker(std::shared_ptr<Shared> shared, quint64 id, qintptr descriptor)
+    // refusal: a connection over the limit, closed at once with that text.
+    Worker(std::shared_ptr<Shared> shared, quint64 id, qintptr descriptor, QString refusal = {})
         : m_shared(std::move(shared))
         , m_id(id)
         , m_descriptor(descriptor)
+        , m_refusal(std::move(refusal))
     {
     }
 
@@ -107,6 +111,10 @@ public:
             if (m_socket->state() != QAbstractSocket::ConnectedState)
                 finish();
         });
+        if (!m_refusal.isEmpty()) {
+            closeWithError(m_refusal);
+            return;
+        }
         if (m_socket->bytesAvailable() > 0)
             onReadyRead();
     }
@@ -271,6 +279,23 @@ private:
             return;
         }
         send(rpc::encodeWelcome());
+        startLoginTimer();
+    }
+
+    void startLoginTimer()
+    {
+        int ms = 0;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            ms = m_shared->loginTimeoutMs;
+        }
+        if (ms <= 0)
+            return;
+        QTimer::singleShot(ms, this, [this, ms] {
+            if (m_object && !m_closing && !m_finishing && m_socket && !m_object->authenticated())
+                closeWithError(
+                    QStringLiteral("Соединение закрыто: вход в систему не выполнен за %1 с").arg(qMax(1, ms / 1000)));
+        });
     }
 
     std::shared_ptr<Shared> m_shared;
@@ -280,6 +305,7 @@ private:
     FrameReader m_reader;
     RpcPeer m_peer;
     std::unique_ptr<RpcObject> m_object;
+    QString m_refusal;
     bool m_closing = false;
     bool m_finishing = false;
 };
@@ -313,6 +339,18 @@ void RpcServer::setHelloTimeout(int ms)
 {
     QMutexLocker lock(&m_shared->mutex);
     m_shared->helloTimeoutMs = qMax(1, ms);
+}
+
+void RpcServer::setLoginTimeout(int ms)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->loginTimeoutMs = qMax(0, ms);
+}
+
+void RpcServer::setMaxConnections(int count)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->maxConnections = qMax(0, count);
 }
 
 qint64 RpcServer::maxFrameSize() const
@@ -407,7 +445,16 @@ void RpcServer::startConnection(qintptr descriptor)
     {
         QMutexLocker lock(&m_shared->mutex);
         id = m_shared->nextId++;
-        worker = new Worker(m_shared, id, descriptor);
+        QString refusal;
+        if (m_shared->maxConnections > 0) {
+            int live = 0;
+            for (const auto& [other, e] : m_shared->connections)
+                live += e.done ? 0 : 1;
+            if (live >= m_shared->maxConnections)
+                refusal = QStringLiteral("Сервер перегружен: открыто наибольшее допустимое число соединений (%1)")
+                              .arg(m_shared->maxConnections);
+        }
+        worker = new Worker(m_shared, id, descriptor, refusal);
         m_shared->connections[id] = Shared::Entry{thread, worker, false};
     }
     worker->moveToThread(thread);

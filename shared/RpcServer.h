@@ -34,6 +34,12 @@ public:
     qint64 maxFrameSize() const;
     // A connection that has not named its class by then is closed (default 30 s).
     void setHelloTimeout(int ms);
+    // A connection whose object is not authenticated this long after the
+    // welcome is closed (0, the default: never).
+    void setLoginTimeout(int ms);
+    // Connections beyond this many are refused with a Connection error
+    // (0, the default: no limit).
+    void setMaxConnections(int count);
     // With a certificate and key every connection is TLS; without, plain.
     void setTls(const QSslCertificate& certificate, const QSslKey& key, const QList<QSslCertificate>& chain = {});
     // Reads PEM files; false with a Russian message in error.

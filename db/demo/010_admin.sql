@@ -96,12 +96,12 @@ WHERE g.name = 'Менеджеры'
 ON CONFLICT DO NOTHING;
 
 INSERT INTO users (login, password, lastname, firstname, id_uadm)
-VALUES ('admin', crypt(encode(gen_random_bytes(24), 'base64'), gen_salt('bf')), 'Администратор', 'Системный',
+VALUES ('admin', qrt_password_hash(encode(gen_random_bytes(24), 'base64')), 'Администратор', 'Системный',
         true)
 ON CONFLICT ((lower(login))) DO NOTHING;
 
 UPDATE users
-SET password = crypt(current_setting('qrt.demo_admin_password', true), gen_salt('bf'))
+SET password = qrt_password_hash(current_setting('qrt.demo_admin_password', true))
 WHERE lower(login) = 'admin'
   AND coalesce(current_setting('qrt.demo_admin_password', true), '') <> ''
   AND password IS DISTINCT FROM crypt(current_setting('qrt.demo_admin_password', true), password);

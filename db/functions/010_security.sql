@@ -1,18 +1,46 @@
 -- Login, rights and the businesses a user works in.
 
+-- Password hashes: bcrypt at cost 10 (pgcrypto). qrt_hash_cost reads the cost
+-- of a stored hash (0 when it is no bcrypt hash).
+CREATE OR REPLACE FUNCTION qrt_password_hash(p_password text) RETURNS text
+LANGUAGE sql VOLATILE AS $$
+    SELECT crypt(p_password, gen_salt('bf', 10))
+$$;
+
+CREATE OR REPLACE FUNCTION qrt_hash_cost(p_hash text) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN p_hash ~ '^\$2[abxy]\$[0-9]{2}\$' THEN substr(p_hash, 5, 2)::integer ELSE 0 END
+$$;
+
 -- Login lookup: the enabled or disabled user whose login matches without letter
--- case and whose stored hash matches the password; no row otherwise.
+-- case and whose stored hash matches the password; no row otherwise. An
+-- unknown login costs one hash comparison too (against a fixed hash of cost
+-- 10), so the answer time does not tell which logins exist. A matching hash
+-- of a lower cost is replaced by a new one.
 CREATE OR REPLACE FUNCTION "USR_WhoIAm"(p_login text DEFAULT NULL, p_password text DEFAULT NULL)
 RETURNS TABLE (id_user integer, login varchar, firstname varchar, lastname varchar,
                middlename varchar, disabled boolean, isppp boolean)
-LANGUAGE sql STABLE AS $$
+LANGUAGE plpgsql VOLATILE AS $$
+#variable_conflict use_column
+DECLARE
+    v_id integer;
+    v_hash text;
+BEGIN
+    SELECT u.id_user, u.password INTO v_id, v_hash FROM users u WHERE lower(u.login) = lower(p_login) LIMIT 1;
+    IF v_hash IS NULL OR p_password IS NULL THEN
+        PERFORM crypt(coalesce(p_password, ''), '$2a$10$sbtUfnT91dpz3d5e5CS1buPSefEaJD4/vEZ3S5Du5.tfnZNeWVzUm');
+        RETURN;
+    END IF;
+    IF crypt(p_password, v_hash) IS DISTINCT FROM v_hash THEN
+        RETURN;
+    END IF;
+    IF qrt_hash_cost(v_hash) < 10 THEN
+        UPDATE users u SET password = qrt_password_hash(p_password) WHERE u.id_user = v_id;
+    END IF;
+    RETURN QUERY
     SELECT u.id_user, u.login, u.firstname, u.lastname, u.middlename, u.disabled, u.isppp
-    FROM users u
-    WHERE lower(u.login) = lower(p_login)
-      AND p_password IS NOT NULL
-      AND u.password IS NOT NULL
-      AND u.password = crypt(p_password, u.password)
-    LIMIT 1
+    FROM users u WHERE u.id_user = v_id;
+END;
 $$;
 
 -- True when the session user holds the administrator flag and is not blocked.
@@ -70,6 +98,70 @@ BEGIN
 END;
 $$;
 
+-- Whether the session user may hand out a function in a business: the
+-- administrator flag, or right 13 in that business together with the function
+-- itself there (nobody grants more than he holds).
+CREATE OR REPLACE FUNCTION qrt_may_grant(p_id_func integer, p_id_business integer) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT qrt_is_admin()
+        OR (p_id_business IS NOT NULL AND p_id_func IS NOT NULL
+            AND qrt_has_right(13, p_id_business) AND qrt_has_right(p_id_func, p_id_business))
+$$;
+
+-- Refuses handing out a function in a business unless qrt_may_grant allows it.
+CREATE OR REPLACE FUNCTION qrt_require_grant(p_id_func integer, p_id_business integer) RETURNS void
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_func text;
+    v_bsn text;
+BEGIN
+    IF qrt_may_grant(p_id_func, p_id_business) THEN
+        RETURN;
+    END IF;
+    SELECT f.name INTO v_func FROM func f WHERE f.id_func = p_id_func;
+    SELECT b.name INTO v_bsn FROM business b WHERE b.id_business = p_id_business;
+    RAISE EXCEPTION 'У вас нет прав выдавать функцию "%" в бизнесе "%"',
+        coalesce(v_func, p_id_func::text), coalesce(v_bsn, p_id_business::text);
+END;
+$$;
+
+-- Whether a group is within the session user's reach: the administrator flag,
+-- or a group without the administrators' mark whose every right he may grant.
+CREATE OR REPLACE FUNCTION qrt_group_in_reach(p_id_group integer) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT qrt_is_admin()
+        OR (NOT coalesce((SELECT g.isadmin FROM user_group g WHERE g.id_group = p_id_group), false)
+            AND NOT EXISTS (SELECT 1 FROM group_right r
+                            WHERE r.id_group = p_id_group AND NOT qrt_may_grant(r.id_func, r.id_business)))
+$$;
+
+-- Whether the session user may change a user's record or groups: the
+-- administrator flag, or a user who is no administrator and whose groups are
+-- all within reach (changing him gains nothing the changer does not hold).
+CREATE OR REPLACE FUNCTION qrt_user_in_reach(p_id_user integer) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT qrt_is_admin()
+        OR (NOT coalesce((SELECT u.id_uadm FROM users u WHERE u.id_user = p_id_user), false)
+            AND NOT EXISTS (SELECT 1 FROM user_group_member m
+                            WHERE m.id_user = p_id_user AND NOT qrt_group_in_reach(m.id_group)))
+$$;
+
+-- Whether the session user may read administrative lists of logins, flags,
+-- rights or permits: the administrator flag or the function in some business.
+CREATE OR REPLACE FUNCTION qrt_admin_reader(p_id_func integer) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT qrt_is_admin() OR qrt_has_right(p_id_func, NULL)
+$$;
+
+-- Businesses the session user sees in administrative lists: every one,
+-- hidden ones included, for the administrator flag; otherwise his own.
+CREATE OR REPLACE FUNCTION qrt_managed_businesses() RETURNS SETOF integer
+LANGUAGE sql STABLE AS $$
+    SELECT b.id_business FROM business b WHERE qrt_is_admin()
+    UNION
+    SELECT qrt_user_businesses(qrt_session_user())
+$$;
+
 -- Right check for the client: 1 when the session user holds the function (the
 -- user argument is ignored: the acting user is the connection's), else 0.
 CREATE OR REPLACE FUNCTION "Rights_GetUserRights"(p_id_func integer DEFAULT NULL,
@@ -98,10 +190,9 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- Businesses for pickers and the business list: those of the session user in
--- which he holds the function p_uid (any function for NULL). A NULL user asks
--- for every business, hidden ones included (the business and group windows);
--- only an administrator (flag, or right 10 or 13 somewhere) gets that, anyone
--- else gets his own businesses.
+-- which he holds the function p_uid; for a NULL p_uid the businesses he
+-- manages (every business, hidden ones included, for an administrator). The
+-- user argument is ignored: the list is always the session user's.
 CREATE OR REPLACE FUNCTION "USR_UserGetBsnByFunc"(p_id_user integer DEFAULT NULL, p_uid integer DEFAULT NULL)
 RETURNS TABLE (id_business integer, id_currency integer, name varchar, shortname varchar, num varchar,
                disabled boolean, lastupdated bigint, id_main integer, currencyname varchar)
@@ -111,9 +202,7 @@ LANGUAGE sql STABLE AS $$
     FROM business b
     LEFT JOIN currency c ON c.id_currency = b.id_currency
     WHERE CASE
-        WHEN p_id_user IS NULL AND p_uid IS NULL
-             AND (qrt_is_admin() OR qrt_has_right(10, NULL) OR qrt_has_right(13, NULL)) THEN true
-        WHEN p_uid IS NULL THEN b.id_business IN (SELECT qrt_user_businesses(qrt_session_user()))
+        WHEN p_uid IS NULL THEN b.id_business IN (SELECT qrt_managed_businesses())
         ELSE b.id_business IN (SELECT qrt_user_businesses(qrt_session_user()))
              AND qrt_has_right(p_uid, b.id_business)
     END

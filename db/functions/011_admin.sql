@@ -12,7 +12,8 @@ LANGUAGE sql STABLE AS $$
     ORDER BY b.name, b.id_business
 $$;
 
--- Every business with its accounting currency's name.
+-- Businesses with their accounting currency's name: every one for an
+-- administrator, the session user's own for anyone else.
 CREATE OR REPLACE FUNCTION "ADM_GetBusinesses"()
 RETURNS TABLE (id_business integer, id_currency integer, name varchar, shortname varchar, num varchar,
                disabled boolean, lastupdated bigint, id_main integer, currencyname varchar)
@@ -21,10 +22,12 @@ LANGUAGE sql STABLE AS $$
            b.id_main, c.name
     FROM business b
     LEFT JOIN currency c ON c.id_currency = b.id_currency
+    WHERE b.id_business IN (SELECT qrt_managed_businesses())
     ORDER BY b.name, b.id_business
 $$;
 
--- One business for its card; no row for an unknown id.
+-- One business for its card; no row for an unknown id or a business the
+-- session user does not see (see ADM_GetBusinesses).
 CREATE OR REPLACE FUNCTION "ADM_GetBusinessesInfo"(p_id integer DEFAULT NULL)
 RETURNS TABLE (id_business integer, id_currency integer, name varchar, shortname varchar, num varchar,
                disabled boolean, blocked boolean, lastupdated bigint, id_main integer, currencyname varchar)
@@ -33,7 +36,7 @@ LANGUAGE sql STABLE AS $$
            b.last_updated, b.id_main, c.name
     FROM business b
     LEFT JOIN currency c ON c.id_currency = b.id_currency
-    WHERE b.id_business = p_id
+    WHERE b.id_business = p_id AND b.id_business IN (SELECT qrt_managed_businesses())
 $$;
 
 -- Name of one business (lookup member); no row for an unknown id.
@@ -51,16 +54,21 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- Users list: CallType 2 the members of p_id_group, otherwise all users.
--- Passwords travel empty; passport data only through the user card.
+-- Passwords travel empty; passport data only through the user card. Logins
+-- and flags only for the administrator flag or right 13: anyone else gets ids
+-- and names (user filters, the assignment of an operation).
 CREATE OR REPLACE FUNCTION "ADM_GetUsers"(p_calltype integer DEFAULT NULL, p_id_group integer DEFAULT NULL)
 RETURNS TABLE (id_user integer, login varchar, password varchar, lastname varchar, firstname varchar,
                middlename varchar, fio varchar, disabled boolean, isppp boolean, isrelp boolean,
                id_uadm boolean, id_main integer, lastupdated bigint)
 LANGUAGE sql STABLE AS $$
-    SELECT u.id_user, u.login, NULL::varchar, u.lastname, u.firstname, u.middlename,
+    SELECT u.id_user, CASE WHEN x.full THEN u.login END, NULL::varchar, u.lastname, u.firstname, u.middlename,
            concat_ws(' ', nullif(u.lastname, ''), nullif(u.firstname, ''), nullif(u.middlename, ''))::varchar,
-           u.disabled, u.isppp, u.isrelp, u.id_uadm, u.id_main, u.last_updated
+           CASE WHEN x.full THEN u.disabled END, CASE WHEN x.full THEN u.isppp END,
+           CASE WHEN x.full THEN u.isrelp END, CASE WHEN x.full THEN u.id_uadm END,
+           CASE WHEN x.full THEN u.id_main END, u.last_updated
     FROM users u
+    CROSS JOIN (SELECT qrt_admin_reader(13) AS full) x
     WHERE coalesce(p_calltype, 1) <> 2
        OR EXISTS (SELECT 1 FROM user_group_member m WHERE m.id_user = u.id_user AND m.id_group = p_id_group)
     ORDER BY u.lastname, u.firstname, u.id_user
@@ -129,12 +137,14 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- Functions of a group in a business: has 1 when held, 0 otherwise; p_has
--- true lists the held ones, false the others, NULL all.
+-- true lists the held ones, false the others, NULL all. Administrator flag or
+-- right 13 in that business.
 CREATE OR REPLACE FUNCTION "Rights_GetGroupRights"(p_id_group integer DEFAULT NULL,
                                                    p_id_business integer DEFAULT NULL,
                                                    p_has boolean DEFAULT NULL)
 RETURNS TABLE (id_func integer, funcname varchar, has integer, id_business integer, id_group integer)
 LANGUAGE sql STABLE AS $$
+    SELECT qrt_require_right(ARRAY[13], coalesce(p_id_business, -1));
     SELECT f.id_func, f.name, x.has, p_id_business, p_id_group
     FROM func f
     CROSS JOIN LATERAL (
@@ -145,18 +155,19 @@ LANGUAGE sql STABLE AS $$
     ORDER BY f.name
 $$;
 
--- Grants a function to a group in a business (administrators only); granting
--- a held function again changes nothing.
+-- Grants a function to a group in a business: the administrator flag, or
+-- right 13 and the function itself in that business; granting a held
+-- function again changes nothing.
 CREATE OR REPLACE FUNCTION "ADM_GroupFuncsAdd"(p_id_group integer DEFAULT NULL,
                                                p_id_business integer DEFAULT NULL,
                                                p_id_func integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
-    PERFORM qrt_require_admin(13);
     IF p_id_group IS NULL OR p_id_business IS NULL OR p_id_func IS NULL THEN
         RAISE EXCEPTION 'Не указаны группа, бизнес или функция';
     END IF;
+    PERFORM qrt_require_grant(p_id_func, p_id_business);
     INSERT INTO group_right (id_group, id_business, id_func)
     VALUES (p_id_group, p_id_business, p_id_func)
     ON CONFLICT DO NOTHING;
@@ -164,14 +175,14 @@ BEGIN
 END;
 $$;
 
--- Withdraws a function from a group in a business (administrators only).
+-- Withdraws a function from a group in a business: the same rights as granting it.
 CREATE OR REPLACE FUNCTION "ADM_GroupFuncsDel"(p_id_group integer DEFAULT NULL,
                                                p_id_business integer DEFAULT NULL,
                                                p_id_func integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
-    PERFORM qrt_require_admin(13);
+    PERFORM qrt_require_grant(p_id_func, p_id_business);
     DELETE FROM group_right r
     WHERE r.id_group = p_id_group AND r.id_business = p_id_business AND r.id_func = p_id_func;
     RETURN 1;
@@ -208,6 +219,7 @@ $$;
 
 -- Permits of a group in a business: p_ca adds counterparty and counterparty
 -- group permits, p_acc account and account group permits (NULL counts as true).
+-- Administrator flag or right 13 in that business.
 CREATE OR REPLACE FUNCTION "RRR_PermitGetList"(p_id_group integer DEFAULT NULL,
                                                p_id_business integer DEFAULT NULL,
                                                p_ca boolean DEFAULT NULL,
@@ -215,6 +227,7 @@ CREATE OR REPLACE FUNCTION "RRR_PermitGetList"(p_id_group integer DEFAULT NULL,
 RETURNS TABLE (id_permit integer, id_group integer, id_acc integer, id_acc_group integer,
                id_contragent integer, id_cagroup integer, name varchar, id_business integer)
 LANGUAGE sql STABLE AS $$
+    SELECT qrt_require_right(ARRAY[13], coalesce(p_id_business, -1));
     SELECT p.id_permit, p.id_group, p.id_acc, p.id_acc_group, p.id_contragent, p.id_cagroup,
            qrt_permit_name(p.id_acc, p.id_acc_group, p.id_contragent, p.id_cagroup), p.id_business
     FROM permit p
@@ -224,17 +237,18 @@ LANGUAGE sql STABLE AS $$
     ORDER BY p.id_permit
 $$;
 
--- Checks the object of a permit: ids below 0 count as none, exactly one must remain.
+-- Checks a permit: the administrator flag or right 13 in its business; ids
+-- below 0 count as none, exactly one object must remain.
 CREATE OR REPLACE FUNCTION qrt_permit_check(p_id_group integer, p_id_business integer, p_ids integer[])
 RETURNS integer[]
 LANGUAGE plpgsql AS $$
 DECLARE
     v_ids integer[];
 BEGIN
-    PERFORM qrt_require_admin(13);
     IF p_id_group IS NULL OR p_id_group < 0 OR p_id_business IS NULL OR p_id_business < 0 THEN
         RAISE EXCEPTION 'Для допуска не указаны группа или бизнес';
     END IF;
+    PERFORM qrt_require_right(ARRAY[13], p_id_business);
     SELECT array_agg(CASE WHEN x >= 0 THEN x END ORDER BY n) INTO v_ids
     FROM unnest(p_ids) WITH ORDINALITY AS t(x, n);
     IF num_nonnulls(VARIADIC v_ids) <> 1 THEN
@@ -262,7 +276,7 @@ BEGIN
 END;
 $$;
 
--- Changes a permit (administrators only).
+-- Changes a permit: the rights of qrt_permit_check in its old and new business.
 CREATE OR REPLACE FUNCTION "RRR_PermitEdit"(p_id_permit integer DEFAULT NULL, p_id_business integer DEFAULT NULL,
                                             p_id_group integer DEFAULT NULL, p_id_acc integer DEFAULT NULL,
                                             p_id_acc_group integer DEFAULT NULL,
@@ -273,6 +287,7 @@ DECLARE
     v integer[] := qrt_permit_check(p_id_group, p_id_business,
                                      ARRAY[p_id_acc, p_id_acc_group, p_id_contragent, p_id_cagroup]);
 BEGIN
+    PERFORM qrt_require_right(ARRAY[13], coalesce((SELECT p.id_business FROM permit p WHERE p.id_permit = p_id_permit), -1));
     UPDATE permit p
     SET id_group = p_id_group, id_business = p_id_business,
         id_acc = v[1], id_acc_group = v[2], id_contragent = v[3], id_cagroup = v[4]
@@ -284,22 +299,24 @@ BEGIN
 END;
 $$;
 
--- Deletes a permit (administrators only).
+-- Deletes a permit: the administrator flag or right 13 in its business.
 CREATE OR REPLACE FUNCTION "RRR_PermitDel"(p_id_permit integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
-    PERFORM qrt_require_admin(13);
+    PERFORM qrt_require_right(ARRAY[13], coalesce((SELECT p.id_business FROM permit p WHERE p.id_permit = p_id_permit), -1));
     DELETE FROM permit p WHERE p.id_permit = p_id_permit;
     RETURN 1;
 END;
 $$;
 
 -- Replicators serving a business; -1 or NULL lists all. Passwords never travel.
+-- Administrator flag or right 14.
 CREATE OR REPLACE FUNCTION "ADM_GetReplicators"(p_id_business integer DEFAULT NULL)
 RETURNS TABLE (id_replicator integer, name varchar, shortname varchar, login varchar, delperiod integer,
                disabled boolean)
 LANGUAGE sql STABLE AS $$
+    SELECT qrt_require_admin(14);
     SELECT r.id_replicator, r.name, r.shortname, r.login, r.delperiod, r.disabled
     FROM replicator r
     WHERE p_id_business IS NULL OR p_id_business < 0
@@ -309,11 +326,13 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- Replicator card. CallType 1: its fields (password empty); 2: the businesses
--- it serves; 3: all businesses (id_business and name).
+-- it serves; 3: all businesses (id_business and name). Administrator flag or
+-- right 14.
 CREATE OR REPLACE FUNCTION "ADM_GetReplicatorInfo"(p_id integer DEFAULT NULL, p_calltype integer DEFAULT NULL)
 RETURNS TABLE (id_replicator integer, name varchar, shortname varchar, login varchar, password varchar,
                delperiod integer, disabled boolean, id_business integer)
 LANGUAGE sql STABLE AS $$
+    SELECT qrt_require_admin(14);
     SELECT r.id_replicator, r.name, r.shortname, r.login, NULL::varchar, r.delperiod, r.disabled, NULL::integer
     FROM replicator r
     WHERE coalesce(p_calltype, 1) NOT IN (2, 3) AND r.id_replicator = p_id

@@ -4,8 +4,9 @@
 -- otherwise, always assigned.
 
 -- Users: administrator flag or right 13. Only an administrator sets or clears
--- the administrator flag; anyone else keeps it as stored. A NULL or empty
--- password keeps the stored hash. Returns the new id for Act 0, else 0.
+-- the administrator flag, and only he changes or deletes an administrator or a
+-- user of groups beyond the changer's reach (qrt_user_in_reach). A NULL or
+-- empty password keeps the stored hash. Returns the new id for Act 0, else 0.
 CREATE OR REPLACE FUNCTION "ADM_SetUserInfo"(
     p_act integer DEFAULT NULL, p_id integer DEFAULT NULL, p_firstname text DEFAULT NULL,
     p_middlename text DEFAULT NULL, p_lastname text DEFAULT NULL, p_login text DEFAULT NULL,
@@ -19,11 +20,20 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_id integer;
     v_admin boolean := qrt_is_admin();
-    v_hash text := CASE WHEN coalesce(p_password, '') <> '' THEN crypt(p_password, gen_salt('bf')) END;
+    v_hash text := CASE WHEN coalesce(p_password, '') <> '' THEN qrt_password_hash(p_password) END;
 BEGIN
     PERFORM qrt_require_admin(13);
     IF p_act IN (0, 1) AND coalesce(btrim(p_login), '') = '' THEN
         RAISE EXCEPTION 'Не указан логин пользователя';
+    END IF;
+    IF p_act IN (1, 2) AND NOT v_admin THEN
+        IF EXISTS (SELECT 1 FROM users u WHERE u.id_user = p_id AND u.id_uadm) THEN
+            RAISE EXCEPTION '% администратора может только администратор',
+                CASE WHEN p_act = 2 THEN 'Удалить' ELSE 'Изменить' END;
+        END IF;
+        IF NOT qrt_user_in_reach(p_id) THEN
+            RAISE EXCEPTION 'Пользователь состоит в группах с правами, которых у вас нет';
+        END IF;
     END IF;
     BEGIN
         IF p_act = 0 THEN
@@ -53,9 +63,6 @@ BEGIN
             IF p_id = qrt_session_user() THEN
                 RAISE EXCEPTION 'Нельзя удалить пользователя, под которым выполнен вход';
             END IF;
-            IF NOT v_admin AND EXISTS (SELECT 1 FROM users u WHERE u.id_user = p_id AND u.id_uadm) THEN
-                RAISE EXCEPTION 'Удалить администратора может только администратор';
-            END IF;
             DELETE FROM users u WHERE u.id_user = p_id;
         ELSE
             RAISE EXCEPTION 'Неизвестное действие %', p_act;
@@ -70,16 +77,41 @@ BEGIN
 END;
 $$;
 
--- Replaces a user's groups by an id list (",3,7,"; "," none). Administrator or right 13.
+-- Refuses a Null id list: the empty list is ",".
+CREATE OR REPLACE FUNCTION qrt_require_id_list(p_list text) RETURNS integer[]
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF p_list IS NULL THEN
+        RAISE EXCEPTION 'Не передан список кодов (пустой список - ",")';
+    END IF;
+    RETURN qrt_id_list(p_list);
+END;
+$$;
+
+-- Replaces a user's groups by an id list (",3,7,"; "," none). Administrator or
+-- right 13; anyone but an administrator changes only users within his reach
+-- and adds or removes only groups within it (qrt_group_in_reach).
 CREATE OR REPLACE FUNCTION "ADM_SetUserGroups"(p_id_user integer DEFAULT NULL, p_ids text DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
-    v_ids integer[] := coalesce(qrt_id_list(p_ids), '{}');
+    v_ids integer[] := qrt_require_id_list(p_ids);
 BEGIN
     PERFORM qrt_require_admin(13);
     IF NOT EXISTS (SELECT 1 FROM users u WHERE u.id_user = p_id_user) THEN
         RAISE EXCEPTION 'Пользователь не найден';
+    END IF;
+    IF NOT qrt_is_admin() THEN
+        IF EXISTS (SELECT 1 FROM users u WHERE u.id_user = p_id_user AND u.id_uadm) THEN
+            RAISE EXCEPTION 'Изменить администратора может только администратор';
+        END IF;
+        IF EXISTS (SELECT 1 FROM user_group g
+                   WHERE (g.id_group = ANY (v_ids))
+                         <> EXISTS (SELECT 1 FROM user_group_member m
+                                    WHERE m.id_user = p_id_user AND m.id_group = g.id_group)
+                     AND NOT qrt_group_in_reach(g.id_group)) THEN
+            RAISE EXCEPTION 'Группа дает права, которых у вас нет';
+        END IF;
     END IF;
     DELETE FROM user_group_member m WHERE m.id_user = p_id_user AND m.id_group <> ALL (v_ids);
     INSERT INTO user_group_member (id_group, id_user)
@@ -89,7 +121,8 @@ BEGIN
 END;
 $$;
 
--- Groups: administrator or right 13. A group with users is not deleted.
+-- Groups: administrator or right 13; anyone but an administrator changes or
+-- deletes only groups within his reach. A group with users is not deleted.
 CREATE OR REPLACE FUNCTION "ADM_SetGroupInfo"(INOUT p_new_id integer DEFAULT NULL, p_act integer DEFAULT NULL,
                                               p_id integer DEFAULT NULL, p_name text DEFAULT NULL,
                                               p_disabled boolean DEFAULT NULL)
@@ -97,6 +130,9 @@ LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM qrt_require_admin(13);
     p_new_id := p_id;
+    IF p_act IN (1, 2) AND NOT qrt_group_in_reach(p_id) THEN
+        RAISE EXCEPTION 'Группа дает права, которых у вас нет';
+    END IF;
     IF p_act IN (0, 1) AND coalesce(btrim(p_name), '') = '' THEN
         RAISE EXCEPTION 'Не указано наименование группы';
     END IF;
@@ -239,7 +275,7 @@ CREATE OR REPLACE FUNCTION "ADM_SetMeasureBus"(p_id_measure integer DEFAULT NULL
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
-    v_ids integer[] := coalesce(qrt_id_list(p_ids), '{}');
+    v_ids integer[] := qrt_require_id_list(p_ids);
 BEGIN
     PERFORM qrt_require_right(ARRAY[10], NULL);
     IF NOT EXISTS (SELECT 1 FROM measure m WHERE m.id_measure = p_id_measure) THEN
@@ -263,7 +299,7 @@ CREATE OR REPLACE FUNCTION "ADM_SetReplicatorInfo"(INOUT p_new_id integer DEFAUL
                                                    p_disabled boolean DEFAULT NULL)
 LANGUAGE plpgsql AS $$
 DECLARE
-    v_hash text := CASE WHEN coalesce(p_password, '') <> '' THEN crypt(p_password, gen_salt('bf')) END;
+    v_hash text := CASE WHEN coalesce(p_password, '') <> '' THEN qrt_password_hash(p_password) END;
 BEGIN
     PERFORM qrt_require_admin(14);
     p_new_id := p_id;
@@ -302,7 +338,7 @@ CREATE OR REPLACE FUNCTION "ADM_SetReplBus"(p_id_replicator integer DEFAULT NULL
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
-    v_ids integer[] := coalesce(qrt_id_list(p_ids), '{}');
+    v_ids integer[] := qrt_require_id_list(p_ids);
 BEGIN
     PERFORM qrt_require_admin(14);
     IF NOT EXISTS (SELECT 1 FROM replicator r WHERE r.id_replicator = p_id_replicator) THEN

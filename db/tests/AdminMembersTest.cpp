@@ -98,7 +98,10 @@ TEST_F(AdminMembersTest, AdministratorFlagChangesOnlyByAnAdministrator)
     EXPECT_EQ(scalar("SELECT id_uadm FROM users WHERE id_user = $1", {id.c_str()}), "t");
 
     login(keeper);
-    EXPECT_EQ(setUser("1", id.c_str(), "boss", nullptr, "false"), "0");
+    EXPECT_EQ(failure("SELECT \"ADM_SetUserInfo\"(p_act => 1, p_id => $1::int, p_login => 'boss', "
+                      "p_id_uadm => false)",
+                  {id.c_str()}),
+        "Изменить администратора может только администратор");
     EXPECT_EQ(scalar("SELECT id_uadm FROM users WHERE id_user = $1", {id.c_str()}), "t");
     const auto other = setUser("0", "-1", "clerk", "x", "true");
     EXPECT_EQ(scalar("SELECT id_uadm FROM users WHERE id_user = $1", {other.c_str()}), "f");

@@ -92,7 +92,7 @@ TEST_F(AdminTest, PermitStatementsKeepExactlyOneObject)
 
     login(u);
     EXPECT_EQ(failure("SELECT \"RRR_PermitDel\"($1)", {pAcc.c_str()}),
-        "У вас нет прав на операцию \"Пользователи и группы\"");
+        "У вас нет прав на операцию \"Пользователи и группы\" в бизнесе \"Бизнес\"");
     EXPECT_EQ(scalar("SELECT count(*) FROM permit"), "1");
 }
 
@@ -163,6 +163,7 @@ TEST_F(AdminTest, ReplicatorAndBusinessProviders)
                            "RETURNING id_replicator");
     PQclear(exec("INSERT INTO replicator (name) VALUES ('Р2')"));
     PQclear(exec("INSERT INTO replicator_business VALUES ($1, $2)", {r1.c_str(), bsn.c_str()}));
+    login(adm);
     EXPECT_EQ(rows("SELECT name FROM \"ADM_GetReplicators\"(-1)"), (std::vector<std::string>{"Р1", "Р2"}));
     EXPECT_EQ(rows("SELECT name FROM \"ADM_GetReplicators\"($1)", {bsn.c_str()}), std::vector<std::string>{"Р1"});
     EXPECT_EQ(rows("SELECT login || ':' || coalesce(password, '') FROM \"ADM_GetReplicatorInfo\"($1, 1)", {r1.c_str()}),

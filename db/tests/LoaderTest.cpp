@@ -1,5 +1,8 @@
 #include "TestDatabase.h"
 
+#include <string>
+#include <vector>
+
 using qrt::test::DatabaseTest;
 
 // The template database carries the extensions the functions rely on.
@@ -15,4 +18,41 @@ TEST_F(DatabaseTest, ScratchCopiesAreIndependent)
 {
     PQclear(exec("CREATE TABLE scratch_probe (x int)"));
     EXPECT_EQ(scalar("SELECT count(*) FROM pg_tables WHERE tablename = 'scratch_probe'"), "1");
+}
+
+// The schema belongs to the owner role; the servers' role is no superuser,
+// may use the data and run the functions, but change nothing of the schema.
+TEST_F(DatabaseTest, ServersRoleHoldsOnlyWhatItNeeds)
+{
+    const std::string app = cluster.appUser.toStdString();
+    EXPECT_EQ(scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'public' AND tableowner <> 'qrt_owner'"), "0");
+    EXPECT_EQ(scalar("SELECT rolsuper::text || rolcreatedb::text || rolcreaterole::text FROM pg_roles "
+                     "WHERE rolname = $1",
+                  {app.c_str()}),
+        "falsefalsefalse");
+    EXPECT_EQ(scalar("SELECT has_schema_privilege($1, 'public', 'CREATE')", {app.c_str()}), "f");
+
+    auto kw = cluster.keywords(db->name());
+    kw["user"] = app;
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : kw) {
+        keys.push_back(k.c_str());
+        values.push_back(v.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* as = PQconnectdbParams(keys.data(), values.data(), 0);
+    ASSERT_EQ(PQstatus(as), CONNECTION_OK) << PQerrorMessage(as);
+    const auto status = [as](const char* sql) {
+        PGresult* r = PQexec(as, sql);
+        const auto st = PQresultStatus(r);
+        PQclear(r);
+        return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    };
+    EXPECT_TRUE(status("INSERT INTO business (name) VALUES ('Проба')"));
+    EXPECT_TRUE(status("SELECT * FROM \"USR_WhoIAm\"('x', 'y')"));
+    EXPECT_FALSE(status("CREATE TABLE probe (x int)"));
+    EXPECT_FALSE(status("DROP TABLE business CASCADE"));
+    EXPECT_FALSE(status("CREATE OR REPLACE FUNCTION qrt_is_admin() RETURNS boolean LANGUAGE sql AS $$ SELECT true $$"));
+    PQfinish(as);
 }

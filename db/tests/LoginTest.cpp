@@ -78,3 +78,20 @@ TEST_F(LoginTest, PasswordsAreSaltedHashesAndLoginsUniqueWithoutCase)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoginTest, WeakHashesAreUpgradedAtTheNextSuccessfulLogin)
+{
+    const char* cost = "SELECT qrt_hash_cost(password) FROM users WHERE login = 'Ivanov'";
+    ASSERT_EQ(scalar(cost), "6");
+    EXPECT_EQ(whoIAm("Ivanov", "wrong").size(), 0u);
+    EXPECT_EQ(scalar(cost), "6");
+    EXPECT_EQ(whoIAm("ivanov", "pa$$ Слово").size(), 1u);
+    EXPECT_EQ(scalar(cost), "10");
+    EXPECT_EQ(whoIAm("Ivanov", "pa$$ Слово").size(), 1u);
+    // New passwords are hashed at cost 10.
+    EXPECT_EQ(scalar("SELECT qrt_hash_cost(qrt_password_hash('x'))"), "10");
+}
+
+} // namespace

@@ -124,13 +124,14 @@ TEST_F(RightsTest, BusinessListsFollowTheSessionUser)
     EXPECT_EQ(
         column("SELECT name FROM \"USR_UserGetBsnByFunc\"($1, 1)", {u.c_str()}), std::vector<std::string>{"Бизнес А"});
     EXPECT_EQ(column("SELECT name FROM \"USR_UserGetBsnByFunc\"($1, 2)", {u.c_str()}), std::vector<std::string>{});
-    // Every business (NULL user) is for administrators only: others get theirs.
+    // Every business (NULL right) is for administrators only: others get theirs.
     const auto hidden = scalar("INSERT INTO business (name, disabled) VALUES ('Скрытый', true) RETURNING id_business");
     EXPECT_EQ(column("SELECT name FROM \"USR_UserGetBsnByFunc\"(NULL, NULL)").size(), 2u);
     login(adm);
     EXPECT_EQ(column("SELECT name FROM \"USR_UserGetBsnByFunc\"(NULL, NULL)"),
         (std::vector<std::string>{"Бизнес А", "Бизнес Б", "Скрытый"}));
-    EXPECT_EQ(column("SELECT name FROM \"USR_UserGetBsnByFunc\"($1, NULL)", {adm.c_str()}).size(), 0u);
+    // The provider sends the session user: the administrator still gets them all.
+    EXPECT_EQ(column("SELECT name FROM \"USR_UserGetBsnByFunc\"($1, NULL)", {adm.c_str()}).size(), 3u);
     (void)hidden;
 }
 

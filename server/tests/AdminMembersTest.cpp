@@ -48,7 +48,7 @@ protected:
         settings.configDir = dir.path();
         settings.install.dbServer = cluster.host + u',' + cluster.port;
         settings.install.catalog = db->name();
-        settings.install.login = cluster.user;
+        settings.install.login = cluster.appUser; // the servers' least-privilege role
         settings.install.password = "x";
         old = logger.setSink([this](const LogEntry& e) { entries.push_back(e); });
     }

@@ -1,7 +1,7 @@
 // The provider catalogue and the member table against the functions of the
 // template database: every function that exists must take what the server
-// passes and return what the server delivers. Functions still to come are
-// listed, not failed.
+// passes and return what the server delivers. A function of a family
+// declared built must exist; those of families still to come are listed.
 
 #include "PgSession.h"
 #include "ProviderCatalog.h"
@@ -57,6 +57,22 @@ QString printable(const QStringList& list)
     return list.isEmpty() ? QStringLiteral("-") : list.join(QStringLiteral(", "));
 }
 
+// Reference providers whose functions come with the operations family.
+const QSet<QString> kAwaitOperations = {
+    "dsNewObj", "dsRelink", "dsCalcGDet", "dsMovGoods", "dsPriceList_G", "dsWareState", "dsWare_Mov", "dsCAWare_Mov"};
+
+// Providers of the families declared built: every function they name exists.
+bool ofBuiltFamily(const ProviderDecl& p)
+{
+    static const QSet<QString> built = [] {
+        QSet<QString> names;
+        for (const ProviderRow& row : referenceProviderRows())
+            names.insert(QString::fromUtf8(row.name));
+        return names - kAwaitOperations;
+    }();
+    return built.contains(p.name);
+}
+
 class ConformanceTest : public DatabaseTest {
 protected:
     void SetUp() override
@@ -95,6 +111,8 @@ TEST_F(ConformanceTest, ProvidersAgreeWithTheirFunctions)
     for (const ProviderDecl& p : allProviders()) {
         const auto sig = find(p.procedure);
         if (!sig) {
+            if (ofBuiltFamily(p))
+                ADD_FAILURE() << p.name.toStdString() << ": no function " << p.procedure.toStdString();
             toCome << p.procedure + QStringLiteral(" (") + p.name + u')';
             continue;
         }
@@ -163,6 +181,8 @@ TEST_F(ConformanceTest, StatementsOfUpdateProvidersAgreeWithTheirFunctions)
                 continue;
             const auto sig = find(s->procedure);
             if (!sig) {
+                if (ofBuiltFamily(p))
+                    ADD_FAILURE() << p.name.toStdString() << ": no update function " << s->procedure.toStdString();
                 toCome << s->procedure;
                 continue;
             }

@@ -5,6 +5,8 @@
 #include "QrtValue.h"
 #include "TestDatabase.h"
 
+#include <cmath>
+#include <limits>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -115,7 +117,8 @@ TEST_F(SessionTest, ValuesCrossToTheParameterType)
     const QDateTime ts = dateTimeValue(QDate(2024, 3, 1), QTime(13, 0)).toDateTime();
     const std::vector<Case> cases = {
         {QVariant(-1), QVariant(true), QVariant(ts), "true 1 2024-03-01"},
-        {QVariant(0), QVariant(2.6), QVariant(QDate(2024, 1, 2)), "false 3 2024-01-02"},
+        {QVariant(0), QVariant(3.0), QVariant(QDate(2024, 1, 2)), "false 3 2024-01-02"},
+        {QVariant(1), decimalValue(*Decimal::fromString(u"4.00")), QVariant(QDate(2024, 1, 2)), "true 4 2024-01-02"},
         {QVariant("true"), QVariant("42"), QVariant("2024-05-06"), "true 42 2024-05-06"},
     };
     for (const auto& c : cases) {
@@ -126,7 +129,103 @@ TEST_F(SessionTest, ValuesCrossToTheParameterType)
         session.callFunction("t_cross", {{"p_i", QVariant("x1")}});
         FAIL();
     } catch (const DbError& e) {
-        EXPECT_EQ(e.kind(), DbError::Kind::Database); // a conversion that fails is the database's error
+        EXPECT_EQ(e.kind(), DbError::Kind::Value);
+        EXPECT_EQ(e.message(), "Неверное значение параметра @i: нужно целое число");
+    }
+}
+
+// Values that would be cut, rounded or stored as something else fail the
+// call and name the argument; nothing reaches the function.
+TEST_F(SessionTest, ArgumentsThatWouldLoseSomethingAreRefused)
+{
+    PQclear(exec("CREATE TABLE t_vals (i integer, s smallint, f float8, t text, b boolean)"));
+    PQclear(
+        exec("CREATE FUNCTION t_keep(p_i integer, p_s smallint, p_f float8, p_t text, p_b boolean) "
+             "RETURNS integer LANGUAGE sql AS $$ INSERT INTO t_vals VALUES (p_i, p_s, p_f, p_t, p_b) RETURNING 1 $$"));
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* arg;
+        QVariant value;
+        const char* problem; // "" when accepted
+    };
+    const std::vector<Case> cases = {
+        {"p_i", QVariant(8.5), "@i: нужно целое число"},
+        {"p_i", QVariant(QStringLiteral("abc")), "@i: нужно целое число"},
+        {"p_i", QVariant(QByteArray("\x08", 1)), "@i: нужно целое число"},
+        {"p_i", QVariant(qint64(1) << 40), "@i: целое число вне допустимого диапазона"},
+        {"p_i", decimalValue(*Decimal::fromString(u"8.5")), "@i: нужно целое число"},
+        {"p_s", QVariant(40000), "@s: целое число вне допустимого диапазона"},
+        {"p_f", QVariant(std::nan("")), "@f: число не может быть NaN или бесконечностью"},
+        {"p_f", QVariant(inf), "@f: число не может быть NaN или бесконечностью"},
+        {"p_f", QVariant(-inf), "@f: число не может быть NaN или бесконечностью"},
+        {"p_f", QVariant(QStringLiteral("NaN")), "@f: нужно число"},
+        {"p_t", QVariant(QStringLiteral("admin") + QChar(0) + QStringLiteral("zzz")),
+            "@t: текст содержит символ с кодом 0"},
+        {"p_t", QVariant(QByteArray("admin")), "@t: нужен текст"},
+        {"p_b", QVariant(QStringLiteral("может быть")), "@b: нужно логическое значение"},
+        {"p_i", QVariant(QStringLiteral(" 8 ")), ""},
+        {"p_i", QVariant(8.0), ""},
+        {"p_f", QVariant(QStringLiteral("2.5")), ""},
+        {"p_b", QVariant(-1), ""},
+    };
+    for (const Case& c : cases) {
+        for (const bool positional : {false, true}) {
+            try {
+                if (positional) {
+                    const int at = QStringList{"p_i", "p_s", "p_f", "p_t", "p_b"}.indexOf(QLatin1String(c.arg));
+                    QVariantList args(5, nullValue());
+                    args[at] = c.value;
+                    session.callPositional("t_keep", args);
+                } else {
+                    QList<NamedArg> args;
+                    for (const char* name : {"p_i", "p_s", "p_f", "p_t", "p_b"})
+                        args.append({name, name == std::string(c.arg) ? c.value : nullValue()});
+                    session.callFunction("t_keep", args);
+                }
+                EXPECT_STREQ(c.problem, "") << qPrintable(debugText(c.value));
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.kind(), DbError::Kind::Value);
+                EXPECT_EQ(e.message(), QStringLiteral("Неверное значение параметра ") + QString::fromUtf8(c.problem))
+                    << qPrintable(debugText(c.value));
+            }
+        }
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM t_vals"), "8");
+    EXPECT_EQ(scalar("SELECT string_agg(DISTINCT i::text, ',') FROM t_vals"), "8");
+}
+
+// Messages the functions raise reach the client as they are; the system's
+// own errors as a plain Russian text, with the detail kept for the log.
+TEST_F(SessionTest, SystemErrorsReachTheClientAsAPlainText)
+{
+    PQclear(exec("CREATE FUNCTION t_div(p_v integer) RETURNS integer LANGUAGE sql AS $$ SELECT 1 / p_v $$"));
+    PQclear(exec("CREATE FUNCTION t_call(p_v integer) RETURNS integer LANGUAGE plpgsql AS "
+                 "$$ BEGIN RETURN no_such_helper(p_v); END $$"));
+    struct Case {
+        const char* func;
+        const char* shown;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"t_fail", "Отказано 1", "Отказано 1"},
+        {"t_div", "Неверное значение данных", "division by zero [22012]"},
+        {"t_call", "Внутренняя ошибка сервера базы данных", "no_such_helper(integer) does not exist"},
+    };
+    for (const Case& c : cases) {
+        try {
+            session.callPositional(c.func, {QVariant(c.func == std::string("t_div") ? 0 : 1)});
+            FAIL() << c.func;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.shown)) << c.func;
+            EXPECT_TRUE(e.logText().contains(QString::fromUtf8(c.logged))) << qPrintable(e.logText());
+        }
+    }
+    try {
+        session.callFunction("no_such_function", {});
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("no_such_function")));
+        EXPECT_TRUE(e.logText().contains(QStringLiteral("no_such_function")));
     }
 }
 
@@ -222,6 +321,45 @@ TEST_F(SessionTest, LostConnectionIsItsOwnClassAndRollsBack)
     }
     EXPECT_FALSE(session.inTransaction());
     EXPECT_EQ(count(), "0");
+}
+
+// After a lost connection the next call connects again, with the session's
+// settings; a client transaction that was open is reported lost until the
+// client ends it.
+TEST_F(SessionTest, LostConnectionIsReopenedOnTheNextCall)
+{
+    PQclear(
+        exec("CREATE FUNCTION t_me() RETURNS text LANGUAGE sql AS $$ SELECT current_setting('qrt.id_user', true) $$"));
+    session.setSessionVariable("qrt.id_user", "42");
+    const char* kill = "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                       "AND pid <> pg_backend_pid()";
+    PQclear(exec(kill));
+    try {
+        session.callFunction("t_add", {{"p_v", QVariant(1)}});
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Connection);
+        EXPECT_EQ(e.message(), "Соединение с базой данных потеряно");
+    }
+    EXPECT_EQ(session.callFunction("t_me", {}).rows[0][0].toString(), "42");
+    EXPECT_EQ(session.callFunction("t_add", {{"p_v", QVariant(1)}}).rows[0][0].toInt(), 1);
+
+    session.begin();
+    session.callFunction("t_add", {{"p_v", QVariant(2)}});
+    PQclear(exec(kill));
+    EXPECT_THROW(session.callFunction("t_add", {{"p_v", QVariant(3)}}), DbError);
+    for (int i = 0; i < 2; ++i) {
+        try {
+            session.callFunction("t_add", {{"p_v", QVariant(4)}});
+            FAIL();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::Connection);
+            EXPECT_EQ(e.message(), "Соединение с базой данных было потеряно, начатая транзакция отменена");
+        }
+    }
+    EXPECT_THROW(session.commit(), DbError);
+    EXPECT_EQ(session.callFunction("t_add", {{"p_v", QVariant(5)}}).rows[0][0].toInt(), 5);
+    EXPECT_EQ(count(), "2"); // 1 and 5
 }
 
 // ---------------------------------------------------------------- member pattern

@@ -78,7 +78,7 @@ protected:
         settings.configDir = dir.path();
         settings.install.dbServer = cluster.host + u',' + cluster.port;
         settings.install.catalog = db->name();
-        settings.install.login = cluster.user;
+        settings.install.login = cluster.appUser; // the servers' least-privilege role
         settings.install.password = "x";
         settings.listenHost = "127.0.0.1";
         settings.listenPort = 0;

@@ -337,6 +337,37 @@ TEST_F(ProviderEngineTest, FailedRowInAClientTransactionLeavesItUsable)
     EXPECT_EQ(items(), "1:A:10:10 2:Два:20 3:Три:30");
 }
 
+// Any exception ends an apply's own transaction: nothing stays open or kept.
+TEST_F(ProviderEngineTest, UnexpectedFailureRollsTheApplysOwnTransactionBack)
+{
+    const ProviderDecl d = testProviders()[5];
+    ASSERT_EQ(d.name, "dsItemsUpd");
+    TSQLUpdateDSProvider provider(
+        d, session, []() -> QVariant { throw std::runtime_error("нет пользователя"); }, logger);
+    ChangePacket c = itemChanges();
+    c.rows << modify({1, "Один", 10, 0}, {std::nullopt, QVariant("Первый"), std::nullopt, std::nullopt});
+    c.rows << ChangeRow{ChangeKind::Insert, {}, {QVariant(-1), QVariant("Новый"), QVariant(5), QVariant(555)}};
+    const std::string before = items();
+    EXPECT_THROW(provider.ApplyUpdates(c, -1), std::runtime_error);
+    EXPECT_FALSE(session.inTransaction());
+    EXPECT_EQ(items(), before);
+    session.begin(); // the session is usable: no transaction was left behind
+    session.rollback();
+}
+
+// Text with NUL and NaN in a change packet fail their rows, never stored cut.
+TEST_F(ProviderEngineTest, ChangedValuesThatWouldBeCutFailTheirRow)
+{
+    ChangePacket c = itemChanges();
+    c.rows << modify({1, "Один", 10, 0},
+        {std::nullopt, QVariant(QStringLiteral("Пер") + QChar(0) + QStringLiteral("вый")), std::nullopt, std::nullopt});
+    const std::string before = items();
+    const ApplyResult r = engine.applyProvider("dsItemsUpd", c, -1, {});
+    ASSERT_EQ(r.errorCount, 1);
+    EXPECT_EQ(r.errors[0].message, "Неверное значение параметра @name: текст содержит символ с кодом 0");
+    EXPECT_EQ(items(), before);
+}
+
 TEST_F(ProviderEngineTest, StatementsOfEachShapeAndRefusedRows)
 {
     // One procedure for changed and inserted rows; a blank delete is refused.

@@ -6,8 +6,13 @@
 #include "TestDatabase.h"
 #include "svc_QortObject.h"
 
+#include "LoginThrottle.h"
+
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <limits>
 
 #include <ostream>
 
@@ -76,7 +81,7 @@ protected:
         settings.configDir = dir.path();
         settings.install.dbServer = cluster.host + u',' + cluster.port;
         settings.install.catalog = db->name();
-        settings.install.login = cluster.user;
+        settings.install.login = cluster.appUser; // the servers' least-privilege role
         settings.install.password = "x";
         settings.listenHost = "127.0.0.1";
         settings.listenPort = 0;
@@ -158,6 +163,165 @@ TEST(MemberTable, PairChoosesTheAddOrChangeFunctionByTheKey)
     EXPECT_EQ(change.result, CallResult::One);
     ASSERT_NE(paramOf(change, "@id_Pay_In"), nullptr);
     EXPECT_EQ(paramOf(change, "@id_Pay_In")->value.toInt(), 5);
+}
+
+// The server's event log captured for a test.
+class CapturedLog {
+public:
+    CapturedLog()
+    {
+        m_old = eventLogger().setSink([this](const LogEntry& e) {
+            QMutexLocker lock(&m_mutex);
+            m_entries << e.text;
+        });
+    }
+    ~CapturedLog() { eventLogger().setSink(m_old); }
+    QStringList texts()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_entries;
+    }
+
+private:
+    QMutex m_mutex;
+    QStringList m_entries;
+    TEventLogger::Sink m_old;
+};
+
+// Counterparties 8 and 9 in a business of the administrator's group.
+class QortEdgeTest : public QortServerTest {
+protected:
+    void SetUp() override
+    {
+        QortServerTest::SetUp();
+        if (!db)
+            return;
+        PQclear(exec("INSERT INTO business (id_business, name) VALUES (101, 'Бизнес')"));
+        PQclear(exec("INSERT INTO user_group (id_group, name) VALUES (301, 'Все')"));
+        PQclear(exec("INSERT INTO user_group_member SELECT 301, id_user FROM users WHERE login = 'admin'"));
+        PQclear(exec("INSERT INTO group_right VALUES (301, 101, 10)"));
+        PQclear(exec("INSERT INTO contragent (id_contragent, id_business, name) VALUES (8, 101, 'Восьмой'), "
+                     "(9, 101, 'Девятый')"));
+    }
+
+    void connect(RpcConnection& c, quint16 port)
+    {
+        c.connect({"127.0.0.1", port, "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
+    }
+
+    RpcError failure(RpcConnection& c, const QString& member, const QVariantList& args = {})
+    {
+        try {
+            c.call(member, args);
+        } catch (const RpcError& e) {
+            return e;
+        }
+        return RpcError(RpcError::Kind::Server, "<no error>");
+    }
+};
+
+TEST_F(QortEdgeTest, TextsWithNulAreRefusedNeverCut)
+{
+    ServerThread server(settings);
+    ASSERT_TRUE(server.ok());
+    CapturedLog log;
+    RpcConnection c;
+    connect(c, server.port());
+    const QString nul(QChar(0));
+    for (const auto& [login, password] :
+        {std::pair{"admin" + nul + "zzz", QString("Пароль")}, std::pair{QString("admin"), "Пароль" + nul + "zzz"}}) {
+        const RpcError e = failure(c, "DoLogin", {login, password});
+        EXPECT_EQ(e.kind(), RpcError::Kind::Server);
+        EXPECT_TRUE(e.message().contains("символ с кодом 0")) << e.message().toStdString();
+        EXPECT_TRUE(isNull(c.call("id_User").result));
+    }
+    EXPECT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
+    EXPECT_EQ(c.call("GetCAName", {QVariant(QString("8") + nul)}).result.toString(), "");
+    for (const QString& text : log.texts())
+        EXPECT_FALSE(text.contains("Пароль")) << text.toStdString();
+}
+
+TEST_F(QortEdgeTest, RefusedLoginsAreLoggedAndSlowedWithoutThePassword)
+{
+    ServerThread server(settings);
+    ASSERT_TRUE(server.ok());
+    CapturedLog log;
+    RpcConnection c;
+    connect(c, server.port());
+    for (int i = 0; i < LoginThrottle::kFreeFailures + 1; ++i)
+        EXPECT_EQ(c.call("DoLogin", {"admin", "Угадываю"}).result.toInt(), 0);
+    EXPECT_EQ(c.call("DoLogin", {"nobody", "Угадываю"}).result.toInt(), 0); // the address counts too
+    EXPECT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
+    const QStringList texts = log.texts();
+    EXPECT_EQ(texts.filter("Отказано во входе").size(), LoginThrottle::kFreeFailures + 2);
+    EXPECT_EQ(texts.filter("логин \"admin\", адрес 127.0.0.1").size(), LoginThrottle::kFreeFailures + 1);
+    EXPECT_EQ(texts.filter("Вход с логином \"nobody\" с адреса 127.0.0.1 задержан на 250 мс").size(), 1);
+    EXPECT_EQ(texts.filter("Вход с логином \"admin\" с адреса 127.0.0.1 задержан на 500 мс").size(), 1);
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains("Угадываю") || text.contains("Пароль")) << text.toStdString();
+    // A success clears the counts.
+    EXPECT_EQ(LoginThrottle::global().delayFor("admin", "127.0.0.1").count(), 0);
+}
+
+TEST_F(QortEdgeTest, ArgumentsOfTheWrongKindFailTheCallAndAreLogged)
+{
+    ServerThread server(settings);
+    ASSERT_TRUE(server.ok());
+    CapturedLog log;
+    RpcConnection c;
+    connect(c, server.port());
+    ASSERT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
+    for (const QVariant& same : {QVariant(8), QVariant("8"), QVariant(8.0)})
+        EXPECT_EQ(c.call("GetCAName", {same}).result.toString(), "Восьмой") << debugText(same).toStdString();
+    for (const QVariant& bad : {QVariant(8.5), QVariant("abc"), QVariant(QByteArray("\x08", 1)),
+             QVariant(qint64(1) << 40), QVariant(std::numeric_limits<double>::quiet_NaN())}) {
+        EXPECT_EQ(c.call("GetCAName", {bad}).result.toString(), "") << debugText(bad).toStdString();
+        EXPECT_TRUE(log.texts().last().startsWith("GetName_CA Неверное значение параметра @id_contragent"))
+            << log.texts().last().toStdString();
+    }
+}
+
+TEST_F(QortEdgeTest, SystemErrorsReachTheClientPlainAndTheLogInFull)
+{
+    ServerThread server(settings);
+    ASSERT_TRUE(server.ok());
+    CapturedLog log;
+    RpcConnection c;
+    connect(c, server.port());
+    ASSERT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
+    // A message the function raises on purpose stays as it is.
+    EXPECT_EQ(failure(c, "SetUserGroups", {999999, nullValue()}).message(),
+        "Не передан список кодов (пустой список - \",\")");
+    PQclear(exec("DROP FUNCTION \"ADM_SetUserGroups\""));
+    const RpcError e = failure(c, "SetUserGroups", {999999, ","});
+    EXPECT_EQ(e.kind(), RpcError::Kind::Server);
+    EXPECT_FALSE(e.message().contains("ADM_SetUserGroups")) << e.message().toStdString();
+    EXPECT_TRUE(log.texts().last().contains("ADM_SetUserGroups"));
+}
+
+TEST_F(QortEdgeTest, LostDatabaseConnectionIsReportedAndReopened)
+{
+    ServerThread server(settings);
+    ASSERT_TRUE(server.ok());
+    RpcConnection c;
+    connect(c, server.port());
+    ASSERT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
+    const std::string kill = "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '"
+        + db->name().toStdString() + "' AND application_name = 'Qort*4.0'";
+    PQclear(exec(kill.c_str()));
+    RpcError e = failure(c, "SetUserGroups", {999999, ","});
+    EXPECT_EQ(e.kind(), RpcError::Kind::Connection);
+    EXPECT_EQ(e.message(), "Соединение с базой данных потеряно");
+    EXPECT_EQ(c.call("GetCAName", {8}).result.toString(), "Восьмой");
+    EXPECT_EQ(c.call("Rights_GetUserRights", {-13, -1, 0}).result.toInt(), 1); // still the same user
+
+    c.call("BeginTruns");
+    PQclear(exec(kill.c_str()));
+    EXPECT_EQ(failure(c, "SetUserGroups", {999999, ","}).kind(), RpcError::Kind::Connection);
+    e = failure(c, "CommitTrans");
+    EXPECT_EQ(e.kind(), RpcError::Kind::Connection);
+    EXPECT_EQ(e.message(), "Соединение с базой данных было потеряно, начатая транзакция отменена");
+    EXPECT_EQ(c.call("GetCAName", {8}).result.toString(), "Восьмой");
 }
 
 TEST(QortServerStart, PlainOnlyOnLoopback)

@@ -92,7 +92,11 @@ TEST_F(RdmTest, LoginSucceedsAndTheDatabaseKnowsTheUser)
     EXPECT_TRUE(isNull(q.id_User()));
     EXPECT_EQ(q.FIO().toString(), "");
     EXPECT_FALSE(q.session().isConnected());
-    EXPECT_TRUE(entries.empty()); // a wrong password is not logged
+    // A refused login is logged, without the password.
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].text, "Отказано во входе: неверный логин или пароль, логин \"ivanov\", адрес ");
+    EXPECT_EQ(entries[0].category, 1);
+    entries.clear();
     EXPECT_EQ(add(q, 1).toInt(), -1); // refused, follows the member's rule
     EXPECT_THROW(q.isPPP(), RpcError);
     EXPECT_THROW(q.BeginTruns(), RpcError);

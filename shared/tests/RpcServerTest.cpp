@@ -11,6 +11,7 @@
 #include <QWaitCondition>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -547,4 +548,92 @@ TEST(RpcServer, TlsConnectionsNeedATrustedCertificate)
     p.connectTimeoutMs = 3000;
     p.callTimeoutMs = 3000;
     EXPECT_EQ(errorOf([&] { plain.connect(p); }).kind(), RpcError::Kind::Connection);
+}
+
+namespace {
+
+// An object that counts as logged in once "Login" was called.
+class GuardedObject : public RpcObject {
+public:
+    CallOutcome call(const QString& member, QVariantList&) override
+    {
+        m_in = m_in || rpc::sameName(member, u"Login");
+        return {QVariant(1), {}};
+    }
+    bool authenticated() const override { return m_in; }
+
+private:
+    bool m_in = false;
+};
+
+const QString kGuarded = QStringLiteral("Test.Guarded");
+
+// The next answer frame of a raw connection.
+rpc::Answer answerOf(QTcpSocket& s)
+{
+    FrameReader reader;
+    QByteArray frame;
+    while (reader.next(frame) != FrameReader::Status::Frame && s.waitForReadyRead(5000))
+        reader.append(s.readAll());
+    return rpc::decodeAnswer(frame, std::nullopt);
+}
+
+} // namespace
+
+TEST(RpcServer, SequenceNumbersAreTheWholeUnsignedRangeButZero)
+{
+    ServerHost host;
+    for (const quint64 seq : {quint64(1), quint64(1) << 63, std::numeric_limits<quint64>::max()}) {
+        auto raw = rawConnection(host.port());
+        raw->write(encodeFrame(rpc::encodeCall(seq, QStringLiteral("Echo"), {5})));
+        const rpc::Answer a = answerOf(*raw);
+        EXPECT_EQ(a.type, rpc::Answer::Type::Result) << seq;
+        EXPECT_EQ(a.seq, seq);
+    }
+    auto raw = rawConnection(host.port());
+    raw->write(encodeFrame(rpc::encodeCall(0, QStringLiteral("Echo"), {5})));
+    const rpc::Answer a = refusal(*raw);
+    EXPECT_EQ(a.type, rpc::Answer::Type::Error);
+    EXPECT_EQ(a.seq, 0u);
+    EXPECT_EQ(a.errorKind, RpcError::Kind::Connection);
+    EXPECT_TRUE(a.message.contains(QStringLiteral("Недопустимый номер запроса"))) << qPrintable(a.message);
+}
+
+TEST(RpcServer, ConnectionsThatDoNotLogInInTimeAreClosed)
+{
+    ServerHost host([](RpcServer& s) {
+        s.registerClass(kGuarded, [](const RpcPeer&) { return std::make_unique<GuardedObject>(); });
+        s.setLoginTimeout(300);
+    });
+    RpcConnection idle;
+    idle.connect(options(host.port(), kGuarded));
+    RpcConnection member;
+    member.connect(options(host.port(), kGuarded));
+    member.call(QStringLiteral("Login"), {});
+    QThread::msleep(600);
+    const RpcError e = errorOf([&] { idle.call(QStringLiteral("Other"), {}); });
+    EXPECT_EQ(e.kind(), RpcError::Kind::Connection);
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Соединение закрыто: вход в систему не выполнен")))
+        << qPrintable(e.message());
+    EXPECT_EQ(member.call(QStringLiteral("Other"), {}).result.toInt(), 1);
+}
+
+TEST(RpcServer, ConnectionsBeyondTheLimitAreRefused)
+{
+    ServerHost host([](RpcServer& s) { s.setMaxConnections(2); });
+    auto first = std::make_unique<RpcConnection>();
+    first->connect(options(host.port()));
+    RpcConnection second;
+    second.connect(options(host.port()));
+    RpcConnection third;
+    const RpcError e = errorOf([&] { third.connect(options(host.port())); });
+    EXPECT_EQ(e.kind(), RpcError::Kind::Connection);
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Сервер перегружен"))) << qPrintable(e.message());
+    EXPECT_EQ(second.call(QStringLiteral("Echo"), {3}).result.toInt(), 3);
+
+    first.reset();
+    ASSERT_TRUE(waitFor([&] { return host.connections() == 1; }));
+    RpcConnection again;
+    again.connect(options(host.port()));
+    EXPECT_EQ(again.call(QStringLiteral("Echo"), {4}).result.toInt(), 4);
 }

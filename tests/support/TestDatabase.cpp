@@ -54,6 +54,7 @@ ClusterSettings ClusterSettings::fromEnvironment()
     s.host = qEnvironmentVariable("QRT_PGHOST");
     s.port = qEnvironmentVariable("QRT_PGPORT");
     s.user = qEnvironmentVariable("QRT_PGUSER", QStringLiteral("qrt"));
+    s.appUser = qEnvironmentVariable("QRT_PGAPPUSER", QStringLiteral("qrt_app"));
     s.templ = qEnvironmentVariable("QRT_TEST_TEMPLATE", QStringLiteral("qrt_template"));
     s.required = qEnvironmentVariable("QRT_REQUIRE_DB") == QLatin1String("1");
     return s;

@@ -14,6 +14,7 @@ struct ClusterSettings {
     QString host; // socket directory or address
     QString port;
     QString user; // superuser role of the private cluster
+    QString appUser; // the servers' least-privilege role (no superuser, no DDL)
     QString templ; // template database loaded with the schema
     bool required = false; // QRT_REQUIRE_DB=1: a missing cluster fails instead of skipping
 
