@@ -37,16 +37,9 @@ protected:
 
     void login(const std::string& id) { PQclear(exec("SELECT set_config('qrt.id_user', $1, false)", {id.c_str()})); }
 
-    // The primary message of a failed statement; "" when it ran.
     std::string failure(const char* sql, std::initializer_list<const char*> params = {})
     {
-        std::vector<const char*> values(params);
-        PGresult* r = PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        std::string message;
-        if (PQresultStatus(r) == PGRES_FATAL_ERROR)
-            message = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
-        PQclear(r);
-        return message;
+        return failureOf(sql, params);
     }
 
     std::vector<std::string> column(const char* sql, std::initializer_list<const char*> params = {})

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <limits>
+#include <optional>
 
 #include <ostream>
 
@@ -188,7 +189,8 @@ private:
     TEventLogger::Sink m_old;
 };
 
-// Counterparties 8 and 9 in a business of the administrator's group.
+// Counterparties 8 and 9 in a business of the administrator's group; the
+// server, a connection to it and the captured event log.
 class QortEdgeTest : public QortServerTest {
 protected:
     void SetUp() override
@@ -202,14 +204,22 @@ protected:
         PQclear(exec("INSERT INTO group_right VALUES (301, 101, 10)"));
         PQclear(exec("INSERT INTO contragent (id_contragent, id_business, name) VALUES (8, 101, 'Восьмой'), "
                      "(9, 101, 'Девятый')"));
+        server.emplace(settings);
+        ASSERT_TRUE(server->ok()) << server->error().toStdString();
+        log.emplace();
+        c.connect({"127.0.0.1", server->port(), "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
     }
-
-    void connect(RpcConnection& c, quint16 port)
+    void TearDown() override
     {
-        c.connect({"127.0.0.1", port, "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
+        c.close();
+        log.reset();
+        server.reset();
+        QortServerTest::TearDown();
     }
 
-    RpcError failure(RpcConnection& c, const QString& member, const QVariantList& args = {})
+    void loginAdmin() { ASSERT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1); }
+
+    RpcError failure(const QString& member, const QVariantList& args = {})
     {
         try {
             c.call(member, args);
@@ -218,41 +228,35 @@ protected:
         }
         return RpcError(RpcError::Kind::Server, "<no error>");
     }
+
+    std::optional<ServerThread> server;
+    std::optional<CapturedLog> log;
+    RpcConnection c;
 };
 
 TEST_F(QortEdgeTest, TextsWithNulAreRefusedNeverCut)
 {
-    ServerThread server(settings);
-    ASSERT_TRUE(server.ok());
-    CapturedLog log;
-    RpcConnection c;
-    connect(c, server.port());
     const QString nul(QChar(0));
     for (const auto& [login, password] :
         {std::pair{"admin" + nul + "zzz", QString("Пароль")}, std::pair{QString("admin"), "Пароль" + nul + "zzz"}}) {
-        const RpcError e = failure(c, "DoLogin", {login, password});
+        const RpcError e = failure("DoLogin", {login, password});
         EXPECT_EQ(e.kind(), RpcError::Kind::Server);
         EXPECT_TRUE(e.message().contains("символ с кодом 0")) << e.message().toStdString();
         EXPECT_TRUE(isNull(c.call("id_User").result));
     }
     EXPECT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
     EXPECT_EQ(c.call("GetCAName", {QVariant(QString("8") + nul)}).result.toString(), "");
-    for (const QString& text : log.texts())
+    for (const QString& text : log->texts())
         EXPECT_FALSE(text.contains("Пароль")) << text.toStdString();
 }
 
 TEST_F(QortEdgeTest, RefusedLoginsAreLoggedAndSlowedWithoutThePassword)
 {
-    ServerThread server(settings);
-    ASSERT_TRUE(server.ok());
-    CapturedLog log;
-    RpcConnection c;
-    connect(c, server.port());
     for (int i = 0; i < LoginThrottle::kFreeFailures + 1; ++i)
         EXPECT_EQ(c.call("DoLogin", {"admin", "Угадываю"}).result.toInt(), 0);
     EXPECT_EQ(c.call("DoLogin", {"nobody", "Угадываю"}).result.toInt(), 0); // the address counts too
     EXPECT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
-    const QStringList texts = log.texts();
+    const QStringList texts = log->texts();
     EXPECT_EQ(texts.filter("Отказано во входе").size(), LoginThrottle::kFreeFailures + 2);
     EXPECT_EQ(texts.filter("логин \"admin\", адрес 127.0.0.1").size(), LoginThrottle::kFreeFailures + 1);
     EXPECT_EQ(texts.filter("Вход с логином \"nobody\" с адреса 127.0.0.1 задержан на 250 мс").size(), 1);
@@ -265,51 +269,37 @@ TEST_F(QortEdgeTest, RefusedLoginsAreLoggedAndSlowedWithoutThePassword)
 
 TEST_F(QortEdgeTest, ArgumentsOfTheWrongKindFailTheCallAndAreLogged)
 {
-    ServerThread server(settings);
-    ASSERT_TRUE(server.ok());
-    CapturedLog log;
-    RpcConnection c;
-    connect(c, server.port());
-    ASSERT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
+    ASSERT_NO_FATAL_FAILURE(loginAdmin());
     for (const QVariant& same : {QVariant(8), QVariant("8"), QVariant(8.0)})
         EXPECT_EQ(c.call("GetCAName", {same}).result.toString(), "Восьмой") << debugText(same).toStdString();
     for (const QVariant& bad : {QVariant(8.5), QVariant("abc"), QVariant(QByteArray("\x08", 1)),
              QVariant(qint64(1) << 40), QVariant(std::numeric_limits<double>::quiet_NaN())}) {
         EXPECT_EQ(c.call("GetCAName", {bad}).result.toString(), "") << debugText(bad).toStdString();
-        EXPECT_TRUE(log.texts().last().startsWith("GetName_CA Неверное значение параметра @id_contragent"))
-            << log.texts().last().toStdString();
+        EXPECT_TRUE(log->texts().last().startsWith("GetName_CA Неверное значение параметра @id_contragent"))
+            << log->texts().last().toStdString();
     }
 }
 
 TEST_F(QortEdgeTest, SystemErrorsReachTheClientPlainAndTheLogInFull)
 {
-    ServerThread server(settings);
-    ASSERT_TRUE(server.ok());
-    CapturedLog log;
-    RpcConnection c;
-    connect(c, server.port());
-    ASSERT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
+    ASSERT_NO_FATAL_FAILURE(loginAdmin());
     // A message the function raises on purpose stays as it is.
-    EXPECT_EQ(failure(c, "SetUserGroups", {999999, nullValue()}).message(),
-        "Не передан список кодов (пустой список - \",\")");
+    EXPECT_EQ(
+        failure("SetUserGroups", {999999, nullValue()}).message(), "Не передан список кодов (пустой список - \",\")");
     PQclear(exec("DROP FUNCTION \"ADM_SetUserGroups\""));
-    const RpcError e = failure(c, "SetUserGroups", {999999, ","});
+    const RpcError e = failure("SetUserGroups", {999999, ","});
     EXPECT_EQ(e.kind(), RpcError::Kind::Server);
     EXPECT_FALSE(e.message().contains("ADM_SetUserGroups")) << e.message().toStdString();
-    EXPECT_TRUE(log.texts().last().contains("ADM_SetUserGroups"));
+    EXPECT_TRUE(log->texts().last().contains("ADM_SetUserGroups"));
 }
 
 TEST_F(QortEdgeTest, LostDatabaseConnectionIsReportedAndReopened)
 {
-    ServerThread server(settings);
-    ASSERT_TRUE(server.ok());
-    RpcConnection c;
-    connect(c, server.port());
-    ASSERT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
+    ASSERT_NO_FATAL_FAILURE(loginAdmin());
     const std::string kill = "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '"
         + db->name().toStdString() + "' AND application_name = 'Qort*4.0'";
     PQclear(exec(kill.c_str()));
-    RpcError e = failure(c, "SetUserGroups", {999999, ","});
+    RpcError e = failure("SetUserGroups", {999999, ","});
     EXPECT_EQ(e.kind(), RpcError::Kind::Connection);
     EXPECT_EQ(e.message(), "Соединение с базой данных потеряно");
     EXPECT_EQ(c.call("GetCAName", {8}).result.toString(), "Восьмой");
@@ -317,8 +307,8 @@ TEST_F(QortEdgeTest, LostDatabaseConnectionIsReportedAndReopened)
 
     c.call("BeginTruns");
     PQclear(exec(kill.c_str()));
-    EXPECT_EQ(failure(c, "SetUserGroups", {999999, ","}).kind(), RpcError::Kind::Connection);
-    e = failure(c, "CommitTrans");
+    EXPECT_EQ(failure("SetUserGroups", {999999, ","}).kind(), RpcError::Kind::Connection);
+    e = failure("CommitTrans");
     EXPECT_EQ(e.kind(), RpcError::Kind::Connection);
     EXPECT_EQ(e.message(), "Соединение с базой данных было потеряно, начатая транзакция отменена");
     EXPECT_EQ(c.call("GetCAName", {8}).result.toString(), "Восьмой");

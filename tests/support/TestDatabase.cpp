@@ -130,4 +130,15 @@ std::string DatabaseTest::scalar(const char* sql, std::initializer_list<const ch
     return v;
 }
 
+std::string DatabaseTest::failureOf(const char* sql, std::initializer_list<const char*> params)
+{
+    std::vector<const char*> values(params);
+    PGresult* r = PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    std::string message;
+    if (PQresultStatus(r) == PGRES_FATAL_ERROR)
+        message = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+    PQclear(r);
+    return message;
+}
+
 } // namespace qrt::test

@@ -52,6 +52,8 @@ protected:
     PGresult* exec(const char* sql, std::initializer_list<const char*> params = {});
     // First column of the first row as text ("" when there is none).
     std::string scalar(const char* sql, std::initializer_list<const char*> params = {});
+    // The primary message of a statement that fails ("" when it runs).
+    std::string failureOf(const char* sql, std::initializer_list<const char*> params = {});
 
     ClusterSettings cluster;
     std::unique_ptr<ScratchDatabase> db;
