@@ -160,11 +160,12 @@ QString interfaceReferenceMarkdown()
 {
     QStringList out;
     out << QStringLiteral("# Interface reference of svc_Qort.Qort") << QString()
-        << QStringLiteral("Generated from the server's own tables (members: `shared/QortInterface.cpp` and "
-                          "`server/QortMembers.cpp`; providers: `server/ProviderCatalog*.cpp`). Do not edit: run "
-                          "`QRT_WRITE_REFERENCE=1 build/server/tests/server_tests_InterfaceReferenceTest` to "
-                          "write it again; the test fails while this file differs from the tables. The wire "
-                          "format is in `protocol.md`.")
+        << QStringLiteral(
+               "Generated from the server's own tables (members: `shared/QortInterface.cpp` and "
+               "`server/QortMembers.cpp`; providers: `server/ProviderCatalog*.cpp`). Do not edit: in `build/` run "
+               "`QRT_WRITE_REFERENCE=1 server/tests/server_tests_InterfaceReferenceTest` to "
+               "write it again; the test fails while this file differs from the tables. The wire "
+               "format is in `protocol.md`.")
         << QString();
 
     const auto members = allMembers();

@@ -12,6 +12,7 @@ namespace {
 
 QString referencePath()
 {
+    // __FILE__ may be relative to the build folder, where the tests run.
     QDir root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir(); // server/tests
     root.cdUp();
     root.cdUp();
@@ -28,8 +29,9 @@ TEST(InterfaceReference, DocumentMatchesTheServersTables)
         return;
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << referencePath().toStdString();
-    EXPECT_TRUE(file.readAll() == generated) << "docs/interface-reference.md is stale: run QRT_WRITE_REFERENCE=1 "
-                                                "build/server/tests/server_tests_InterfaceReferenceTest";
+    EXPECT_TRUE(file.readAll() == generated)
+        << "docs/interface-reference.md is stale: in build/ run "
+           "QRT_WRITE_REFERENCE=1 server/tests/server_tests_InterfaceReferenceTest";
 }
 
 } // namespace
