@@ -396,7 +396,7 @@ CREATE OR REPLACE FUNCTION "OP_OperEdit_v2"(
     p_date4 timestamp DEFAULT NULL, p_date5 timestamp DEFAULT NULL, p_date6 timestamp DEFAULT NULL,
     p_date7 timestamp DEFAULT NULL, p_date8 timestamp DEFAULT NULL, p_date9 timestamp DEFAULT NULL,
     p_date10 timestamp DEFAULT NULL, p_date11 timestamp DEFAULT NULL, p_date12 timestamp DEFAULT NULL,
-    p_date13 timestamp DEFAULT NULL, p_date14 timestamp DEFAULT NULL,
+    p_date13 timestamp DEFAULT NULL, p_date14 timestamp DEFAULT NULL, p_date15 timestamp DEFAULT NULL,
     p_checkdate timestamp DEFAULT NULL, p_vatin boolean DEFAULT NULL, p_autogen boolean DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -452,7 +452,7 @@ BEGIN
     v.str11 := p_str11; v.str12 := p_str12; v.str13 := p_str13; v.str14 := p_str14; v.str15 := p_str15;
     v.date1 := p_date1; v.date2 := p_date2; v.date3 := p_date3; v.date4 := p_date4; v.date5 := p_date5;
     v.date6 := p_date6; v.date7 := p_date7; v.date8 := p_date8; v.date9 := p_date9; v.date10 := p_date10;
-    v.date11 := p_date11; v.date12 := p_date12; v.date13 := p_date13; v.date14 := p_date14;
+    v.date11 := p_date11; v.date12 := p_date12; v.date13 := p_date13; v.date14 := p_date14; v.date15 := p_date15;
     v.vatin := coalesce(p_vatin, false);
     v.autogen := o.autogen OR coalesce(p_autogen, false);
     IF v.id_operparent = v.id_oper THEN
@@ -469,7 +469,7 @@ BEGIN
                      dig1, dig2, dig3, dig4, dig5, dig6, dig7, dig8, dig9, dig10, dig11, dig12, dig13, dig14, dig15,
                      str1, str2, str3, str4, str5, str6, str7, str8, str9, str10, str11, str12, str13, str14, str15,
                      date1, date2, date3, date4, date5, date6, date7, date8, date9, date10, date11, date12, date13,
-                     date14, vatin, autogen)
+                     date14, date15, vatin, autogen)
         = (v.opervid, v.correct, v.opertypein, v.id_currencyoper, v.priceoper, v.rateoper, v.id_currencysys,
            v.summsys, v.ratesys, v.id_repr, v.id_acc, v.id_acc_ext, v.id_warehouse, v.id_warehouse_ext,
            v.id_manufact, v.id_manufact_ext, v.id_formaldistrib, v.id_funcdistrib, v.koeff, v.id_currencyinv,
@@ -478,7 +478,7 @@ BEGIN
            v.dig10, v.dig11, v.dig12, v.dig13, v.dig14, v.dig15, v.str1, v.str2, v.str3, v.str4, v.str5, v.str6,
            v.str7, v.str8, v.str9, v.str10, v.str11, v.str12, v.str13, v.str14, v.str15, v.date1, v.date2,
            v.date3, v.date4, v.date5, v.date6, v.date7, v.date8, v.date9, v.date10, v.date11, v.date12, v.date13,
-           v.date14, v.vatin, v.autogen)
+           v.date14, v.date15, v.vatin, v.autogen)
     WHERE id_oper = o.id_oper;
     PERFORM op_refresh_totals(o.id_oper);
     IF o.checkdate IS NOT NULL THEN
