@@ -198,3 +198,18 @@ BEGIN
     RETURN v_id;
 END;
 $$;
+
+-- The reservation window's list ("dsArc201") sends the counterparty group where
+-- "dsGoodsRez" sends the goods item; this form takes the group in fifth place.
+CREATE OR REPLACE VIEW op_reservation_row AS
+SELECT * FROM "UN_ArcBy_201"(-1) WHERE false;
+
+CREATE OR REPLACE FUNCTION "UN_ArcBy_201_Grp"(
+    p_id_business integer DEFAULT NULL, p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL,
+    p_id_contragent integer DEFAULT NULL, p_id_cagroup integer DEFAULT NULL, p_id_repr integer DEFAULT NULL,
+    p_id_warehouse integer DEFAULT NULL, p_id_manufact integer DEFAULT NULL, p_id_user integer DEFAULT NULL)
+RETURNS SETOF op_reservation_row
+LANGUAGE sql STABLE AS $$
+    SELECT * FROM "UN_ArcBy_201"(p_id_business, p_datefrom, p_dateto, p_id_contragent, NULL, p_id_repr,
+                                 p_id_warehouse, p_id_manufact, p_id_user, NULL, p_id_cagroup)
+$$;

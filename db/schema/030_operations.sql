@@ -204,7 +204,8 @@ SELECT setval(pg_get_serial_sequence('doc_type', 'id_doctype'), greatest((SELECT
 -- warehouse takes its cost (costsum, the average at its visa); a line that
 -- arrives from another own warehouse brings that cost; any other arriving line
 -- brings its settlement sum (converted at RateSys when the settlement currency
--- is not the business's).
+-- is not the business's). id_repr is the representative of a line that came
+-- from or went to a counterparty.
 CREATE OR REPLACE VIEW op_stock_move AS
 SELECT o.id_oper, o.id_business, o.datecreate, o.id_warehouse, w.id_goods, w.id_operware,
        CASE WHEN o.opertypein THEN w.amountoper * w.realkoef ELSE -w.amountoper * w.realkoef END AS qty,
@@ -213,7 +214,8 @@ SELECT o.id_oper, o.id_business, o.datecreate, o.id_warehouse, w.id_goods, w.id_
            WHEN o.id_warehouse_ext IS NOT NULL THEN coalesce(w.costsum, 0)
            WHEN o.id_currencysys IS NULL OR o.id_currencysys = b.id_currency THEN w.summsys
            ELSE w.summsys * coalesce(o.ratesys, 1)::numeric
-       END AS val
+       END AS val,
+       o.id_repr
 FROM oper o
 JOIN business b ON b.id_business = o.id_business
 JOIN oper_ware w ON w.id_oper = o.id_oper
@@ -222,7 +224,8 @@ WHERE o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending AND o.opervid 
 UNION ALL
 SELECT o.id_oper, o.id_business, o.datecreate, o.id_warehouse_ext, w.id_goods, w.id_operware,
        CASE WHEN o.opertypein THEN -w.amountoper * w.realkoef ELSE w.amountoper * w.realkoef END,
-       CASE WHEN o.opertypein THEN -coalesce(w.costsum, 0) ELSE coalesce(w.costsum, 0) END
+       CASE WHEN o.opertypein THEN -coalesce(w.costsum, 0) ELSE coalesce(w.costsum, 0) END,
+       o.id_repr
 FROM oper o
 JOIN oper_ware w ON w.id_oper = o.id_oper
 WHERE o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending AND o.opervid IN (1, 101)

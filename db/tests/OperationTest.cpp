@@ -211,6 +211,20 @@ TEST_F(OperationTest, StockInvariants)
     EXPECT_EQ(stock("2101"), "12/40.00");
     EXPECT_EQ(scalar("SELECT sum(val) FROM op_stock_move WHERE id_warehouse = 2101"), "480.0000");
 
+    // The movement report from the transfer on: closing = opening + in - out,
+    // and the closing state is the stock.
+    PQclear(exec("UPDATE oper SET datecreate = datecreate - interval '1 day' WHERE id_oper = $1::int", {in1.c_str()}));
+    const std::string from = scalar("SELECT datecreate FROM oper WHERE id_oper = $1::int", {move.c_str()});
+    EXPECT_EQ(scalar(R"(SELECT concat_ws('/', totalamountold, totalamountin, totalamountout, totalamount, totalsum)
+                        FROM "PL_RPT_Ware_Mov"(0, 101, '2101', NULL, '6101', NULL, true, $1::timestamp, NULL)
+                        WHERE id_ware = 6101)",
+                  {from.c_str()}),
+        "20/12/20/12/480");
+    EXPECT_EQ(scalar(R"(SELECT concat_ws('/', id_ctg, totalsumold, totalsum) FROM "PL_Mov_CtgGoods"(2101, true, $1::timestamp, NULL)
+                        WHERE id_goods IS NULL)",
+                  {from.c_str()}),
+        "6001/700/480");
+
     // Deleting an approved operation takes it out of stock.
     PQclear(exec(R"(SELECT "OP_OperDel"($1::int))", {sale.c_str()}));
     EXPECT_EQ(stock("2102"), "8/35.00");
