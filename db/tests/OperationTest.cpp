@@ -318,6 +318,10 @@ TEST_F(OperationTest, SettlementsAndAccounts)
     EXPECT_EQ(scalar(R"(SELECT string_agg(summ || ' ' || crnname, ', ') FROM "UN_AccSumm"(1102))"),
         "10 Доллар, 30 Рубль");
     EXPECT_EQ(scalar(R"(SELECT rbl_totalsum FROM "PL_GetAccSum"(1102))"), "930");
+    // Both halves of the transfer between own accounts add up to zero.
+    EXPECT_EQ(scalar("SELECT count(*) || ':' || sum(opertypesign * summsys) FROM op_journal WHERE id_oper = $1::int",
+                  {transfer.c_str()}),
+        "2:0");
 }
 
 // Reservations: shipped plus still to ship is the reserved quantity; only
