@@ -110,7 +110,7 @@ const Pair kPairs[] = {
               AND o.opervid <> 201) m GROUP BY 1)",
      "SELECT id_acc FROM acc ORDER BY random() LIMIT 50"},
     {"UN_CASumm of one counterparty",
-     R"(SELECT * FROM "UN_CASumm"(NULL, $1::int))",
+     R"(SELECT * FROM "UN_CASumm"($1::int))",
      R"(SELECT o.id_currencysys, sum(CASE WHEN o.opertypein THEN o.summsys ELSE -o.summsys END)
         FROM repr r JOIN oper o ON o.id_repr = r.id_repr
         WHERE r.id_contragent = $1::int AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending
@@ -157,7 +157,8 @@ int main(int argc, char** argv)
         return 0;
     }
     PGconn* direct = connectTo(db);
-    scalar(direct, "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    scalar(direct,
+        "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
     std::printf("operation_bench: %s operations, %s goods lines\n", scalar(direct, "SELECT count(*) FROM oper").c_str(),
         scalar(direct, "SELECT count(*) FROM oper_ware").c_str());
     for (const Pair& p : kPairs) {

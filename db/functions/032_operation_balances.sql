@@ -32,16 +32,20 @@ LANGUAGE sql STABLE AS $$
     GROUP BY m.id_currency
 $$;
 
--- Settlement of a business with a counterparty: over the approved operations
--- whose other object is one of its representatives, +SummSys for an incoming
--- operation (goods or money received from it) and -SummSys for an outgoing one,
--- per settlement currency. OperSumm > 0: the business owes the counterparty.
--- Summ is the same balance in the business currency (at RateSys when the
--- settlement currency is another). NULL currency: one row per currency.
-CREATE OR REPLACE FUNCTION "UN_CASumm"(p_id_currency integer DEFAULT NULL, p_id_contragent integer DEFAULT NULL)
-RETURNS TABLE (id_currency integer, currencyname varchar, opersumm double precision, summ double precision)
+-- Settlement of a business with a counterparty up to a moment (NULL: now): over
+-- the approved operations whose other object is one of its representatives,
+-- +SummSys for an incoming operation (goods or money received from it) and
+-- -SummSys for an outgoing one, per settlement currency (one row each, or only
+-- the given currency). OperSumm > 0: the business owes the counterparty. Summ is
+-- the same balance in the business currency (at RateSys when the settlement
+-- currency is another).
+CREATE OR REPLACE FUNCTION "UN_CASumm"(p_id_contragent integer DEFAULT NULL, p_date timestamp DEFAULT NULL,
+                                       p_id_currency integer DEFAULT NULL)
+RETURNS TABLE (id_contragent integer, id_currencyoper integer, summ double precision, opersumm double precision,
+               crnname varchar)
 LANGUAGE sql STABLE AS $$
-    SELECT s.id_currencysys, c.name, round(s.opersumm, 2)::double precision, round(s.summ, 2)::double precision
+    SELECT p_id_contragent, s.id_currencysys, round(s.summ, 2)::double precision,
+           round(s.opersumm, 2)::double precision, c.name
     FROM (SELECT o.id_currencysys,
                  sum(CASE WHEN o.opertypein THEN o.summsys ELSE -o.summsys END) AS opersumm,
                  sum(CASE WHEN o.opertypein THEN 1 ELSE -1 END * o.summsys
@@ -54,6 +58,7 @@ LANGUAGE sql STABLE AS $$
           WHERE ca.id_contragent = p_id_contragent AND op_visible(ca.id_business)
             AND ref_ca_visible(ca.id_contragent)
             AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending AND o.opervid <> 201
+            AND (p_date IS NULL OR o.datecreate <= p_date)
             AND (p_id_currency IS NULL OR o.id_currencysys = p_id_currency)
           GROUP BY o.id_currencysys) s
     LEFT JOIN currency c ON c.id_currency = s.id_currencysys

@@ -65,15 +65,18 @@ protected:
                                                  $3::float8 * $4::float8, NULL))",
             {oper.c_str(), measure, amount, price}));
     }
-    void visa(const std::string& oper) { PQclear(exec(R"(SELECT "OP_OperSetCheckDate_v2"($1::int, 1))", {oper.c_str()})); }
+    void visa(const std::string& oper)
+    {
+        PQclear(exec(R"(SELECT "OP_OperSetCheckDate_v2"($1::int, 1))", {oper.c_str()}));
+    }
 
     // A goods item's stock "quantity/average" at a warehouse (NULL: all).
     std::string stock(const char* wh)
     {
-        return scalar(R"(SELECT totalamount || '/' || round(price::numeric, 2) FROM "PL_GetDefPriceGoods"(6101, $1::int))",
-            {wh});
+        return scalar(
+            R"(SELECT totalamount || '/' || round(price::numeric, 2) FROM "PL_GetDefPriceGoods"(6101, $1::int))", {wh});
     }
-    std::string caBalance() { return scalar(R"(SELECT coalesce(sum(opersumm), 0) FROM "UN_CASumm"(NULL, 4101))"); }
+    std::string caBalance() { return scalar(R"(SELECT coalesce(sum(opersumm), 0) FROM "UN_CASumm"(4101))"); }
 
     // The primary message of a statement that must fail.
     std::string failure(const std::string& sql, std::initializer_list<const char*> params = {})
@@ -220,9 +223,11 @@ TEST_F(OperationTest, StockInvariants)
                         WHERE id_ware = 6101)",
                   {from.c_str()}),
         "20/12/20/12/480");
-    EXPECT_EQ(scalar(R"(SELECT concat_ws('/', id_ctg, totalsumold, totalsum) FROM "PL_Mov_CtgGoods"(2101, true, $1::timestamp, NULL)
+    EXPECT_EQ(
+        scalar(
+            R"(SELECT concat_ws('/', id_ctg, totalsumold, totalsum) FROM "PL_Mov_CtgGoods"(2101, true, $1::timestamp, NULL)
                         WHERE id_goods IS NULL)",
-                  {from.c_str()}),
+            {from.c_str()}),
         "6001/700/480");
 
     // Deleting an approved operation takes it out of stock.
@@ -315,8 +320,8 @@ TEST_F(OperationTest, SettlementsAndAccounts)
     const std::string transfer = add(2, false, "p_id_acc => 1101, p_id_acc_ext => 1102, p_pricefinoper => 30");
     visa(transfer);
     EXPECT_EQ(scalar(R"(SELECT string_agg(summ || ' ' || crnname, ', ') FROM "UN_AccSumm"(1101))"), "40 Рубль");
-    EXPECT_EQ(scalar(R"(SELECT string_agg(summ || ' ' || crnname, ', ') FROM "UN_AccSumm"(1102))"),
-        "10 Доллар, 30 Рубль");
+    EXPECT_EQ(
+        scalar(R"(SELECT string_agg(summ || ' ' || crnname, ', ') FROM "UN_AccSumm"(1102))"), "10 Доллар, 30 Рубль");
     EXPECT_EQ(scalar(R"(SELECT rbl_totalsum FROM "PL_GetAccSum"(1102))"), "930");
     // Both halves of the transfer between own accounts add up to zero.
     EXPECT_EQ(scalar("SELECT count(*) || ':' || sum(opertypesign * summsys) FROM op_journal WHERE id_oper = $1::int",
@@ -363,11 +368,13 @@ TEST_F(OperationTest, Revisions)
                                       VALUES ($1::int, localtimestamp, 1, 101, true, 2101, 5101, 'новый', true)
                                       RETURNING id_oper)",
         {op.c_str()});
-    PQclear(exec("INSERT INTO oper_ware (id_oper, id_goods, amountoper, priceoper, summsys) VALUES ($1::int, 6101, 7, 10, 70)",
+    PQclear(exec(
+        "INSERT INTO oper_ware (id_oper, id_goods, amountoper, priceoper, summsys) VALUES ($1::int, 6101, 7, 10, 70)",
         {rev.c_str()}));
     EXPECT_EQ(scalar(R"(SELECT id_oper FROM "OP_OperGetEditID"($1::int))", {op.c_str()}), rev);
     EXPECT_EQ(scalar(R"(SELECT "OP_DoOk"($1::int))", {rev.c_str()}), "1");
-    EXPECT_EQ(scalar("SELECT opcomment || ':' || summsys FROM oper WHERE id_oper = $1::int", {op.c_str()}), "новый:70.00");
+    EXPECT_EQ(
+        scalar("SELECT opcomment || ':' || summsys FROM oper WHERE id_oper = $1::int", {op.c_str()}), "новый:70.00");
     EXPECT_EQ(scalar("SELECT count(*) FROM oper WHERE pending"), "0");
     EXPECT_EQ(failure(R"(SELECT "OP_DoCancel"($1::int))", {rev.c_str()}), "Редакция операции " + rev + " не найдена");
 }
