@@ -262,6 +262,83 @@ BEGIN
 END;
 $$;
 
+-- A header row with the save arguments put in: negative references stored as
+-- NULL, unset flags false, unset nature and state 0.
+CREATE OR REPLACE FUNCTION op_fill(v oper, p_opervid integer DEFAULT NULL, p_id_business integer DEFAULT NULL,
+    p_correct boolean DEFAULT NULL, p_opertypein boolean DEFAULT NULL, p_id_currencyoper integer DEFAULT NULL,
+    p_pricefinoper double precision DEFAULT NULL, p_rateoper double precision DEFAULT NULL,
+    p_id_currencysys integer DEFAULT NULL, p_summsysfin double precision DEFAULT NULL,
+    p_ratesys double precision DEFAULT NULL, p_id_repr integer DEFAULT NULL, p_id_acc integer DEFAULT NULL,
+    p_id_acc_ext integer DEFAULT NULL, p_id_warehouse integer DEFAULT NULL, p_id_warehouse_ext integer DEFAULT NULL,
+    p_id_manufact integer DEFAULT NULL, p_id_manufact_ext integer DEFAULT NULL,
+    p_id_formaldistrib integer DEFAULT NULL, p_id_funcdistrib integer DEFAULT NULL, p_koeff integer DEFAULT NULL,
+    p_id_currencyinv integer DEFAULT NULL, p_rateinv double precision DEFAULT NULL,
+    p_id_operparent integer DEFAULT NULL, p_operstate integer DEFAULT NULL, p_id_usercreator integer DEFAULT NULL,
+    p_id_doctype integer DEFAULT NULL, p_imp_paybasic text DEFAULT NULL, p_accinv_payassignment text DEFAULT NULL,
+    p_contract text DEFAULT NULL, p_opcomment text DEFAULT NULL,
+    p_dig1 double precision DEFAULT NULL, p_dig2 double precision DEFAULT NULL, p_dig3 double precision DEFAULT NULL,
+    p_dig4 double precision DEFAULT NULL, p_dig5 double precision DEFAULT NULL, p_dig6 double precision DEFAULT NULL,
+    p_dig7 double precision DEFAULT NULL, p_dig8 double precision DEFAULT NULL, p_dig9 double precision DEFAULT NULL,
+    p_dig10 double precision DEFAULT NULL, p_dig11 double precision DEFAULT NULL,
+    p_dig12 double precision DEFAULT NULL, p_dig13 double precision DEFAULT NULL,
+    p_dig14 double precision DEFAULT NULL, p_dig15 double precision DEFAULT NULL,
+    p_str1 text DEFAULT NULL, p_str2 text DEFAULT NULL, p_str3 text DEFAULT NULL, p_str4 text DEFAULT NULL,
+    p_str5 text DEFAULT NULL, p_str6 text DEFAULT NULL, p_str7 text DEFAULT NULL, p_str8 text DEFAULT NULL,
+    p_str9 text DEFAULT NULL, p_str10 text DEFAULT NULL, p_str11 text DEFAULT NULL, p_str12 text DEFAULT NULL,
+    p_str13 text DEFAULT NULL, p_str14 text DEFAULT NULL, p_str15 text DEFAULT NULL,
+    p_date1 timestamp DEFAULT NULL, p_date2 timestamp DEFAULT NULL, p_date3 timestamp DEFAULT NULL,
+    p_date4 timestamp DEFAULT NULL, p_date5 timestamp DEFAULT NULL, p_date6 timestamp DEFAULT NULL,
+    p_date7 timestamp DEFAULT NULL, p_date8 timestamp DEFAULT NULL, p_date9 timestamp DEFAULT NULL,
+    p_date10 timestamp DEFAULT NULL, p_date11 timestamp DEFAULT NULL, p_date12 timestamp DEFAULT NULL,
+    p_date13 timestamp DEFAULT NULL, p_date14 timestamp DEFAULT NULL, p_date15 timestamp DEFAULT NULL,
+    p_vatin boolean DEFAULT NULL, p_autogen boolean DEFAULT NULL)
+RETURNS oper
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    v.opervid := p_opervid;
+    v.id_business := p_id_business;
+    v.correct := coalesce(p_correct, false);
+    v.opertypein := coalesce(p_opertypein, false);
+    v.id_currencyoper := op_ref(p_id_currencyoper);
+    v.priceoper := coalesce(p_pricefinoper, 0);
+    v.rateoper := p_rateoper;
+    v.id_currencysys := op_ref(p_id_currencysys);
+    v.summsys := coalesce(p_summsysfin, 0);
+    v.ratesys := p_ratesys;
+    v.id_repr := op_ref(p_id_repr);
+    v.id_acc := op_ref(p_id_acc);
+    v.id_acc_ext := op_ref(p_id_acc_ext);
+    v.id_warehouse := op_ref(p_id_warehouse);
+    v.id_warehouse_ext := op_ref(p_id_warehouse_ext);
+    v.id_manufact := op_ref(p_id_manufact);
+    v.id_manufact_ext := op_ref(p_id_manufact_ext);
+    v.id_formaldistrib := op_ref(p_id_formaldistrib);
+    v.id_funcdistrib := op_ref(p_id_funcdistrib);
+    v.koeff := coalesce(p_koeff, 0);
+    v.id_currencyinv := op_ref(p_id_currencyinv);
+    v.rateinv := p_rateinv;
+    v.id_operparent := op_ref(p_id_operparent);
+    v.operstate := coalesce(p_operstate, 0);
+    v.id_doctype := op_ref(p_id_doctype);
+    v.imp_paybasic := p_imp_paybasic;
+    v.accinv_payassignment := p_accinv_payassignment;
+    v.contract := p_contract;
+    v.opcomment := p_opcomment;
+    v.dig1 := p_dig1; v.dig2 := p_dig2; v.dig3 := p_dig3; v.dig4 := p_dig4; v.dig5 := p_dig5;
+    v.dig6 := p_dig6; v.dig7 := p_dig7; v.dig8 := p_dig8; v.dig9 := p_dig9; v.dig10 := p_dig10;
+    v.dig11 := p_dig11; v.dig12 := p_dig12; v.dig13 := p_dig13; v.dig14 := p_dig14; v.dig15 := p_dig15;
+    v.str1 := p_str1; v.str2 := p_str2; v.str3 := p_str3; v.str4 := p_str4; v.str5 := p_str5;
+    v.str6 := p_str6; v.str7 := p_str7; v.str8 := p_str8; v.str9 := p_str9; v.str10 := p_str10;
+    v.str11 := p_str11; v.str12 := p_str12; v.str13 := p_str13; v.str14 := p_str14; v.str15 := p_str15;
+    v.date1 := p_date1; v.date2 := p_date2; v.date3 := p_date3; v.date4 := p_date4; v.date5 := p_date5;
+    v.date6 := p_date6; v.date7 := p_date7; v.date8 := p_date8; v.date9 := p_date9; v.date10 := p_date10;
+    v.date11 := p_date11; v.date12 := p_date12; v.date13 := p_date13; v.date14 := p_date14; v.date15 := p_date15;
+    v.vatin := coalesce(p_vatin, false);
+    v.autogen := v.autogen OR coalesce(p_autogen, false);
+    RETURN v;
+END;
+$$;
+
 -- Creates an operation from the 76 header values (the local-copy and old-data
 -- parameters come as NULL from the server) and returns its id. The date is the
 -- business's open day (op_new_date), the creator the session user; header sums
@@ -303,46 +380,17 @@ DECLARE
 BEGIN
     PERFORM op_require_kind_right(p_opervid, p_id_business);
     PERFORM qrt_require_unblocked(p_id_business);
-    v.opervid := p_opervid;
-    v.id_business := p_id_business;
-    v.correct := coalesce(p_correct, false);
-    v.opertypein := coalesce(p_opertypein, false);
-    v.id_currencyoper := op_ref(p_id_currencyoper);
-    v.priceoper := coalesce(p_pricefinoper, 0);
-    v.rateoper := p_rateoper;
-    v.id_currencysys := op_ref(p_id_currencysys);
-    v.summsys := coalesce(p_summsysfin, 0);
-    v.ratesys := p_ratesys;
-    v.id_repr := op_ref(p_id_repr);
-    v.id_acc := op_ref(p_id_acc);
-    v.id_acc_ext := op_ref(p_id_acc_ext);
-    v.id_warehouse := op_ref(p_id_warehouse);
-    v.id_warehouse_ext := op_ref(p_id_warehouse_ext);
-    v.id_manufact := op_ref(p_id_manufact);
-    v.id_manufact_ext := op_ref(p_id_manufact_ext);
-    v.id_formaldistrib := op_ref(p_id_formaldistrib);
-    v.id_funcdistrib := op_ref(p_id_funcdistrib);
-    v.koeff := coalesce(p_koeff, 0);
-    v.id_currencyinv := op_ref(p_id_currencyinv);
-    v.rateinv := p_rateinv;
-    v.id_operparent := op_ref(p_id_operparent);
-    v.operstate := coalesce(p_operstate, 0);
-    v.id_doctype := op_ref(p_id_doctype);
-    v.imp_paybasic := p_imp_paybasic;
-    v.accinv_payassignment := p_accinv_payassignment;
-    v.contract := p_contract;
-    v.opcomment := p_opcomment;
-    v.dig1 := p_dig1; v.dig2 := p_dig2; v.dig3 := p_dig3; v.dig4 := p_dig4; v.dig5 := p_dig5;
-    v.dig6 := p_dig6; v.dig7 := p_dig7; v.dig8 := p_dig8; v.dig9 := p_dig9; v.dig10 := p_dig10;
-    v.dig11 := p_dig11; v.dig12 := p_dig12; v.dig13 := p_dig13; v.dig14 := p_dig14; v.dig15 := p_dig15;
-    v.str1 := p_str1; v.str2 := p_str2; v.str3 := p_str3; v.str4 := p_str4; v.str5 := p_str5;
-    v.str6 := p_str6; v.str7 := p_str7; v.str8 := p_str8; v.str9 := p_str9; v.str10 := p_str10;
-    v.str11 := p_str11; v.str12 := p_str12; v.str13 := p_str13; v.str14 := p_str14; v.str15 := p_str15;
-    v.date1 := p_date1; v.date2 := p_date2; v.date3 := p_date3; v.date4 := p_date4; v.date5 := p_date5;
-    v.date6 := p_date6; v.date7 := p_date7; v.date8 := p_date8; v.date9 := p_date9; v.date10 := p_date10;
-    v.date11 := p_date11; v.date12 := p_date12; v.date13 := p_date13; v.date14 := p_date14; v.date15 := p_date15;
-    v.vatin := coalesce(p_vatin, false);
-    v.autogen := coalesce(p_autogen, false);
+    v.autogen := false;
+    v := op_fill(v, p_opervid, p_id_business, p_correct, p_opertypein, p_id_currencyoper, p_pricefinoper,
+                 p_rateoper, p_id_currencysys, p_summsysfin, p_ratesys, p_id_repr, p_id_acc, p_id_acc_ext,
+                 p_id_warehouse, p_id_warehouse_ext, p_id_manufact, p_id_manufact_ext, p_id_formaldistrib,
+                 p_id_funcdistrib, p_koeff, p_id_currencyinv, p_rateinv, p_id_operparent, p_operstate,
+                 p_id_usercreator, p_id_doctype, p_imp_paybasic, p_accinv_payassignment, p_contract, p_opcomment,
+                 p_dig1, p_dig2, p_dig3, p_dig4, p_dig5, p_dig6, p_dig7, p_dig8, p_dig9, p_dig10, p_dig11, p_dig12,
+                 p_dig13, p_dig14, p_dig15, p_str1, p_str2, p_str3, p_str4, p_str5, p_str6, p_str7, p_str8, p_str9,
+                 p_str10, p_str11, p_str12, p_str13, p_str14, p_str15, p_date1, p_date2, p_date3, p_date4, p_date5,
+                 p_date6, p_date7, p_date8, p_date9, p_date10, p_date11, p_date12, p_date13, p_date14, p_date15,
+                 p_vatin, p_autogen);
     v.id_lc_oper := p_id_lc_oper;
     v.id_replicator := p_id_replicator;
     v := op_prepare(v);
@@ -416,45 +464,16 @@ BEGIN
         END IF;
     END IF;
     v := o;
-    v.opervid := p_opervid;
-    v.correct := coalesce(p_correct, false);
-    v.opertypein := coalesce(p_opertypein, false);
-    v.id_currencyoper := op_ref(p_id_currencyoper);
-    v.priceoper := coalesce(p_pricefinoper, 0);
-    v.rateoper := p_rateoper;
-    v.id_currencysys := op_ref(p_id_currencysys);
-    v.summsys := coalesce(p_summsysfin, 0);
-    v.ratesys := p_ratesys;
-    v.id_repr := op_ref(p_id_repr);
-    v.id_acc := op_ref(p_id_acc);
-    v.id_acc_ext := op_ref(p_id_acc_ext);
-    v.id_warehouse := op_ref(p_id_warehouse);
-    v.id_warehouse_ext := op_ref(p_id_warehouse_ext);
-    v.id_manufact := op_ref(p_id_manufact);
-    v.id_manufact_ext := op_ref(p_id_manufact_ext);
-    v.id_formaldistrib := op_ref(p_id_formaldistrib);
-    v.id_funcdistrib := op_ref(p_id_funcdistrib);
-    v.koeff := coalesce(p_koeff, 0);
-    v.id_currencyinv := op_ref(p_id_currencyinv);
-    v.rateinv := p_rateinv;
-    v.id_operparent := op_ref(p_id_operparent);
-    v.operstate := coalesce(p_operstate, 0);
-    v.id_doctype := op_ref(p_id_doctype);
-    v.imp_paybasic := p_imp_paybasic;
-    v.accinv_payassignment := p_accinv_payassignment;
-    v.contract := p_contract;
-    v.opcomment := p_opcomment;
-    v.dig1 := p_dig1; v.dig2 := p_dig2; v.dig3 := p_dig3; v.dig4 := p_dig4; v.dig5 := p_dig5;
-    v.dig6 := p_dig6; v.dig7 := p_dig7; v.dig8 := p_dig8; v.dig9 := p_dig9; v.dig10 := p_dig10;
-    v.dig11 := p_dig11; v.dig12 := p_dig12; v.dig13 := p_dig13; v.dig14 := p_dig14; v.dig15 := p_dig15;
-    v.str1 := p_str1; v.str2 := p_str2; v.str3 := p_str3; v.str4 := p_str4; v.str5 := p_str5;
-    v.str6 := p_str6; v.str7 := p_str7; v.str8 := p_str8; v.str9 := p_str9; v.str10 := p_str10;
-    v.str11 := p_str11; v.str12 := p_str12; v.str13 := p_str13; v.str14 := p_str14; v.str15 := p_str15;
-    v.date1 := p_date1; v.date2 := p_date2; v.date3 := p_date3; v.date4 := p_date4; v.date5 := p_date5;
-    v.date6 := p_date6; v.date7 := p_date7; v.date8 := p_date8; v.date9 := p_date9; v.date10 := p_date10;
-    v.date11 := p_date11; v.date12 := p_date12; v.date13 := p_date13; v.date14 := p_date14; v.date15 := p_date15;
-    v.vatin := coalesce(p_vatin, false);
-    v.autogen := o.autogen OR coalesce(p_autogen, false);
+    v := op_fill(v, p_opervid, p_id_business, p_correct, p_opertypein, p_id_currencyoper, p_pricefinoper,
+                 p_rateoper, p_id_currencysys, p_summsysfin, p_ratesys, p_id_repr, p_id_acc, p_id_acc_ext,
+                 p_id_warehouse, p_id_warehouse_ext, p_id_manufact, p_id_manufact_ext, p_id_formaldistrib,
+                 p_id_funcdistrib, p_koeff, p_id_currencyinv, p_rateinv, p_id_operparent, p_operstate,
+                 p_id_usercreator, p_id_doctype, p_imp_paybasic, p_accinv_payassignment, p_contract, p_opcomment,
+                 p_dig1, p_dig2, p_dig3, p_dig4, p_dig5, p_dig6, p_dig7, p_dig8, p_dig9, p_dig10, p_dig11, p_dig12,
+                 p_dig13, p_dig14, p_dig15, p_str1, p_str2, p_str3, p_str4, p_str5, p_str6, p_str7, p_str8, p_str9,
+                 p_str10, p_str11, p_str12, p_str13, p_str14, p_str15, p_date1, p_date2, p_date3, p_date4, p_date5,
+                 p_date6, p_date7, p_date8, p_date9, p_date10, p_date11, p_date12, p_date13, p_date14, p_date15,
+                 p_vatin, p_autogen);
     IF v.id_operparent = v.id_oper THEN
         RAISE EXCEPTION 'Операция не может быть своей родительской операцией';
     END IF;
