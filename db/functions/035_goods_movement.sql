@@ -223,3 +223,20 @@ LANGUAGE sql STABLE AS $$
     GROUP BY d.id_warehouse, w.name, d.id_measure, me.shortname, me.name
     ORDER BY 1, 9 NULLS LAST, 2, 3
 $$;
+
+-- What makes up the stock value of a goods category: its goods and those of the
+-- categories below it, with their stock over all warehouses of the business
+-- (NULL category: every goods item of the business), value and average price.
+CREATE OR REPLACE FUNCTION "PL_Calc_CtgGoodsSumDetail"(p_id_ctg integer DEFAULT NULL, p_shownull boolean DEFAULT NULL,
+                                                       p_id_business integer DEFAULT NULL)
+RETURNS TABLE (id_ctg_goods integer, id_goods integer, name varchar, measurename varchar, id_currency integer,
+               currencyname varchar, totalamount double precision, totalsum double precision,
+               avgprice double precision)
+LANGUAGE sql STABLE AS $$
+    SELECT t.id_basectg, t.id_goods, t.name, t.measurename, t.id_currency, t.currencyname, t.totalamount,
+           t.totalsum, t.avgprice
+    FROM op_goods_tree(ref_bsn_ids(p_id_business), NULL,
+                       CASE WHEN p_id_ctg IS NOT NULL THEN op_goods_filter(NULL, p_id_ctg::text) END, NULL, NULL, NULL,
+                       p_shownull) t
+    WHERE t.id_goods IS NOT NULL
+$$;
