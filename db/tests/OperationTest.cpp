@@ -162,9 +162,9 @@ TEST_F(OperationTest, StateRules)
     PQclear(exec("INSERT INTO business_day (id_business, virtdate, isopen) VALUES (101, current_date + 1, true)"));
     EXPECT_EQ(failure(R"(SELECT "OP_OperDel"($1::int))", {other.c_str()}),
         "День " + scalar("SELECT to_char(current_date, 'DD.MM.YYYY')") + " в бизнесе \"Бизнес 1\" закрыт");
-    EXPECT_EQ(scalar(R"(WITH n AS (SELECT "OP_OperAdd_v2"(p_opervid => 0, p_id_business => 101) AS id)
-                        SELECT o.datecreate::date = current_date + 1 FROM n JOIN oper o ON o.id_oper = n.id)"),
-        "t");
+    const std::string empty = scalar(R"(SELECT "OP_OperAdd_v2"(p_opervid => 0, p_id_business => 101))");
+    EXPECT_EQ(
+        scalar("SELECT datecreate::date = current_date + 1 FROM oper WHERE id_oper = $1::int", {empty.c_str()}), "t");
     PQclear(exec("UPDATE business_day SET isopen = false"));
     EXPECT_EQ(failure(R"(SELECT "OP_OperAdd_v2"(p_opervid => 0, p_id_business => 101))"),
         "Операционный день бизнеса \"Бизнес 1\" не открыт");
@@ -225,7 +225,7 @@ TEST_F(OperationTest, StockInvariants)
         "20/12/20/12/480");
     EXPECT_EQ(
         scalar(
-            R"(SELECT concat_ws('/', id_ctg, totalsumold, totalsum) FROM "PL_Mov_CtgGoods"(2101, true, $1::timestamp, NULL)
+            R"(SELECT concat_ws('/', id_ctg_goods, totalsumold, totalsum) FROM "PL_Mov_CtgGoods"(2101, true, $1::timestamp, NULL)
                         WHERE id_goods IS NULL)",
             {from.c_str()}),
         "6001/700/480");

@@ -108,8 +108,8 @@ QList<Mapping> headerMappings()
     QList<Mapping> m = {
         {"OperVid", 2, "opervid", "2"},
         {"id_business", 101, "id_business", "101"},
-        {"Correct", true, "correct", "t"},
-        {"OperTypeIn", true, "opertypein", "t"},
+        {"Correct", true, "correct", "true"},
+        {"OperTypeIn", true, "opertypein", "true"},
         {"Id_CurrencyOper", 12, "id_currencyoper", "12"},
         {"PriceFinOper", 123.45, "priceoper", "123.45"},
         {"RateOper", 90.5, "rateoper", "90.5"},
@@ -135,7 +135,7 @@ QList<Mapping> headerMappings()
         {"AccInv_PayAssignment", "Назначение", "accinv_payassignment", "Назначение"},
         {"Contract", "Договор 1", "contract", "Договор 1"},
         {"OpComment", "Комментарий", "opcomment", "Комментарий"},
-        {"VatIn", true, "vatin", "t"},
+        {"VatIn", true, "vatin", "true"},
     };
     for (int i = 1; i <= 15; ++i) {
         const std::string n = std::to_string(i);
@@ -168,7 +168,7 @@ TEST_F(OperationMembersTest, EveryArgumentLandsInItsColumn)
     ASSERT_GT(id, 0) << (entries.empty() ? "" : entries.back().text.toStdString());
     for (const Mapping& m : mappings)
         EXPECT_EQ(stored(conn, m.column, id), m.stored) << m.arg;
-    EXPECT_EQ(stored(conn, "autogen", id), "f");
+    EXPECT_EQ(stored(conn, "autogen", id), "false");
 
     // The change takes the id first and the visa date before VatIn; the visa
     // itself changes only through its own members.
@@ -186,7 +186,7 @@ TEST_F(OperationMembersTest, EveryArgumentLandsInItsColumn)
     EXPECT_EQ(stored(conn, "opcomment", id), "Изменен");
     EXPECT_EQ(stored(conn, "date15", id), "2026-01-28 00:00:00");
     EXPECT_EQ(stored(conn, "checkdate", id), "");
-    EXPECT_EQ(stored(conn, "autogen", id), "t");
+    EXPECT_EQ(stored(conn, "autogen", id), "true");
     EXPECT_EQ(stored(conn, "dig7", id), "7.5");
 }
 
