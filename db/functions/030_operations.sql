@@ -50,10 +50,18 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT p_opervid IN (1, 3, 101, 103, 201)
 $$;
 
--- Whether the session user may see the operations of a business.
+-- Whether the session user may see the operations of a business: it is one of
+-- his businesses (qrt_user_businesses), asked for that business alone.
 CREATE OR REPLACE FUNCTION op_visible(p_id_business integer) RETURNS boolean
 LANGUAGE sql STABLE AS $$
-    SELECT p_id_business IN (SELECT qrt_user_businesses(qrt_session_user()))
+    SELECT EXISTS (
+        SELECT 1
+        FROM users u
+        JOIN user_group_member m ON m.id_user = u.id_user
+        JOIN user_group g ON g.id_group = m.id_group AND NOT g.disabled
+        JOIN group_right r ON r.id_group = g.id_group AND r.id_business = p_id_business
+        JOIN business b ON b.id_business = p_id_business AND NOT b.disabled
+        WHERE u.id_user = qrt_session_user() AND NOT u.disabled)
 $$;
 
 -- Refuses unless the session user holds the right of the kind in the business.

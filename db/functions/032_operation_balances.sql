@@ -43,7 +43,11 @@ CREATE OR REPLACE FUNCTION "UN_CASumm"(p_id_contragent integer DEFAULT NULL, p_d
                                        p_id_currency integer DEFAULT NULL)
 RETURNS TABLE (id_contragent integer, id_currencyoper integer, summ double precision, opersumm double precision,
                crnname varchar)
-LANGUAGE sql STABLE AS $$
+LANGUAGE plpgsql STABLE AS $$
+#variable_conflict use_column
+BEGIN
+    -- One statement whose plan the session keeps.
+    RETURN QUERY
     SELECT p_id_contragent, s.id_currencysys, round(s.summ, 2)::double precision,
            round(s.opersumm, 2)::double precision, c.name
     FROM (SELECT o.id_currencysys,
@@ -62,7 +66,8 @@ LANGUAGE sql STABLE AS $$
             AND (p_id_currency IS NULL OR o.id_currencysys = p_id_currency)
           GROUP BY o.id_currencysys) s
     LEFT JOIN currency c ON c.id_currency = s.id_currencysys
-    ORDER BY c.name, s.id_currencysys
+    ORDER BY c.name, s.id_currencysys;
+END;
 $$;
 
 -- Balance of an account over all its currencies in the business currency, at
@@ -84,18 +89,32 @@ $$;
 -- its quantity; with no stock the catalogue price and currency of the item.
 CREATE OR REPLACE FUNCTION "PL_GetDefPriceGoods"(p_id integer DEFAULT NULL, p_id_warehouse integer DEFAULT NULL)
 RETURNS TABLE (price double precision, id_currency integer, totalamount double precision)
-LANGUAGE sql STABLE AS $$
-    SELECT CASE WHEN s.qty > 0 THEN (s.val / s.qty)::double precision ELSE g.price END,
-           CASE WHEN s.qty > 0 THEN b.id_currency ELSE coalesce(g.id_currency, b.id_currency) END,
-           round(s.qty, 4)::double precision
+LANGUAGE plpgsql STABLE AS $$
+#variable_conflict use_column
+DECLARE
+    v_qty numeric;
+    v_val numeric;
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM goods g JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods
+                   WHERE g.id_goods = p_id AND op_visible(c.id_business)) THEN
+        RETURN;
+    END IF;
+    IF p_id_warehouse IS NULL THEN
+        SELECT coalesce(sum(m.qty), 0), coalesce(sum(m.val), 0) INTO v_qty, v_val
+        FROM op_stock_move m WHERE m.id_goods = p_id;
+    ELSE
+        SELECT coalesce(sum(m.qty), 0), coalesce(sum(m.val), 0) INTO v_qty, v_val
+        FROM op_stock_move m WHERE m.id_goods = p_id AND m.id_warehouse = p_id_warehouse;
+    END IF;
+    RETURN QUERY
+    SELECT CASE WHEN v_qty > 0 THEN (v_val / v_qty)::double precision ELSE g.price END,
+           CASE WHEN v_qty > 0 THEN b.id_currency ELSE coalesce(g.id_currency, b.id_currency) END,
+           round(v_qty, 4)::double precision
     FROM goods g
     JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods
     JOIN business b ON b.id_business = c.id_business
-    CROSS JOIN LATERAL (SELECT coalesce(sum(m.qty), 0) AS qty, coalesce(sum(m.val), 0) AS val
-                        FROM op_stock_move m
-                        WHERE m.id_goods = g.id_goods
-                          AND (p_id_warehouse IS NULL OR m.id_warehouse = p_id_warehouse)) s
-    WHERE g.id_goods = p_id AND op_visible(c.id_business)
+    WHERE g.id_goods = p_id;
+END;
 $$;
 
 -- Last purchase price of a goods item per base unit: the price of its line in
