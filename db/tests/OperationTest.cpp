@@ -380,3 +380,85 @@ TEST_F(OperationTest, Revisions)
 }
 
 } // namespace
+
+namespace {
+
+// The same-day payment offset keeps the balance, marks the day and adds
+// nothing on a second run; a register import skips unknown objects and rows
+// imported before.
+TEST_F(OperationTest, PaymentOffsetAndImport)
+{
+    const std::string in
+        = add(2, true, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 300, p_summsysfin => 300");
+    visa(in);
+    const std::string out
+        = add(2, false, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 120, p_summsysfin => 120");
+    visa(out);
+    EXPECT_EQ(caBalance(), "180");
+    EXPECT_EQ(scalar(R"(SELECT "__OffPayment"(4101))"), "1");
+    EXPECT_EQ(scalar("SELECT count(*) || ':' || sum(summsys) FROM oper WHERE opervid = 4 AND checkdate IS NOT NULL"),
+        "2:240.00");
+    EXPECT_EQ(caBalance(), "180");
+    EXPECT_EQ(scalar(R"(SELECT "__OffPayment"(4101))"), "1");
+    EXPECT_EQ(scalar("SELECT count(*) FROM oper WHERE opervid = 4"), "2");
+
+    const auto import = [&](const char* summ, const char* type, const char* repr, const char* acc) {
+        return scalar(R"(SELECT "Imp_Oper_UnEdit"(NULL, 101, '15.11.2026', $1, 'Оплата', $2, $3, 'П-1', NULL, $4))",
+            {summ, repr, type, acc});
+    };
+    const std::string id = import("1 500,50", "Приход", "альфа", "касса");
+    EXPECT_GT(std::stoi(id), 0);
+    EXPECT_EQ(
+        scalar("SELECT concat_ws('/', opervid, opertypein, priceoper, id_acc, id_repr, opernum, datecreate::date) "
+               "FROM oper WHERE id_oper = $1::int",
+            {id.c_str()}),
+        "2/t/1500.50/1101/5101/П-1/2026-11-15");
+    EXPECT_EQ(import("1 500,50", "Приход", "Альфа", "Касса"), "0"); // imported before
+    EXPECT_EQ(import("10", "Расход", "Бета", "Касса"), "0"); // unknown representative
+    EXPECT_EQ(import("10", "Расход", "Альфа", "Сейф"), "0"); // unknown account
+    EXPECT_EQ(
+        failure(
+            R"(SELECT "Imp_Oper_UnEdit"(NULL, 101, '15.11.2026', 'десять', NULL, 'Альфа', '+', NULL, NULL, 'Касса'))"),
+        "Неверная сумма: \"десять\"");
+}
+
+// Buffers belong to their user; extra values travel through the header columns;
+// distribution names are unique in the business.
+TEST_F(OperationTest, BuffersExtraDataAndDistributions)
+{
+    const std::string op = add(0, false, "");
+    const std::string buff = scalar(R"(SELECT "OP_BuffAdd"('Мой буфер', 999))");
+    EXPECT_EQ(scalar(R"(SELECT "OP_BuffAddItem"($1::int, $2::int) + "OP_BuffAddItem"($1::int, $2::int))",
+                  {buff.c_str(), op.c_str()}),
+        "2");
+    EXPECT_EQ(scalar("SELECT id_user FROM oper_buff WHERE id_buff = $1::int", {buff.c_str()}), "201");
+    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "OP_BuffOperGetList"($1::int))", {buff.c_str()}), "1");
+    EXPECT_EQ(scalar(R"(SELECT id_oper2 FROM "OP_BuffOperGetList"($1::int))", {buff.c_str()}), op);
+    as("202");
+    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "OP_BuffGetList"(201))"), "0");
+    EXPECT_EQ(failure(R"(SELECT "OP_BuffDel"($1::int))", {buff.c_str()}), "Буфер операций не найден");
+
+    EXPECT_EQ(scalar(R"(SELECT "OP_OperExtDataEdit_v2"($1::int, 2, 7, NULL, 'текст', NULL)
+                             + "OP_OperExtDataEdit_v2"($1::int, 1, 15, 2.5, NULL, NULL))",
+                  {op.c_str()}),
+        "2");
+    EXPECT_EQ(
+        scalar(
+            R"(SELECT string_agg(concat_ws(':', type, numprm, digval, strval), ',') FROM "OP_OperExtDataGet_v2"($1::int)
+                        WHERE digval IS NOT NULL OR strval IS NOT NULL)",
+            {op.c_str()}),
+        "1:15:2.5,2:7:текст");
+    EXPECT_EQ(scalar("SELECT str7 || '/' || dig15 FROM oper WHERE id_oper = $1::int", {op.c_str()}), "текст/2.5");
+    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "OP_OperExtDataGet_v2"(NULL, 101))"), "45");
+
+    as("201");
+    EXPECT_EQ(failure(R"(SELECT "OP_FuncDistribAdd"('Маркетинг', 101))"),
+        "У вас нет прав на операцию \"Справочники\" в бизнесе \"Бизнес 1\"");
+    PQclear(exec("INSERT INTO group_right (id_group, id_business, id_func) VALUES (301, 101, 10)"));
+    const std::string item = scalar(R"(SELECT "OP_FuncDistribAdd"('Маркетинг', 101))");
+    EXPECT_EQ(failure(R"(SELECT "OP_FuncDistribAdd"(' маркетинг ', 101))"), "Такое название уже есть в бизнесе");
+    EXPECT_EQ(scalar(R"(SELECT "OP_FuncDistribEdit"($1::int, 'Реклама'))", {item.c_str()}), "1");
+    EXPECT_EQ(scalar(R"(SELECT string_agg(name, ',') FROM "OP_FuncDistribGetList"(101))"), "Реклама");
+}
+
+} // namespace
