@@ -473,3 +473,24 @@ TEST_F(OperationTest, BuffersExtraDataAndDistributions)
 }
 
 } // namespace
+
+namespace {
+
+// A user limited to permits sees and changes only operations whose counterparty
+// and accounts a permit of his groups names.
+TEST_F(OperationTest, PermitsLimitWhatALimitedUserSees)
+{
+    const std::string op = add(2, true, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 10");
+    PQclear(exec("UPDATE users SET isppp = true WHERE id_user = 201"));
+    const auto seen
+        = [&] { return scalar(R"(SELECT count(*) FROM "OP_OperGetProp_v2"($1::int, false))", {op.c_str()}); };
+    EXPECT_EQ(seen(), "0");
+    EXPECT_EQ(failure(R"(SELECT "OP_OperDel"($1::int))", {op.c_str()}), "Операция " + op + " не найдена");
+    PQclear(exec("INSERT INTO permit (id_group, id_business, id_acc) VALUES (301, 101, 1101)"));
+    EXPECT_EQ(seen(), "0"); // the counterparty is not permitted yet
+    PQclear(exec("INSERT INTO permit (id_group, id_business, id_contragent) VALUES (301, 101, 4101)"));
+    EXPECT_EQ(seen(), "1");
+    EXPECT_EQ(scalar(R"(SELECT "OP_OperDel"($1::int))", {op.c_str()}), "1");
+}
+
+} // namespace
