@@ -1,7 +1,9 @@
 #include "svc_QortObject.h"
 
 #include "MaintenanceMembers.h"
+#include "PackedRecordMembers.h"
 #include "ProviderEngine.h"
+#include "RefDataMembers.h"
 
 #include "QrtValue.h"
 #include "RpcServer.h"
@@ -426,6 +428,8 @@ bool startQortServer(RpcServer& server, const ServerSettings& settings, QString*
         return false;
     }
     registerMaintenanceMembers();
+    registerRefDataMembers();
+    registerPackedRecordMembers();
     registerProviderEngine();
     const ServerSettings copy = settings;
     server.registerClass(
