@@ -17,9 +17,7 @@ namespace {
 
 QString samplePath()
 {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .absoluteFilePath(QStringLiteral("../../docs_templ/TemplateSample.xlsx"));
+    return QDir(QStringLiteral(QRT_SOURCE_ROOT)).absoluteFilePath(QStringLiteral("docs_templ/TemplateSample.xlsx"));
 }
 
 // Records given as lists of values.
