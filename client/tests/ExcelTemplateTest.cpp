@@ -17,7 +17,9 @@ namespace {
 
 QString samplePath()
 {
-    return QDir(QStringLiteral(QRT_SOURCE_ROOT)).absoluteFilePath(QStringLiteral("docs_templ/TemplateSample.xlsx"));
+    return QFileInfo(QStringLiteral(__FILE__))
+        .dir()
+        .absoluteFilePath(QStringLiteral("../../docs_templ/TemplateSample.xlsx"));
 }
 
 // Records given as lists of values.

@@ -181,7 +181,7 @@ TEST_F(AdminTest, ReplicatorAndBusinessProviders)
 // comes from the setting and stays when the setting is empty.
 TEST_F(AdminTest, DemoDataLoadsTwiceAndTakesThePasswordFromTheSetting)
 {
-    const auto file = std::filesystem::path(QRT_SOURCE_ROOT) / "db" / "demo" / "010_admin.sql";
+    const auto file = std::filesystem::path(__FILE__).parent_path().parent_path() / "demo" / "010_admin.sql";
     std::ifstream in(file);
     ASSERT_TRUE(in) << file;
     std::stringstream text;

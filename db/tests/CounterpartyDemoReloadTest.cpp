@@ -17,7 +17,7 @@ protected:
     // Runs db/load on the scratch database; returns its error output on failure.
     std::string load()
     {
-        const QString root = QStringLiteral(QRT_SOURCE_ROOT);
+        const QString root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../.."));
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QDir(root).filePath(QStringLiteral("db/load")), {db->name(), QStringLiteral("--demo")});
