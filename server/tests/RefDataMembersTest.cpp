@@ -205,6 +205,59 @@ TEST_F(RefDataMembersTest, CategoryTreeChanges)
     EXPECT_EQ(callInt("PL_Ctg_GoodsDel", {702}), 1);
 }
 
+// The read members answer their own empty values when nothing is found.
+TEST_F(RefDataMembersTest, ReadersAnswerTheirEmptyValues)
+{
+    login();
+    const QVariant in = QStringLiteral("как было");
+    struct Case {
+        const char* member;
+        QVariantList args;
+        QVariant result;
+        int out = -1; // a by-reference argument to check, or -1
+        QVariant outValue = {};
+    };
+    const Case cases[] = {
+        {"CA_CAGroupGetProp", {501}, QStringLiteral("Поставщики")},
+        {"CA_CAGroupGetProp", {599}, QString()},
+        {"CA_CAGetProp", {601, in, in}, QVariant(), 1, QStringLiteral("Альфа")},
+        {"CA_CAGetProp", {699, in, in}, QVariant(), 2, 0},
+        {"GetFirstRepr", {601}, 912},
+        {"GetFirstRepr", {699}, -1},
+        {"GetWateCtg", {801}, QStringLiteral("Крепеж")},
+        {"GetWateCtg", {899}, nullValue()},
+        {"PL_UN_WareCtgGetProp", {799, 0}, QString()},
+        {"UN_Sel_PL_GoodsCtg", {801}, 701},
+        {"UN_Sel_PL_GoodsCtg", {899}, -1},
+        {"PL_WareMeasureGet", {801, in, in}, 1, 2, QStringLiteral("шт")},
+        {"PL_WareMeasureGet", {899, in, in}, 1, 1, nullValue()},
+        {"PL_WareNameGet", {801, in, in}, 1, 1, QStringLiteral("Болт")},
+    };
+    for (const Case& c : cases) {
+        const QVariant r = call(c.member, c.args);
+        EXPECT_TRUE(sameValue(r, c.result))
+            << c.member << ' ' << c.args.value(0).toInt() << ": " << debugText(r).toStdString();
+        if (c.out >= 0)
+            EXPECT_TRUE(sameValue(last[c.out], c.outValue))
+                << c.member << ' ' << c.args.value(0).toInt() << ": " << debugText(last[c.out]).toStdString();
+    }
+    EXPECT_TRUE(entries.empty()) << log().toStdString();
+}
+
+// WareUnEdit adds on -1 (the new id) and changes otherwise (1); a failure
+// raises behind its prefix.
+TEST_F(RefDataMembersTest, WareUnEditAddsOrChanges)
+{
+    login();
+    const QVariantList rest{kNull, kNull, false, 401, kNull, kNull, kNull, kNull, kNull, kNull, 12.5};
+    const int id = callInt("WareUnEdit", QVariantList{-1, 701, "Шуруп"} + rest);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(value("SELECT price FROM goods WHERE id_goods = " + std::to_string(id)), "12.5");
+    EXPECT_EQ(callInt("WareUnEdit", QVariantList{id, 701, "Шуруп длинный"} + rest), 1);
+    EXPECT_EQ(errorOf("WareUnEdit", QVariantList{-1, 701, "болт"} + rest),
+        "Ошибка при создании - Товар с таким названием уже есть в этой категории");
+}
+
 // The bulk creation of goods: one client transaction; a failed line and a
 // rollback leave nothing of the run, a commit keeps every line.
 TEST_F(RefDataMembersTest, BulkGoodsCreationIsAllOrNothing)
