@@ -1,6 +1,7 @@
 #include "svc_QortObject.h"
 
 #include "MaintenanceMembers.h"
+#include "OperationMembers.h"
 #include "PackedRecordMembers.h"
 #include "ProviderEngine.h"
 #include "RefDataMembers.h"
@@ -428,6 +429,7 @@ bool startQortServer(RpcServer& server, const ServerSettings& settings, QString*
         return false;
     }
     registerMaintenanceMembers();
+    registerOperationMembers();
     registerRefDataMembers();
     registerPackedRecordMembers();
     registerProviderEngine();
