@@ -237,9 +237,10 @@ TEST_F(RefDataMembersTest, ReadersAnswerTheirEmptyValues)
         const QVariant r = call(c.member, c.args);
         EXPECT_TRUE(sameValue(r, c.result))
             << c.member << ' ' << c.args.value(0).toInt() << ": " << debugText(r).toStdString();
-        if (c.out >= 0)
+        if (c.out >= 0) {
             EXPECT_TRUE(sameValue(last[c.out], c.outValue))
                 << c.member << ' ' << c.args.value(0).toInt() << ": " << debugText(last[c.out]).toStdString();
+        }
     }
     EXPECT_TRUE(entries.empty()) << log().toStdString();
 }
