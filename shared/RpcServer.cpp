@@ -180,6 +180,8 @@ private:
         if (!m_socket)
             return;
         m_socket->write(encodeFrame(message));
+        // Out now, not on the event loop's next turn.
+        m_socket->flush();
     }
 
     void closeWithError(const QString& message)

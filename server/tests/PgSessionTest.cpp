@@ -5,6 +5,7 @@
 #include "QrtValue.h"
 #include "TestDatabase.h"
 
+#include <cmath>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -222,6 +223,68 @@ TEST_F(SessionTest, LostConnectionIsItsOwnClassAndRollsBack)
     }
     EXPECT_FALSE(session.inTransaction());
     EXPECT_EQ(count(), "0");
+}
+
+TEST_F(SessionTest, BinaryResultsReadAsTheTextOnes)
+{
+    PQclear(exec("CREATE FUNCTION t_kinds() RETURNS TABLE (i2 smallint, i4 integer, i8 bigint, f8 float8, "
+                 "n numeric, d date, ts timestamp(3), tx text, bp char(3), vc varchar, by bytea, b boolean, o oid) "
+                 "LANGUAGE sql AS $$ VALUES "
+                 "((-32768)::smallint, -2147483648, -9223372036854775808, -0.1::float8, 0::numeric, "
+                 "date '0001-01-01', timestamp '1999-12-31 23:59:59.9995', 'Текст', 'ab', '', '\\x00ff'::bytea, "
+                 "true, 4294967295::oid), "
+                 "(32767::smallint, 2147483647, 9223372036854775807, 1e300, -12345678901234.56789012, "
+                 "date '9999-12-31', timestamp '2024-02-29 13:14:15.678', '', 'абв', 'x', ''::bytea, false, 0), "
+                 "(0::smallint, 0, 0, 'NaN', 'NaN', 'infinity', '-infinity', NULL, NULL, NULL, NULL, NULL, NULL), "
+                 "(1::smallint, 1, 1, 'Infinity', 0.000100, '-infinity', 'infinity', 'a', 'a', 'a', 'a', true, 1), "
+                 "(2::smallint, 2, 2, 5e-324, 123456789012345678901234567890123456789.5, date '2000-01-01', "
+                 "timestamp '1969-12-31 23:59:59.999', 'b', 'b', 'b', 'b', false, 2), "
+                 "(3::smallint, 3, 3, 1, 10000.0001, date '1970-01-01', timestamp '2000-01-01', 'c', 'c', 'c', "
+                 "'c', true, 3) $$"));
+    const ResultSet text = toResultSet(session.queryPositional("t_kinds", {}, 30, false).get());
+    const ResultSet binary = toResultSet(session.queryPositional("t_kinds", {}, 30, true).get());
+    ASSERT_EQ(text.rows.size(), 6);
+    ASSERT_EQ(binary.rows.size(), text.rows.size());
+    for (qsizetype r = 0; r < text.rows.size(); ++r)
+        for (qsizetype c = 0; c < text.columns.size(); ++c) {
+            const QVariant& a = text.rows[r][c];
+            const QVariant& b = binary.rows[r][c];
+            const bool bothNaN = valueKind(a) == ValueKind::Double && valueKind(b) == ValueKind::Double
+                && std::isnan(a.toDouble()) && std::isnan(b.toDouble());
+            EXPECT_TRUE(bothNaN || sameValue(a, b))
+                << "row " << r << " column " << text.columns[c].toStdString() << ": " << debugText(a).toStdString()
+                << " / " << debugText(b).toStdString();
+        }
+}
+
+TEST_F(SessionTest, PreparedCallFollowsAFunctionWhoseResultChanged)
+{
+    PQclear(exec("CREATE FUNCTION t_shape() RETURNS TABLE (a integer) LANGUAGE sql AS $$ SELECT 1 $$"));
+    EXPECT_EQ(session.callPositional("t_shape", {}).columns.size(), 1);
+    PQclear(exec("DROP FUNCTION t_shape()"));
+    PQclear(exec("CREATE FUNCTION t_shape() RETURNS TABLE (a integer, b text) LANGUAGE sql AS $$ SELECT 2, 'b' $$"));
+    const ResultSet r = session.callPositional("t_shape", {});
+    ASSERT_EQ(r.columns.size(), 2);
+    EXPECT_EQ(r.rows[0][1].toString(), "b");
+    // The same inside a client transaction, which the failed first try does not doom.
+    session.begin();
+    session.execInternal("DROP FUNCTION t_shape()");
+    session.execInternal("CREATE FUNCTION t_shape() RETURNS TABLE (c text) LANGUAGE sql AS $$ SELECT 'c' $$");
+    EXPECT_EQ(session.callPositional("t_shape", {}).rows[0][0].toString(), "c");
+    session.callFunction("t_add", {{"p_v", QVariant(5)}});
+    session.commit();
+    EXPECT_EQ(count(), "1");
+}
+
+TEST_F(SessionTest, TimeOutIsSetAgainWhenARollbackUndidIt)
+{
+    // 1 s in force, then 30 s set inside a transaction that is rolled back:
+    // the server is back at 1 s, so the next 30 s call must set it again.
+    session.callFunction("t_sleep", {{"p_s", QVariant(0.0)}}, 1);
+    session.begin();
+    session.callFunction("t_sleep", {{"p_s", QVariant(0.0)}});
+    session.rollback();
+    EXPECT_EQ(session.callFunction("t_sleep", {{"p_s", QVariant(1.3)}}).rows[0][0].toInt(), 1);
 }
 
 // ---------------------------------------------------------------- member pattern
