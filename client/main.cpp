@@ -1,6 +1,8 @@
 // Vexlor_QRT: the desktop client.
 
 #include "ClientInfo.h"
+#include "ClientRegistry.h"
+#include "refdata/RefData.h"
 #include "uDM.h"
 #include "uMain.h"
 
@@ -15,6 +17,10 @@ int main(int argc, char** argv)
     app.setApplicationName(QStringLiteral("Vexlor_QRT"));
     app.setApplicationDisplayName(qrt::client::applicationTitle());
     app.setQuitOnLastWindowClosed(false);
+
+    // Each subsystem registers its windows; static libraries drop
+    // self-registering objects, so the list is explicit.
+    qrt::client::SetupRefData(qrt::client::ClientRegistry::instance());
 
     auto dm = std::make_unique<qrt::client::TDM>();
     dm->DataModuleCreate();

@@ -28,7 +28,10 @@ function(qrt_test_suite)
     if(base IN_LIST ARG_DB_FILES)
       set(exe_labels db)
     endif()
+    # Tests run from the build root, where the compiler ran: __FILE__ may be
+    # relative to it (ccache's base_dir rewrites source paths).
     gtest_discover_tests(${exe}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS "${exe_labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()

@@ -186,7 +186,7 @@ constexpr MemberBinding kBindings[] = {
     {"PL_GetAccSum",                "PL_GetAccSum",                "",                   Open,   Opened,  LogRet,   M1},
     // Currencies and rate sources
     {"CurByID",                     "Crn_CurrencyByID",            "",                   Open,   IfRow,   LogRet,   M1,     "",                "",            AsVar,  0,  0,   true},
-    {"CurrencyAdd_2",               "Crn_2_CurrencyAdd",           "",                   Exec,   RetVal,  LogRet,   M1},
+    {"CurrencyAdd_2",               "Crn_2_CurrencyAdd",           "",                   Exec,   RetVal,  LogRaise, M1},
     {"CurrencyEdit_2",              "Crn_2_CurrencyEdit",          "",                   Exec,   One,     LogRaise, M1,     "",                "",            AsVar,  0,  180},
     {"CurrencyEditRate",            "Crn_CurrencyEditRate",        "",                   Exec,   One,     LogRet,   M1},
     {"Crn_URLAdd",                  "Crn_URLAdd",                  "",                   Exec,   RetVal,  LogRet,   M1},

@@ -1,6 +1,7 @@
 #include "svc_QortObject.h"
 
 #include "MaintenanceMembers.h"
+#include "OperationMembers.h"
 #include "ProviderEngine.h"
 
 #include "QrtValue.h"
@@ -426,6 +427,7 @@ bool startQortServer(RpcServer& server, const ServerSettings& settings, QString*
         return false;
     }
     registerMaintenanceMembers();
+    registerOperationMembers();
     registerProviderEngine();
     const ServerSettings copy = settings;
     server.registerClass(

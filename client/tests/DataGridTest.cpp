@@ -1,7 +1,11 @@
 #include "DataGrid.h"
+#include "GridLayout.h"
+#include "RegistrySettings.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace qrt;
@@ -268,43 +272,32 @@ TEST_F(GridFixture, ValueListUnderTheOtherFiltersWithProgress)
     EXPECT_TRUE(positions.isEmpty()) << "the list is cached while no filter is typed";
 }
 
+// The one layout mechanism: widths, hidden and moved columns and the sort
+// go through the settings store to another grid over the same columns.
 TEST_F(GridFixture, LayoutRoundTrip)
 {
+    QTemporaryDir dir;
+    SetRegistryFile(dir.filePath(QStringLiteral("reg.ini")));
     QHeaderView* h = grid.view()->horizontalHeader();
     grid.view()->setColumnWidth(1, 222);
     grid.view()->setColumnHidden(3, true);
     h->moveSection(h->visualIndex(2), 0);
     ds.setSort({{QStringLiteral("Name"), true}});
-    const QByteArray saved = grid.saveLayoutBytes();
+    SaveGridEhLayout(&grid, s("TLayout"));
 
     ClientDataSet ds2;
     ds2.open(goods());
     DataGrid other;
     other.setDataSet(&ds2);
     other.setColumns(goodsColumns());
-    other.restoreLayoutBytes(saved);
+    LoadGridEhLayout(&other, s("TLayout"));
     QHeaderView* h2 = other.view()->horizontalHeader();
     EXPECT_EQ(h2->sectionSize(1), 222);
     EXPECT_TRUE(h2->isSectionHidden(3));
     EXPECT_EQ(h2->logicalIndex(0), 2);
     ASSERT_EQ(ds2.sort().size(), 1);
     EXPECT_TRUE(ds2.sort().first().descending);
-
-    // Positions beyond the columns and unknown titles are ignored.
-    QVariantMap layout = grid.saveLayout();
-    QVariantList cols = layout.value(QStringLiteral("columns")).toList();
-    QVariantMap first = cols.first().toMap();
-    first.insert(QStringLiteral("position"), 40);
-    cols[0] = first;
-    QVariantMap ghost;
-    ghost.insert(QStringLiteral("title"), s("Нет такой"));
-    ghost.insert(QStringLiteral("width"), 5);
-    cols.append(ghost);
-    layout.insert(QStringLiteral("columns"), cols);
-    other.restoreLayout(layout);
-    EXPECT_EQ(h2->count(), 4);
-    other.restoreLayoutBytes(QByteArray("garbage"));
-    EXPECT_EQ(h2->sectionSize(1), 222);
+    SetRegistryFile({});
 }
 
 // Columns set before the data set, or kept over a change of data set, stay.

@@ -3,15 +3,21 @@
 
 #include "TestDatabase.h"
 
+#include "BsnSelector.h"
+#include "CardFrame.h"
 #include "ClientDataSet.h"
+#include "ClientRegistry.h"
 #include "DataGrid.h"
 #include "DialogService.h"
 #include "GridExport.h"
+#include "ListWindow.h"
 #include "RegistrySettings.h"
 #include "RpcConnection.h"
 #include "RpcProviderSource.h"
 #include "XlsxDesktop.h"
 #include "XlsxWorkbook.h"
+#include "refdata/RefData.h"
+#include "refdata/frCurrencyList.h"
 #include "uDM.h"
 #include "uLogIn.h"
 #include "uMain.h"
@@ -21,7 +27,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -93,6 +101,9 @@ protected:
     void TearDown() override
     {
         TLogInForm::setExecHook({});
+        TBsnSelector::setExecHook({});
+        TCardDialog::setExecHook({});
+        ClientRegistry::instance().clear();
         DialogService::setHandler({});
         SetRegistryFile({});
         SetClientIniPath({});
@@ -176,6 +187,36 @@ protected:
         mervix.start(mervixPath, {"--config", mervixDir, "--listen", QStringLiteral("127.0.0.1:%1").arg(mervixPort)});
         ASSERT_TRUE(waitForPort(qortPort, qort)) << "svc_Qort does not serve";
         ASSERT_TRUE(waitForPort(mervixPort, mervix)) << "svc_Mervix does not serve";
+    }
+
+    // The client's INI names both servers; the splash and the day reminder are off.
+    void prepareClient()
+    {
+        SetRegistryFile(dir.filePath("reg.ini"));
+        SetClientIniPath(dir.filePath("Vexlor_QRT.ini"));
+        writeFile(dir.filePath("Vexlor_QRT.ini"),
+            QStringLiteral("[AppServer]\nHostName=127.0.0.1\nPort=%1\nFilterPort=%2\nDBName=%3\n")
+                .arg(qortPort)
+                .arg(mervixPort)
+                .arg(db->name()));
+        RegKey key(QString::fromLatin1(kRegRoot));
+        key.setInteger("ShowSplash", 0);
+        key.setInteger("FOpenDay", 0);
+    }
+
+    // Logs the data module in with the name and password.
+    void login(TDM& dm, const QString& name, const QString& password)
+    {
+        int attempts = 0;
+        TLogInForm::setExecHook([&](TLogInForm& f) {
+            if (++attempts > 1)
+                return false;
+            f.edName->setText(name);
+            f.edPassword->setText(password);
+            return true;
+        });
+        dm.DataModuleCreate();
+        ASSERT_FALSE(dm.loginFailed()) << name.toStdString();
     }
 
     quint16 qortPort = 0;
@@ -329,6 +370,137 @@ TEST_F(EndToEnd, ContactListThroughTheKit)
     EXPECT_EQ(book.text(1, 3), QStringLiteral("Телефон"));
     EXPECT_EQ(book.text(3, 1), QString::fromUtf8("Аксенов Аким"));
     EXPECT_EQ(book.text(4, 3), QStringLiteral("+7 900 000-00-00"));
+}
+
+// The currency windows on the real servers: the list opens from the main
+// window, the card adds a currency and changes a rate, a duplicate name is
+// refused with the server's reason while the card stays open, and a user
+// without right 9 is refused by the client and by the server.
+TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
+{
+    if (!db)
+        return;
+    startServers();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    prepareClient();
+    QStringList boxes;
+    DialogService::setHandler([&](const DialogRequest& r) {
+        boxes << r.caption + " | " + r.text;
+        return QMessageBox::Yes;
+    });
+    SetupRefData(ClientRegistry::instance());
+    const QString td = QString::fromStdString(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
+
+    {
+        TDM dm;
+        login(dm, "admin", QString::fromUtf8(kAdminPassword));
+        if (HasFatalFailure())
+            return;
+        TMainForm form(dm);
+        form.show();
+        ASSERT_TRUE(form.action("aShowCurrencyList")->isEnabled());
+        form.action("aShowCurrencyList")->trigger();
+        TListWindow* window = TListWindow::bringForward("TCurrencyList");
+        ASSERT_NE(window, nullptr) << boxes.join(" / ").toStdString();
+        auto* list = qobject_cast<TfCurrencyList*>(window->frame());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(form.mdiArea()->subWindowList().size(), 1);
+        // Several businesses and none chosen: the list shows, adding waits for a business.
+        EXPECT_GT(list->dataSet()->recordCount(), 0);
+        EXPECT_FALSE(list->aNewCurrency->isEnabled());
+
+        TBsnSelector::setExecHook([&](TBsnSelector& s) {
+            s.dataSet()->locate("id_business", td.toInt());
+            return int(QDialog::Accepted);
+        });
+        list->bsnSelector()->Button1Click();
+        EXPECT_EQ(list->selectedBusiness(), td.toInt());
+        EXPECT_TRUE(list->aNewCurrency->isEnabled());
+        const int inBusiness = list->dataSet()->recordCount();
+
+        // A new currency through the card: the list stands on it afterwards.
+        auto fillCard = [](TCardDialog& d, const char* name) {
+            auto* card = static_cast<TfCurProp*>(d.card());
+            EXPECT_EQ(d.windowTitle(), "Новая валюта");
+            card->edName->setText(QString::fromUtf8(name));
+            card->edShortName->setText("фунт");
+            card->edISOCode->setText("GBP");
+            card->edNumberCode->setText("826");
+            card->edValue->setText("1");
+            card->edRate->setText("115,25");
+            d.okButton()->click();
+            return d.result();
+        };
+        TCardDialog::setExecHook([&](TCardDialog& d) { return fillCard(d, "Фунт стерлингов"); });
+        list->aNewCurrency->trigger();
+        ASSERT_EQ(list->dataSet()->recordCount(), inBusiness + 1) << boxes.join(" / ").toStdString();
+        EXPECT_EQ(list->dataSet()->asString(u"Name"), "Фунт стерлингов");
+        const QString gbp = list->dataSet()->asString(u"Id_Currency");
+        EXPECT_EQ(scalar("SELECT id_bsn || ' ' || rate || ' ' || fastaccess || ' ' || avforpay FROM currency "
+                         "WHERE id_currency = $1::int",
+                      {gbp.toStdString().c_str()}),
+            td.toStdString() + " 115.25 true true");
+
+        // A changed rate is confirmed with its change line and saved.
+        boxes.clear();
+        TCardDialog::setExecHook([&](TCardDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Валюта - Фунт стерлингов");
+            static_cast<TfCurProp*>(d.card())->edRate->setText("120");
+            d.okButton()->click();
+            return d.result();
+        });
+        list->aEditCurrency->trigger();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].startsWith("Подтвердите изменения | Были изменены следующие данные:"));
+        EXPECT_TRUE(boxes[0].contains("курс")) << boxes[0].toStdString();
+        EXPECT_EQ(scalar("SELECT rate FROM currency WHERE id_currency = $1::int", {gbp.toStdString().c_str()}), "120");
+        EXPECT_EQ(list->dataSet()->asString(u"Id_Currency"), gbp);
+
+        // The same name again: the server's reason, the card stays open, nothing is written.
+        boxes.clear();
+        bool stayedOpen = false;
+        TCardDialog::setExecHook([&](TCardDialog& d) {
+            fillCard(d, "фунт стерлингов");
+            stayedOpen = d.result() != QDialog::Accepted;
+            return int(QDialog::Rejected);
+        });
+        list->aNewCurrency->trigger();
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].startsWith("Ошибка сохранения | ")) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains("уже есть")) << boxes[0].toStdString();
+        EXPECT_EQ(list->dataSet()->recordCount(), inBusiness + 1);
+
+        // Opening again brings the same window forward.
+        form.action("aShowCurrencyList")->trigger();
+        EXPECT_EQ(form.mdiArea()->subWindowList().size(), 1);
+        EXPECT_EQ(list->selectedBusiness(), td.toInt());
+        form.mdiArea()->closeAllSubWindows();
+    }
+
+    // A manager without right 9: the client refuses the list, the server the write.
+    PQclear(exec("INSERT INTO users (login, password, lastname, firstname) "
+                 "VALUES ('manager', crypt('Пароль менеджера', gen_salt('bf')), 'Менеджер', 'Тест')"));
+    PQclear(exec("INSERT INTO user_group_member (id_group, id_user) SELECT g.id_group, u.id_user "
+                 "FROM user_group g, users u WHERE g.name = 'Менеджеры' AND u.login = 'manager'"));
+    boxes.clear();
+    TDM dm;
+    login(dm, "manager", QStringLiteral("Пароль менеджера"));
+    if (HasFatalFailure())
+        return;
+    ActionGuard::run([] { ShowCurrencyList(); });
+    EXPECT_EQ(TListWindow::bringForward("TCurrencyList"), nullptr);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().startsWith("Нет прав!!! | ")) << boxes.last().toStdString();
+    try {
+        dm.call(
+            "CurrencyAdd_2", {"Франк", "фр", "CHF", "756", true, 1, 80.0, true, QVariant(), td.toInt(), QVariant()});
+        ADD_FAILURE() << "the server wrote a currency for a user without the right";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("нет прав")) << e.what();
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM currency WHERE name = 'Франк'"), "0");
 }
 
 } // namespace

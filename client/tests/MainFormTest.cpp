@@ -3,6 +3,7 @@
 
 #include "LoginFakeServerTest.h"
 
+#include "ClientRegistry.h"
 #include "DialogService.h"
 #include "RegistrySettings.h"
 #include "WindowMessages.h"
@@ -46,6 +47,7 @@ protected:
     {
         DialogService::setHandler({});
         SetRegistryFile({});
+        ClientRegistry::instance().clear();
     }
     bool visible(TMainForm& f, const char* name)
     {
@@ -128,6 +130,24 @@ TEST_F(MainFormTest, SimpleModeKeepsRightsHidden)
     EXPECT_TRUE(visible(f, "aShowBalance_V2"));
 }
 
+// A subsystem's registered opener enables its action; an error of the opener
+// reaches the user instead of leaving the slot.
+TEST_F(MainFormTest, RegisteredOpenersEnableTheirActions)
+{
+    int opened = 0;
+    ClientRegistry::instance().addOpener(QStringLiteral("aShowCurrencyList"), [&] {
+        ++opened;
+        throw UserError(QStringLiteral("сбой окна"));
+    });
+    TMainForm f(dm);
+    EXPECT_TRUE(f.action("aShowCurrencyList")->isEnabled());
+    EXPECT_FALSE(f.action("aShowURLList")->isEnabled());
+    f.action("aShowCurrencyList")->trigger();
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains("сбой окна"));
+}
+
 TEST_F(MainFormTest, StatusTextsByMessage)
 {
     TMainForm f(dm);
@@ -139,7 +159,7 @@ TEST_F(MainFormTest, StatusTextsByMessage)
     for (int i = 0; i < TMainForm::kStatusPanels; ++i)
         EXPECT_NE(f.statusText(i), "лишнее");
     int refreshed = 0;
-    f.refreshArcOper = [&](int id) { refreshed = id; };
+    Hooks().refreshArcOper = [&](int id) { refreshed = id; };
     QCoreApplication::postEvent(&f, new WindowMessageEvent(WM_OPERCHANGED, 42));
     QCoreApplication::processEvents();
     EXPECT_EQ(refreshed, 42);
@@ -161,7 +181,7 @@ TEST_F(MainFormTest, AccrualOnShowAndTimerNeedRight5000)
             fakeState().rightsInBusiness = {{5000, 3}};
         dm.config.DefB_APN = c.business;
         int runs = 0;
-        dm.accrualRunner = [&](QWidget*, int, int) { ++runs; };
+        Hooks().runAccrual = [&](QWidget*, int, int) { ++runs; };
         TMainForm f(dm);
         f.show();
         EXPECT_EQ(runs, c.expectedRuns);
@@ -169,7 +189,7 @@ TEST_F(MainFormTest, AccrualOnShowAndTimerNeedRight5000)
         EXPECT_EQ(f.accrualTimer()->interval(), 1200000);
         if (c.timer) {
             // A failing run is ignored and the timer goes on.
-            dm.accrualRunner = [&](QWidget*, int, int) {
+            Hooks().runAccrual = [&](QWidget*, int, int) {
                 ++runs;
                 throw UserError("сбой");
             };

@@ -2,6 +2,7 @@
 
 #include "LoginFakeServerTest.h"
 
+#include "ClientRegistry.h"
 #include "DialogService.h"
 #include "RegistrySettings.h"
 #include "uDM.h"
@@ -35,6 +36,7 @@ protected:
     {
         DialogService::setHandler({});
         SetRegistryFile({});
+        ClientRegistry::instance().clear();
     }
     QTemporaryDir dir;
     qrt::test::FakeServers servers;
@@ -70,7 +72,7 @@ TEST_F(RightsTest, AccrualRunsOnlyWithRight5000InItsBusiness)
 {
     fakeState().rightsInBusiness = {{5000, 3}};
     QList<int> runs;
-    dm.accrualRunner = [&](QWidget*, int rule, int bsn) { runs << rule << bsn; };
+    Hooks().runAccrual = [&](QWidget*, int rule, int bsn) { runs << rule << bsn; };
     dm.RunAccrualGeneration(nullptr, -1, 4);
     dm.RunAccrualGeneration(nullptr, -1, -1);
     EXPECT_TRUE(runs.isEmpty());

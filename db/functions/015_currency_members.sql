@@ -19,6 +19,19 @@ BEGIN
 END;
 $$;
 
+-- A currency's name is unique within its business (shared currencies among
+-- themselves), without regard to letter case; p_id is the currency changed.
+CREATE OR REPLACE FUNCTION qrt_currency_unique(p_id integer, p_bsn integer, p_name text) RETURNS void
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM currency c
+               WHERE c.id_bsn IS NOT DISTINCT FROM p_bsn AND lower(c.name) = lower(btrim(p_name))
+                 AND c.id_currency IS DISTINCT FROM p_id) THEN
+        RAISE EXCEPTION 'Валюта с названием "%" уже есть', btrim(p_name);
+    END IF;
+END;
+$$;
+
 -- Adds a currency (never a base one); returns its id.
 CREATE OR REPLACE FUNCTION "Crn_2_CurrencyAdd"(
     p_name text DEFAULT NULL, p_shortname text DEFAULT NULL, p_isocode text DEFAULT NULL,
@@ -33,6 +46,7 @@ DECLARE
 BEGIN
     PERFORM qrt_require_right(ARRAY[9, 10], v_bsn);
     PERFORM qrt_currency_check(p_name, p_value, p_rate, false);
+    PERFORM qrt_currency_unique(NULL, v_bsn, p_name);
     INSERT INTO currency (id_bsn, name, shortname, isocode, numbercode, fastaccess, value, rate, avforpay, id_url,
                           doccurpartname)
     VALUES (v_bsn, btrim(p_name), btrim(p_shortname), upper(btrim(p_isocode)), btrim(p_numbercode),
@@ -64,6 +78,7 @@ BEGIN
         PERFORM qrt_require_right(ARRAY[9, 10], p_id_bsn);
     END IF;
     PERFORM qrt_currency_check(p_name, p_value, p_rate, v_old.base);
+    PERFORM qrt_currency_unique(p_id_currency, CASE WHEN p_id_bsn >= 0 THEN p_id_bsn ELSE v_old.id_bsn END, p_name);
     UPDATE currency c
     SET name = btrim(p_name), shortname = btrim(p_shortname), isocode = upper(btrim(p_isocode)),
         numbercode = btrim(p_numbercode), fastaccess = coalesce(p_fastaccess, c.fastaccess), value = p_value,

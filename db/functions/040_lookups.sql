@@ -180,16 +180,8 @@ LANGUAGE sql STABLE AS $$
     SELECT * FROM v WHERE (SELECT count(*) FROM v) = 1
 $$;
 
--- Signed movements of an account up to a moment (NULL: now), one row per
--- operation currency: incoming adds, outgoing subtracts, the other side of a
--- transfer between own accounts the opposite. No operations are kept yet, so
--- there are none; the operations family replaces this function with the
--- same signature, and UN_AccSumm follows.
-CREATE OR REPLACE FUNCTION lk_acc_movements(p_id_acc integer, p_date timestamp)
-RETURNS TABLE (id_currency integer, summ numeric)
-LANGUAGE sql STABLE AS $$
-    SELECT NULL::integer, NULL::numeric WHERE false
-$$;
+-- The account's movements (lk_acc_movements) are read from the operations
+-- (032_operation_balances.sql).
 
 -- Balance of an account at a moment (NULL: now) in every currency with a
 -- balance, or in one currency; sums rounded to cents, zero balances left out,

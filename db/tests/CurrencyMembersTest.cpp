@@ -72,6 +72,24 @@ TEST_F(CurrencyMembersTest, AddAndEditTreatBusinessMinus1AsNoBusiness)
     EXPECT_EQ(scalar("SELECT coalesce(rate::text, '-') FROM currency WHERE id_currency = $1::int", {rub.c_str()}), "-");
 }
 
+// A name is taken once per business, without regard to letter case; an edit
+// may keep its own name but not take another currency's.
+TEST_F(CurrencyMembersTest, NameIsUniqueWithinItsBusiness)
+{
+    const char* add = "SELECT \"Crn_2_CurrencyAdd\"($1, 'фр', 'CHF', '756', true, 1, 80, true, NULL, $2::int)";
+    const auto chf = scalar(add, {"Франк", a.c_str()});
+    EXPECT_EQ(failure(add, {" франк ", a.c_str()}), "Валюта с названием \"франк\" уже есть");
+    EXPECT_NE(scalar(add, {"Франк", "-1"}), "");
+    const auto other = scalar(add, {"Франк2", a.c_str()});
+    EXPECT_EQ(
+        failure("SELECT \"Crn_2_CurrencyEdit\"($1::int, 'ФРАНК', 'фр', 'CHF', '756', true, 1, 80, true, NULL, -1)",
+            {other.c_str()}),
+        "Валюта с названием \"ФРАНК\" уже есть");
+    EXPECT_EQ(scalar("SELECT \"Crn_2_CurrencyEdit\"($1::int, 'Франк', 'фр', 'CHF', '756', true, 1, 81, true, NULL, -1)",
+                  {chf.c_str()}),
+        "1");
+}
+
 TEST_F(CurrencyMembersTest, RefusesValuesTheEditorsWouldDivideBy)
 {
     struct Case {

@@ -150,13 +150,6 @@ public:
     ClientDataSet* cdsBJ_ByOper = nullptr;
     ClientDataSet* cdsGoodsProp = nullptr;
 
-    // Hooks that later subsystems fill: the accrual window, the archive window
-    // and the currency card.
-    std::function<void(QWidget* owner, int ruleId, int business)> accrualRunner;
-    std::function<int()> arcBsnId;
-    std::function<QWidget*()> arcHandle;
-    std::function<bool(const QVariant& currencyId, const QVariant& business)> editCurrency;
-
     // Tests replace the connections' options (TLS, time-outs).
     RpcConnectOptions connectOptions(const QString& className) const;
 

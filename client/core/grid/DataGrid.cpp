@@ -2,8 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCborMap>
-#include <QCborValue>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -786,97 +784,6 @@ QStringList DataGrid::filterValueList(int column)
     if (others.isTrue())
         m_valueCache.insert(column, list);
     return list;
-}
-
-// ---- layout ------------------------------------------------------------------------
-
-QVariantMap DataGrid::saveLayout() const
-{
-    const QHeaderView* h = m_view->horizontalHeader();
-    QVariantList cols;
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        const GridColumn& gc = m_model->columns()[c];
-        QVariantMap m;
-        m.insert(QStringLiteral("title"), gc.title);
-        m.insert(QStringLiteral("field"), gc.field);
-        m.insert(QStringLiteral("width"), h->sectionSize(c) > 0 ? h->sectionSize(c) : gc.width);
-        m.insert(QStringLiteral("visible"), !h->isSectionHidden(c));
-        m.insert(QStringLiteral("position"), h->visualIndex(c));
-        cols.append(m);
-    }
-    QVariantList sort;
-    if (m_ds)
-        for (const SortField& s : m_ds->sort()) {
-            QVariantMap m;
-            m.insert(QStringLiteral("field"), s.field);
-            m.insert(QStringLiteral("descending"), s.descending);
-            sort.append(m);
-        }
-    QVariantMap out;
-    out.insert(QStringLiteral("columns"), cols);
-    out.insert(QStringLiteral("sort"), sort);
-    return out;
-}
-
-void DataGrid::restoreLayout(const QVariantMap& layout)
-{
-    QHeaderView* h = m_view->horizontalHeader();
-    const int n = m_model->columnCount();
-    std::vector<std::pair<int, int>> moves; // position, logical
-    for (const QVariant& item : layout.value(QStringLiteral("columns")).toList()) {
-        const QVariantMap m = item.toMap();
-        int logical = -1;
-        const QString title = m.value(QStringLiteral("title")).toString();
-        for (int c = 0; c < n && logical < 0; ++c)
-            if (m_model->columns()[c].title == title)
-                logical = c;
-        if (logical < 0 && !m.value(QStringLiteral("field")).toString().isEmpty())
-            logical = m_model->columnOfField(m.value(QStringLiteral("field")).toString());
-        if (logical < 0)
-            continue;
-        bool ok = false;
-        const int width = m.value(QStringLiteral("width")).toInt(&ok);
-        if (ok && width > 0)
-            m_view->setColumnWidth(logical, width);
-        if (m.contains(QStringLiteral("visible"))) {
-            const bool visible = m.value(QStringLiteral("visible")).toBool();
-            m_view->setColumnHidden(logical, !visible);
-            m_model->column(logical).visible = visible;
-        }
-        const int pos = m.value(QStringLiteral("position")).toInt(&ok);
-        if (ok && pos >= 0 && pos < n)
-            moves.emplace_back(pos, logical);
-    }
-    std::sort(moves.begin(), moves.end());
-    for (const auto& [pos, logical] : moves)
-        h->moveSection(h->visualIndex(logical), pos);
-    if (m_ds && m_ds->isActive() && layout.contains(QStringLiteral("sort"))) {
-        QList<SortField> sort;
-        for (const QVariant& item : layout.value(QStringLiteral("sort")).toList()) {
-            const QVariantMap m = item.toMap();
-            const int fi = m_ds->fieldIndex(m.value(QStringLiteral("field")).toString());
-            if (fi < 0 || m_ds->field(fi).kind == FieldKind::Calculated || m_ds->field(fi).kind == FieldKind::Lookup)
-                continue;
-            sort.append(SortField{m_ds->field(fi).def.name, m.value(QStringLiteral("descending")).toBool(), true});
-        }
-        try {
-            m_ds->setSort(sort, sort.size() == 1 ? QStringLiteral("ix") + sort.first().field : QString());
-        } catch (const DataSetError&) {
-        }
-    }
-    layoutOverlays();
-}
-
-QByteArray DataGrid::saveLayoutBytes() const
-{
-    return QCborValue::fromVariant(saveLayout()).toCbor();
-}
-
-void DataGrid::restoreLayoutBytes(const QByteArray& bytes)
-{
-    const QCborValue v = QCborValue::fromCbor(bytes);
-    if (v.isMap())
-        restoreLayout(v.toMap().toVariantMap());
 }
 
 } // namespace qrt::client

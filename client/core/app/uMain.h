@@ -38,8 +38,6 @@ public:
     // Wires an action to the window that a subsystem opens; the action is
     // enabled from then on and its handler runs inside the action guard.
     void setOpener(const QString& actionName, std::function<void()> opener);
-    // The operations archive that WM_OPERCHANGED is passed on to.
-    std::function<void(int operId)> refreshArcOper;
 
     QMdiArea* mdiArea() const { return m_mdi; }
     QMenu* reportsMenu() const { return miRep; }

@@ -1,6 +1,7 @@
 #include "uDM.h"
 
 #include "ClientInfo.h"
+#include "ClientRegistry.h"
 #include "DataSetHelpers.h"
 #include "DialogService.h"
 #include "QrtValue.h"
@@ -487,12 +488,12 @@ QString TDM::GetClosedDayList()
 
 int TDM::GetArcBsnID() const
 {
-    return arcBsnId ? arcBsnId() : -1;
+    return Hooks().arcBsnId ? Hooks().arcBsnId() : -1;
 }
 
 QWidget* TDM::GetArcHandle() const
 {
-    return arcHandle ? arcHandle() : nullptr;
+    return Hooks().arcHandle ? Hooks().arcHandle() : nullptr;
 }
 
 bool TDM::GetBsnSingleAcc(const QVariant& business, QVariant& accId, QString& accName)
@@ -519,8 +520,8 @@ void TDM::RunAccrualGeneration(QWidget* owner, int ruleId, int business)
 {
     if (business <= 0 || !HasRight(5000, business))
         return;
-    if (accrualRunner)
-        accrualRunner(owner, ruleId, business);
+    if (Hooks().runAccrual)
+        Hooks().runAccrual(owner, ruleId, business);
 }
 
 // ---------------------------------------------------------------------------
@@ -667,9 +668,10 @@ void TDM::RateMenuClick(QAction* item)
     }
     auto* menu = qobject_cast<QMenu*>(item->parent());
     const QVariant business = menu ? menu->property("business") : QVariant();
-    if (!editCurrency)
+    if (!Hooks().editCurrency)
         throw UserError(QStringLiteral("Карточка валюты пока недоступна"));
-    if (editCurrency(data[1], business) && menu)
+    QVariant currencyId = data[1];
+    if (Hooks().editCurrency(currencyId, business) && menu)
         menu->clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ActionGuard.h"
 #include "AppErrorLog.h"
+#include "ClientRegistry.h"
 #include "DialogService.h"
 #include "RegistrySettings.h"
 #include "SharedHelpers.h"
@@ -86,6 +87,8 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent)
                 w->raise();
     });
     applyRights();
+    for (const ActionOpener& opener : ClientRegistry::instance().openers())
+        setOpener(opener.actionName, opener.open);
     setWindowTitle(dm.config.Capt.isEmpty()
             ? QStringLiteral("Xylon Управленческий учет - Ольмарск. Версия от 2014-11-27")
             : dm.config.Capt);
@@ -503,9 +506,9 @@ bool TMainForm::event(QEvent* e)
     }
     if (isWindowMessage(e, WM_OPERCHANGED)) {
         const auto* m = static_cast<WindowMessageEvent*>(e);
-        if (refreshArcOper) {
+        if (Hooks().refreshArcOper) {
             const int id = int(m->wParam);
-            ActionGuard::run([this, id] { refreshArcOper(id); });
+            ActionGuard::run([id] { Hooks().refreshArcOper(id); });
         }
         return true;
     }

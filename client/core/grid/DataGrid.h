@@ -3,13 +3,12 @@
 // The grid every list of the client uses: a table view over a client data
 // set with one- or two-level titles, click-to-sort with markers, a title
 // filter row, footer rows, check boxes, blocked and marked rows, per-cell
-// drawing hooks and a column layout that the settings store keeps.
+// drawing hooks; GridLayout keeps its layout in the settings store.
 
 #include "DataSetModel.h"
 
 #include <QPointer>
 #include <QTableView>
-#include <QVariantMap>
 #include <QWidget>
 
 class QLineEdit;
@@ -70,12 +69,6 @@ public:
     QStringList filterValueList(int column);
     // Progress of long value lists: text, position, maximum; a maximum of 0 hides it.
     void setProgressHook(std::function<void(const QString&, int, int)> hook) { m_progress = std::move(hook); }
-
-    // Column layout: order, widths, visibility (by title) and the sort.
-    QVariantMap saveLayout() const;
-    void restoreLayout(const QVariantMap& layout);
-    QByteArray saveLayoutBytes() const;
-    void restoreLayoutBytes(const QByteArray& bytes);
 
 signals:
     void rowActivated(int row); // double click or Enter on a data row

@@ -1,0 +1,231 @@
+// Balances read from operations against the best hand-written SQL over the
+// same tables, and an operation save with 20 goods lines through svc_Qort, on
+// a database filled by scripts/gen-operations (QRT_BENCH_OPS_DB; scripts/bench
+// makes one of QRT_BENCH_OPS operations, 1,000,000 unless told otherwise).
+
+#include "RpcConnection.h"
+#include "RpcServer.h"
+#include "svc_QortObject.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace qrt;
+using namespace qrt::server;
+
+namespace {
+
+constexpr int kRounds = 200;
+
+PGconn* connectTo(const QByteArray& db)
+{
+    const QByteArray host = qgetenv("QRT_PGHOST"), port = qgetenv("QRT_PGPORT"), user = qgetenv("QRT_PGUSER");
+    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* values[] = {host.constData(), port.constData(), user.constData(), db.constData(), nullptr};
+    return PQconnectdbParams(keys, values, 0);
+}
+
+std::string scalar(PGconn* c, const char* sql)
+{
+    PGresult* r = PQexec(c, sql);
+    std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? PQgetvalue(r, 0, 0) : "";
+    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
+        std::fprintf(stderr, "%s: %s", sql, PQresultErrorMessage(r));
+    PQclear(r);
+    return v;
+}
+
+// Milliseconds per run of a statement over a list of ids (round robin).
+double millis(PGconn* c, const char* sql, const std::vector<std::vector<std::string>>& ids)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kRounds; ++i) {
+        const auto& p = ids[size_t(i) % ids.size()];
+        std::vector<const char*> values;
+        for (const std::string& s : p)
+            values.push_back(s.c_str());
+        PGresult* r = PQexecParams(c, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+        PQclear(r);
+    }
+    return t.nsecsElapsed() / 1e6 / kRounds;
+}
+
+std::vector<std::vector<std::string>> rows(PGconn* c, const char* sql)
+{
+    std::vector<std::vector<std::string>> out;
+    PGresult* r = PQexec(c, sql);
+    for (int i = 0; i < PQntuples(r); ++i) {
+        std::vector<std::string> row;
+        for (int j = 0; j < PQnfields(r); ++j)
+            row.emplace_back(PQgetvalue(r, i, j));
+        out.push_back(row);
+    }
+    PQclear(r);
+    return out;
+}
+
+struct Pair {
+    const char* what;
+    const char* function;
+    const char* handWritten;
+    const char* ids;
+};
+
+// clang-format off
+const Pair kPairs[] = {
+    {"stock and average price of one goods item at one warehouse",
+     R"(SELECT * FROM "PL_GetDefPriceGoods"($1::int, $2::int))",
+     R"(SELECT sum(q), sum(v) / nullif(sum(q), 0) FROM (
+            SELECT CASE WHEN o.opertypein THEN w.amountoper * w.realkoef ELSE -w.amountoper * w.realkoef END q,
+                   CASE WHEN NOT o.opertypein THEN -w.costsum ELSE w.summsys END v
+            FROM oper_ware w JOIN oper o ON o.id_oper = w.id_oper
+            WHERE w.id_goods = $1::int AND o.id_warehouse = $2::int AND o.checkdate IS NOT NULL
+              AND NOT o.deleted AND NOT o.pending AND o.opervid IN (1, 101)
+            UNION ALL
+            SELECT CASE WHEN o.opertypein THEN -w.amountoper * w.realkoef ELSE w.amountoper * w.realkoef END,
+                   CASE WHEN o.opertypein THEN -w.costsum ELSE w.costsum END
+            FROM oper_ware w JOIN oper o ON o.id_oper = w.id_oper
+            WHERE w.id_goods = $1::int AND o.id_warehouse_ext = $2::int AND o.checkdate IS NOT NULL
+              AND NOT o.deleted AND NOT o.pending AND o.opervid IN (1, 101)) m)",
+     "SELECT g.id_goods, w.id_warehouse FROM goods g JOIN ctg_goods c USING (id_ctg_goods) "
+     "JOIN warehouse w ON w.id_business = c.id_business ORDER BY random() LIMIT 50"},
+    {"UN_AccSumm of one account",
+     R"(SELECT * FROM "UN_AccSumm"($1::int))",
+     R"(SELECT id_currencyoper, sum(s) FROM (
+            SELECT o.id_currencyoper, CASE WHEN o.opertypein THEN o.priceoper ELSE -o.priceoper END s
+            FROM oper o WHERE o.id_acc = $1::int AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending
+              AND o.opervid <> 201
+            UNION ALL
+            SELECT o.id_currencyoper, CASE WHEN o.opertypein THEN -o.priceoper ELSE o.priceoper END
+            FROM oper o WHERE o.id_acc_ext = $1::int AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending
+              AND o.opervid <> 201) m GROUP BY 1)",
+     "SELECT id_acc FROM acc ORDER BY random() LIMIT 50"},
+    {"UN_CASumm of one counterparty",
+     R"(SELECT * FROM "UN_CASumm"($1::int))",
+     R"(SELECT o.id_currencysys, sum(CASE WHEN o.opertypein THEN o.summsys ELSE -o.summsys END)
+        FROM repr r JOIN oper o ON o.id_repr = r.id_repr
+        WHERE r.id_contragent = $1::int AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending
+          AND o.opervid <> 201 GROUP BY 1)",
+     "SELECT id_contragent FROM contragent ORDER BY random() LIMIT 50"},
+};
+// clang-format on
+
+// One warehouse operation with 20 lines saved as the client saves it: a
+// transaction, the header member, the lines, the commit.
+double saveMillis(RpcConnection& c, int business, int warehouse, int repr, const std::vector<int>& goods)
+{
+    constexpr int kSaves = 30;
+    const MemberDecl* add = findMember(std::string_view("OP_OperAdd_v2"));
+    QElapsedTimer t;
+    t.start();
+    for (int s = 0; s < kSaves; ++s) {
+        QVariantList args(qsizetype(add->args.size()));
+        args[add->argIndex("OperVid")] = 1;
+        args[add->argIndex("id_business")] = business;
+        args[add->argIndex("OperTypeIn")] = true;
+        args[add->argIndex("id_Warehouse")] = warehouse;
+        args[add->argIndex("id_Repr")] = repr;
+        args[add->argIndex("OperState")] = 0;
+        args[add->argIndex("VatIn")] = true;
+        c.call(QStringLiteral("BeginTruns"));
+        const int id = c.call(QStringLiteral("OP_OperAdd_v2"), args).result.toInt();
+        for (int i = 0; i < 20; ++i)
+            c.call(QStringLiteral("OP_OperWareAdd_BackToCA"),
+                {id, goods[size_t(i) % goods.size()], QVariant(), 5, 100.0, 500.0, false});
+        c.call(QStringLiteral("CommitTrans"));
+    }
+    return t.nsecsElapsed() / 1e6 / kSaves;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray db = qgetenv("QRT_BENCH_OPS_DB");
+    if (qgetenv("QRT_PGHOST").isEmpty() || db.isEmpty()) {
+        std::printf("operation_bench: skipped (run through scripts/bench with QRT_BENCH_OPS_DB)\n");
+        return 0;
+    }
+    PGconn* direct = connectTo(db);
+    scalar(direct,
+        "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    std::printf("operation_bench: %s operations, %s goods lines\n", scalar(direct, "SELECT count(*) FROM oper").c_str(),
+        scalar(direct, "SELECT count(*) FROM oper_ware").c_str());
+    for (const Pair& p : kPairs) {
+        const auto ids = rows(direct, p.ids);
+        millis(direct, p.function, ids); // warm the cache
+        const double fn = millis(direct, p.function, ids);
+        const double hand = millis(direct, p.handWritten, ids);
+        std::printf("operation_bench: %s: function %.2f ms, hand-written SQL %.2f ms, ratio %.2f (aim <= 2)\n", p.what,
+            fn, hand, fn / hand);
+    }
+
+    ServerSettings settings;
+    settings.install.dbServer = qEnvironmentVariable("QRT_PGHOST") + u',' + qEnvironmentVariable("QRT_PGPORT");
+    settings.install.catalog = QString::fromLatin1(db);
+    settings.install.login = qEnvironmentVariable("QRT_PGUSER");
+    settings.install.password = QStringLiteral("x");
+    settings.listenHost = QStringLiteral("127.0.0.1");
+    settings.listenPort = 0;
+    QThread serverThread;
+    serverThread.start();
+    auto* context = new QObject;
+    context->moveToThread(&serverThread);
+    RpcServer* server = nullptr;
+    quint16 port = 0;
+    QString error;
+    QMetaObject::invokeMethod(
+        context,
+        [&] {
+            server = new RpcServer;
+            if (startQortServer(*server, settings, &error))
+                port = server->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
+    int status = 0;
+    if (port == 0) {
+        std::fprintf(stderr, "operation_bench: %s\n", qPrintable(error));
+        status = 1;
+    } else {
+        const auto place = rows(direct,
+            "SELECT w.id_business, w.id_warehouse, (SELECT min(id_repr) FROM repr r WHERE r.id_business = "
+            "w.id_business) FROM warehouse w ORDER BY w.id_warehouse LIMIT 1");
+        std::vector<int> goods;
+        for (const auto& g : rows(direct,
+                 ("SELECT g.id_goods FROM goods g JOIN ctg_goods c USING (id_ctg_goods) WHERE c.id_business = "
+                     + place[0][0] + " ORDER BY g.id_goods LIMIT 20")
+                     .c_str()))
+            goods.push_back(std::stoi(g[0]));
+        RpcConnection c;
+        c.connect({QStringLiteral("127.0.0.1"), port, QStringLiteral("svc_Qort.Qort"), {}, 5000, 60000,
+            kDefaultMaxFrameSize});
+        c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
+        const int business = std::stoi(place[0][0]), warehouse = std::stoi(place[0][1]), repr = std::stoi(place[0][2]);
+        const std::string before = scalar(direct, "SELECT max(id_oper) FROM oper");
+        saveMillis(c, business, warehouse, repr, goods);
+        std::printf("operation_bench: operation save with 20 goods lines through svc_Qort %.1f ms (aim < 50)\n",
+            saveMillis(c, business, warehouse, repr, goods));
+        scalar(direct, ("DELETE FROM oper WHERE id_oper > " + before).c_str());
+    }
+    QMetaObject::invokeMethod(
+        context,
+        [&] {
+            delete server;
+            delete context;
+        },
+        Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+    PQfinish(direct);
+    return status;
+}

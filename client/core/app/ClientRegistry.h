@@ -1,0 +1,59 @@
+#pragma once
+
+// What the subsystems register at start-up: the openers of the main window's
+// actions and the services one subsystem offers to the core and to the
+// others. Each subsystem folder has one set-up function that fills it;
+// main.cpp calls them in order before the main window is created.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+namespace qrt::client {
+
+// Services that a later subsystem provides; empty until it registers them.
+struct ClientHooks {
+    // The accrual generation window (automatic operations).
+    std::function<void(QWidget* owner, int ruleId, int business)> runAccrual;
+    // The operations archive: its business (-1 when closed), its window, and
+    // the refresh of one operation after another window changed it.
+    std::function<int()> arcBsnId;
+    std::function<QWidget*()> arcHandle;
+    std::function<void(int operId)> refreshArcOper;
+    // The currency card: true after a save, with the saved id in currencyId.
+    std::function<bool(QVariant& currencyId, const QVariant& business)> editCurrency;
+};
+
+struct ActionOpener {
+    QString actionName;
+    std::function<void()> open;
+};
+
+class ClientRegistry {
+public:
+    static ClientRegistry& instance();
+
+    // The window an action of the main window opens; wired when the main
+    // window is created (enabled, run inside the action guard).
+    void addOpener(const QString& actionName, std::function<void()> open);
+    const QList<ActionOpener>& openers() const { return m_openers; }
+
+    ClientHooks hooks;
+
+    // Forgets everything (tests).
+    void clear();
+
+private:
+    QList<ActionOpener> m_openers;
+};
+
+inline ClientHooks& Hooks()
+{
+    return ClientRegistry::instance().hooks;
+}
+
+} // namespace qrt::client

@@ -1,0 +1,203 @@
+#include "ListFrame.h"
+
+#include "ActionGuard.h"
+#include "BsnSelector.h"
+#include "DataGrid.h"
+#include "DataSetHelpers.h"
+#include "GridFilter.h"
+#include "GridLayout.h"
+#include "RegistrySettings.h"
+#include "uDM.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace qrt::client {
+
+namespace {
+
+const QString kBusinessValue = QStringLiteral("id_Bsn");
+
+QString className(const QObject* object)
+{
+    return QString::fromLatin1(object->metaObject()->className()).section(u':', -1);
+}
+
+} // namespace
+
+GridColumn ListColumn(const QString& field, const QString& title, int width, const QString& format)
+{
+    GridColumn column;
+    column.field = field;
+    column.title = title;
+    column.width = width;
+    column.displayFormat = format;
+    return column;
+}
+
+TListFrame::TListFrame(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_top = new QHBoxLayout;
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_filter = new TEhGridFilter(this);
+    m_top->addWidget(m_toolBar);
+    m_top->addWidget(m_filter);
+    m_top->addStretch(1);
+    layout->addLayout(m_top);
+
+    m_grid = new DataGrid(this);
+    m_grid->setReadOnly(true);
+    m_grid->setMultiSelect(false);
+    m_grid->setDataSet(&m_cds);
+    layout->addWidget(m_grid, 1);
+    m_filter->SetDBGrid(m_grid);
+
+    m_popup = new QMenu(this);
+    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        updateActions();
+        m_popup->popup(m_grid->view()->viewport()->mapToGlobal(p));
+    });
+    connect(m_grid, &DataGrid::rowActivated, this, [this] { runDefaultAction(); });
+    connect(&m_cds, &ClientDataSet::dataSetChanged, this, [this] { updateActions(); });
+    connect(&m_cds, &ClientDataSet::cursorMoved, this, [this] { updateActions(); });
+}
+
+TListFrame::~TListFrame()
+{
+    try {
+        saveState();
+    } catch (...) {
+    }
+}
+
+int TListFrame::selectedBusiness() const
+{
+    if (!m_bsn)
+        return -1;
+    const QVariant id = m_bsn->GetBsnID();
+    return id.toInt() > 0 ? id.toInt() : -1;
+}
+
+void TListFrame::setToolBarVisible(bool on)
+{
+    m_toolBar->setVisible(on);
+}
+
+void TListFrame::refreshKeepPos(const QVariant& id)
+{
+    RefreshCDSKeepPos(m_cds, m_keyField, isNullish(id) ? 0 : id.toInt());
+    updateActions();
+}
+
+void TListFrame::openOn(const QVariant& id)
+{
+    if (!m_cds.isActive()) {
+        m_cds.open();
+        if (!m_key.isEmpty())
+            LoadGridLayout(m_grid, m_key); // the sort needs the open data set
+    }
+    if (!isNullish(id))
+        m_cds.locate(m_keyField, id, LocateCaseInsensitive);
+    updateActions();
+}
+
+void TListFrame::updateActions()
+{
+    for (const auto& [action, rule] : std::as_const(m_rules))
+        action->setEnabled(!rule || rule());
+}
+
+void TListFrame::setProvider(const QString& provider, const QString& keyField)
+{
+    if (TDM* dm = TDM::instance())
+        m_cds.setSource(&dm->caSource());
+    m_cds.setProviderName(provider);
+    m_keyField = keyField;
+    m_grid->setKeyField(keyField);
+}
+
+void TListFrame::setColumns(const QList<GridColumn>& columns)
+{
+    m_grid->setColumns(columns);
+}
+
+QAction* TListFrame::addListAction(const QString& name, const QString& caption, std::function<void()> run,
+    std::function<bool()> enabled, bool isDefault)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setToolTip(caption);
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { ActionGuard::run(run); });
+    m_toolBar->addAction(a);
+    m_popup->addAction(a);
+    m_rules.append({a, std::move(enabled)});
+    if (isDefault && !m_default)
+        m_default = a;
+    return a;
+}
+
+void TListFrame::addBusinessSelector(const QVariant& right)
+{
+    if (m_bsn)
+        return;
+    m_bsn = new TfBsnSelector(this);
+    m_bsn->SetUID(right);
+    m_top->insertWidget(0, m_bsn);
+    connect(m_bsn, &TfBsnSelector::businessChosen, this,
+        [this](const QVariant& id) { ActionGuard::run([this, id] { businessChosen(id); }); });
+}
+
+void TListFrame::loadState(const QString& hostName)
+{
+    if (!m_key.isEmpty())
+        return;
+    m_key = QString::fromLatin1(kRegRoot) + hostName + QLatin1Char('\\') + className(this);
+    LoadGridLayout(m_grid, m_key);
+    if (m_bsn)
+        m_remembered = LoadRegValue(m_key, kBusinessValue);
+}
+
+void TListFrame::setListBusiness(const QVariant& business)
+{
+    QVariant chosen = business;
+    if (chosen.toInt() == -1 && !isNullish(m_remembered))
+        chosen = m_remembered;
+    if (selectedBusiness() > 0)
+        chosen = selectedBusiness();
+    m_business = chosen;
+    m_cds.setParam(u"@id_Bsn", m_business);
+}
+
+void TListFrame::businessChosen(const QVariant& business)
+{
+    m_business = business;
+    m_cds.setParam(u"@id_Bsn", business);
+    refreshKeepPos();
+}
+
+void TListFrame::saveState()
+{
+    if (m_key.isEmpty())
+        return;
+    SaveGridLayout(m_grid, m_key);
+    if (m_bsn)
+        SaveRegValue(m_bsn->GetBsnID().toInt() > 0 ? m_bsn->GetBsnID() : QVariant(), m_key, kBusinessValue);
+}
+
+void TListFrame::runDefaultAction()
+{
+    updateActions();
+    if (m_default && m_default->isEnabled())
+        m_default->trigger();
+}
+
+} // namespace qrt::client

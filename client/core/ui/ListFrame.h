@@ -1,0 +1,112 @@
+#pragma once
+
+// The base of every list window: a tool bar with the window's actions, an
+// optional business selector, the filter strip, and a read-only grid over
+// the frame's own data set, with the actions in the grid's pop-up menu, a
+// double click that runs the default action, re-reading that keeps the
+// current record, and the grid layout and chosen business kept in the
+// settings store. A list window declares its provider, its columns and its
+// actions; the rest is here.
+
+#include "ClientDataSet.h"
+#include "DataSetModel.h"
+
+#include <QList>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QHBoxLayout;
+class QMenu;
+class QToolBar;
+
+namespace qrt::client {
+
+class DataGrid;
+class TEhGridFilter;
+class TfBsnSelector;
+
+// A column of a list: its field, title, width and display format (the
+// field's own when empty).
+GridColumn ListColumn(const QString& field, const QString& title, int width = 100, const QString& format = {});
+
+class TListFrame : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TListFrame(QWidget* parent = nullptr);
+    ~TListFrame() override;
+
+    ClientDataSet* dataSet() { return &m_cds; }
+    DataGrid* grid() const { return m_grid; }
+    TEhGridFilter* gridFilter() const { return m_filter; }
+    TfBsnSelector* bsnSelector() const { return m_bsn; }
+    QToolBar* toolBar() const { return m_toolBar; }
+    QMenu* popupMenu() const { return m_popup; }
+    QString keyField() const { return m_keyField; }
+
+    // The business of the selector: its id when one is chosen (above 0), else -1.
+    int selectedBusiness() const;
+    // The business the list shows: the selector's, else the remembered one.
+    QVariant listBusiness() const { return m_business; }
+
+    void setToolBarVisible(bool on);
+    // Re-reads the list and stands on the record with this key (the current
+    // record's when null), else on the same record number.
+    void refreshKeepPos(const QVariant& id = QVariant());
+    // Opens the list when it is closed and stands on the record with this key.
+    void openOn(const QVariant& id);
+    // Enables each action by its rule.
+    void updateActions();
+
+    // The settings key: the root, the host window's name and the frame's
+    // class name; empty before the state was loaded.
+    QString settingsKey() const { return m_key; }
+    // Reads the grid layout and the remembered business under the host
+    // window's name; they are written back when the frame is destroyed.
+    void loadState(const QString& hostName);
+
+protected:
+    // --- what a list window declares --------------------------------------
+    // The provider of the application server and the key field of a record.
+    void setProvider(const QString& provider, const QString& keyField);
+    void setColumns(const QList<GridColumn>& columns);
+    // An action of the tool bar and the pop-up menu; enabled by its rule
+    // (always without one). The first action marked as default also runs on
+    // a double click or Enter on a row.
+    QAction* addListAction(const QString& name, const QString& caption, std::function<void()> run,
+        std::function<bool()> enabled = {}, bool isDefault = false);
+    // The business selector "Бизнес:" at the left of the tool bar, listing
+    // the businesses that grant the right (all when null).
+    void addBusinessSelector(const QVariant& right = QVariant());
+
+    // --- state ------------------------------------------------------------
+    // Chooses the business of the list: -1 takes the remembered business,
+    // a business chosen in the selector replaces either. Sets "@id_Bsn".
+    void setListBusiness(const QVariant& business);
+    // After the user chose a business in the selector: re-reads the list
+    // keeping the position.
+    virtual void businessChosen(const QVariant& business);
+
+private:
+    void saveState();
+    void runDefaultAction();
+
+    ClientDataSet m_cds;
+    QString m_keyField;
+    QString m_key;
+    QVariant m_business = -1;
+    QVariant m_remembered;
+    QHBoxLayout* m_top = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    TfBsnSelector* m_bsn = nullptr;
+    TEhGridFilter* m_filter = nullptr;
+    DataGrid* m_grid = nullptr;
+    QMenu* m_popup = nullptr;
+    QAction* m_default = nullptr;
+    QList<std::pair<QAction*, std::function<bool()>>> m_rules;
+};
+
+} // namespace qrt::client

@@ -1,0 +1,32 @@
+#pragma once
+
+// The window that hosts a list frame: a maximised child of the main
+// window's MDI area (a window of its own when there is no main window),
+// open at most once under its name and freed when closed.
+
+#include <QWidget>
+
+namespace qrt::client {
+
+class TListFrame;
+
+class TListWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // name: the window's class name of the settings keys ("TCurrencyList").
+    TListWindow(const QString& name, const QString& caption, TListFrame* frame);
+
+    TListFrame* frame() const { return m_frame; }
+
+    // The open window of this name, maximised and brought to the front;
+    // nullptr when none is open.
+    static TListWindow* bringForward(const QString& name);
+    // Shows the window maximised in the main window's MDI area.
+    void showChild();
+
+private:
+    TListFrame* m_frame;
+};
+
+} // namespace qrt::client

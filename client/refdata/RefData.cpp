@@ -1,0 +1,13 @@
+#include "RefData.h"
+
+#include "ClientRegistry.h"
+
+namespace qrt::client {
+
+void SetupRefData(ClientRegistry& registry)
+{
+    registry.addOpener(QStringLiteral("aShowCurrencyList"), [] { ShowCurrencyList(); });
+    registry.hooks.editCurrency = EditCurrency;
+}
+
+} // namespace qrt::client

@@ -1,0 +1,215 @@
+-- Reservation lists, the import of money operations from another system's
+-- register, and the same-day payment offset of a counterparty.
+
+-- Lines of reservations (kind 201, not deleted) with what is still to ship:
+-- WareDept = reserved - issued (approved shipments, op_reservation_lines), in
+-- the line's measure; HasDept while it is above zero. Filters: business (-13 or
+-- NULL: all of the user's), day range, counterparty, goods, representative,
+-- warehouse, production unit, HasDept (NULL: all) and, last, counterparty
+-- group; the user argument is ignored (the session's user sees his businesses).
+CREATE OR REPLACE FUNCTION "UN_ArcBy_201"(
+    p_id_business integer DEFAULT NULL, p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL,
+    p_id_contragent integer DEFAULT NULL, p_id_goods integer DEFAULT NULL, p_id_repr integer DEFAULT NULL,
+    p_id_warehouse integer DEFAULT NULL, p_id_manufact integer DEFAULT NULL, p_id_user integer DEFAULT NULL,
+    p_hasdept boolean DEFAULT NULL, p_id_cagroup integer DEFAULT NULL)
+RETURNS TABLE (hasdept boolean, waredept numeric(19, 4), id_currencyoper integer, id_currencysys integer,
+               measurename varchar, realkoef double precision, id_oper integer, ordnum integer,
+               id_replicator integer, datecreate timestamp(3), opervid integer, id_business integer,
+               amountoper numeric(19, 4), businessnum varchar, id_usercreator integer,
+               crn_old_opersum double precision, id_operware integer, amountoperreal double precision,
+               priceoper double precision, summsys double precision, id_warehouse integer, id_manufact integer,
+               id_repr integer, id_warehouse_ext integer, id_manufact_ext integer, priceinv double precision,
+               id_goods integer, imp_paybasic varchar, accinv_payassignment varchar, contract varchar,
+               opcomment varchar, realdatacreate timestamp(3), is_mirr boolean, vatin boolean, autogen boolean,
+               id_contragent integer, reprname varchar, reprid_main integer, currencysysname varchar,
+               currencysysshortname varchar, srcname varchar, srcid_main integer, reprname_1 varchar,
+               reprid_main_1 integer, warename varchar, wareid_main integer, contragentname varchar,
+               id_cagroup integer, summoper double precision, opernum varchar, opervidname varchar)
+LANGUAGE sql STABLE AS $$
+    SELECT x.dept > 0.00005, round(x.dept, 4), o.id_currencyoper, o.id_currencysys,
+           coalesce(me.shortname, me.name), w.realkoef::double precision, o.id_oper, o.ordnum, o.id_replicator,
+           o.datecreate, o.opervid, o.id_business, round(w.amountoper, 4), b.num, o.id_usercreator,
+           round(w.amountoper * w.priceoper, 2)::double precision, w.id_operware,
+           (w.amountoper * w.realkoef)::double precision, w.priceoper::double precision, w.summsys::double precision,
+           o.id_warehouse, o.id_manufact, o.id_repr, o.id_warehouse_ext, o.id_manufact_ext,
+           w.priceinv::double precision, w.id_goods, o.imp_paybasic, o.accinv_payassignment, o.contract, o.opcomment,
+           o.realdatacreate, false, o.vatin, o.autogen, ca.id_contragent, r.name, r.id_main, cs.name, cs.shortname,
+           coalesce(wh.name, mn.name), coalesce(wh.id_main, mn.id_main), r.name, r.id_main, g.name, g.id_main,
+           ca.name, ca.id_cagroup, round(w.amountoper * w.priceoper, 2)::double precision,
+           coalesce(o.opernum, o.id_oper::text)::varchar, op_kind_name(o.opervid)
+    FROM oper o
+    JOIN business b ON b.id_business = o.id_business
+    JOIN oper_ware w ON w.id_oper = o.id_oper
+    JOIN op_reservation_lines(o.id_oper) s ON s.id_operware = w.id_operware
+    CROSS JOIN LATERAL (SELECT w.amountoper - s.issued AS dept) x
+    JOIN goods g ON g.id_goods = w.id_goods
+    LEFT JOIN measure me ON me.id_measure = coalesce(w.id_measure, g.id_measure)
+    LEFT JOIN repr r ON r.id_repr = o.id_repr
+    LEFT JOIN contragent ca ON ca.id_contragent = r.id_contragent
+    LEFT JOIN currency cs ON cs.id_currency = o.id_currencysys
+    LEFT JOIN warehouse wh ON wh.id_warehouse = o.id_warehouse
+    LEFT JOIN manufact mn ON mn.id_manufact = o.id_manufact
+    WHERE o.opervid = 201 AND NOT o.deleted AND NOT o.pending
+      AND o.id_business IN (SELECT qrt_business_scope(p_id_business))
+      AND (p_datefrom IS NULL OR o.datecreate >= p_datefrom) AND (p_dateto IS NULL OR o.datecreate <= p_dateto)
+      AND (p_id_contragent IS NULL OR ca.id_contragent = p_id_contragent)
+      AND (p_id_cagroup IS NULL OR ca.id_cagroup = p_id_cagroup)
+      AND (p_id_goods IS NULL OR w.id_goods = p_id_goods)
+      AND (p_id_repr IS NULL OR o.id_repr = p_id_repr)
+      AND (p_id_warehouse IS NULL OR o.id_warehouse = p_id_warehouse)
+      AND (p_id_manufact IS NULL OR o.id_manufact = p_id_manufact)
+      AND (p_hasdept IS NULL OR (x.dept > 0.00005) = p_hasdept)
+      AND ref_ca_visible(ca.id_contragent)
+    ORDER BY o.datecreate, o.id_oper, w.id_operware
+$$;
+
+
+-- Same-day payment offset of a counterparty. For every day and settlement
+-- currency on which approved money operations (kind 2) with its
+-- representatives both brought money in and paid money out, the matched sum
+-- m = least(in, out) is offset by a pair of approved offset operations (kind 4)
+-- dated that day with its first representative: an outgoing one against the
+-- money received and an incoming one against the money paid, so its balance
+-- stays as it was while the day's payments count as offset. Each pair carries
+-- the day in its comment; a day already offset is skipped, so a second run
+-- changes nothing. Needs the offset right and its visa right; answers 1.
+CREATE OR REPLACE FUNCTION "__OffPayment"(p_id_ca integer DEFAULT NULL)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_bsn integer;
+    v_repr integer;
+    d record;
+    v_tag text;
+    v_in boolean;
+    v_id integer;
+BEGIN
+    SELECT c.id_business INTO v_bsn FROM contragent c WHERE c.id_contragent = p_id_ca AND op_visible(c.id_business);
+    PERFORM ref_found(v_bsn, 'Контрагент не найден');
+    SELECT min(r.id_repr) INTO v_repr FROM repr r WHERE r.id_contragent = p_id_ca;
+    FOR d IN SELECT o.datecreate::date AS day, o.id_currencysys AS cur,
+                    least(sum(o.summsys) FILTER (WHERE o.opertypein),
+                          sum(o.summsys) FILTER (WHERE NOT o.opertypein)) AS matched
+             FROM oper o
+             JOIN repr r ON r.id_repr = o.id_repr
+             WHERE r.id_contragent = p_id_ca AND o.opervid = 2 AND o.checkdate IS NOT NULL AND NOT o.deleted
+               AND NOT o.pending
+             GROUP BY 1, 2
+             ORDER BY 1, 2 LOOP
+        CONTINUE WHEN coalesce(d.matched, 0) <= 0;
+        v_tag := 'Зачет платежей за ' || to_char(d.day, 'DD.MM.YYYY');
+        CONTINUE WHEN EXISTS (SELECT 1 FROM oper o JOIN repr r ON r.id_repr = o.id_repr
+                              WHERE r.id_contragent = p_id_ca AND o.opervid = 4 AND o.autogen AND NOT o.deleted
+                                AND o.opcomment = v_tag AND o.id_currencysys IS NOT DISTINCT FROM d.cur);
+        FOREACH v_in IN ARRAY ARRAY[false, true] LOOP
+            v_id := "OP_OperAdd_v2"(p_addolddata => true, p_datelocal => d.day + time '12:00', p_opervid => 4,
+                                    p_id_business => v_bsn, p_opertypein => v_in, p_id_currencyoper => d.cur,
+                                    p_pricefinoper => d.matched::double precision, p_id_currencysys => d.cur,
+                                    p_summsysfin => d.matched::double precision, p_id_repr => v_repr,
+                                    p_opcomment => v_tag, p_autogen => true);
+            PERFORM "OP_OperSetCheckDate_v2"(v_id, NULL);
+        END LOOP;
+    END LOOP;
+    RETURN 1;
+END;
+$$;
+
+-- A number from an imported cell: blanks dropped, a comma as the decimal point.
+CREATE OR REPLACE FUNCTION op_import_number(p_text text) RETURNS numeric
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v text := replace(regexp_replace(coalesce(p_text, ''), '\s', '', 'g'), ',', '.');
+BEGIN
+    IF v !~ '^[-+]?[0-9]+(\.[0-9]+)?$' THEN
+        RAISE EXCEPTION 'Неверная сумма: "%"', left(coalesce(p_text, ''), 50);
+    END IF;
+    RETURN v::numeric;
+END;
+$$;
+
+-- A day from an imported cell: DD.MM.YYYY or YYYY-MM-DD (a time after it is ignored).
+CREATE OR REPLACE FUNCTION op_import_day(p_text text) RETURNS date
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v text := btrim(coalesce(p_text, ''));
+BEGIN
+    IF v ~ '^\d{1,2}\.\d{1,2}\.\d{4}' THEN
+        RETURN to_date(substring(v FROM '^\d{1,2}\.\d{1,2}\.\d{4}'), 'DD.MM.YYYY');
+    ELSIF v ~ '^\d{4}-\d{2}-\d{2}' THEN
+        RETURN substring(v FROM '^\d{4}-\d{2}-\d{2}')::date;
+    END IF;
+    RAISE EXCEPTION 'Неверная дата: "%"', left(v, 50);
+END;
+$$;
+
+-- One row of another system's money register becomes a financial operation
+-- (kind 2, not approved) in the business, dated OperDate, in the business
+-- currency. Summ is the sum (its sign gives the direction when OperType is
+-- empty); OperType "+", "1" or a word beginning with "П" (приход) is incoming,
+-- "-", "0" or a word beginning with "Р" (расход) outgoing; Acc and ReprName name
+-- an account and a representative of the business without letter case; Narr is
+-- the comment, OperNum the operation's number, OperNum2 the basis of payment.
+-- Answers the new id, or 0 to skip the row: a zero sum, an account or a
+-- representative not found, or a row imported before (same number, day,
+-- account, direction and sum, not deleted). The user argument is ignored.
+CREATE OR REPLACE FUNCTION "Imp_Oper_UnEdit"(
+    p_id_user integer DEFAULT NULL, p_id_bsn integer DEFAULT NULL, p_operdate text DEFAULT NULL,
+    p_summ text DEFAULT NULL, p_narr text DEFAULT NULL, p_reprname text DEFAULT NULL, p_opertype text DEFAULT NULL,
+    p_opernum text DEFAULT NULL, p_opernum2 text DEFAULT NULL, p_acc text DEFAULT NULL)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_day date := op_import_day(p_operdate);
+    v_summ numeric := op_import_number(p_summ);
+    v_type text := upper(btrim(coalesce(p_opertype, '')));
+    v_in boolean;
+    v_acc integer;
+    v_repr integer;
+    v_cur integer;
+    v_id integer;
+BEGIN
+    PERFORM op_require_kind_right(2, p_id_bsn);
+    v_in := CASE WHEN v_type IN ('+', '1') OR v_type LIKE 'П%' THEN true
+                 WHEN v_type IN ('-', '0') OR v_type LIKE 'Р%' THEN false
+                 WHEN v_type = '' THEN v_summ > 0 END;
+    IF v_in IS NULL THEN
+        RAISE EXCEPTION 'Неверный тип операции: "%"', left(p_opertype, 50);
+    END IF;
+    v_summ := abs(v_summ);
+    SELECT a.id_acc INTO v_acc FROM acc a
+    WHERE a.id_business = p_id_bsn AND lower(a.name) = lower(btrim(coalesce(p_acc, ''))) AND NOT a.disabled;
+    SELECT min(r.id_repr) INTO v_repr FROM repr r
+    WHERE r.id_business = p_id_bsn AND lower(r.name) = lower(btrim(coalesce(p_reprname, ''))) AND NOT r.disabled;
+    IF v_summ = 0 OR v_acc IS NULL OR v_repr IS NULL
+       OR EXISTS (SELECT 1 FROM oper o
+                  WHERE o.id_business = p_id_bsn AND o.opervid = 2 AND NOT o.deleted AND o.id_acc = v_acc
+                    AND o.opernum IS NOT DISTINCT FROM nullif(btrim(p_opernum), '') AND o.datecreate::date = v_day
+                    AND o.opertypein = v_in AND o.priceoper = round(v_summ, 2)) THEN
+        RETURN 0;
+    END IF;
+    SELECT b.id_currency INTO v_cur FROM business b WHERE b.id_business = p_id_bsn;
+    v_id := "OP_OperAdd_v2"(p_addolddata => true, p_datelocal => v_day + localtime(3), p_opervid => 2,
+                            p_id_business => p_id_bsn, p_opertypein => v_in, p_id_currencyoper => v_cur,
+                            p_pricefinoper => v_summ::double precision, p_rateoper => 1, p_id_currencysys => v_cur,
+                            p_summsysfin => v_summ::double precision, p_ratesys => 1, p_id_repr => v_repr,
+                            p_id_acc => v_acc, p_opcomment => left(p_narr, 1000),
+                            p_imp_paybasic => nullif(btrim(p_opernum2), ''));
+    UPDATE oper SET opernum = op_text(nullif(btrim(p_opernum), ''), 255, 'Номер') WHERE id_oper = v_id;
+    RETURN v_id;
+END;
+$$;
+
+-- The reservation window's list ("dsArc201") sends the counterparty group where
+-- "dsGoodsRez" sends the goods item; this form takes the group in fifth place.
+CREATE OR REPLACE VIEW op_reservation_row AS
+SELECT * FROM "UN_ArcBy_201"(-1) WHERE false;
+
+CREATE OR REPLACE FUNCTION "UN_ArcBy_201_Grp"(
+    p_id_business integer DEFAULT NULL, p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL,
+    p_id_contragent integer DEFAULT NULL, p_id_cagroup integer DEFAULT NULL, p_id_repr integer DEFAULT NULL,
+    p_id_warehouse integer DEFAULT NULL, p_id_manufact integer DEFAULT NULL, p_id_user integer DEFAULT NULL)
+RETURNS SETOF op_reservation_row
+LANGUAGE sql STABLE AS $$
+    SELECT * FROM "UN_ArcBy_201"(p_id_business, p_datefrom, p_dateto, p_id_contragent, NULL, p_id_repr,
+                                 p_id_warehouse, p_id_manufact, p_id_user, NULL, p_id_cagroup)
+$$;

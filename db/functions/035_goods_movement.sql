@@ -1,0 +1,242 @@
+-- Goods movement and stock reports over approved warehouse operations
+-- (op_stock_move): per goods item the opening state before the period, what
+-- came in and went out during it and the closing state, in base units and in
+-- the business currency; closing = opening + in - out for quantity and sum.
+-- Periods run from "@DateFrom" to "@DateTo" inclusive as sent (NULL: open).
+-- Trees arrive flat: a category row has its id as node key and its parent (NULL
+-- on top) as parent key; a goods row has -1 as node key and its category as
+-- parent key. Category rows carry the sums of the goods below them (quantities
+-- of different goods are not added: NULL). Rows whose figures are all below
+-- 0.005 are left out unless "@ShowNull".
+
+-- Movement per goods item of the given businesses, optionally limited to
+-- warehouses, goods and counterparties (NULL: all).
+CREATE OR REPLACE FUNCTION op_goods_moves(p_bsn integer[], p_wh integer[], p_goods integer[], p_ca integer[],
+                                          p_from timestamp, p_to timestamp)
+RETURNS TABLE (id_goods integer, amountold numeric, sumold numeric, amountin numeric, sumin numeric,
+               amountout numeric, sumout numeric)
+LANGUAGE sql STABLE AS $$
+    SELECT m.id_goods,
+           coalesce(sum(m.qty) FILTER (WHERE m.datecreate < p_from), 0),
+           coalesce(sum(m.val) FILTER (WHERE m.datecreate < p_from), 0),
+           coalesce(sum(m.qty) FILTER (WHERE m.qty > 0 AND m.datecreate >= coalesce(p_from, '-infinity')), 0),
+           coalesce(sum(m.val) FILTER (WHERE m.qty > 0 AND m.datecreate >= coalesce(p_from, '-infinity')), 0),
+           coalesce(-sum(m.qty) FILTER (WHERE m.qty < 0 AND m.datecreate >= coalesce(p_from, '-infinity')), 0),
+           coalesce(-sum(m.val) FILTER (WHERE m.qty < 0 AND m.datecreate >= coalesce(p_from, '-infinity')), 0)
+    FROM op_stock_move m
+    LEFT JOIN repr r ON r.id_repr = m.id_repr
+    WHERE m.id_business = ANY (p_bsn)
+      AND (p_to IS NULL OR m.datecreate <= p_to)
+      AND (p_wh IS NULL OR m.id_warehouse = ANY (p_wh))
+      AND (p_goods IS NULL OR m.id_goods = ANY (p_goods))
+      AND (p_ca IS NULL OR r.id_contragent = ANY (p_ca))
+    GROUP BY m.id_goods
+$$;
+
+-- Categories and every category below them.
+CREATE OR REPLACE FUNCTION op_ctg_down(p_ctg integer[]) RETURNS integer[]
+LANGUAGE sql STABLE AS $$
+    WITH RECURSIVE d(id) AS (
+        SELECT unnest(p_ctg)
+        UNION
+        SELECT c.id_ctg_goods FROM ctg_goods c JOIN d ON c.id_basectg_goods = d.id)
+    SELECT array_agg(id) FROM d
+$$;
+
+-- Goods of a list of goods and a list of categories (NULL and NULL: all).
+CREATE OR REPLACE FUNCTION op_goods_filter(p_goods text, p_ctg text) RETURNS integer[]
+LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN p_goods IS NULL AND p_ctg IS NULL THEN NULL
+                ELSE coalesce(qrt_id_list(p_goods), '{}')
+                     || coalesce(ARRAY(SELECT g.id_goods FROM goods g
+                                       WHERE g.id_ctg_goods = ANY (op_ctg_down(qrt_id_list(p_ctg)))), '{}') END
+$$;
+
+-- The movement tree: categories and goods with their figures.
+CREATE OR REPLACE FUNCTION op_goods_tree(p_bsn integer[], p_wh integer[], p_goods integer[], p_ca integer[],
+                                         p_from timestamp, p_to timestamp, p_shownull boolean)
+RETURNS TABLE (id_ctg integer, id_basectg integer, id_goods integer, name varchar, measurename varchar,
+               id_currency integer, id_measure integer, currencyname varchar, totalamountold double precision,
+               totalsumold double precision, totalamountout double precision, totalsumout double precision,
+               totalamountin double precision, totalsumin double precision, totalamount double precision,
+               totalsum double precision, avgprice double precision)
+LANGUAGE sql STABLE AS $$
+    WITH RECURSIVE goods_rows AS (
+        SELECT g.id_goods, g.id_ctg_goods, g.name, g.id_measure, coalesce(me.shortname, me.name) AS measurename,
+               b.id_currency, cu.name AS currencyname, m.amountold, m.sumold, m.amountin, m.sumin, m.amountout,
+               m.sumout
+        FROM op_goods_moves(p_bsn, p_wh, p_goods, p_ca, p_from, p_to) m
+        JOIN goods g ON g.id_goods = m.id_goods
+        JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods
+        JOIN business b ON b.id_business = c.id_business
+        LEFT JOIN currency cu ON cu.id_currency = b.id_currency
+        LEFT JOIN measure me ON me.id_measure = g.id_measure
+        WHERE coalesce(p_shownull, false)
+           OR greatest(abs(m.amountold), abs(m.sumold), abs(m.amountin), abs(m.sumin), abs(m.amountout),
+                       abs(m.sumout)) >= 0.005),
+    up AS (
+        SELECT r.id_goods, r.id_ctg_goods AS id_ctg FROM goods_rows r
+        UNION
+        SELECT up.id_goods, c.id_basectg_goods FROM up JOIN ctg_goods c ON c.id_ctg_goods = up.id_ctg
+        WHERE c.id_basectg_goods IS NOT NULL),
+    ctg_rows AS (
+        SELECT up.id_ctg, sum(r.sumold) AS sumold, sum(r.sumin) AS sumin, sum(r.sumout) AS sumout,
+               min(r.id_currency) AS id_currency, min(r.currencyname) AS currencyname
+        FROM up JOIN goods_rows r ON r.id_goods = up.id_goods
+        GROUP BY up.id_ctg)
+    SELECT x.id_ctg, c.id_basectg_goods, NULL::integer, c.name, NULL::varchar, x.id_currency, NULL::integer,
+           x.currencyname, NULL::double precision, x.sumold::double precision, NULL::double precision,
+           x.sumout::double precision, NULL::double precision, x.sumin::double precision, NULL::double precision,
+           (x.sumold + x.sumin - x.sumout)::double precision, NULL::double precision
+    FROM ctg_rows x JOIN ctg_goods c ON c.id_ctg_goods = x.id_ctg
+    UNION ALL
+    SELECT -1, r.id_ctg_goods, r.id_goods, r.name, r.measurename, r.id_currency, r.id_measure, r.currencyname,
+           r.amountold::double precision, r.sumold::double precision, r.amountout::double precision,
+           r.sumout::double precision, r.amountin::double precision, r.sumin::double precision,
+           (r.amountold + r.amountin - r.amountout)::double precision,
+           (r.sumold + r.sumin - r.sumout)::double precision,
+           CASE WHEN r.amountold + r.amountin - r.amountout > 0
+                THEN ((r.sumold + r.sumin - r.sumout) / (r.amountold + r.amountin - r.amountout))::double precision
+           END
+    FROM goods_rows r
+    ORDER BY 4, 3 NULLS FIRST
+$$;
+
+-- Goods movement at one warehouse with its reservations: reserved quantity,
+-- quantity shipped against them, and their difference.
+CREATE OR REPLACE FUNCTION "PL_Mov_CtgGoods"(p_id_warehouse integer DEFAULT NULL, p_shownull boolean DEFAULT NULL,
+                                             p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL)
+RETURNS TABLE (id_ctg_goods integer, id_basectg_goods integer, id_goods integer, name varchar,
+               measurename varchar, id_currency integer, id_measure integer, currencyname varchar,
+               totalamountold double precision, totalsumold double precision, totalamountout double precision,
+               totalsumout double precision, totalamountin double precision, totalsumin double precision,
+               totalamount double precision, totalsum double precision, avgprice double precision,
+               totalamountrez double precision, totalsumrez double precision, amountdelta double precision)
+LANGUAGE sql STABLE AS $$
+    SELECT t.id_ctg, t.id_basectg, t.id_goods, t.name, t.measurename, t.id_currency, t.id_measure, t.currencyname,
+           t.totalamountold, t.totalsumold, t.totalamountout, t.totalsumout, t.totalamountin, t.totalsumin,
+           t.totalamount, t.totalsum, t.avgprice, rz.amountrez::double precision, rz.amountsend::double precision,
+           (rz.amountrez - rz.amountsend)::double precision
+    FROM warehouse w
+    CROSS JOIN LATERAL op_goods_tree(ARRAY[w.id_business], ARRAY[w.id_warehouse], NULL, NULL, p_datefrom, p_dateto,
+                                     p_shownull) t
+    LEFT JOIN LATERAL (SELECT r.amountrez, r.amountsend FROM op_reserved(t.id_goods) r
+                       WHERE r.id_warehouse = w.id_warehouse) rz ON t.id_goods IS NOT NULL
+    WHERE w.id_warehouse = p_id_warehouse AND op_visible(w.id_business)
+$$;
+
+-- Goods movement over chosen warehouses (or warehouse groups) and goods (or
+-- categories) of a business; "@id" does not change the rows.
+CREATE OR REPLACE FUNCTION "PL_RPT_Ware_Mov"(
+    p_id integer DEFAULT NULL, p_id_business integer DEFAULT NULL, p_idwhlist text DEFAULT NULL,
+    p_idwhgrouplist text DEFAULT NULL, p_idgoodslist text DEFAULT NULL, p_idgoodsgrouplist text DEFAULT NULL,
+    p_shownull boolean DEFAULT NULL, p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL)
+RETURNS TABLE (id_ctg integer, id_basectg integer, id_ware integer, name varchar, measurename varchar,
+               currencyname varchar, id_currency integer, id_measure integer, totalamountold double precision,
+               totalsumold double precision, totalamountout double precision, totalsumout double precision,
+               totalamountin double precision, totalsumin double precision, totalamount double precision,
+               totalsum double precision, avgprice double precision)
+LANGUAGE sql STABLE AS $$
+    SELECT t.id_ctg, t.id_basectg, t.id_goods, t.name, t.measurename, t.currencyname, t.id_currency, t.id_measure,
+           t.totalamountold, t.totalsumold, t.totalamountout, t.totalsumout, t.totalamountin, t.totalsumin,
+           t.totalamount, t.totalsum, t.avgprice
+    FROM op_goods_tree(ref_bsn_ids(p_id_business),
+                       CASE WHEN p_idwhlist IS NULL AND p_idwhgrouplist IS NULL THEN NULL
+                            ELSE coalesce(qrt_id_list(p_idwhlist), '{}')
+                                 || ARRAY(SELECT w.id_warehouse FROM warehouse w
+                                          WHERE w.id_warehouse_group = ANY (qrt_id_list(p_idwhgrouplist))) END,
+                       op_goods_filter(p_idgoodslist, p_idgoodsgrouplist), NULL, p_datefrom, p_dateto, p_shownull) t
+$$;
+
+-- Goods movement with chosen counterparties (or their groups): what came from
+-- them and went to them.
+CREATE OR REPLACE FUNCTION "PL_CA_Ware_Mov"(
+    p_id integer DEFAULT NULL, p_id_business integer DEFAULT NULL, p_idcontragentlist text DEFAULT NULL,
+    p_idcontragentgrouplist text DEFAULT NULL, p_idgoodslist text DEFAULT NULL,
+    p_idgoodsgrouplist text DEFAULT NULL, p_shownull boolean DEFAULT NULL, p_datefrom timestamp DEFAULT NULL,
+    p_dateto timestamp DEFAULT NULL)
+RETURNS TABLE (id_ctg integer, id_basectg integer, id_ware integer, name varchar, measurename varchar,
+               currencyname varchar, id_currency integer, id_measure integer, totalamountold double precision,
+               totalsumold double precision, totalamountout double precision, totalsumout double precision,
+               totalamountin double precision, totalsumin double precision, totalamount double precision,
+               totalsum double precision, avgprice double precision)
+LANGUAGE sql STABLE AS $$
+    SELECT t.id_ctg, t.id_basectg, t.id_goods, t.name, t.measurename, t.currencyname, t.id_currency, t.id_measure,
+           t.totalamountold, t.totalsumold, t.totalamountout, t.totalsumout, t.totalamountin, t.totalsumin,
+           t.totalamount, t.totalsum, t.avgprice
+    FROM op_goods_tree(ref_bsn_ids(p_id_business), NULL, op_goods_filter(p_idgoodslist, p_idgoodsgrouplist),
+                       CASE WHEN p_idcontragentlist IS NULL AND p_idcontragentgrouplist IS NULL THEN
+                                ARRAY(SELECT c.id_contragent FROM contragent c
+                                      WHERE c.id_business = ANY (ref_bsn_ids(p_id_business))
+                                        AND ref_ca_visible(c.id_contragent))
+                            ELSE coalesce(qrt_id_list(p_idcontragentlist), '{}')
+                                 || ARRAY(SELECT c.id_contragent FROM contragent c
+                                          WHERE c.id_cagroup = ANY (qrt_id_list(p_idcontragentgrouplist))) END,
+                       p_datefrom, p_dateto, p_shownull) t
+$$;
+
+-- Stock at a moment over chosen warehouses and goods of the user's
+-- businesses: sum rows (F 0, one per currency) first, then quantity rows (F 1,
+-- one per measure); with "@ShowByWH" per warehouse, the totals of all
+-- warehouses after them with ID_Warehouse NULL.
+CREATE OR REPLACE FUNCTION "PL_RPT_WareState"(
+    p_id integer DEFAULT NULL, p_idwhlist text DEFAULT NULL, p_idwhgrouplist text DEFAULT NULL,
+    p_idgoodslist text DEFAULT NULL, p_idgoodsgrouplist text DEFAULT NULL, p_dateto timestamp DEFAULT NULL,
+    p_showbywh boolean DEFAULT NULL)
+RETURNS TABLE (f integer, id_currency integer, id_measure integer, mesname varchar, total double precision,
+               avgprice double precision, crnname varchar, whname varchar, id_warehouse integer)
+LANGUAGE sql STABLE AS $$
+    WITH s AS (
+        SELECT m.id_warehouse, m.id_goods, sum(m.qty) AS qty, sum(m.val) AS val
+        FROM op_stock_move m
+        WHERE m.id_business = ANY (ref_bsn_ids(NULL))
+          AND (p_dateto IS NULL OR m.datecreate <= p_dateto)
+          AND (p_idwhlist IS NULL AND p_idwhgrouplist IS NULL
+               OR m.id_warehouse = ANY (coalesce(qrt_id_list(p_idwhlist), '{}'))
+               OR m.id_warehouse IN (SELECT w.id_warehouse FROM warehouse w
+                                     WHERE w.id_warehouse_group = ANY (qrt_id_list(p_idwhgrouplist))))
+          AND (op_goods_filter(p_idgoodslist, p_idgoodsgrouplist) IS NULL
+               OR m.id_goods = ANY (op_goods_filter(p_idgoodslist, p_idgoodsgrouplist)))
+        GROUP BY m.id_warehouse, m.id_goods),
+    d AS (
+        SELECT CASE WHEN coalesce(p_showbywh, false) THEN s.id_warehouse END AS id_warehouse, b.id_currency,
+               g.id_measure, s.qty, s.val
+        FROM s JOIN goods g ON g.id_goods = s.id_goods
+        JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods
+        JOIN business b ON b.id_business = c.id_business
+        UNION ALL
+        SELECT NULL, b.id_currency, g.id_measure, s.qty, s.val
+        FROM s JOIN goods g ON g.id_goods = s.id_goods
+        JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods
+        JOIN business b ON b.id_business = c.id_business
+        WHERE coalesce(p_showbywh, false))
+    SELECT 0, d.id_currency, NULL::integer, NULL::varchar, round(sum(d.val), 2)::double precision, NULL::double precision,
+           cu.name, w.name, d.id_warehouse
+    FROM d LEFT JOIN currency cu ON cu.id_currency = d.id_currency
+    LEFT JOIN warehouse w ON w.id_warehouse = d.id_warehouse
+    GROUP BY d.id_warehouse, w.name, d.id_currency, cu.name
+    UNION ALL
+    SELECT 1, NULL, d.id_measure, coalesce(me.shortname, me.name), round(sum(d.qty), 4)::double precision,
+           CASE WHEN sum(d.qty) > 0 THEN (sum(d.val) / sum(d.qty))::double precision END, NULL, w.name, d.id_warehouse
+    FROM d LEFT JOIN measure me ON me.id_measure = d.id_measure
+    LEFT JOIN warehouse w ON w.id_warehouse = d.id_warehouse
+    GROUP BY d.id_warehouse, w.name, d.id_measure, me.shortname, me.name
+    ORDER BY 1, 9 NULLS LAST, 2, 3
+$$;
+
+-- What makes up the stock value of a goods category: its goods and those of the
+-- categories below it, with their stock over all warehouses of the business
+-- (NULL category: every goods item of the business), value and average price.
+CREATE OR REPLACE FUNCTION "PL_Calc_CtgGoodsSumDetail"(p_id_ctg integer DEFAULT NULL, p_shownull boolean DEFAULT NULL,
+                                                       p_id_business integer DEFAULT NULL)
+RETURNS TABLE (id_ctg_goods integer, id_goods integer, name varchar, measurename varchar, id_currency integer,
+               currencyname varchar, totalamount double precision, totalsum double precision,
+               avgprice double precision)
+LANGUAGE sql STABLE AS $$
+    SELECT t.id_basectg, t.id_goods, t.name, t.measurename, t.id_currency, t.currencyname, t.totalamount,
+           t.totalsum, t.avgprice
+    FROM op_goods_tree(ref_bsn_ids(p_id_business), NULL,
+                       CASE WHEN p_id_ctg IS NOT NULL THEN op_goods_filter(NULL, p_id_ctg::text) END, NULL, NULL, NULL,
+                       p_shownull) t
+    WHERE t.id_goods IS NOT NULL
+$$;

@@ -1,0 +1,274 @@
+-- Operation rows of the journals and the lists built on them (buffers, the
+-- operations of an empty operation, a buffer file).
+
+-- Operation rows of the journals: one per goods line (one for an operation
+-- without lines) and per half; the mirror half of an operation between two own
+-- objects has the direction inverted and the own and other objects exchanged.
+-- Line figures are the line's, else the header's; OperDelta is the profit of a
+-- line sold to a counterparty (its value in the business currency less its
+-- cost); OperSummSys the settlement sum in the business currency. Pending
+-- revisions are left out; callers filter the rest.
+CREATE OR REPLACE VIEW op_journal AS
+SELECT
+       o.id_oper AS id_oper,
+       o.id_operparent AS id_operparent,
+       o.id_old_oper AS id_old_oper,
+       o.datecreate AS datecreate,
+       o.id_lc_oper AS id_lc_oper,
+       o.opervid AS opervid,
+       o.id_replicator AS id_replicator,
+       rp.shortname AS replicatorshortname,
+       o.id_usercreator AS id_usercreator,
+       o.id_business AS id_business,
+       b.id_currency AS id_currencybsn,
+       b.name AS businessname,
+       b.num AS businessnum,
+       o.datelocal AS datelocal,
+       o.correct AS correct,
+       s.tin AS opertypein,
+       o.id_currencyoper AS id_currencyoper,
+       co.name AS currencyopername,
+       co.shortname AS currencyopershortname,
+       w.amountoper::double precision AS amountoper,
+       (w.amountoper * s.sign)::double precision AS amountoper2,
+       coalesce(w.priceoper, o.priceoper)::double precision AS priceoper,
+       o.rateoper AS rateoper,
+       me.id_measure AS id_measure,
+       coalesce(me.shortname, me.name) AS measurename,
+       w.realkoef::double precision AS realkoef,
+       (w.amountoper * w.realkoef)::double precision AS amountoperbasems,
+       o.id_currencysys AS id_currencysys,
+       cs.name AS currencysysname,
+       cs.shortname AS currencysysshortname,
+       v.summsys::double precision AS summsys,
+       o.ratesys AS ratesys,
+       s.acc AS id_acc,
+       s.wh AS id_warehouse,
+       s.mn AS id_manufact,
+       coalesce(a.name, wh.name, mn.name) AS srcname,
+       coalesce(a.id_main, wh.id_main, mn.id_main) AS srcid_main,
+       o.id_repr AS id_repr,
+       s.accx AS id_acc_ext,
+       s.whx AS id_warehouse_ext,
+       s.mnx AS id_manufact_ext,
+       coalesce(r.name, ax.name, whx.name, mnx.name) AS reprname,
+       coalesce(r.id_main, ax.id_main, whx.id_main, mnx.id_main) AS reprid_main,
+       o.id_currencyinv AS id_currencyinv,
+       w.priceinv::double precision AS priceinv,
+       o.rateinv AS rateinv,
+       ci.name AS currencyinvname,
+       ci.shortname AS currencyinvshortname,
+       w.id_goods AS id_goods,
+       g.name AS warename,
+       g.id_main AS wareid_main,
+       o.koeff AS koeff,
+       op_koeff_name(o.koeff) AS koeffname,
+       o.checkdate AS checkdate,
+       o.id_userchecker AS id_userchecker,
+       o.id_formaldistrib AS id_formaldistrib,
+       fd.name AS formaldistribname,
+       o.id_funcdistrib AS id_funcdistrib,
+       fu.name AS funcdistribname,
+       o.deleted AS deleted,
+       ca.id_contragent AS id_contragent,
+       ca.name AS contragentname,
+       ca.id_cagroup AS id_cagroup,
+       v.summoper::double precision AS summoper,
+       op_type_name(s.tin) AS typename,
+       coalesce(o.opernum, o.id_oper::text)::varchar AS opernum,
+       v.delta::double precision AS operdelta,
+       0::double precision AS operratedelta,
+       v.delta::double precision AS opertotaldelta,
+       (o.checkdate::date - o.datecreate::date) AS dtdiff,
+       o.checkdate IS NOT NULL AS hasviza,
+       o.operstate AS operstate,
+       o.hidedoper AS hidedoper,
+       v.summbsn::double precision AS opersummsys,
+       o.ratemain AS ratemain,
+       o.id_repr_ex AS id_repr_ex,
+       o.id_doctype AS id_doctype,
+       o.imp_paybasic AS imp_paybasic,
+       o.accinv_payassignment AS accinv_payassignment,
+       o.contract AS contract,
+       v.delta::double precision AS operdeltacrn,
+       0::double precision AS operratedeltacrn,
+       v.delta::double precision AS opertotaldeltacrn,
+       co.shortname AS opercrnname,
+       v.summsys::double precision AS opersum_offer,
+       v.summoper::double precision AS crn_old_opersum,
+       v.summsys::double precision AS crn_old_opersum_offer,
+       w.costsum::double precision AS crn_opersum_inv,
+       v.summoper::double precision AS opersumcalced,
+       v.summsys::double precision AS opersum_offercalced,
+       o.blocked AS blocked,
+       cb.shortname AS currencybsnname,
+       g.id_ctg_goods AS id_ctg_goods_2,
+       o.opcomment AS opcomment,
+       o.realdatacreate AS realdatacreate,
+       s.sign AS opertypesign,
+       (EXISTS (SELECT 1 FROM oper c WHERE c.id_operparent = o.id_oper AND NOT c.pending AND NOT c.deleted))::integer AS haschild,
+       o.dig1 AS dig1,
+       o.dig2 AS dig2,
+       o.dig3 AS dig3,
+       o.dig4 AS dig4,
+       o.dig5 AS dig5,
+       o.dig6 AS dig6,
+       o.dig7 AS dig7,
+       o.dig8 AS dig8,
+       o.dig9 AS dig9,
+       o.dig10 AS dig10,
+       o.dig11 AS dig11,
+       o.dig12 AS dig12,
+       o.dig13 AS dig13,
+       o.dig14 AS dig14,
+       o.dig15 AS dig15,
+       o.str1 AS str1,
+       o.str2 AS str2,
+       o.str3 AS str3,
+       o.str4 AS str4,
+       o.str5 AS str5,
+       o.str6 AS str6,
+       o.str7 AS str7,
+       o.str8 AS str8,
+       o.str9 AS str9,
+       o.str10 AS str10,
+       o.str11 AS str11,
+       o.str12 AS str12,
+       o.str13 AS str13,
+       o.str14 AS str14,
+       o.str15 AS str15,
+       w.id_operware AS id_operware,
+       op_kind_name(o.opervid) AS opervidname,
+       NULL::double precision AS crn_opersumrez,
+       o.datecreate::date::timestamp(3) AS onlydate,
+       h.m AS is_mirr,
+       a.id_acc_group AS id_acc_group,
+       wh.id_warehouse_group AS id_warehouse_group,
+       mn.id_manufact_group AS id_manufact_group,
+       op_user_fio(o.id_usercreator) AS creatorfio,
+       CASE WHEN o.checkdate IS NOT NULL THEN op_user_fio(o.id_userchecker) END AS checkerfio,
+       o.id_business AS id_business_1
+FROM oper o
+CROSS JOIN LATERAL (VALUES (false), (true)) h(m)
+CROSS JOIN LATERAL (
+    SELECT o.opertypein <> h.m AS tin, CASE WHEN o.opertypein <> h.m THEN 1 ELSE -1 END AS sign,
+           CASE WHEN h.m THEN o.id_acc_ext ELSE o.id_acc END AS acc,
+           CASE WHEN h.m THEN o.id_acc ELSE o.id_acc_ext END AS accx,
+           CASE WHEN h.m THEN o.id_warehouse_ext ELSE o.id_warehouse END AS wh,
+           CASE WHEN h.m THEN o.id_warehouse ELSE o.id_warehouse_ext END AS whx,
+           CASE WHEN h.m THEN o.id_manufact_ext ELSE o.id_manufact END AS mn,
+           CASE WHEN h.m THEN o.id_manufact ELSE o.id_manufact_ext END AS mnx) s
+JOIN business b ON b.id_business = o.id_business
+LEFT JOIN oper_ware w ON w.id_oper = o.id_oper
+CROSS JOIN LATERAL (
+    SELECT coalesce(CASE WHEN w.amountoper = 0 THEN w.priceoper ELSE round(w.amountoper * w.priceoper, 2) END,
+                    o.priceoper) AS summoper,
+           coalesce(w.summsys, o.summsys) AS summsys,
+           coalesce(w.summsys, o.summsys) * CASE WHEN o.id_currencysys = b.id_currency THEN 1
+                                                 ELSE coalesce(o.ratesys, 1)::numeric END AS summbsn,
+           CASE WHEN w.costsum IS NOT NULL AND o.id_repr IS NOT NULL AND NOT o.opertypein
+                THEN w.summsys * CASE WHEN o.id_currencysys = b.id_currency THEN 1
+                                      ELSE coalesce(o.ratesys, 1)::numeric END - w.costsum
+                ELSE 0 END AS delta) v
+LEFT JOIN goods g ON g.id_goods = w.id_goods
+LEFT JOIN measure me ON me.id_measure = coalesce(w.id_measure, g.id_measure)
+LEFT JOIN replicator rp ON rp.id_replicator = o.id_replicator
+LEFT JOIN currency cb ON cb.id_currency = b.id_currency
+LEFT JOIN currency co ON co.id_currency = o.id_currencyoper
+LEFT JOIN currency cs ON cs.id_currency = o.id_currencysys
+LEFT JOIN currency ci ON ci.id_currency = o.id_currencyinv
+LEFT JOIN acc a ON a.id_acc = s.acc
+LEFT JOIN warehouse wh ON wh.id_warehouse = s.wh
+LEFT JOIN manufact mn ON mn.id_manufact = s.mn
+LEFT JOIN repr r ON r.id_repr = o.id_repr
+LEFT JOIN contragent ca ON ca.id_contragent = r.id_contragent
+LEFT JOIN acc ax ON ax.id_acc = s.accx
+LEFT JOIN warehouse whx ON whx.id_warehouse = s.whx
+LEFT JOIN manufact mnx ON mnx.id_manufact = s.mnx
+LEFT JOIN formal_distrib fd ON fd.id_formaldistrib = o.id_formaldistrib
+LEFT JOIN func_distrib fu ON fu.id_funcdistrib = o.id_funcdistrib
+WHERE NOT o.pending AND (NOT h.m OR num_nonnulls(o.id_acc_ext, o.id_warehouse_ext, o.id_manufact_ext) > 0);
+
+-- The operations of a buffer of the session user, with the buffer item.
+CREATE OR REPLACE FUNCTION "OP_BuffOperGetList"(p_id_buff integer DEFAULT NULL)
+RETURNS TABLE (id_oper integer, id_operparent integer, id_old_oper integer, datecreate timestamp(3),
+               id_lc_oper integer, opervid integer, id_replicator integer, replicatorshortname varchar,
+               id_usercreator integer, id_business integer, id_currencybsn integer, businessname varchar,
+               businessnum varchar, datelocal timestamp(3), correct boolean, opertypein boolean,
+               id_currencyoper integer, currencyopername varchar, currencyopershortname varchar,
+               amountoper double precision, amountoper2 double precision, priceoper double precision,
+               rateoper double precision, id_measure integer, measurename varchar, realkoef double precision,
+               amountoperbasems double precision, id_currencysys integer, currencysysname varchar,
+               currencysysshortname varchar, summsys double precision, ratesys double precision, id_acc integer,
+               id_warehouse integer, id_manufact integer, srcname varchar, srcid_main integer, id_repr integer,
+               id_acc_ext integer, id_warehouse_ext integer, id_manufact_ext integer, reprname varchar,
+               reprid_main integer, id_currencyinv integer, priceinv double precision, rateinv double precision,
+               currencyinvname varchar, currencyinvshortname varchar, id_goods integer, warename varchar,
+               wareid_main integer, koeff integer, koeffname varchar, checkdate timestamp(3), id_userchecker integer,
+               id_formaldistrib integer, formaldistribname varchar, id_funcdistrib integer, funcdistribname varchar,
+               deleted boolean, id_contragent integer, contragentname varchar, id_cagroup integer,
+               summoper double precision, typename varchar, opernum varchar, operdelta double precision,
+               operratedelta double precision, opertotaldelta double precision, dtdiff integer, hasviza boolean,
+               operstate integer, hidedoper boolean, opersummsys double precision, ratemain double precision,
+               id_repr_ex integer, id_doctype integer, imp_paybasic varchar, accinv_payassignment varchar,
+               contract varchar, operdeltacrn double precision, operratedeltacrn double precision,
+               opertotaldeltacrn double precision, opercrnname varchar, opersum_offer double precision,
+               crn_old_opersum double precision, crn_old_opersum_offer double precision,
+               crn_opersum_inv double precision, opersumcalced double precision,
+               opersum_offercalced double precision, blocked boolean, currencybsnname varchar,
+               id_ctg_goods_2 integer, opcomment varchar, realdatacreate timestamp(3), opertypesign integer,
+               haschild integer, dig1 double precision, dig2 double precision, dig3 double precision,
+               dig4 double precision, dig5 double precision, dig6 double precision, dig7 double precision,
+               dig8 double precision, dig9 double precision, dig10 double precision, dig11 double precision,
+               dig12 double precision, dig13 double precision, dig14 double precision, dig15 double precision,
+               str1 varchar, str2 varchar, str3 varchar, str4 varchar, str5 varchar, str6 varchar, str7 varchar,
+               str8 varchar, str9 varchar, str10 varchar, str11 varchar, str12 varchar, str13 varchar, str14 varchar,
+               str15 varchar, id_operware integer, opervidname varchar, crn_opersumrez double precision,
+               onlydate timestamp(3), is_mirr boolean, id_acc_group integer, id_warehouse_group integer,
+               id_manufact_group integer, creatorfio varchar, checkerfio varchar, id_buffitem integer,
+               id_buff integer, id_oper2 integer)
+LANGUAGE sql STABLE AS $$
+    SELECT j.id_oper, j.id_operparent, j.id_old_oper, j.datecreate, j.id_lc_oper, j.opervid, j.id_replicator,
+           j.replicatorshortname, j.id_usercreator, j.id_business, j.id_currencybsn, j.businessname, j.businessnum,
+           j.datelocal, j.correct, j.opertypein, j.id_currencyoper, j.currencyopername, j.currencyopershortname,
+           j.amountoper, j.amountoper2, j.priceoper, j.rateoper, j.id_measure, j.measurename, j.realkoef,
+           j.amountoperbasems, j.id_currencysys, j.currencysysname, j.currencysysshortname, j.summsys, j.ratesys,
+           j.id_acc, j.id_warehouse, j.id_manufact, j.srcname, j.srcid_main, j.id_repr, j.id_acc_ext,
+           j.id_warehouse_ext, j.id_manufact_ext, j.reprname, j.reprid_main, j.id_currencyinv, j.priceinv, j.rateinv,
+           j.currencyinvname, j.currencyinvshortname, j.id_goods, j.warename, j.wareid_main, j.koeff, j.koeffname,
+           j.checkdate, j.id_userchecker, j.id_formaldistrib, j.formaldistribname, j.id_funcdistrib,
+           j.funcdistribname, j.deleted, j.id_contragent, j.contragentname, j.id_cagroup, j.summoper, j.typename,
+           j.opernum, j.operdelta, j.operratedelta, j.opertotaldelta, j.dtdiff, j.hasviza, j.operstate, j.hidedoper,
+           j.opersummsys, j.ratemain, j.id_repr_ex, j.id_doctype, j.imp_paybasic, j.accinv_payassignment, j.contract,
+           j.operdeltacrn, j.operratedeltacrn, j.opertotaldeltacrn, j.opercrnname, j.opersum_offer,
+           j.crn_old_opersum, j.crn_old_opersum_offer, j.crn_opersum_inv, j.opersumcalced, j.opersum_offercalced,
+           j.blocked, j.currencybsnname, j.id_ctg_goods_2, j.opcomment, j.realdatacreate, j.opertypesign, j.haschild,
+           j.dig1, j.dig2, j.dig3, j.dig4, j.dig5, j.dig6, j.dig7, j.dig8, j.dig9, j.dig10, j.dig11, j.dig12,
+           j.dig13, j.dig14, j.dig15, j.str1, j.str2, j.str3, j.str4, j.str5, j.str6, j.str7, j.str8, j.str9,
+           j.str10, j.str11, j.str12, j.str13, j.str14, j.str15, j.id_operware, j.opervidname, j.crn_opersumrez,
+           j.onlydate, j.is_mirr, j.id_acc_group, j.id_warehouse_group, j.id_manufact_group, j.creatorfio,
+           j.checkerfio, i.id_buffitem, i.id_buff, j.id_oper
+    FROM oper_buff b
+    JOIN oper_buff_item i ON i.id_buff = b.id_buff
+    JOIN op_journal j ON j.id_oper = i.id_oper
+    WHERE b.id_buff = p_id_buff AND b.id_user = qrt_session_user() AND op_visible(j.id_business)
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware
+$$;
+
+-- The operations whose parent is the given (empty) operation.
+CREATE OR REPLACE FUNCTION "OP_OperGetListFromEmpty"(p_id_operparent integer DEFAULT NULL)
+RETURNS SETOF op_journal
+LANGUAGE sql STABLE AS $$
+    SELECT * FROM op_journal j
+    WHERE j.id_operparent = p_id_operparent AND op_visible(j.id_business)
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware
+$$;
+
+-- The operations of a buffer file: a text list of operation ids.
+CREATE OR REPLACE FUNCTION "OP_BuffOperGetList_Import"(p_ldlist text DEFAULT NULL)
+RETURNS SETOF op_journal
+LANGUAGE sql STABLE AS $$
+    SELECT * FROM op_journal j
+    WHERE j.id_oper = ANY (qrt_id_list(p_ldlist)) AND op_visible(j.id_business)
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware
+$$;

@@ -1,0 +1,464 @@
+#include "TestDatabase.h"
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using qrt::test::DatabaseTest;
+
+namespace {
+
+// Business 101 (rouble) with two warehouses, two accounts, a goods item counted
+// in pieces or in packs of 10, a counterparty with a representative. User 201
+// holds every operation and visa right there; 202 only the warehouse right 1 and
+// its visa right 17; 203 the warehouse rights and visas (the second approver).
+const char* const kFixture = R"sql(
+INSERT INTO currency (id_currency, id_bsn, name, base) VALUES (11, NULL, 'Рубль', true);
+INSERT INTO currency (id_currency, id_bsn, name, value, rate) VALUES (12, NULL, 'Доллар', 1, 90);
+INSERT INTO business (id_business, name, id_currency) VALUES (101, 'Бизнес 1', 11), (102, 'Бизнес 2', 11);
+INSERT INTO users (id_user, login) VALUES (201, 'u1'), (202, 'u2'), (203, 'u3');
+INSERT INTO user_group (id_group, name) VALUES (301, 'all'), (302, 'ware'), (303, 'ware2');
+INSERT INTO user_group_member (id_group, id_user) VALUES (301, 201), (302, 202), (303, 203);
+INSERT INTO group_right (id_group, id_business, id_func)
+SELECT 301, 101, f FROM unnest(ARRAY[1, 2, 4, 11, 25, 5, 16, 17, 18, 19, 1945]) f
+UNION ALL SELECT 302, 101, f FROM unnest(ARRAY[1, 17]) f
+UNION ALL SELECT 303, 101, f FROM unnest(ARRAY[1, 17, 18]) f;
+INSERT INTO measure (id_measure, name, shortname) VALUES (7001, 'Штука', 'шт');
+INSERT INTO measure (id_measure, name, shortname, id_basemeasure, koef) VALUES (7002, 'Упаковка', 'уп', 7001, 10);
+INSERT INTO warehouse (id_warehouse, id_business, name) VALUES (2101, 101, 'Склад 1'), (2102, 101, 'Склад 2'),
+    (2103, 102, 'Чужой склад');
+INSERT INTO acc (id_acc, id_business, name) VALUES (1101, 101, 'Касса'), (1102, 101, 'Банк');
+INSERT INTO ctg_goods (id_ctg_goods, id_business, name) VALUES (6001, 101, 'Товары');
+INSERT INTO goods (id_goods, id_ctg_goods, name, id_measure, price) VALUES (6101, 6001, 'Гвозди', 7001, 1);
+INSERT INTO contragent (id_contragent, id_business, name) VALUES (4101, 101, 'Альфа');
+INSERT INTO repr (id_repr, id_contragent, id_business, name) VALUES (5101, 4101, 101, 'Альфа');
+SELECT set_config('qrt.id_user', '201', false);
+)sql";
+
+class OperationTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        PGresult* r = PQexec(conn, kFixture);
+        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+    }
+
+    void as(const char* user) { PQclear(exec("SELECT set_config('qrt.id_user', $1, false)", {user})); }
+
+    // A header through OP_OperAdd_v2; `fields` are named arguments ("p_id_warehouse => 2101").
+    std::string add(int kind, bool in, const std::string& fields)
+    {
+        const bool ownCurrency = fields.find("p_id_currencyoper") != std::string::npos;
+        const std::string sql = "SELECT \"OP_OperAdd_v2\"(p_opervid => " + std::to_string(kind)
+            + ", p_id_business => 101, p_opertypein => " + (in ? "true" : "false")
+            + (ownCurrency ? "" : ", p_id_currencyoper => 11") + ", p_id_currencysys => 11"
+            + (fields.empty() ? "" : ", " + fields) + ")";
+        return scalar(sql.c_str());
+    }
+    void line(const std::string& oper, const char* amount, const char* price, const char* measure = nullptr)
+    {
+        PQclear(exec(R"(SELECT "OP_OperWareAdd"($1::int, 6101, $2::int, $3::float8, $4::float8,
+                                                 $3::float8 * $4::float8, NULL))",
+            {oper.c_str(), measure, amount, price}));
+    }
+    void visa(const std::string& oper)
+    {
+        PQclear(exec(R"(SELECT "OP_OperSetCheckDate_v2"($1::int, 1))", {oper.c_str()}));
+    }
+
+    // A goods item's stock "quantity/average" at a warehouse (NULL: all).
+    std::string stock(const char* wh)
+    {
+        return scalar(
+            R"(SELECT totalamount || '/' || round(price::numeric, 2) FROM "PL_GetDefPriceGoods"(6101, $1::int))", {wh});
+    }
+    std::string caBalance() { return scalar(R"(SELECT coalesce(sum(opersumm), 0) FROM "UN_CASumm"(4101))"); }
+
+    // The primary message of a statement that must fail.
+    std::string failure(const std::string& sql, std::initializer_list<const char*> params = {})
+    {
+        std::vector<const char*> values(params);
+        PGresult* r = PQexecParams(conn, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        const bool failed = PQresultStatus(r) == PGRES_FATAL_ERROR;
+        std::string msg = failed ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : "";
+        PQclear(r);
+        EXPECT_TRUE(failed) << sql;
+        return msg;
+    }
+};
+
+// Each kind needs its own right in the operation's business; the visa needs the
+// visa right of the kind.
+TEST_F(OperationTest, RightsPerKind)
+{
+    as("202");
+    struct Case {
+        int kind;
+        bool in;
+        const char* fields;
+        const char* refusal; // nullptr: allowed
+    };
+    const Case cases[] = {
+        {1, true, "p_id_warehouse => 2101, p_id_repr => 5101", nullptr},
+        {0, false, "", nullptr},
+        {2, true, "p_id_acc => 1101, p_id_repr => 5101", "Финансовые операции"},
+        {4, true, "p_id_repr => 5101", "Операции взаимозачета"},
+        {101, true, "p_id_warehouse => 2101", "Ввод остатков"},
+        {201, false, "p_id_warehouse => 2101, p_id_repr => 5101", "Резервирование товаров"},
+    };
+    for (const Case& c : cases) {
+        const std::string sql = std::string("SELECT \"OP_OperAdd_v2\"(p_opervid => ") + std::to_string(c.kind)
+            + ", p_id_business => 101, p_opertypein => " + (c.in ? "true" : "false") + (*c.fields ? ", " : "")
+            + c.fields + ")";
+        if (!c.refusal) {
+            EXPECT_GT(std::stoi(scalar(sql.c_str())), 0) << c.kind;
+            continue;
+        }
+        EXPECT_EQ(failure(sql), std::string("У вас нет прав на операцию \"") + c.refusal + "\" в бизнесе \"Бизнес 1\"")
+            << c.kind;
+    }
+    // A shipment to a representative needs visa right 18, which 202 lacks.
+    as("201");
+    const std::string receipt = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(receipt, "5", "10");
+    const std::string shipment = add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(shipment, "1", "20");
+    as("202");
+    visa(receipt);
+    EXPECT_EQ(failure(R"(SELECT "OP_OperSetCheckDate_v2"($1::int, 1))", {shipment.c_str()}),
+        "Нет прав на визирование операции");
+    // Another business is closed to him.
+    EXPECT_EQ(failure(R"(SELECT "OP_OperAdd_v2"(p_opervid => 1, p_id_business => 102))"),
+        "У вас нет прав на операцию \"Складские операции\" в бизнесе \"Бизнес 2\"");
+}
+
+// Changes of an approved, blocked or deleted operation, a closed day and objects
+// of another business are refused with their texts.
+TEST_F(OperationTest, StateRules)
+{
+    const std::string in = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(in, "5", "10");
+    visa(in);
+    const std::string op = add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(op, "1", "20");
+    visa(op);
+    as("202");
+    EXPECT_EQ(failure(R"(SELECT "OP_OperDel"($1::int))", {op.c_str()}), "Нет прав на визирование операции");
+    EXPECT_EQ(failure(R"(SELECT "OP_OperWareAdd"($1::int, 6101, NULL, 1, 1, 1, NULL))", {op.c_str()}),
+        "Нет прав на визирование операции");
+    EXPECT_EQ(scalar(R"(SELECT "OP_OperSetOperState_v2"($1::int, -1))", {op.c_str()}), "1");
+    as("201");
+    EXPECT_EQ(failure(R"(SELECT "OP_OperSetCheckDate_v2"($1::int, 1))", {op.c_str()}),
+        "Операция " + op + " уже завизирована");
+    EXPECT_EQ(scalar(R"(SELECT "OP_BlockIt"(101, localtimestamp))"), "2");
+    EXPECT_EQ(failure(R"(SELECT "OP_OperDelCheckDate_v2"($1::int))", {op.c_str()}),
+        "Операция " + op + " заблокирована для изменений");
+
+    const std::string other = add(2, true, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 10");
+    PQclear(exec("INSERT INTO business_day (id_business, virtdate, isopen) VALUES (101, current_date + 1, true)"));
+    EXPECT_EQ(failure(R"(SELECT "OP_OperDel"($1::int))", {other.c_str()}),
+        "День " + scalar("SELECT to_char(current_date, 'DD.MM.YYYY')") + " в бизнесе \"Бизнес 1\" закрыт");
+    const std::string empty = scalar(R"(SELECT "OP_OperAdd_v2"(p_opervid => 0, p_id_business => 101))");
+    EXPECT_EQ(
+        scalar("SELECT datecreate::date = current_date + 1 FROM oper WHERE id_oper = $1::int", {empty.c_str()}), "t");
+    PQclear(exec("UPDATE business_day SET isopen = false"));
+    EXPECT_EQ(failure(R"(SELECT "OP_OperAdd_v2"(p_opervid => 0, p_id_business => 101))"),
+        "Операционный день бизнеса \"Бизнес 1\" не открыт");
+    PQclear(exec("DELETE FROM business_day"));
+
+    EXPECT_EQ(failure(R"(SELECT "OP_OperAdd_v2"(p_opervid => 1, p_id_business => 101, p_id_warehouse => 2103))"),
+        "Объект операции (склад) относится к другому бизнесу");
+    EXPECT_EQ(scalar(R"(SELECT "OP_OperDel"($1::int))", {other.c_str()}), "1");
+    EXPECT_EQ(failure(R"(SELECT "OP_OperDel"($1::int))", {other.c_str()}), "Операция " + other + " удалена");
+    PQclear(exec("UPDATE business SET blocked = true WHERE id_business = 101"));
+    EXPECT_EQ(failure(R"(SELECT "OP_OperAdd_v2"(p_opervid => 0, p_id_business => 101))"),
+        "Бизнес \"Бизнес 1\" заблокирован для изменений");
+}
+
+// Stock follows approved warehouse operations: a transfer keeps the total and
+// the value, a sale takes the average, a revaluation keeps the quantity and
+// sets the average, measures count in base units.
+TEST_F(OperationTest, StockInvariants)
+{
+    const std::string in1 = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(in1, "10", "50");
+    line(in1, "1", "200", "7002"); // a pack of 10 at 200: 10 pieces at 20
+    EXPECT_EQ(stock("2101"), "0/1.00"); // not approved yet: catalogue price
+    visa(in1);
+    EXPECT_EQ(stock("2101"), "20/35.00");
+
+    const std::string move = add(1, false, "p_id_warehouse => 2101, p_id_warehouse_ext => 2102");
+    line(move, "8", "0");
+    visa(move);
+    EXPECT_EQ(stock("2101"), "12/35.00");
+    EXPECT_EQ(stock("2102"), "8/35.00");
+    EXPECT_EQ(stock(nullptr), "20/35.00");
+
+    const std::string sale = add(1, false, "p_id_warehouse => 2102, p_id_repr => 5101");
+    line(sale, "0.2", "500", "7002");
+    visa(sale);
+    EXPECT_EQ(stock("2102"), "6/35.00");
+
+    // Revaluation at 2101: the whole stock out at its average, back in at 40.
+    const std::string out = add(1, false, "p_id_warehouse => 2101, p_id_manufact_ext => NULL");
+    line(out, "12", "35");
+    visa(out);
+    EXPECT_EQ(stock("2101"), "0/1.00");
+    const std::string back = add(1, true, "p_id_warehouse => 2101");
+    line(back, "12", "40");
+    visa(back);
+    EXPECT_EQ(stock("2101"), "12/40.00");
+    EXPECT_EQ(scalar("SELECT sum(val) FROM op_stock_move WHERE id_warehouse = 2101"), "480.0000");
+
+    // The movement report from the transfer on: closing = opening + in - out,
+    // and the closing state is the stock.
+    PQclear(exec("UPDATE oper SET datecreate = datecreate - interval '1 day' WHERE id_oper = $1::int", {in1.c_str()}));
+    const std::string from = scalar("SELECT datecreate FROM oper WHERE id_oper = $1::int", {move.c_str()});
+    EXPECT_EQ(scalar(R"(SELECT concat_ws('/', totalamountold, totalamountin, totalamountout, totalamount, totalsum)
+                        FROM "PL_RPT_Ware_Mov"(0, 101, '2101', NULL, '6101', NULL, true, $1::timestamp, NULL)
+                        WHERE id_ware = 6101)",
+                  {from.c_str()}),
+        "20/12/20/12/480");
+    EXPECT_EQ(
+        scalar(
+            R"(SELECT concat_ws('/', id_ctg_goods, totalsumold, totalsum) FROM "PL_Mov_CtgGoods"(2101, true, $1::timestamp, NULL)
+                        WHERE id_goods IS NULL)",
+            {from.c_str()}),
+        "6001/700/480");
+
+    // Deleting an approved operation takes it out of stock.
+    PQclear(exec(R"(SELECT "OP_OperDel"($1::int))", {sale.c_str()}));
+    EXPECT_EQ(stock("2102"), "8/35.00");
+    EXPECT_EQ(scalar(R"(SELECT string_agg(totalamount || ':' || totalsum, ',') FROM "PL_PriceList_Goods"(6101))"),
+        "12.0000:480.0000,8.0000:280.0000");
+    EXPECT_EQ(scalar(R"(SELECT priceoper FROM "PL_LastPrice"(6101))"), "20");
+}
+
+// A visa never takes more than the stock; the refusal names the goods and both
+// amounts in the line's measure.
+TEST_F(OperationTest, VisaChecksStock)
+{
+    const std::string in = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(in, "25", "1");
+    visa(in);
+    const std::string out = add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(out, "2", "1", "7002");
+    line(out, "0.6", "1", "7002");
+    EXPECT_EQ(failure(R"(SELECT "OP_OperSetCheckDate_v2"($1::int, 1))", {out.c_str()}),
+        "Нельзя списать больше, чем остаток на складе.\r\nОстаток равен товара \"Гвозди\" 2,5 уп\r\n"
+        "Вы хотите списать 2,6 уп");
+    EXPECT_EQ(scalar("SELECT checkdate IS NULL FROM oper WHERE id_oper = $1::int", {out.c_str()}), "t");
+    PQclear(exec("UPDATE oper_ware SET amountoper = 0.5 WHERE id_oper = $1::int AND amountoper = 0.6", {out.c_str()}));
+    visa(out);
+    EXPECT_EQ(stock("2101"), "0/1.00");
+}
+
+// Two users approve shipments of the last 10 units at once: one wins, the
+// other gets the stock refusal.
+TEST_F(OperationTest, ConcurrentVisas)
+{
+    const std::string in = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(in, "10", "5");
+    visa(in);
+    const std::string a = add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(a, "10", "7");
+    const std::string b = add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(b, "10", "7");
+
+    PGconn* first = db->connect();
+    PGconn* second = db->connect();
+    const auto run = [](PGconn* c, const std::string& sql) {
+        PGresult* r = PQexec(c, sql.c_str());
+        std::string msg = PQresultStatus(r) == PGRES_FATAL_ERROR ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : "";
+        PQclear(r);
+        return msg;
+    };
+    run(first, "SELECT set_config('qrt.id_user', '201', false)");
+    run(second, "SELECT set_config('qrt.id_user', '203', false)");
+    EXPECT_EQ(run(first, "BEGIN; SELECT \"OP_OperSetCheckDate_v2\"(" + a + ", 1)"), "");
+    std::string secondError;
+    std::thread t([&] { secondError = run(second, "BEGIN; SELECT \"OP_OperSetCheckDate_v2\"(" + b + ", 1)"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(run(first, "COMMIT"), "");
+    t.join();
+    run(second, "ROLLBACK");
+    EXPECT_EQ(secondError.substr(0, secondError.find('\r')), "Нельзя списать больше, чем остаток на складе.");
+    PQfinish(first);
+    PQfinish(second);
+    EXPECT_EQ(stock("2101"), "0/1.00");
+    EXPECT_EQ(scalar("SELECT count(*) FROM oper WHERE checkdate IS NOT NULL"), "2");
+}
+
+// Settlements: a shipment then a payment of the same sum settles the
+// counterparty; a transfer between own accounts keeps their total.
+TEST_F(OperationTest, SettlementsAndAccounts)
+{
+    const std::string in = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(in, "10", "5");
+    visa(in);
+    EXPECT_EQ(caBalance(), "50");
+    const std::string ship = add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(ship, "4", "30");
+    visa(ship);
+    EXPECT_EQ(caBalance(), "-70");
+    const std::string pay
+        = add(2, true, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 120, p_summsysfin => 120");
+    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "UN_AccSumm"(1101))"), "0");
+    visa(pay);
+    EXPECT_EQ(caBalance(), "50");
+    const std::string pay2
+        = add(2, false, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 50, p_summsysfin => 50");
+    visa(pay2);
+    EXPECT_EQ(caBalance(), "0");
+
+    const std::string usd = add(2, true, "p_id_acc => 1102, p_id_currencyoper => 12, p_pricefinoper => 10");
+    visa(usd);
+    const std::string transfer = add(2, false, "p_id_acc => 1101, p_id_acc_ext => 1102, p_pricefinoper => 30");
+    visa(transfer);
+    EXPECT_EQ(scalar(R"(SELECT string_agg(summ || ' ' || crnname, ', ') FROM "UN_AccSumm"(1101))"), "40 Рубль");
+    EXPECT_EQ(
+        scalar(R"(SELECT string_agg(summ || ' ' || crnname, ', ') FROM "UN_AccSumm"(1102))"), "10 Доллар, 30 Рубль");
+    EXPECT_EQ(scalar(R"(SELECT rbl_totalsum FROM "PL_GetAccSum"(1102))"), "930");
+    // Both halves of the transfer between own accounts add up to zero.
+    EXPECT_EQ(scalar("SELECT count(*) || ':' || sum(opertypesign * summsys) FROM op_journal WHERE id_oper = $1::int",
+                  {transfer.c_str()}),
+        "2:0");
+}
+
+// Reservations: shipped plus still to ship is the reserved quantity; only
+// approved shipments count as issued.
+TEST_F(OperationTest, Reservations)
+{
+    const std::string in = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(in, "50", "5");
+    visa(in);
+    const std::string rez = add(201, false, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(rez, "3", "60", "7002");
+    const std::string ship1 = add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101, p_id_operparent => " + rez);
+    line(ship1, "12", "6");
+    visa(ship1);
+    const std::string ship2 = add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101, p_id_operparent => " + rez);
+    line(ship2, "5", "6");
+    const auto lines = [&] {
+        return scalar(R"(SELECT amountoper || '/' || amountoperbasems_2 || '/' || amountoperbasems_1
+                         FROM "OP_OperGetWare_v201"($1::int, 0))",
+            {rez.c_str()});
+    };
+    EXPECT_EQ(lines(), "3/1.7/1.2");
+    visa(ship2);
+    EXPECT_EQ(lines(), "3/1.7/1.7");
+    EXPECT_EQ(scalar(R"(SELECT totalamount || ':' || totalamountrez || ':' || totalamountsend
+                        FROM "PL_PriceList_Goods"(6101))"),
+        "33.0000:30.0000:17.0000");
+    EXPECT_EQ(stock("2101"), "33/5.00"); // the reservation itself moves nothing
+}
+
+// Revisions wait beside their operation until accepted or rejected.
+TEST_F(OperationTest, Revisions)
+{
+    const std::string op = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101, p_opcomment => 'старый'");
+    line(op, "5", "10");
+    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "OP_OperGetEditID"($1::int))", {op.c_str()}), "0");
+    const std::string rev = scalar(R"(INSERT INTO oper (id_operparent, datecreate, opervid, id_business, opertypein,
+                                                        id_warehouse, id_repr, opcomment, pending)
+                                      VALUES ($1::int, localtimestamp, 1, 101, true, 2101, 5101, 'новый', true)
+                                      RETURNING id_oper)",
+        {op.c_str()});
+    PQclear(exec(
+        "INSERT INTO oper_ware (id_oper, id_goods, amountoper, priceoper, summsys) VALUES ($1::int, 6101, 7, 10, 70)",
+        {rev.c_str()}));
+    EXPECT_EQ(scalar(R"(SELECT id_oper FROM "OP_OperGetEditID"($1::int))", {op.c_str()}), rev);
+    EXPECT_EQ(scalar(R"(SELECT "OP_DoOk"($1::int))", {rev.c_str()}), "1");
+    EXPECT_EQ(
+        scalar("SELECT opcomment || ':' || summsys FROM oper WHERE id_oper = $1::int", {op.c_str()}), "новый:70.00");
+    EXPECT_EQ(scalar("SELECT count(*) FROM oper WHERE pending"), "0");
+    EXPECT_EQ(failure(R"(SELECT "OP_DoCancel"($1::int))", {rev.c_str()}), "Редакция операции " + rev + " не найдена");
+}
+
+} // namespace
+
+namespace {
+
+// The same-day payment offset keeps the balance, marks the day and adds
+// nothing on a second run; a register import skips unknown objects and rows
+// imported before.
+TEST_F(OperationTest, PaymentOffsetAndImport)
+{
+    const std::string in
+        = add(2, true, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 300, p_summsysfin => 300");
+    visa(in);
+    const std::string out
+        = add(2, false, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 120, p_summsysfin => 120");
+    visa(out);
+    EXPECT_EQ(caBalance(), "180");
+    EXPECT_EQ(scalar(R"(SELECT "__OffPayment"(4101))"), "1");
+    EXPECT_EQ(scalar("SELECT count(*) || ':' || sum(summsys) FROM oper WHERE opervid = 4 AND checkdate IS NOT NULL"),
+        "2:240.00");
+    EXPECT_EQ(caBalance(), "180");
+    EXPECT_EQ(scalar(R"(SELECT "__OffPayment"(4101))"), "1");
+    EXPECT_EQ(scalar("SELECT count(*) FROM oper WHERE opervid = 4"), "2");
+
+    const auto import = [&](const char* summ, const char* type, const char* repr, const char* acc) {
+        return scalar(R"(SELECT "Imp_Oper_UnEdit"(NULL, 101, '15.11.2026', $1, 'Оплата', $2, $3, 'П-1', NULL, $4))",
+            {summ, repr, type, acc});
+    };
+    const std::string id = import("1 500,50", "Приход", "альфа", "касса");
+    EXPECT_GT(std::stoi(id), 0);
+    EXPECT_EQ(
+        scalar("SELECT concat_ws('/', opervid, opertypein, priceoper, id_acc, id_repr, opernum, datecreate::date) "
+               "FROM oper WHERE id_oper = $1::int",
+            {id.c_str()}),
+        "2/t/1500.50/1101/5101/П-1/2026-11-15");
+    EXPECT_EQ(import("1 500,50", "Приход", "Альфа", "Касса"), "0"); // imported before
+    EXPECT_EQ(import("10", "Расход", "Бета", "Касса"), "0"); // unknown representative
+    EXPECT_EQ(import("10", "Расход", "Альфа", "Сейф"), "0"); // unknown account
+    EXPECT_EQ(
+        failure(
+            R"(SELECT "Imp_Oper_UnEdit"(NULL, 101, '15.11.2026', 'десять', NULL, 'Альфа', '+', NULL, NULL, 'Касса'))"),
+        "Неверная сумма: \"десять\"");
+}
+
+// Buffers belong to their user; extra values travel through the header columns;
+// distribution names are unique in the business.
+TEST_F(OperationTest, BuffersExtraDataAndDistributions)
+{
+    const std::string op = add(0, false, "");
+    const std::string buff = scalar(R"(SELECT "OP_BuffAdd"('Мой буфер', 999))");
+    EXPECT_EQ(scalar(R"(SELECT "OP_BuffAddItem"($1::int, $2::int) + "OP_BuffAddItem"($1::int, $2::int))",
+                  {buff.c_str(), op.c_str()}),
+        "2");
+    EXPECT_EQ(scalar("SELECT id_user FROM oper_buff WHERE id_buff = $1::int", {buff.c_str()}), "201");
+    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "OP_BuffOperGetList"($1::int))", {buff.c_str()}), "1");
+    EXPECT_EQ(scalar(R"(SELECT id_oper2 FROM "OP_BuffOperGetList"($1::int))", {buff.c_str()}), op);
+    as("202");
+    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "OP_BuffGetList"(201))"), "0");
+    EXPECT_EQ(failure(R"(SELECT "OP_BuffDel"($1::int))", {buff.c_str()}), "Буфер операций не найден");
+
+    EXPECT_EQ(scalar(R"(SELECT "OP_OperExtDataEdit_v2"($1::int, 2, 7, NULL, 'текст', NULL)
+                             + "OP_OperExtDataEdit_v2"($1::int, 1, 15, 2.5, NULL, NULL))",
+                  {op.c_str()}),
+        "2");
+    EXPECT_EQ(
+        scalar(
+            R"(SELECT string_agg(concat_ws(':', type, numprm, digval, strval), ',') FROM "OP_OperExtDataGet_v2"($1::int)
+                        WHERE digval IS NOT NULL OR strval IS NOT NULL)",
+            {op.c_str()}),
+        "1:15:2.5,2:7:текст");
+    EXPECT_EQ(scalar("SELECT str7 || '/' || dig15 FROM oper WHERE id_oper = $1::int", {op.c_str()}), "текст/2.5");
+    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "OP_OperExtDataGet_v2"(NULL, 101))"), "45");
+
+    as("201");
+    EXPECT_EQ(failure(R"(SELECT "OP_FuncDistribAdd"('Маркетинг', 101))"),
+        "У вас нет прав на операцию \"Справочники\" в бизнесе \"Бизнес 1\"");
+    PQclear(exec("INSERT INTO group_right (id_group, id_business, id_func) VALUES (301, 101, 10)"));
+    const std::string item = scalar(R"(SELECT "OP_FuncDistribAdd"('Маркетинг', 101))");
+    EXPECT_EQ(failure(R"(SELECT "OP_FuncDistribAdd"(' маркетинг ', 101))"), "Такое название уже есть в бизнесе");
+    EXPECT_EQ(scalar(R"(SELECT "OP_FuncDistribEdit"($1::int, 'Реклама'))", {item.c_str()}), "1");
+    EXPECT_EQ(scalar(R"(SELECT string_agg(name, ',') FROM "OP_FuncDistribGetList"(101))"), "Реклама");
+}
+
+} // namespace
