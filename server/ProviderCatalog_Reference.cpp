@@ -39,7 +39,7 @@ const ProviderRow kRows[] = {
     {"dsReprProp",          "CA_ReprGetProp",            ReadOnly,   "@id_Repr I", "id_Repr AI, id_ContrAgent I, isJur B, Disabled B, Name S255, FirstName S30, MiddleName S30, LastName S30, Addr S2000, Descr S2000, CAName S255, Id_Currency I, CurrencyName S30, NeedSend B, GroupName S255, id_Repr_Group I, id_Bsn I, BIK S255, Bank S255, AccName S255, CorAccNAme S255, OKPO S50, INN S50, KPP S50"},
     {"dsReprComment",       "CA_ReprCommentGetList",     Statements, "@id_Repr I", "id_comment AI, id_Repr I, Comment S255, CommentType I, DateCreate DT, id_User I"},
     {"dsReprContact",       "CA_ReprContactGetList",     Statements, "@id_Repr I", "id_Contact AI, id_Repr I, FIO S255, Post S50, Phone S50, email S50"},
-    {"dsReprSelector",      "CA_ReprSelector",           ReadOnly,   "@id_Repr I", "id_Repr AI, id_ContrAgent I, isJur B, Disabled B, Name S255, CAName S50, id_Bsn I, BsnName S255"},
+    {"dsReprSelector",      "CA_ReprSelector",           ReadOnly,   "@id_Repr I", "id_Repr AI, id_ContrAgent I, isJur B, Disabled B, Name S255, CAName S255, id_Bsn I, BsnName S255"},
     {"dsReprGroup",         "CA_Repr_Group_GetList_v2",  ReadOnly,   "@id_business I", ""},
     {"dsReprLC",            "CA_ReprGetList_v2",         ReadOnly,   "@id_ContrAgent I, @Disabled B, @id_Bsn I, @id_Group I", ""},
 

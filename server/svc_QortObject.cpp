@@ -2,7 +2,9 @@
 
 #include "MaintenanceMembers.h"
 #include "OperationMembers.h"
+#include "PackedRecordMembers.h"
 #include "ProviderEngine.h"
+#include "RefDataMembers.h"
 
 #include "QrtValue.h"
 #include "RpcServer.h"
@@ -428,6 +430,8 @@ bool startQortServer(RpcServer& server, const ServerSettings& settings, QString*
     }
     registerMaintenanceMembers();
     registerOperationMembers();
+    registerRefDataMembers();
+    registerPackedRecordMembers();
     registerProviderEngine();
     const ServerSettings copy = settings;
     server.registerClass(

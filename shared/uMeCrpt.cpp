@@ -173,6 +173,8 @@ public:
         p[0] = uchar(points.size());
         for (qsizetype i = 0; i < points.size(); ++i) {
             const uint cp = points[i];
+            if (cp == 0)
+                fail(field, QStringLiteral("нулевой символ внутри текста"));
             if (cp < 0x80) {
                 p[1 + i] = uchar(cp);
                 continue;
@@ -290,8 +292,10 @@ public:
         QString s(length, Qt::Uninitialized);
         for (int i = 0; i < length; ++i) {
             const uchar b = p[1 + i];
+            if (b == 0)
+                fail(field, QStringLiteral("нулевой байт внутри текста"));
             const char16_t u = b < 0x80 ? char16_t(b) : table.upper[b - 0x80];
-            if (u == 0 && b != 0)
+            if (u == 0)
                 fail(field,
                     QStringLiteral("байт 0x%1 не является символом Windows-1251").arg(int(b), 2, 16, QLatin1Char('0')));
             s[i] = QChar(u);

@@ -269,8 +269,8 @@ BEGIN
 END;
 $$;
 
--- Account: "@Id" -1 adds (returns the new id), another id changes (returns 1). A
--- group of 0 or less means none.
+-- Account: "@Id" -1 adds (returns the new id), another id changes (returns 1). The
+-- group: NULL or -1 none, else a group of the business; other ids are refused.
 CREATE OR REPLACE FUNCTION "Acc_Edit"(p_id integer DEFAULT NULL, p_name varchar DEFAULT NULL,
                                       p_bank varchar DEFAULT NULL, p_id_business integer DEFAULT NULL,
                                       p_prsnaccname varchar DEFAULT NULL, p_corraccname varchar DEFAULT NULL,
@@ -281,7 +281,7 @@ RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     v_bsn   integer := ref_object_business('acc', 'id_acc', p_id, p_id_business);
-    v_group integer := CASE WHEN p_id_acc_group > 0 THEN p_id_acc_group END;
+    v_group integer := ref_group_arg(p_id_acc_group);
     v_id    integer;
 BEGIN
     IF p_id IS NULL OR p_id = -1 THEN
@@ -323,7 +323,8 @@ END;
 $$;
 
 -- Production unit: "@ID_Manufact" -1 adds (returns the new id), another id changes
--- (returns 1). A group of 0 or less means none.
+-- (returns 1). The group: NULL or -1 none, else a group of the business; other
+-- ids are refused.
 CREATE OR REPLACE FUNCTION "MN_Edit"(p_id_manufact integer DEFAULT NULL, p_name varchar DEFAULT NULL,
                                      p_id_business integer DEFAULT NULL, p_addr varchar DEFAULT NULL,
                                      p_disabled boolean DEFAULT NULL, p_needsend boolean DEFAULT NULL,
@@ -332,7 +333,7 @@ RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     v_bsn   integer := ref_object_business('manufact', 'id_manufact', p_id_manufact, p_id_business);
-    v_group integer := CASE WHEN p_id_manufact_group > 0 THEN p_id_manufact_group END;
+    v_group integer := ref_group_arg(p_id_manufact_group);
     v_id    integer;
 BEGIN
     IF p_id_manufact IS NULL OR p_id_manufact = -1 THEN
@@ -369,7 +370,8 @@ END;
 $$;
 
 -- Warehouse: "@ID_WareHouse" -1 adds (returns the new id), another id changes
--- (returns 1). A group of 0 or less means none.
+-- (returns 1). The group: NULL or -1 none, else a group of the business; other
+-- ids are refused.
 CREATE OR REPLACE FUNCTION "WH_Edit"(p_id_warehouse integer DEFAULT NULL, p_name varchar DEFAULT NULL,
                                      p_id_business integer DEFAULT NULL, p_addr varchar DEFAULT NULL,
                                      p_disabled boolean DEFAULT NULL, p_needsend boolean DEFAULT NULL,
@@ -378,7 +380,7 @@ RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     v_bsn   integer := ref_object_business('warehouse', 'id_warehouse', p_id_warehouse, p_id_business);
-    v_group integer := CASE WHEN p_id_warehouse_group > 0 THEN p_id_warehouse_group END;
+    v_group integer := ref_group_arg(p_id_warehouse_group);
     v_id    integer;
 BEGIN
     IF p_id_warehouse IS NULL OR p_id_warehouse = -1 THEN

@@ -51,10 +51,11 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 
 -- Whether the session user may see the operations of a business: it is one of
--- his businesses (qrt_user_businesses), asked for that business alone.
+-- his businesses (qrt_user_businesses, asked for that business alone), or he is
+-- an administrator, who may change operations anywhere.
 CREATE OR REPLACE FUNCTION op_visible(p_id_business integer) RETURNS boolean
 LANGUAGE sql STABLE AS $$
-    SELECT EXISTS (
+    SELECT qrt_is_admin() OR EXISTS (
         SELECT 1
         FROM users u
         JOIN user_group_member m ON m.id_user = u.id_user
@@ -62,6 +63,18 @@ LANGUAGE sql STABLE AS $$
         JOIN group_right r ON r.id_group = g.id_group AND r.id_business = p_id_business
         JOIN business b ON b.id_business = p_id_business AND NOT b.disabled
         WHERE u.id_user = qrt_session_user() AND NOT u.disabled)
+$$;
+
+-- Whether the session user may see an operation: its business is his and, for
+-- a user limited to permits, its counterparty and accounts are permitted.
+CREATE OR REPLACE FUNCTION op_oper_visible(p_id_business integer, p_id_repr integer, p_id_acc integer,
+                                           p_id_acc_ext integer) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT op_visible(p_id_business)
+       AND (NOT qrt_user_limited()
+            OR (ref_ca_visible((SELECT r.id_contragent FROM repr r WHERE r.id_repr = p_id_repr))
+                AND (p_id_acc IS NULL OR ref_acc_visible(p_id_acc))
+                AND (p_id_acc_ext IS NULL OR ref_acc_visible(p_id_acc_ext))))
 $$;
 
 -- Refuses unless the session user holds the right of the kind in the business.
@@ -130,7 +143,10 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_oper oper%ROWTYPE;
 BEGIN
-    SELECT * INTO v_oper FROM oper o WHERE o.id_oper = p_id_oper AND NOT o.pending FOR UPDATE;
+    SELECT * INTO v_oper FROM oper o
+    WHERE o.id_oper = p_id_oper AND NOT o.pending
+      AND op_oper_visible(o.id_business, o.id_repr, o.id_acc, o.id_acc_ext)
+    FOR UPDATE;
     IF NOT FOUND THEN
         RAISE EXCEPTION 'Операция % не найдена', coalesce(p_id_oper::text, '');
     END IF;

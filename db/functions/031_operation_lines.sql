@@ -137,7 +137,7 @@ LANGUAGE sql STABLE AS $$
     JOIN oper_ware w ON w.id_oper = o.id_oper
     JOIN goods g ON g.id_goods = w.id_goods
     LEFT JOIN measure m ON m.id_measure = coalesce(w.id_measure, g.id_measure)
-    WHERE o.id_oper = p_id_oper AND op_visible(o.id_business)
+    WHERE o.id_oper = p_id_oper AND op_oper_visible(o.id_business, o.id_repr, o.id_acc, o.id_acc_ext)
     ORDER BY w.id_operware
 $$;
 

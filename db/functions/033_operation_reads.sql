@@ -46,7 +46,8 @@ DECLARE
     o oper%ROWTYPE;
     x integer;
 BEGIN
-    SELECT * INTO o FROM oper WHERE id_oper = p_id_oper AND NOT pending AND op_visible(id_business);
+    SELECT * INTO o FROM oper WHERE id_oper = p_id_oper AND NOT pending
+      AND op_oper_visible(id_business, id_repr, id_acc, id_acc_ext);
     IF NOT FOUND THEN
         RETURN;
     END IF;

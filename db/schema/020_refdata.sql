@@ -331,7 +331,10 @@ BEGIN
     END IF;
     EXECUTE format('SELECT id_business FROM %I WHERE %I = $1', TG_ARGV[0], TG_ARGV[1])
         INTO v_bsn USING v_group;
-    IF v_bsn IS DISTINCT FROM NEW.id_business THEN
+    IF v_bsn IS NULL THEN
+        RAISE EXCEPTION 'Группа не найдена';
+    END IF;
+    IF v_bsn <> NEW.id_business THEN
         RAISE EXCEPTION 'Группа принадлежит другому бизнесу';
     END IF;
     RETURN NEW;

@@ -119,12 +119,13 @@ TEST_F(AccountTest, PermitsLimitWhatALimitedUserSees)
     EXPECT_EQ(accounts("101", "-1"), "Резерв");
 }
 
-// One function adds (id -1: the new id) and changes (1) an account; a group of 0 or
-// less means none, and bank codes keep their leading zeros.
+// One function adds (id -1: the new id) and changes (1) an account; group -1 means
+// none, a tree node or a group that does not exist is refused, and bank codes keep
+// their leading zeros.
 TEST_F(AccountTest, EditAddsAndChanges)
 {
     const std::string id = scalar(R"(SELECT "Acc_Edit"(-1, 'Депозит', 'Банк', 101, '40702810', NULL, '7701234567',
-                                                      '44525225', false, true, 0, false))");
+                                                      '44525225', false, true, -1, false))");
     EXPECT_EQ(scalar("SELECT name FROM acc WHERE id_acc = $1::int", {id.c_str()}), "Депозит");
     EXPECT_EQ(
         list(R"(SELECT coalesce(groupname, '-') || '/' || bik || '/' || needsend FROM "ADM_GetAccInfo"(1, $1::int))",
@@ -143,6 +144,10 @@ TEST_F(AccountTest, EditAddsAndChanges)
     EXPECT_EQ(
         failure(R"(SELECT "Acc_Edit"(-1, 'Другой', NULL, 101, NULL, NULL, NULL, NULL, false, true, 1005, false))"),
         "Группа принадлежит другому бизнесу");
+    EXPECT_EQ(failure(R"(SELECT "Acc_Edit"(-1, 'Другой', NULL, 101, NULL, NULL, NULL, NULL, false, true, -2, false))"),
+        "Выбранный узел не является группой");
+    EXPECT_EQ(failure(R"(SELECT "Acc_Edit"(-1, 'Другой', NULL, 101, NULL, NULL, NULL, NULL, false, true, 0, false))"),
+        "Группа не найдена");
     EXPECT_EQ(failure(R"(SELECT "Acc_Edit"(-1, 'Другой', NULL, -13, NULL, NULL, NULL, NULL, false, true, -1, false))"),
         "Не задан бизнес");
 

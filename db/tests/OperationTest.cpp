@@ -236,6 +236,10 @@ TEST_F(OperationTest, StockInvariants)
     EXPECT_EQ(scalar(R"(SELECT string_agg(totalamount || ':' || totalsum, ',') FROM "PL_PriceList_Goods"(6101))"),
         "12.0000:480.0000,8.0000:280.0000");
     EXPECT_EQ(scalar(R"(SELECT priceoper FROM "PL_LastPrice"(6101))"), "20");
+    // A goods item not yet reviewed is a new object, with the lines that use it.
+    PQclear(exec("UPDATE goods SET unchecked = true WHERE id_goods = 6101"));
+    EXPECT_EQ(
+        scalar(R"(SELECT concat_ws('/', objid, id, extinfo) FROM "CH_NewObj"(101))"), "8/6101/Строк в операциях: 6");
 }
 
 // A visa never takes more than the stock; the refusal names the goods and both
@@ -323,6 +327,13 @@ TEST_F(OperationTest, SettlementsAndAccounts)
     EXPECT_EQ(
         scalar(R"(SELECT string_agg(summ || ' ' || crnname, ', ') FROM "UN_AccSumm"(1102))"), "10 Доллар, 30 Рубль");
     EXPECT_EQ(scalar(R"(SELECT rbl_totalsum FROM "PL_GetAccSum"(1102))"), "930");
+    // The mirror half shows the transfer from the other account: direction
+    // inverted, own and other account exchanged.
+    EXPECT_EQ(scalar(R"(SELECT concat_ws('/', opertypein, id_acc, id_acc_ext, srcname, reprname, is_mirr)
+                        FROM "OP_OperGetProp_v2"($1::int, true))",
+                  {transfer.c_str()}),
+        "t/1102/1101/Банк/Касса/t");
+    EXPECT_EQ(scalar(R"(SELECT is_mirr FROM "OP_OperGetProp_v2"($1::int, true))", {pay.c_str()}), "f");
     // Both halves of the transfer between own accounts add up to zero.
     EXPECT_EQ(scalar("SELECT count(*) || ':' || sum(opertypesign * summsys) FROM op_journal WHERE id_oper = $1::int",
                   {transfer.c_str()}),
@@ -459,6 +470,27 @@ TEST_F(OperationTest, BuffersExtraDataAndDistributions)
     EXPECT_EQ(failure(R"(SELECT "OP_FuncDistribAdd"(' маркетинг ', 101))"), "Такое название уже есть в бизнесе");
     EXPECT_EQ(scalar(R"(SELECT "OP_FuncDistribEdit"($1::int, 'Реклама'))", {item.c_str()}), "1");
     EXPECT_EQ(scalar(R"(SELECT string_agg(name, ',') FROM "OP_FuncDistribGetList"(101))"), "Реклама");
+}
+
+} // namespace
+
+namespace {
+
+// A user limited to permits sees and changes only operations whose counterparty
+// and accounts a permit of his groups names.
+TEST_F(OperationTest, PermitsLimitWhatALimitedUserSees)
+{
+    const std::string op = add(2, true, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 10");
+    PQclear(exec("UPDATE users SET isppp = true WHERE id_user = 201"));
+    const auto seen
+        = [&] { return scalar(R"(SELECT count(*) FROM "OP_OperGetProp_v2"($1::int, false))", {op.c_str()}); };
+    EXPECT_EQ(seen(), "0");
+    EXPECT_EQ(failure(R"(SELECT "OP_OperDel"($1::int))", {op.c_str()}), "Операция " + op + " не найдена");
+    PQclear(exec("INSERT INTO permit (id_group, id_business, id_acc) VALUES (301, 101, 1101)"));
+    EXPECT_EQ(seen(), "0"); // the counterparty is not permitted yet
+    PQclear(exec("INSERT INTO permit (id_group, id_business, id_contragent) VALUES (301, 101, 4101)"));
+    EXPECT_EQ(seen(), "1");
+    EXPECT_EQ(scalar(R"(SELECT "OP_OperDel"($1::int))", {op.c_str()}), "1");
 }
 
 } // namespace

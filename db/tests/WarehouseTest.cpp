@@ -106,7 +106,7 @@ TEST_F(WarehouseTest, ListGroupSelectors)
 TEST_F(WarehouseTest, EditAddsAndChanges)
 {
     const std::string wh
-        = scalar(R"(SELECT "WH_Edit"(-1, 'Новый склад', 101, ' ул. Складская ', false, true, 0, false))");
+        = scalar(R"(SELECT "WH_Edit"(-1, 'Новый склад', 101, ' ул. Складская ', false, true, -1, false))");
     EXPECT_EQ(scalar("SELECT name FROM warehouse WHERE id_warehouse = $1::int", {wh.c_str()}), "Новый склад");
     EXPECT_EQ(
         list(R"(SELECT addr || '/' || coalesce(groupname, '-') || '/' || needsend FROM "ADM_GetWhouseInfo"($1::int))",

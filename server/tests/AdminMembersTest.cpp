@@ -3,22 +3,11 @@
 // table maintenance.
 
 #include "MaintenanceMembers.h"
-#include "QrtValue.h"
-#include "TestDatabase.h"
-#include "svc_QortObject.h"
-
-#include <QTemporaryDir>
-
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "MemberTestBase.h"
 
 using namespace qrt;
 using namespace qrt::server;
-using qrt::test::DatabaseTest;
+using qrt::test::MemberTestBase;
 
 namespace {
 
@@ -34,65 +23,14 @@ INSERT INTO user_group_member (id_group, id_user) VALUES (301, 202), (302, 202);
 INSERT INTO group_right (id_group, id_business, id_func) VALUES (301, 101, 10);
 )sql";
 
-class AdminMembersTest : public DatabaseTest {
+class AdminMembersTest : public MemberTestBase {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (!prepare(kFixture))
             return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-        PQclear(r);
         registerMaintenanceMembers();
-        settings.configDir = dir.path();
-        settings.install.dbServer = cluster.host + u',' + cluster.port;
-        settings.install.catalog = db->name();
-        settings.install.login = cluster.user;
-        settings.install.password = "x";
-        old = logger.setSink([this](const LogEntry& e) { entries.push_back(e); });
     }
-
-    void TearDown() override
-    {
-        obj.reset();
-        if (old)
-            logger.setSink(old);
-        DatabaseTest::TearDown();
-    }
-
-    void login(const char* user, const char* password)
-    {
-        obj = std::make_unique<QortObject>(settings, &host, logger);
-        ASSERT_EQ(call("DoLogin", {user, password}).toInt(), 1);
-        entries.clear();
-    }
-
-    QVariant call(const char* member, QVariantList args = {})
-    {
-        last = args;
-        return obj->call(QString::fromLatin1(member), last).result;
-    }
-
-    // The error text of a call that must raise ("<no error>" otherwise).
-    QString errorOf(const char* member, QVariantList args = {})
-    {
-        try {
-            call(member, std::move(args));
-        } catch (const RpcError& e) {
-            return e.message();
-        }
-        return "<no error>";
-    }
-
-    QTemporaryDir dir;
-    ServerSettings settings;
-    LiveModules host;
-    TEventLogger logger{"test"};
-    TEventLogger::Sink old;
-    std::vector<LogEntry> entries;
-    std::unique_ptr<QortObject> obj;
-    QVariantList last;
 };
 
 const QVariant kKept = QVariant(QStringLiteral("как было"));

@@ -2,22 +2,11 @@
 // kept or reset, failure values with their log entries.
 
 #include "MaintenanceMembers.h"
-#include "QrtValue.h"
-#include "TestDatabase.h"
-#include "svc_QortObject.h"
-
-#include <QTemporaryDir>
-
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "MemberTestBase.h"
 
 using namespace qrt;
 using namespace qrt::server;
-using qrt::test::DatabaseTest;
+using qrt::test::MemberTestBase;
 
 namespace {
 
@@ -45,40 +34,14 @@ RETURNS TABLE (id_currency integer, summ numeric) LANGUAGE sql STABLE AS $$
     SELECT m.id_currency, m.summ FROM t_move m WHERE m.id_acc = p_id_acc $$;
 )sql";
 
-class LookupMembersTest : public DatabaseTest {
+class LookupMembersTest : public MemberTestBase {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (!prepare(kFixture))
             return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-        PQclear(r);
         registerMaintenanceMembers();
-        settings.configDir = dir.path();
-        settings.install.dbServer = cluster.host + u',' + cluster.port;
-        settings.install.catalog = db->name();
-        settings.install.login = cluster.user;
-        settings.install.password = "x";
-        old = logger.setSink([this](const LogEntry& e) { entries.push_back(e); });
-        obj = std::make_unique<QortObject>(settings, &host, logger);
-        ASSERT_EQ(call("DoLogin", {"user", "Пароль"}).toInt(), 1);
-        entries.clear();
-    }
-
-    void TearDown() override
-    {
-        obj.reset();
-        if (old)
-            logger.setSink(old);
-        DatabaseTest::TearDown();
-    }
-
-    QVariant call(const char* member, QVariantList args = {})
-    {
-        last = args;
-        return obj->call(QString::fromLatin1(member), last).result;
+        login("user", "Пароль");
     }
 
     // Makes a function fail whatever it is asked.
@@ -88,15 +51,6 @@ protected:
             + " LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'Сбой базы'; END $$";
         PQclear(exec(sql.c_str()));
     }
-
-    QTemporaryDir dir;
-    ServerSettings settings;
-    LiveModules host;
-    TEventLogger logger{"test"};
-    TEventLogger::Sink old;
-    std::vector<LogEntry> entries;
-    std::unique_ptr<QortObject> obj;
-    QVariantList last; // the arguments after the last call
 };
 
 const QVariant kKept = QVariant(QStringLiteral("как было"));

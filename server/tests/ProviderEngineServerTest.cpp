@@ -127,4 +127,53 @@ TEST_F(ProviderEngineServerTest, CatalogueProvidersOverTheTransport)
     EXPECT_EQ(r.errors[0].message, "Изменение данных через этот список не поддерживается");
 }
 
+// A warehouse operation saved as its editor saves it: the header through its
+// member, the lines through "dsOperWare", one transaction; a refused line and
+// the client's rollback leave nothing.
+TEST_F(ProviderEngineServerTest, OperationHeaderAndLinesInOneTransaction)
+{
+    PQclear(exec("INSERT INTO warehouse (id_business, name) SELECT id_business, 'Склад' FROM business"));
+    PQclear(exec("INSERT INTO ctg_goods (id_business, name) SELECT id_business, 'Товары' FROM business"));
+    PQclear(exec("INSERT INTO goods (id_ctg_goods, name) SELECT id_ctg_goods, 'Гвозди' FROM ctg_goods"));
+    ServerThread server(settings);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    RpcConnection c;
+    c.connect({"127.0.0.1", server.port(), "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
+    ASSERT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
+
+    const MemberDecl* add = findMember(std::string_view("OP_OperAdd_v2"));
+    QVariantList header(qsizetype(add->args.size()));
+    header[add->argIndex("OperVid")] = 1;
+    header[add->argIndex("id_business")] = std::stoi(scalar("SELECT id_business FROM business"));
+    header[add->argIndex("OperTypeIn")] = true;
+    header[add->argIndex("id_Warehouse")] = std::stoi(scalar("SELECT id_warehouse FROM warehouse"));
+    header[add->argIndex("OperState")] = 0;
+    const int goods = std::stoi(scalar("SELECT id_goods FROM goods"));
+    const auto save = [&](double amount) {
+        c.call("BeginTruns");
+        const int id = c.call("OP_OperAdd_v2", header).result.toInt();
+        EXPECT_GT(id, 0);
+        ChangePacket lines;
+        for (const char* f : {"id_OperWare AI", "id_Oper I", "id_Goods I", "id_Measure I", "AmountOper F",
+                 "PriceOper F", "SummSys F", "PriceInv F"})
+            lines.fields << *FieldDef::fromNotation(QString::fromUtf8(f));
+        const QList<std::optional<QVariant>> values{
+            QVariant(-1), QVariant(id), QVariant(goods), QVariant(), amount, 2.0, amount * 2, QVariant()};
+        lines.rows << ChangeRow{ChangeKind::Insert, {}, values} << ChangeRow{ChangeKind::Insert, {}, values};
+        const ApplyResult r = c.applyUpdates("dsOperWare", lines, 0);
+        if (r.errorCount == 0) {
+            c.call("CommitTrans");
+            return std::string();
+        }
+        c.call("RollbackTrans");
+        return r.errors.value(0).message.toStdString();
+    };
+    EXPECT_EQ(save(5), "");
+    EXPECT_EQ(scalar("SELECT count(*) || ':' || sum(w.amountoper) || ':' || min(o.summsys) FROM oper o "
+                     "JOIN oper_ware w USING (id_oper)"),
+        "2:10.0000:20.00");
+    EXPECT_EQ(save(-1), "Количество товара должно быть не меньше нуля");
+    EXPECT_EQ(scalar("SELECT count(*) FROM oper"), "1");
+}
+
 } // namespace

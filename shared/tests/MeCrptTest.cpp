@@ -405,6 +405,7 @@ TEST(PackedRecord, MalformedInputIsRefusedAndLeavesTheRecord)
         {"text length above field", patched(24, QByteArray(1, char(51))), "поле Doc_Num: длина текста 51 больше 50"},
         {"short text length", patched(1387, QByteArray(1, char(21))), "поле OKPO: длина текста 21 больше 20"},
         {"unassigned cp1251 byte", patched(25, QByteArray("\x98")), "поле Doc_Num: байт 0x98"},
+        {"zero byte inside a text", patched(25, QByteArray(1, '\0')), "поле Doc_Num: нулевой байт внутри текста"},
         {"date NaN", patched(8, variantImage(7, leDouble(std::nan("")))), "поле Doc_Date: недопустимая дата"},
         {"date past 9999", patched(8, variantImage(7, leDouble(2958466.0))), "поле Doc_Date: недопустимая дата"},
         {"date before 0100", patched(8, variantImage(7, leDouble(-657435.0))), "поле Doc_Date: недопустимая дата"},
