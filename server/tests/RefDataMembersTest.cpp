@@ -232,6 +232,9 @@ TEST_F(RefDataMembersTest, ReadersAnswerTheirEmptyValues)
         {"PL_WareMeasureGet", {801, in, in}, 1, 2, QStringLiteral("шт")},
         {"PL_WareMeasureGet", {899, in, in}, 1, 1, nullValue()},
         {"PL_WareNameGet", {801, in, in}, 1, 1, QStringLiteral("Болт")},
+        {"GetCASumm", {1, 601}, 0.0},
+        {"PL_LastPrice", {801}, 0.0},
+        {"PL_GetAccSum", {911, in}, 1, 1, 0.0},
     };
     for (const Case& c : cases) {
         const QVariant r = call(c.member, c.args);
