@@ -141,6 +141,42 @@ qint32 DBREINDEX(TQort& rdm, const QVariant& tableName)
     return toInt32(rdm.call().run(spec, none), -1);
 }
 
+QVariant CurByID(TQort& rdm, QVariantList& args)
+{
+    const MemberDecl& d = decl("CurByID");
+    args = padded(d, args);
+    const CallSpec spec = tableSpec(rdm, d, args);
+    MemberCall& mc = rdm.call();
+    StoredProc& p = mc.proc();
+    try {
+        p.prepare(spec.procedure);
+        for (const CallParam& param : spec.params)
+            param.ifExists ? p.setParamIfExists(param.param, param.value) : p.setParam(param.param, param.value);
+        p.open(spec.timeoutSec);
+        const ResultSet& rs = p.result();
+        if (rs.rows.isEmpty()) {
+            p.close();
+            return QVariant::fromValue(qint32(-1));
+        }
+        const QVariantList& row = rs.rows.first();
+        const auto column = [&](const char* name) { return row.value(rs.columnIndex(QString::fromLatin1(name))); };
+        const auto text = [](const QVariant& v) { return isNullish(v) ? QString() : v.toString(); };
+        args[1] = text(column("Name"));
+        args[2] = text(column("ShortName"));
+        const qint32 units = toInt32(column("Value"), 0);
+        if (!isNullish(column("Base")) && column("Base").toBool())
+            args[3] = QVariant::fromValue(qint32(1));
+        else if (units > 0)
+            args[3] = toDouble(column("Rate")) / double(units);
+        p.close();
+        return QVariant::fromValue(qint32(1));
+    } catch (const DbError& e) {
+        p.close();
+        mc.LogEvent(p.commandText() + u' ' + e.message());
+        return QVariant::fromValue(qint32(-1));
+    }
+}
+
 } // namespace lookupadmin
 
 void registerMaintenanceMembers()
@@ -154,6 +190,8 @@ void registerMaintenanceMembers()
     registerOwnMember(QStringLiteral("GetMeasureName"), [](TQort& rdm, const MemberDecl&, QVariantList& args) {
         return lookupadmin::GetMeasureName(rdm, args.value(0));
     });
+    registerOwnMember(QStringLiteral("CurByID"),
+        [](TQort& rdm, const MemberDecl&, QVariantList& args) { return lookupadmin::CurByID(rdm, args); });
     registerOwnMember(QStringLiteral("SHOWCONTIG"),
         [](TQort& rdm, const MemberDecl&, QVariantList& args) { return lookupadmin::SHOWCONTIG(rdm, args.value(0)); });
     registerOwnMember(QStringLiteral("DBREINDEX"), [](TQort& rdm, const MemberDecl&, QVariantList& args) {

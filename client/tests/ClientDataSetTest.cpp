@@ -530,6 +530,9 @@ TEST(ClientDataSetFields, CalculatedInternalCalcLookupAndAggregates)
     EXPECT_EQ(ds.aggregate(u"Qty", AggregateKind::Max).toInt(), 3);
     EXPECT_EQ(ds.aggregate(u"Cur", AggregateKind::Min).toString(), s("AAA"));
     EXPECT_NEAR(ds.aggregate(u"Total", AggregateKind::Sum).toDouble(), 8.95, 1e-9);
+    ds.addAggregate(s("SS"), s("Total"), AggregateKind::Sum);
+    EXPECT_NEAR(ds.aggregateValue(u"ss").toDouble(), 8.95, 1e-9);
+    EXPECT_THROW(ds.aggregateValue(u"Нет"), DataSetError);
 
     ds.setFilter(FilterExpr::where(QStringLiteral("Qty"), FilterOp::Greater, 1));
     ds.setFiltered(true);

@@ -23,6 +23,7 @@
 #include "uMain.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -234,19 +235,7 @@ TEST_F(EndToEnd, AdministratorLogsInAndSeesTheMainWindow)
     if (HasFatalFailure() || IsSkipped())
         return;
 
-    // The client: its INI names both servers; the answers are injected.
-    SetRegistryFile(dir.filePath("reg.ini"));
-    SetClientIniPath(dir.filePath("Vexlor_QRT.ini"));
-    writeFile(dir.filePath("Vexlor_QRT.ini"),
-        QStringLiteral("[AppServer]\nHostName=127.0.0.1\nPort=%1\nFilterPort=%2\nDBName=%3\n")
-            .arg(qortPort)
-            .arg(mervixPort)
-            .arg(db->name()));
-    {
-        RegKey key(QString::fromLatin1(kRegRoot));
-        key.setInteger("ShowSplash", 0);
-        key.setInteger("FOpenDay", 0);
-    }
+    prepareClient();
     QStringList boxes;
     DialogService::setHandler([&](const DialogRequest& r) {
         boxes << r.text;
@@ -471,6 +460,28 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
         EXPECT_TRUE(boxes[0].startsWith("Ошибка сохранения | ")) << boxes[0].toStdString();
         EXPECT_TRUE(boxes[0].contains("уже есть")) << boxes[0].toStdString();
         EXPECT_EQ(list->dataSet()->recordCount(), inBusiness + 1);
+
+        // The selector offers the quick-access currencies; another one comes from the
+        // server once, with its rate per unit, and is found in the list afterwards.
+        const std::string yen = scalar("INSERT INTO currency (id_bsn, name, shortname, fastaccess, value, rate, "
+                                       "avforpay) VALUES ($1::int, 'Иена', 'иена', false, 100, 250, true) "
+                                       "RETURNING id_currency",
+            {td.toStdString().c_str()});
+        TfCurSelector selector;
+        selector.LoadCurrencies(td.toInt(), true, false);
+        EXPECT_EQ(selector.cbCur->itemText(0), "Выбрать...");
+        EXPECT_TRUE(selector.GetCurID().isNull());
+        selector.SelectCur(gbp);
+        EXPECT_EQ(selector.GetCurName(), "фунт");
+        EXPECT_DOUBLE_EQ(selector.GetCurRate(), 120.0);
+        const int items = selector.cbCur->count();
+        selector.SelectCur(QString::fromStdString(yen).toInt());
+        EXPECT_EQ(selector.cbCur->count(), items + 1);
+        EXPECT_EQ(selector.cbCur->currentIndex(), 1);
+        EXPECT_EQ(selector.GetCurName(), "иена");
+        EXPECT_DOUBLE_EQ(selector.GetCurRate(), 2.5);
+        selector.SelectCur(QString::fromStdString(yen).toInt());
+        EXPECT_EQ(selector.cbCur->count(), items + 1);
 
         // Opening again brings the same window forward.
         form.action("aShowCurrencyList")->trigger();

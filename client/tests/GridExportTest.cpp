@@ -257,3 +257,35 @@ TEST_F(SelectionTest, TextByKindOfSelection)
     view.selectColumn(2);
     EXPECT_EQ(GetSelectionText(grid), QStringLiteral("Имя\nстрока 1\nстрока 2\nстрока 3\nстрока 4\n"));
 }
+
+namespace {
+
+// The real grid: the cursor's row is not a selection; the current cell and a
+// dragged rectangle are, and marked rows stay whole rows.
+TEST(DataGridSelectionTest, CurrentCellRectangleAndMarkedRows)
+{
+    ClientDataSet ds;
+    ds.createDataSet(
+        {*FieldDef::fromNotation(u"Name S20"), *FieldDef::fromNotation(u"Qty F"), *FieldDef::fromNotation(u"Price F")});
+    for (int r = 1; r <= 3; ++r)
+        ds.appendRecord({QStringLiteral("товар %1").arg(r), double(r), 10.0 * r});
+    DataGrid grid;
+    grid.setColumns({gridCol("Name", "Товар"), gridCol("Qty", "Кол-во"), gridCol("Price", "Цена")});
+    grid.setDataSet(&ds);
+    const DataGridSelection selection(grid);
+    ds.setRecNo(2);
+    grid.view()->setCurrentIndex(grid.model()->index(1, 1));
+    EXPECT_EQ(GetSelectionText(selection), QStringLiteral("2"));
+    EXPECT_EQ(GetSelectionSum(selection, false), QVariant(2.0));
+
+    grid.view()->selectionModel()->select(
+        QItemSelection(grid.model()->index(0, 1), grid.model()->index(2, 2)), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(GetSelectionText(selection), QStringLiteral("1\t10\n2\t20\n3\t30"));
+    EXPECT_EQ(GetSelectionSum(selection, false), QVariant(66.0));
+
+    grid.model()->toggleMark(0);
+    EXPECT_EQ(GetSelectionText(selection), QStringLiteral("товар 1\t1\t10\n"));
+    EXPECT_TRUE(isNull(GetSelectionSum(selection, true)));
+}
+
+} // namespace

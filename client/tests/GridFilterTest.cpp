@@ -101,6 +101,24 @@ TEST_F(Strip, MenuListsFieldColumnsWithBandsAndEachItemSelectsItsOwnColumn)
     EXPECT_EQ(strip.width(), 70);
 }
 
+// The chosen column's title is red while it is chosen; another choice, a
+// cleared editor or "Показывать все" gives it its own colour back.
+TEST_F(Strip, ChosenColumnTitleTurnsRedAndBack)
+{
+    auto titleColour = [&](int column) { return grid.model()->headerData(column, Qt::Horizontal, Qt::ForegroundRole); };
+    grid.model()->column(3).titleColor = QColor(Qt::blue);
+    strip.SetField(s("Summ"));
+    EXPECT_EQ(titleColour(2), QVariant(QColor(Qt::red)));
+    strip.SetField(s("Dt"));
+    EXPECT_FALSE(titleColour(2).isValid());
+    EXPECT_EQ(titleColour(3), QVariant(QColor(Qt::red)));
+    strip.ClearFilterEditor();
+    EXPECT_EQ(titleColour(3), QVariant(QColor(Qt::blue)));
+    strip.SetField(s("Summ"));
+    strip.columnMenu()->actions().at(0)->trigger();
+    EXPECT_FALSE(titleColour(2).isValid());
+}
+
 TEST_F(Strip, TextFilterIgnoresCaseAndTakesApostrophesLiterally)
 {
     strip.SetField(s("name"));

@@ -30,6 +30,7 @@ struct FakeState {
     QHash<int, QString> businessNames;
     QList<QPair<int, QString>> businesses;
     QStringList closedDays;
+    QList<QPair<QString, bool>> detailValues; // dsOrgDet: Val and DefDet
 
     void reset()
     {
@@ -44,6 +45,7 @@ struct FakeState {
         businessNames = {{1, QStringLiteral("Торговый дом")}, {2, QStringLiteral("Производство")}};
         businesses = {{1, QStringLiteral("Торговый дом")}, {2, QStringLiteral("Производство")}};
         closedDays.clear();
+        detailValues.clear();
     }
     QStringList takeCalls()
     {
@@ -118,7 +120,8 @@ public:
         ProviderOutcome out;
         const bool bsn = request.provider.compare(u"dsBsnByFunc", Qt::CaseInsensitive) == 0;
         const bool days = request.provider.compare(u"dsClsdDayList", Qt::CaseInsensitive) == 0;
-        if (!bsn && !days)
+        const bool details = request.provider.compare(u"dsOrgDet", Qt::CaseInsensitive) == 0;
+        if (!bsn && !days && !details)
             rpc::unknownProvider(request.provider);
         if (request.op == ProviderOp::GetParams) {
             out.params << ProviderParam{
@@ -126,6 +129,9 @@ public:
             out.params << ProviderParam{QStringLiteral("@id_User"), QVariant(), QStringLiteral("I")};
             if (bsn)
                 out.params << ProviderParam{QStringLiteral("@UID"), QVariant(), QStringLiteral("I")};
+            if (details)
+                out.params << ProviderParam{QStringLiteral("@DT"), QVariant(), QStringLiteral("I")}
+                           << ProviderParam{QStringLiteral("@id_Doc_Org"), QVariant(), QStringLiteral("I")};
             return out;
         }
         if (request.op != ProviderOp::GetRecords)
@@ -134,6 +140,10 @@ public:
             out.packet.fields = {*FieldDef::fromNotation(u"id_business I"), *FieldDef::fromNotation(u"Name S50")};
             for (const auto& [id, name] : s.businesses)
                 out.packet.rows << Row{id, name};
+        } else if (details) {
+            out.packet.fields = {*FieldDef::fromNotation(u"Val S50"), *FieldDef::fromNotation(u"DefDet B")};
+            for (const auto& [val, def] : s.detailValues)
+                out.packet.rows << Row{val, def};
         } else {
             out.packet.fields = {*FieldDef::fromNotation(u"Name S50")};
             for (const QString& name : s.closedDays)

@@ -7,6 +7,7 @@
 #include "RegistrySettings.h"
 #include "uDM.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -86,6 +87,40 @@ TEST_F(RightsTest, ClosedDaysJoinWithLineBreaks)
     EXPECT_EQ(dm.GetClosedDayList(), "Торговый дом\r\nПроизводство");
     dm.rsCA().close();
     EXPECT_EQ(dm.GetClosedDayList(), ""); // errors are ignored
+}
+
+// A new document takes the default detail value (else the first, while its
+// field is empty) into the field its combo box shows; others are left alone.
+TEST_F(RightsTest, FillComboFromDListWritesTheDefaultIntoTheRecord)
+{
+    ClientDataSet doc;
+    doc.createDataSet({*FieldDef::fromNotation(u"Bank S50")});
+    doc.append();
+    doc.post();
+    QComboBox combo;
+    BindComboField(&combo, &doc, "Bank");
+    struct Case {
+        QList<QPair<QString, bool>> rows;
+        int docId;
+        QString before;
+        QString after;
+    };
+    const QList<Case> cases = {
+        {{{"Альфа", false}, {"Бета", true}, {"Гамма", true}}, -1, "", "Бета"},
+        {{{"Альфа", false}, {"Бета", false}}, -1, "", "Альфа"},
+        {{{"Альфа", false}, {"Бета", false}}, -1, "Свой", "Свой"},
+        {{{"Альфа", false}, {"Бета", true}}, 5, "Свой", "Свой"},
+    };
+    for (const Case& c : cases) {
+        fakeState().detailValues = c.rows;
+        doc.edit();
+        doc.setValue(u"Bank", c.before);
+        doc.post();
+        dm.FillComboFromDList(c.docId, &combo, 3, 1);
+        EXPECT_EQ(combo.count(), c.rows.size());
+        EXPECT_EQ(doc.asString(u"Bank"), c.after) << c.after.toStdString();
+        EXPECT_FALSE(dm.cdsDList->isActive());
+    }
 }
 
 TEST(TextRoutines, OperNumToID)

@@ -89,9 +89,17 @@ TDM::TDM(QObject* parent)
     cdsBJ_ByOper = makeDataSet(this, src, "cdsBJ_ByOper", "dsBJ_ByOper");
     cdsGoodsProp = makeDataSet(this, src, "cdsGoodsProp", "dsGoodsProp");
 
+    // Goods lines: the line sum, the row number and (reservations) the
+    // difference the editors fill, and the total SS of the line sums.
     const auto summDef = *FieldDef::fromNotation(u"SummOper2 F");
-    cdsOperWare->addInternalCalcField(summDef, summOper2);
-    cdsOperWare201->addInternalCalcField(summDef, summOper2);
+    for (ClientDataSet* lines : {cdsOperWare, cdsOperWare201}) {
+        lines->addInternalCalcField(summDef, summOper2);
+        lines->addInternalCalcField(*FieldDef::fromNotation(u"Numb I"), nullptr);
+        lines->setFieldReadOnly(QStringLiteral("Numb"), false);
+        lines->addAggregate(QStringLiteral("SS"), QStringLiteral("SummOper2"), AggregateKind::Sum);
+    }
+    cdsOperWare201->addInternalCalcField(*FieldDef::fromNotation(u"delta F"), nullptr);
+    cdsOperWare201->setFieldReadOnly(QStringLiteral("delta"), false);
 
     // Accrual rows: a fixed sum in its currency, or a percentage of APPP in the second currency.
     const auto percent = [](const RecordRef& r) { return !isNullish(r.value(u"APrc")); };
@@ -608,7 +616,8 @@ void TDM::saveOperBuffer(int bufferId)
 {
     QString error;
     if (!ApplyDetailCDS(*cdsOPBuff, QStringLiteral("id_Buff"), bufferId, false, &error))
-        throw UserError(QStringLiteral("Ошибка при сохранении буфера"));
+        throw UserError(error.isEmpty() ? QStringLiteral("Ошибка при сохранении буфера")
+                                        : QStringLiteral("Ошибка при сохранении буфера:\n") + error);
 }
 
 void TDM::DeleteFromBuffer(ClientDataSet& buffer)
@@ -683,6 +692,24 @@ void TDM::FillColumnPickList(QAbstractItemView*, int, const QVariant&, const QVa
     throw UserError(QStringLiteral("Реквизиты организаций документов пока недоступны"));
 }
 
+namespace {
+
+const char* const kComboDataSet = "qrtDataSet";
+const char* const kComboField = "qrtDataField";
+
+ClientDataSet* ComboRecord(const QComboBox* combo)
+{
+    return qobject_cast<ClientDataSet*>(combo->property(kComboDataSet).value<QObject*>());
+}
+
+} // namespace
+
+void BindComboField(QComboBox* combo, ClientDataSet* dataSet, const QString& field)
+{
+    combo->setProperty(kComboDataSet, QVariant::fromValue<QObject*>(dataSet));
+    combo->setProperty(kComboField, field);
+}
+
 void TDM::FillComboFromDList(const QVariant& docId, QComboBox* combo, int detailType, const QVariant& orgId)
 {
     cdsDList->close();
@@ -697,8 +724,23 @@ void TDM::FillComboFromDList(const QVariant& docId, QComboBox* combo, int detail
         if (defaultRow < 0 && cdsDList->asBoolean(u"DefDet"))
             defaultRow = combo->count() - 1;
     }
-    if (docId.toInt() == -1 && combo->count() > 0)
+    if (docId.toInt() != -1 || combo->count() == 0)
+        return;
+    // A new document: the default row, else the first one when its field is still empty.
+    ClientDataSet* record = ComboRecord(combo);
+    const QString field = combo->property(kComboField).toString();
+    if (!record || !record->isActive() || field.isEmpty()) {
         combo->setCurrentIndex(defaultRow >= 0 ? defaultRow : 0);
+        return;
+    }
+    if (defaultRow < 0 && !valueAsString(record->value(field)).trimmed().isEmpty())
+        return;
+    const int row = defaultRow >= 0 ? defaultRow : 0;
+    if (record->state() == DataSetState::Browse)
+        record->edit();
+    record->setValue(field, combo->itemText(row));
+    record->post();
+    combo->setCurrentIndex(row);
 }
 
 void TDM::LocateDocCur(ClientDataSet&, QComboBox*, const QVariant&, const QVariant&, const QVariant&)

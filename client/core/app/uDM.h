@@ -129,6 +129,9 @@ public:
 
     // Services of windows not yet in the client raise a clear error.
     void FillColumnPickList(QAbstractItemView* grid, int column, const QVariant& orgId, const QVariant& docId);
+    // Fills the combo box with the values of a detail type; for a new document
+    // (id -1) the default value, else the first when its field is empty, is
+    // written into the field the combo box shows (BindComboField).
     void FillComboFromDList(const QVariant& docId, QComboBox* combo, int detailType, const QVariant& orgId);
     void LocateDocCur(ClientDataSet& docCur, QComboBox* combo, const QVariant& business, const QVariant& docId,
         const QVariant& currencyId);
@@ -178,6 +181,9 @@ inline TDM& DM()
 {
     return *TDM::instance();
 }
+
+// The record field a combo box of a document editor shows.
+void BindComboField(QComboBox* combo, ClientDataSet* dataSet, const QString& field);
 
 // Clears from an object-kind set the kinds the user hides.
 void ApplyHideMask(quint16& kinds);

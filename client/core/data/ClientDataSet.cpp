@@ -2201,6 +2201,19 @@ void ClientDataSet::setFiltered(bool on)
 
 // ---- aggregates --------------------------------------------------------------------
 
+void ClientDataSet::addAggregate(const QString& name, const QString& field, AggregateKind kind)
+{
+    m_aggregates.append({name, field, kind});
+}
+
+QVariant ClientDataSet::aggregateValue(QStringView name) const
+{
+    for (const NamedAggregate& a : m_aggregates)
+        if (name.compare(a.name, Qt::CaseInsensitive) == 0)
+            return aggregate(a.field, a.kind);
+    throw DataSetError(tr("Нет агрегата %1").arg(name));
+}
+
 QVariant ClientDataSet::aggregate(QStringView field, AggregateKind kind) const
 {
     requireActive();

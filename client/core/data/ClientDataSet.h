@@ -356,6 +356,10 @@ public:
     // --- aggregates over the filtered view ------------------------------------
     // Sum of a BCD field is exact; Null when no row has a value (Count: 0).
     QVariant aggregate(QStringView field, AggregateKind kind) const;
+    // A named aggregate ("SS" = Sum(SummOper2)), kept across re-opening.
+    void addAggregate(const QString& name, const QString& field, AggregateKind kind);
+    // The named aggregate's value; throws DataSetError for an unknown name.
+    QVariant aggregateValue(QStringView name) const;
 
     // --- controls ---------------------------------------------------------------
     // Holds back the notifications to controls (grids, models) until the
@@ -424,6 +428,12 @@ private:
 
     QList<FieldInfo> m_fields;
     QList<FieldInfo> m_clientFields; // calculated, internal-calc and lookup definitions
+    struct NamedAggregate {
+        QString name;
+        QString field;
+        AggregateKind kind;
+    };
+    QList<NamedAggregate> m_aggregates;
     QHash<QString, std::shared_ptr<FieldSettings>> m_settings;
     QHash<QString, int> m_fieldByName; // lower-case name -> index
     int m_dataFieldCount = 0;

@@ -57,6 +57,8 @@ protected:
         opt.text = text;
         opt.textAlignment = Qt::AlignCenter;
         opt.position = QStyleOptionHeader::Middle;
+        if (const QVariant color = model()->headerData(logical, Qt::Horizontal, Qt::ForegroundRole); color.isValid())
+            opt.palette.setColor(QPalette::ButtonText, color.value<QColor>());
         p->save();
         p->setClipRect(clip);
         style()->drawControl(QStyle::CE_Header, &opt, p, this);
@@ -319,8 +321,10 @@ DataGrid::DataGrid(QWidget* parent)
     m_view->setHorizontalHeader(header);
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The view selects cells (the current one, or a rectangle dragged out);
+    // whole rows are marked in the model.
+    m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_view->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_view->setWordWrap(false);
     m_view->setTextElideMode(Qt::ElideRight);
     m_view->setItemDelegate(new CheckDelegate(m_view));
@@ -468,8 +472,7 @@ void DataGrid::onCursorMoved(int row)
         }
         const QModelIndex idx = m_model->index(row, col);
         if (idx.isValid()) {
-            m_view->selectionModel()->setCurrentIndex(
-                idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
             m_view->scrollTo(idx);
         }
     } else {

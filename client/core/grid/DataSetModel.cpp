@@ -371,6 +371,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     switch (role) {
     case Qt::DisplayRole:
         return gc.title;
+    case Qt::ForegroundRole:
+        return gc.titleColor.isValid() ? QVariant(gc.titleColor) : QVariant();
     case FieldNameRole:
         return gc.field;
     case SortStateRole:

@@ -45,6 +45,7 @@ struct FooterCell {
 struct GridColumn {
     QString field; // empty: a column without a field
     QString title; // "A|B": title in two levels (a band over several columns)
+    QColor titleColor; // invalid: the header's own
     int width = 100;
     bool visible = true;
     Qt::Alignment alignment = {}; // by the field's type when empty

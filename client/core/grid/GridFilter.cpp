@@ -355,6 +355,28 @@ void TEhGridFilter::onMenuTriggered(QAction* action)
     selectColumnIndex(action->data().toInt());
 }
 
+void TEhGridFilter::ClearFilterEditor()
+{
+    TBaseGridFilter::ClearFilterEditor();
+    colourTitle(-1);
+}
+
+void TEhGridFilter::colourTitle(int column)
+{
+    if (!m_grid)
+        return;
+    DataSetModel* model = m_grid->model();
+    if (m_colouredColumn >= 0 && m_colouredColumn < model->columnCount())
+        model->column(m_colouredColumn).titleColor = m_previousColour;
+    m_colouredColumn = -1;
+    if (column >= 0 && column < model->columnCount()) {
+        m_colouredColumn = column;
+        m_previousColour = model->column(column).titleColor;
+        model->column(column).titleColor = QColor(Qt::red);
+    }
+    m_grid->view()->horizontalHeader()->viewport()->update();
+}
+
 void TEhGridFilter::selectColumnIndex(int column)
 {
     const bool wasBuilding = std::exchange(m_building, true);
@@ -476,6 +498,7 @@ void TEhGridFilter::ApplyFilter()
         expr = condition ? (expr && m_defFilter) : m_defFilter;
     m_current = expr;
     setButtonAlert(m_hasCondition);
+    colourTitle(m_column);
     ClientDataSet* ds = m_grid ? m_grid->dataSet() : nullptr;
     if (!ds)
         return;

@@ -6,6 +6,7 @@
 
 #include "DataSetFilter.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -102,6 +103,8 @@ public:
     void ApplyFilter() override;
     void SelectColumn(const QString& caption) override;
     void BuildColumnMenu() override;
+    // Also gives the coloured column title its colour back.
+    void ClearFilterEditor() override;
 
     // The column whose editor is shown; -1 for none.
     int selectedColumn() const { return m_column; }
@@ -112,6 +115,8 @@ public:
 
 private:
     void selectColumnIndex(int column);
+    // The column's title turns red; the one coloured before gets its colour back (-1: none red).
+    void colourTitle(int column);
     void onMenuTriggered(QAction* action);
     std::optional<FilterExpr> columnCondition();
 
@@ -120,6 +125,8 @@ private:
     QString m_columnField;
     FilterExpr m_current;
     bool m_hasCondition = false;
+    int m_colouredColumn = -1;
+    QColor m_previousColour;
 };
 
 } // namespace qrt::client

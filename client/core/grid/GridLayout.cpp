@@ -229,6 +229,31 @@ void SortGridEhColumn(DataGrid* grid, int column, const QString& keyField)
     grid->view()->horizontalHeader()->viewport()->update();
 }
 
+void SetupGridEh(DataGrid* grid, bool endEllipsis, bool titleButtons, bool titleFilter, const QString& numberFormat,
+    const QString& dateFormat)
+{
+    if (!grid)
+        return;
+    grid->setTitleButtons(titleButtons);
+    grid->view()->setTextElideMode(endEllipsis ? Qt::ElideRight : Qt::ElideNone);
+    grid->setTitleFilterVisible(titleFilter);
+    ClientDataSet* ds = grid->dataSet();
+    if (!ds)
+        return;
+    for (const GridColumn& column : grid->model()->columns()) {
+        const int fi = column.field.isEmpty() ? -1 : ds->fieldIndex(column.field);
+        if (fi < 0)
+            continue;
+        const FieldInfo& f = ds->field(fi);
+        if (f.isNumeric()) {
+            ds->setDisplayFormat(f.name(), numberFormat);
+            ds->setEditFormat(f.name(), QStringLiteral("0"));
+        } else if (f.def.type == FieldType::DateTime) {
+            ds->setDisplayFormat(f.name(), dateFormat);
+        }
+    }
+}
+
 void GridBeginLayout(DataGrid* grid)
 {
     if (!grid)
