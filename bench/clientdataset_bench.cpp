@@ -2,6 +2,7 @@
 // sorting by two fields (against std::stable_sort of the same keys),
 // filtering, locating and reading the grid model end to end.
 
+#include "BenchRatio.h"
 #include "ClientDataSet.h"
 #include "DataSetModel.h"
 
@@ -154,6 +155,79 @@ void BM_ScrollModel(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollModel)->Unit(benchmark::kMillisecond);
 
+struct SortKey {
+    QString name;
+    double amount;
+    int row;
+};
+
+// Our sort by Name (without letter case) and Amount descending against
+// std::stable_sort of the same keys prepared beforehand, side by side.
+void reportSortRatio()
+{
+    ClientDataSet ds;
+    ds.open(packet());
+    std::vector<SortKey> keys;
+    keys.reserve(kRows);
+    for (int r = 0; r < kRows; ++r)
+        keys.push_back({ds.valueAt(r, 10).toString().toCaseFolded(), ds.valueAt(r, 6).toDouble(), r});
+    std::vector<SortKey> copy;
+    const bench::RatioResult r = bench::sideBySide(
+        11,
+        [&] {
+            ds.setSort({{QStringLiteral("Name")}, {QStringLiteral("Amount"), true}});
+        },
+        [&] {
+            std::stable_sort(copy.begin(), copy.end(), [](const SortKey& x, const SortKey& y) {
+                const int c = x.name.compare(y.name);
+                if (c != 0)
+                    return c < 0;
+                return x.amount > y.amount;
+            });
+        },
+        [&] {
+            ds.clearSort();
+            copy = keys;
+        });
+    char note[160];
+    std::snprintf(note, sizeof note, "data set %.1f ms, std::stable_sort %.1f ms", r.ours * 1e3, r.theirs * 1e3);
+    bench::reportRatio("data set sort by two fields, 100,000 rows: vs std::stable_sort", 1.5, r, note);
+}
+
+// What a grid asks when the user scrolls: data() of the visible cells (40
+// rows x 20 columns) at a place anywhere in the 100,000 rows; the median time
+// of one such page against one frame of the screen (16 ms).
+void reportScroll()
+{
+    ClientDataSet ds;
+    ds.open(packet());
+    ds.setDisplayFormat(QStringLiteral("Amount"), QStringLiteral("### ### ### ##0.00"));
+    DataSetModel model(&ds);
+    const int cols = model.columnCount();
+    std::mt19937 rng(7);
+    std::vector<double> pages;
+    for (int i = 0; i < 200; ++i) {
+        const int top = int(rng() % (kRows - 40));
+        pages.push_back(bench::seconds([&] {
+            qsizetype chars = 0;
+            for (int r = top; r < top + 40; ++r)
+                for (int c = 0; c < cols; ++c)
+                    chars += model.data(model.index(r, c)).toString().size();
+            benchmark::DoNotOptimize(chars);
+        }));
+    }
+    const double whole = bench::seconds([&] {
+        qsizetype chars = 0;
+        for (int r = 0; r < model.rowCount(); ++r)
+            for (int c = 0; c < cols; ++c)
+                chars += model.data(model.index(r, c)).toString().size();
+        benchmark::DoNotOptimize(chars);
+    });
+    char note[160];
+    std::snprintf(note, sizeof note, "every cell of every row once: %.2f s", whole);
+    bench::reportBound("grid page of 40 rows at any place in 100,000 rows", "ms", 16, bench::median(pages) * 1e3, note);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,5 +236,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    reportSortRatio();
+    reportScroll();
     return 0;
 }

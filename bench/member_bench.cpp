@@ -1,14 +1,15 @@
 // A member call through svc_Qort (transport, data module, member table,
-// libpq) against the same function called directly with libpq.
+// libpq) against the same function called directly with libpq, side by side:
+// rounds of 300 calls each way, the median of the rounds' ratios.
 // Needs the private cluster: QRT_PGHOST, QRT_PGPORT, QRT_PGUSER and a
 // template database with the schema in QRT_BENCH_TEMPLATE (scripts/bench).
 
+#include "BenchRatio.h"
 #include "RpcConnection.h"
 #include "RpcServer.h"
 #include "svc_QortObject.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <libpq-fe.h>
 
@@ -19,7 +20,8 @@ using namespace qrt::server;
 
 namespace {
 
-constexpr int kCalls = 3000;
+constexpr int kCalls = 300; // per side and round
+constexpr int kRounds = 21;
 
 PGconn* connectTo(const QByteArray& db)
 {
@@ -39,15 +41,18 @@ bool run(PGconn* c, const char* sql)
     return ok;
 }
 
-double directMicros(PGconn* c)
+void callDirect(PGconn* c, int calls)
 {
     const char* sql = "SELECT * FROM \"Rights_GetFuncName\"(p_id_func => $1::integer)";
     const char* params[] = {"1"};
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < kCalls; ++i)
+    for (int i = 0; i < calls; ++i)
         PQclear(PQexecParams(c, sql, 1, nullptr, params, nullptr, nullptr, 0));
-    return t.nsecsElapsed() / 1000.0 / kCalls;
+}
+
+void callServer(RpcConnection& c, int calls)
+{
+    for (int i = 0; i < calls; ++i)
+        c.call(QStringLiteral("Rights_GetFuncName"), {1});
 }
 
 } // namespace
@@ -102,19 +107,14 @@ int main(int argc, char** argv)
         c.connect({QStringLiteral("127.0.0.1"), port, QStringLiteral("svc_Qort.Qort"), {}, 5000, 60000,
             kDefaultMaxFrameSize});
         c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
-        for (int i = 0; i < 200; ++i)
-            c.call(QStringLiteral("Rights_GetFuncName"), {1});
-        directMicros(direct);
-
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < kCalls; ++i)
-            c.call(QStringLiteral("Rights_GetFuncName"), {1});
-        const double viaServer = t.nsecsElapsed() / 1000.0 / kCalls;
-        const double viaLibpq = directMicros(direct);
-        std::printf("member_bench: Rights_GetFuncName through svc_Qort %.1f us/call, libpq directly %.1f us/call, "
-                    "ratio %.2f (aim <= 1.30)\n",
-            viaServer, viaLibpq, viaServer / viaLibpq);
+        callServer(c, 200);
+        callDirect(direct, 200);
+        const bench::RatioResult r = bench::sideBySide(
+            kRounds, [&] { callServer(c, kCalls); }, [&] { callDirect(direct, kCalls); });
+        char note[160];
+        std::snprintf(note, sizeof note, "svc_Qort %.1f us/call, libpq %.1f us/call", r.ours * 1e6 / kCalls,
+            r.theirs * 1e6 / kCalls);
+        bench::reportRatio("member call Rights_GetFuncName: svc_Qort vs libpq", 1.3, r, note);
     }
 
     QMetaObject::invokeMethod(

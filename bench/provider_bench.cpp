@@ -1,21 +1,28 @@
-// A provider read of 100,000 rows x 20 columns through the provider engine
-// and the transport (in-process server, loopback connection), against libpq
-// fetching the same rows directly. Needs the private cluster (QRT_PG*).
+// A provider read of 100,000 rows x 20 columns through the provider engine,
+// the transport (in-process server, loopback connection) and into a client
+// data set, against libpq fetching the same rows directly; and the peak
+// memory of a client process holding the set. Needs the private cluster
+// (QRT_PG*).
 
+#include "BenchRatio.h"
+#include "ClientDataSet.h"
 #include "PgSession.h"
 #include "ProviderEngine.h"
 #include "RpcConnection.h"
+#include "RpcProviderSource.h"
 #include "RpcServer.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 using namespace qrt;
@@ -140,9 +147,19 @@ private:
     ProviderSession m_lists;
 };
 
-double directSeconds = 0;
-
 // libpq alone: the rows fetched and every value visited.
+qint64 fetchDirect(PGconn* conn)
+{
+    qint64 bytes = 0;
+    PGresult* r = PQexec(conn, "SELECT * FROM \"B_Rows\"()");
+    const int rows = PQntuples(r), cols = PQnfields(r);
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < cols; ++c)
+            bytes += PQgetlength(r, i, c);
+    PQclear(r);
+    return bytes;
+}
+
 void BM_LibpqDirect(benchmark::State& state)
 {
     if (!prepare()) {
@@ -150,23 +167,10 @@ void BM_LibpqDirect(benchmark::State& state)
         return;
     }
     PGconn* conn = connectRaw(cluster().dbname);
-    qint64 bytes = 0;
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        PGresult* r = PQexec(conn, "SELECT * FROM \"B_Rows\"()");
-        const int rows = PQntuples(r), cols = PQnfields(r);
-        for (int i = 0; i < rows; ++i)
-            for (int c = 0; c < cols; ++c)
-                bytes += PQgetlength(r, i, c);
-        PQclear(r);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    benchmark::DoNotOptimize(bytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fetchDirect(conn));
     PQfinish(conn);
-    directSeconds = total / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kRows);
-    state.counters["rows_per_s"] = benchmark::Counter(double(state.iterations()) * kRows, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LibpqDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
@@ -185,7 +189,7 @@ void BM_SessionCall(benchmark::State& state)
 }
 BENCHMARK(BM_SessionCall)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The engine alone, in process: the function's rows as a typed packet.
+// The engine alone, in process: the function's rows as an encoded packet.
 void BM_EngineRead(benchmark::State& state)
 {
     if (!prepare()) {
@@ -197,75 +201,156 @@ void BM_EngineRead(benchmark::State& state)
     ProviderEngine engine(
         session, [] { return QVariant(1); }, QList<ProviderDecl>{benchProvider()});
     for (auto _ : state)
-        benchmark::DoNotOptimize(engine.readProvider(QStringLiteral("dsBench"), {}, -1, 0).rows.size());
+        benchmark::DoNotOptimize(engine.readProviderEncoded(QStringLiteral("dsBench"), {}, -1, 0).size());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_EngineRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The same rows as a provider read: engine, packet coding and loopback transport.
+// An in-process server on its own thread serving BenchObject.
+class BenchServer {
+public:
+    BenchServer()
+    {
+        m_context->moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            m_context,
+            [this] {
+                m_server = new RpcServer;
+                m_server->registerClass(
+                    QString::fromLatin1(kClass), [](const RpcPeer&) { return std::make_unique<BenchObject>(); });
+                m_server->listen(QHostAddress::LocalHost, 0);
+                m_port = m_server->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~BenchServer()
+    {
+        QMetaObject::invokeMethod(
+            m_context,
+            [this] {
+                delete m_server;
+                delete m_context;
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    QThread m_thread;
+    QObject* m_context = new QObject;
+    RpcServer* m_server = nullptr;
+    quint16 m_port = 0;
+};
+
+// A client: the connection, the provider source and the data set.
+struct BenchClient {
+    explicit BenchClient(quint16 port)
+    {
+        RpcConnectOptions o;
+        o.host = QStringLiteral("127.0.0.1");
+        o.port = port;
+        o.className = QString::fromLatin1(kClass);
+        connection.connect(o);
+        dataSet.setSource(&source);
+        dataSet.setProviderName(QStringLiteral("dsBench"));
+    }
+    int open()
+    {
+        dataSet.close();
+        dataSet.open();
+        return dataSet.recordCount();
+    }
+    RpcConnection connection;
+    client::RpcProviderSource source{connection};
+    client::ClientDataSet dataSet;
+};
+
+// The same rows as a provider read end to end: engine, packet, loopback
+// transport and the client data set opened on them.
 void BM_ProviderRead(benchmark::State& state)
 {
     if (!prepare()) {
         state.SkipWithError("no database cluster (QRT_PGHOST/QRT_PGPORT): skipped");
         return;
     }
-    QThread serverThread;
-    auto* context = new QObject;
-    context->moveToThread(&serverThread);
-    serverThread.start();
-    RpcServer* server = nullptr;
-    quint16 port = 0;
-    QMetaObject::invokeMethod(
-        context,
-        [&] {
-            server = new RpcServer;
-            server->registerClass(
-                QString::fromLatin1(kClass), [](const RpcPeer&) { return std::make_unique<BenchObject>(); });
-            server->listen(QHostAddress::LocalHost, 0);
-            port = server->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
-    {
-        RpcConnection c;
-        RpcConnectOptions o;
-        o.host = QStringLiteral("127.0.0.1");
-        o.port = port;
-        o.className = QString::fromLatin1(kClass);
-        c.connect(o);
-        qint64 rows = 0;
-        double total = 0;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            const DataPacket p = c.getRecords(QStringLiteral("dsBench"));
-            rows += p.rows.size();
-            total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        if (rows != qint64(state.iterations()) * kRows)
+    BenchServer server;
+    BenchClient client(server.port());
+    for (auto _ : state)
+        if (client.open() != kRows)
             state.SkipWithError("wrong row count");
-        const double seconds = total / double(state.iterations());
-        state.SetItemsProcessed(state.iterations() * kRows);
-        state.counters["rows_per_s"]
-            = benchmark::Counter(double(state.iterations()) * kRows, benchmark::Counter::kIsRate);
-        if (directSeconds > 0)
-            state.counters["ratio_to_libpq"] = seconds / directSeconds; // aim: 2 or less
-    }
-    QMetaObject::invokeMethod(
-        context,
-        [&] {
-            delete server;
-            delete context;
-        },
-        Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
+    state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_ProviderRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Peak memory of a client process that opens the set: this program run again
+// as a client only, its high-water mark of resident memory before and after.
+void reportClientMemory(quint16 port)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--client-memory"), QString::number(port)});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+        std::printf("provider_bench: client memory not measured: %s\n", child.readAllStandardError().constData());
+        return;
+    }
+    std::printf("%s", child.readAllStandardOutput().constData());
+}
+
+// The high-water mark of this process's resident memory, in kB.
+long peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+int clientMemoryRun(quint16 port)
+{
+    BenchClient client(port);
+    const long before = peakResidentKb();
+    const int rows = client.open();
+    const long after = peakResidentKb();
+    std::printf("provider_bench: client data set of %d rows x 20: peak resident memory %.1f MB "
+                "(%.1f MB before the read)\n",
+        rows, after / 1024.0, before / 1024.0);
+    return rows == kRows ? 0 : 1;
+}
+
+// The ratio of the aim: a provider read end to end against libpq
+// fetching the same rows, side by side, median of the rounds.
+void reportRatio()
+{
+    if (!prepare())
+        return;
+    BenchServer server;
+    BenchClient client(server.port());
+    PGconn* conn = connectRaw(cluster().dbname);
+    client.open();
+    fetchDirect(conn);
+    const bench::RatioResult r = bench::sideBySide(
+        9, [&] { client.dataSet.open(); }, [&] { benchmark::DoNotOptimize(fetchDirect(conn)); },
+        [&] { client.dataSet.close(); });
+    PQfinish(conn);
+    char note[160];
+    std::snprintf(
+        note, sizeof note, "svc_Qort to an open data set %.0f ms, libpq %.0f ms", r.ours * 1e3, r.theirs * 1e3);
+    bench::reportRatio("provider read 100,000 x 20: svc_Qort to data set vs libpq", 2.0, r, note);
+    reportClientMemory(server.port());
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--client-memory") == 0)
+        return clientMemoryRun(quint16(std::atoi(argv[2])));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -273,6 +358,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "provider_bench: no database cluster (QRT_PGHOST/QRT_PGPORT); the reads are skipped\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    reportRatio();
     dropScratch();
     return 0;
 }

@@ -7,34 +7,22 @@
 
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <libpq-fe.h>
 
+#include <array>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace qrt::server {
 
+using namespace pgoid;
+
 namespace {
 
-// Type oids of pg_type that the value convention maps.
-enum : unsigned {
-    kBool = 16,
-    kBytea = 17,
-    kInt8 = 20,
-    kInt2 = 21,
-    kInt4 = 23,
-    kText = 25,
-    kOid = 26,
-    kFloat4 = 700,
-    kFloat8 = 701,
-    kBpchar = 1042,
-    kVarchar = 1043,
-    kDate = 1082,
-    kTimestamp = 1114,
-    kTimestampTz = 1184,
-    kNumeric = 1700,
-    kVoid = 2278,
-};
+constexpr int kMaxPrepared = 2000;
 
 // Parses a one-dimensional array literal of simple items: {a,b,"c d"}.
 QStringList parseArray(const char* text)
@@ -381,6 +369,19 @@ template <typename T> T parseInteger(const char* text, int length)
     return v;
 }
 
+// A float8 or numeric text, with the database's spellings of NaN and the infinities.
+double pgDouble(const char* text, int length)
+{
+    const QByteArray t = QByteArray::fromRawData(text, length);
+    if (t == "NaN")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (t == "Infinity")
+        return std::numeric_limits<double>::infinity();
+    if (t == "-Infinity")
+        return -std::numeric_limits<double>::infinity();
+    return t.toDouble();
+}
+
 // "2024-01-02" at the start of the text.
 QDate isoDate(const char* t, int length)
 {
@@ -425,11 +426,11 @@ QVariant pgValue(unsigned typeOid, const char* text, int length)
         return QVariant::fromValue(parseInteger<qint64>(text, length));
     case kFloat4:
     case kFloat8:
-        return QVariant(QByteArray::fromRawData(text, length).toDouble());
+        return QVariant(pgDouble(text, length));
     case kNumeric: {
         if (auto d = Decimal::fromString(QString::fromLatin1(text, length)))
             return decimalValue(*d);
-        return QVariant(QByteArray::fromRawData(text, length).toDouble()); // NaN and infinities
+        return QVariant(pgDouble(text, length)); // NaN and infinities
     }
     case kDate: {
         const QDate d = length == 10 ? isoDate(text, length) : QDate();
@@ -451,6 +452,175 @@ QVariant pgValue(unsigned typeOid, const char* text, int length)
     default:
         return QVariant(QString::fromUtf8(text, length));
     }
+}
+
+namespace {
+
+constexpr qint64 kJulian2000 = 2451545; // 2000-01-01
+constexpr qint64 kMsecs2000 = 946684800000LL; // 2000-01-01 since 1970-01-01
+
+template <typename T> T bigEndian(const char* p)
+{
+    return qFromBigEndian<T>(p);
+}
+
+// Base-10000 digits of a binary numeric as the text numeric_out writes.
+QByteArray numericText(const char* p, int length)
+{
+    const int n = bigEndian<qint16>(p), weight = bigEndian<qint16>(p + 2);
+    const quint16 sign = bigEndian<quint16>(p + 4);
+    const int dscale = bigEndian<quint16>(p + 6);
+    if (sign == 0xC000)
+        return "NaN";
+    if (sign == 0xD000)
+        return "Infinity";
+    if (sign == 0xF000)
+        return "-Infinity";
+    auto digit
+        = [&](int i) { return i >= 0 && i < n && 8 + 2 * i + 1 < length ? bigEndian<qint16>(p + 8 + 2 * i) : 0; };
+    QByteArray out;
+    if (sign == 0x4000)
+        out += '-';
+    if (weight < 0)
+        out += '0';
+    for (int i = 0; i <= weight; ++i) {
+        const QByteArray group = QByteArray::number(digit(i));
+        out += i == 0 ? group : group.rightJustified(4, '0');
+    }
+    if (dscale > 0) {
+        QByteArray frac;
+        for (int i = weight + 1; frac.size() < dscale; ++i)
+            frac += QByteArray::number(digit(i)).rightJustified(4, '0');
+        out += '.' + frac.left(dscale);
+    }
+    return out;
+}
+
+QVariant binaryNumeric(const char* p, int length)
+{
+    if (length < 8)
+        return nullValue();
+    const int n = bigEndian<qint16>(p), weight = bigEndian<qint16>(p + 2);
+    const quint16 sign = bigEndian<quint16>(p + 4);
+    const int dscale = bigEndian<quint16>(p + 6);
+    // Within 36 digits the units fit Int128 exactly; larger values, NaN and
+    // infinities go through their text like the text format.
+    if ((sign != 0 && sign != 0x4000) || n < 0 || length < 8 + 2 * n || 4 * (weight + 1) + dscale > 36) {
+        const QByteArray text = numericText(p, length);
+        return pgValue(kNumeric, text.constData(), int(text.size()));
+    }
+    static constexpr auto pow10 = [] {
+        std::array<Int128, 37> t{};
+        t[0] = 1;
+        for (size_t i = 1; i < t.size(); ++i)
+            t[i] = t[i - 1] * 10;
+        return t;
+    }();
+    Int128 units = 0;
+    for (int i = 0; i < n; ++i) {
+        const int exp = 4 * (weight - i) + dscale;
+        const Int128 d = bigEndian<qint16>(p + 8 + 2 * i);
+        if (exp >= 0)
+            units += d * pow10[size_t(exp)];
+        else if (exp > -4)
+            units += d / pow10[size_t(-exp)];
+    }
+    return decimalValue(Decimal(sign == 0x4000 ? -units : units, dscale));
+}
+
+// Outside 0001..9999 the text format does not give a date: the text then.
+QVariant binaryDate(qint32 days)
+{
+    if (days == std::numeric_limits<qint32>::max())
+        return QVariant(QStringLiteral("infinity"));
+    if (days == std::numeric_limits<qint32>::min())
+        return QVariant(QStringLiteral("-infinity"));
+    const QDate d = QDate::fromJulianDay(kJulian2000 + days);
+    if (d.year() < 1 || d.year() > 9999)
+        return QVariant(d.toString(Qt::ISODate));
+    return QVariant(d);
+}
+
+QVariant binaryTimestamp(qint64 micros)
+{
+    if (micros == std::numeric_limits<qint64>::max())
+        return QVariant(QStringLiteral("infinity"));
+    if (micros == std::numeric_limits<qint64>::min())
+        return QVariant(QStringLiteral("-infinity"));
+    const QDateTime dt = QDateTime::fromMSecsSinceEpoch(pgTimestampMsecs(micros), Qt::UTC);
+    if (dt.date().year() < 1 || dt.date().year() > 9999)
+        return QVariant(dt.toString(Qt::ISODateWithMs));
+    return QVariant(dt);
+}
+
+} // namespace
+
+qint64 pgTimestampMsecs(qint64 micros)
+{
+    const qint64 ms = micros >= 0 ? micros / 1000 : -((-(micros + 1)) / 1000) - 1;
+    return ms + kMsecs2000;
+}
+
+bool binaryReadable(unsigned typeOid)
+{
+    switch (typeOid) {
+    case kBool:
+    case kBytea:
+    case kInt8:
+    case kInt2:
+    case kInt4:
+    case kText:
+    case kOid:
+    case kFloat8:
+    case kBpchar:
+    case kVarchar:
+    case kName:
+    case kDate:
+    case kTimestamp:
+    case kNumeric:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QVariant pgBinaryValue(unsigned typeOid, const char* p, int length)
+{
+    switch (typeOid) {
+    case kBool:
+        return QVariant(length > 0 && p[0] != 0);
+    case kInt2:
+        return length == 2 ? QVariant::fromValue(bigEndian<qint16>(p)) : nullValue();
+    case kInt4:
+        return length == 4 ? QVariant::fromValue(bigEndian<qint32>(p)) : nullValue();
+    case kInt8:
+        return length == 8 ? QVariant::fromValue(bigEndian<qint64>(p)) : nullValue();
+    case kOid:
+        return length == 4 ? QVariant::fromValue(qint64(bigEndian<quint32>(p))) : nullValue();
+    case kFloat8: {
+        if (length != 8)
+            return nullValue();
+        const quint64 bits = bigEndian<quint64>(p);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return QVariant(d);
+    }
+    case kNumeric:
+        return binaryNumeric(p, length);
+    case kDate:
+        return length == 4 ? binaryDate(bigEndian<qint32>(p)) : nullValue();
+    case kTimestamp:
+        return length == 8 ? binaryTimestamp(bigEndian<qint64>(p)) : nullValue();
+    case kBytea:
+        return QVariant(QByteArray(p, length));
+    default:
+        return QVariant(QString::fromUtf8(p, length));
+    }
+}
+
+void PgResultDeleter::operator()(PGresult* res) const
+{
+    PQclear(res);
 }
 
 PgSession::PgSession(std::shared_ptr<SignatureCache> cache)
@@ -494,6 +664,7 @@ void PgSession::connect(const PgConnectParams& p)
         throw DbError(DbError::Kind::Connection, msg);
     }
     m_conn = conn;
+    forgetBackendState();
     m_dbKey = QStringLiteral("%1|%2|%3")
                   .arg(QString::fromUtf8(PQhost(conn)), QString::fromUtf8(PQport(conn)), QString::fromUtf8(PQdb(conn)));
     m_inTransaction = false;
@@ -510,6 +681,7 @@ void PgSession::disconnect()
     m_inTransaction = false;
     m_transactionLost = false;
     m_variables.clear();
+    forgetBackendState();
 }
 
 void PgSession::setSessionVariable(const QString& name, const QString& value)
@@ -651,7 +823,7 @@ ResultSet PgSession::callFunction(const QString& func, const QList<NamedArg>& ar
 {
     for (int attempt = 0;; ++attempt) {
         const auto sig = signature(func);
-        QList<std::pair<unsigned, QVariant>> params;
+        Call call;
         QStringList parts;
         for (const auto& a : args) {
             const int i = sig->indexOf(a.name);
@@ -663,15 +835,14 @@ ResultSet PgSession::callFunction(const QString& func, const QList<NamedArg>& ar
                 throw signatureError(QStringLiteral("Процедура %1 не имеет параметра %2").arg(sig->name, a.name));
             }
             checkArgument(sig->args[i], a.value);
-            params.append({sig->args[i].typeOid, a.value});
-            parts << QStringLiteral("%1 => $%2").arg(quoteIdent(sig->args[i].name)).arg(params.size());
+            call.params.append({sig->args[i].typeOid, a.value});
+            parts << QStringLiteral("%1 => $%2").arg(quoteIdent(sig->args[i].name)).arg(call.params.size());
         }
-        if (params.size() != args.size())
+        if (call.params.size() != args.size())
             continue; // signature reloaded
-        const QString sql
-            = QStringLiteral("SELECT * FROM %1(%2)").arg(quoteIdent(sig->name), parts.join(QStringLiteral(", ")));
+        call.sql = QStringLiteral("SELECT * FROM %1(%2)").arg(quoteIdent(sig->name), parts.join(QStringLiteral(", ")));
         try {
-            return runCall(func, *sig, sql, params, timeoutSec);
+            return toResultSet(runCall(call, timeoutSec).get());
         } catch (const DbError& e) {
             // A stale signature: reload once and try again.
             if (attempt == 0 && (e.sqlState() == QLatin1String("42883") || e.sqlState() == QLatin1String("42804"))) {
@@ -683,9 +854,9 @@ ResultSet PgSession::callFunction(const QString& func, const QList<NamedArg>& ar
     }
 }
 
-ResultSet PgSession::callPositional(const QString& func, const QVariantList& args, int timeoutSec)
+PgSession::Call PgSession::positionalCall(const QString& func, const QVariantList& args, int attempt)
 {
-    for (int attempt = 0;; ++attempt) {
+    for (;; ++attempt) {
         const auto sig = signature(func);
         const auto inputs = sig->inputs();
         if (args.size() > inputs.size()) {
@@ -696,17 +867,24 @@ ResultSet PgSession::callPositional(const QString& func, const QVariantList& arg
             throw signatureError(
                 QStringLiteral("Процедура %1 принимает %2 параметров").arg(sig->name).arg(inputs.size()));
         }
-        QList<std::pair<unsigned, QVariant>> params;
+        Call call;
         QStringList parts;
         for (qsizetype i = 0; i < args.size(); ++i) {
             checkArgument(inputs[i], args[i]);
-            params.append({inputs[i].typeOid, args[i]});
+            call.params.append({inputs[i].typeOid, args[i]});
             parts << QStringLiteral("$%1").arg(i + 1);
         }
-        const QString sql
-            = QStringLiteral("SELECT * FROM %1(%2)").arg(quoteIdent(sig->name), parts.join(QStringLiteral(", ")));
+        call.sql = QStringLiteral("SELECT * FROM %1(%2)").arg(quoteIdent(sig->name), parts.join(QStringLiteral(", ")));
+        return call;
+    }
+}
+
+PgResult PgSession::queryPositional(const QString& func, const QVariantList& args, int timeoutSec, bool binary)
+{
+    for (int attempt = 0;; ++attempt) {
+        const Call call = positionalCall(func, args, attempt);
         try {
-            return runCall(func, *sig, sql, params, timeoutSec);
+            return runCall(call, timeoutSec, binary ? 1 : 0);
         } catch (const DbError& e) {
             if (attempt == 0 && (e.sqlState() == QLatin1String("42883") || e.sqlState() == QLatin1String("42804"))) {
                 forgetSignature(func);
@@ -717,24 +895,75 @@ ResultSet PgSession::callPositional(const QString& func, const QVariantList& arg
     }
 }
 
+ResultSet PgSession::callPositional(const QString& func, const QVariantList& args, int timeoutSec)
+{
+    return toResultSet(queryPositional(func, args, timeoutSec).get());
+}
+
 ResultSet PgSession::execInternal(const char* sql, const QVariantList& params, int timeoutSec)
 {
-    QList<std::pair<unsigned, QVariant>> typed;
+    TypedParams typed;
     for (const auto& v : params)
         typed.append({0u, v});
-    return runStatement(QString::fromUtf8(sql), typed, timeoutSec);
+    return toResultSet(runStatement(QString::fromUtf8(sql), typed, timeoutSec, 0).get());
 }
 
-ResultSet PgSession::runCall(const QString&, const FuncSignature&, const QString& sql,
-    const QList<std::pair<unsigned, QVariant>>& params, int timeoutSec)
+PgResult PgSession::runCall(const Call& call, int timeoutSec, int resultFormat)
 {
-    return runStatement(sql, params, timeoutSec);
+    return runStatement(call.sql, call.params, timeoutSec, resultFormat);
 }
 
-ResultSet PgSession::runStatement(
-    const QString& sql, const QList<std::pair<unsigned, QVariant>>& params, int timeoutSec)
+void PgSession::checkBackend()
+{
+    const int pid = PQbackendPID(m_conn);
+    if (pid != m_backendPid) {
+        forgetBackendState();
+        m_backendPid = pid;
+    }
+}
+
+void PgSession::forgetBackendState()
+{
+    m_backendPid = 0;
+    m_timeoutMs = -1;
+    m_prepared.clear();
+}
+
+QByteArray PgSession::statementKey(const QByteArray& sql, const TypedParams& params) const
+{
+    QByteArray key = sql;
+    for (const auto& [oid, v] : params)
+        key += '\0' + QByteArray::number(valueKind(v) == ValueKind::Bytes ? unsigned(kBytea) : oid);
+    return key;
+}
+
+PgResult PgSession::runStatement(const QString& sql, const TypedParams& params, int timeoutSec, int resultFormat)
 {
     requireConnection();
+    checkBackend();
+    const QByteArray text = sql.toUtf8();
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return runPipeline(text, params, timeoutSec, resultFormat);
+        } catch (const DbError& e) {
+            // A prepared statement the backend lost (26000) or whose result
+            // changed under it (0A000): prepare it again, once.
+            const bool stale = e.sqlState() == QLatin1String("26000") || e.sqlState() == QLatin1String("0A000");
+            if (attempt > 0 || !stale || e.kind() == DbError::Kind::Connection)
+                throw;
+            m_prepared.clear();
+            PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+        }
+    }
+}
+
+// One round trip: the call's own time-out when it differs from the one in
+// force, in a client transaction a savepoint (after the SET, so rolling back
+// to it keeps the time-out), the statement's preparation on its first use,
+// the call and the release. Outside a client transaction the pipeline is one
+// implicit transaction of its own: a failure undoes the SET too.
+PgResult PgSession::runPipeline(const QByteArray& text, const TypedParams& params, int timeoutSec, int resultFormat)
+{
     std::vector<Oid> types;
     std::vector<QByteArray> data;
     std::vector<const char*> values;
@@ -754,23 +983,34 @@ ResultSet PgSession::runStatement(
         lengths.push_back(int(data.back().size()));
         formats.push_back(bytes ? 1 : 0);
     }
-    const QByteArray text = sql.toUtf8();
 
-    // One round trip: the call's own time-out, in a client transaction a
-    // savepoint (after the SET, so rolling back to it keeps the time-out),
-    // the call, and the release. Outside a client transaction the pipeline
-    // is one implicit transaction of its own.
-    const QByteArray setTimeout = "SET statement_timeout = " + QByteArray::number(qMax(0, timeoutSec) * 1000);
+    const int timeoutMs = qMax(0, timeoutSec) * 1000;
+    const bool setTimeout = timeoutMs != m_timeoutMs;
+    const QByteArray key = statementKey(text, params);
+    QByteArray name = m_prepared.value(key);
+    const bool prepare = name.isEmpty();
+    if (prepare) {
+        if (m_prepared.size() >= kMaxPrepared) {
+            m_prepared.clear();
+            PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+        }
+        name = "qrt_" + QByteArray::number(++m_nextStatement);
+    }
+
+    const QByteArray setText = "SET statement_timeout = " + QByteArray::number(timeoutMs);
     auto send
         = [this](const char* q) { return PQsendQueryParams(m_conn, q, 0, nullptr, nullptr, nullptr, nullptr, 0); };
-    bool sent = PQenterPipelineMode(m_conn) && send(setTimeout.constData())
+    bool sent = PQenterPipelineMode(m_conn) && (!setTimeout || send(setText.constData()))
         && (!m_inTransaction || send("SAVEPOINT qrt_call"))
-        && PQsendQueryParams(m_conn, text.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
-            formats.data(), 0)
+        && (!prepare || PQsendPrepare(m_conn, name.constData(), text.constData(), int(params.size()), types.data()))
+        && PQsendQueryPrepared(
+            m_conn, name.constData(), int(params.size()), values.data(), lengths.data(), formats.data(), resultFormat)
         && (!m_inTransaction || send("RELEASE SAVEPOINT qrt_call")) && PQpipelineSync(m_conn);
-    const int callIndex = m_inTransaction ? 2 : 1;
+    const int prepareIndex = (setTimeout ? 1 : 0) + (m_inTransaction ? 1 : 0);
+    const int callIndex = prepareIndex + (prepare ? 1 : 0);
     PGresult* callRes = nullptr;
     PGresult* error = nullptr;
+    bool prepared = false;
     if (sent) {
         int index = 0;
         int idle = 0;
@@ -789,6 +1029,8 @@ ResultSet PgSession::runStatement(
                 PQclear(r);
                 break;
             }
+            if (prepare && index == prepareIndex && st == PGRES_COMMAND_OK)
+                prepared = true;
             if (st == PGRES_FATAL_ERROR && !error)
                 error = r;
             else if (index == callIndex && (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) && !callRes)
@@ -798,20 +1040,31 @@ ResultSet PgSession::runStatement(
         }
     }
     PQexitPipelineMode(m_conn);
-    if (error) {
+    if (prepared)
+        m_prepared.insert(key, name);
+    if (error || !callRes) {
+        m_timeoutMs = -1;
         PQclear(callRes);
-        if (m_inTransaction && PQstatus(m_conn) == CONNECTION_OK)
+        if (error && m_inTransaction && PQstatus(m_conn) == CONNECTION_OK)
             PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT qrt_call; RELEASE SAVEPOINT qrt_call"));
-        fail(error);
+        fail(error); // without an error nothing came back: the connection broke
     }
-    if (!callRes)
-        fail(nullptr); // nothing came back: the connection broke
-    PGresult* res = callRes;
+    m_timeoutMs = timeoutMs;
+    return PgResult(callRes);
+}
+
+ResultSet toResultSet(const PGresult* res)
+{
     ResultSet out;
     const int nCols = PQnfields(res);
     const int nRows = PQntuples(res);
-    for (int c = 0; c < nCols; ++c)
+    std::vector<unsigned> types(static_cast<size_t>(nCols));
+    std::vector<bool> binary(static_cast<size_t>(nCols));
+    for (int c = 0; c < nCols; ++c) {
         out.columns << QString::fromUtf8(PQfname(res, c));
+        types[size_t(c)] = PQftype(res, c);
+        binary[size_t(c)] = PQfformat(res, c) == 1;
+    }
     out.rows.reserve(nRows);
     for (int r = 0; r < nRows; ++r) {
         QVariantList row;
@@ -819,12 +1072,13 @@ ResultSet PgSession::runStatement(
         for (int c = 0; c < nCols; ++c) {
             if (PQgetisnull(res, r, c))
                 row << nullValue();
+            else if (binary[size_t(c)])
+                row << pgBinaryValue(types[size_t(c)], PQgetvalue(res, r, c), PQgetlength(res, r, c));
             else
-                row << pgValue(PQftype(res, c), PQgetvalue(res, r, c), PQgetlength(res, r, c));
+                row << pgValue(types[size_t(c)], PQgetvalue(res, r, c), PQgetlength(res, r, c));
         }
         out.rows << row;
     }
-    PQclear(res);
     return out;
 }
 
@@ -848,6 +1102,7 @@ void PgSession::commit()
     if (!m_inTransaction)
         throw DbError(DbError::Kind::Usage, QStringLiteral("Нет активной транзакции"));
     m_inTransaction = false; // a failed COMMIT ends the transaction too
+    m_timeoutMs = -1; // a SET inside the transaction may be undone with it
     simple("COMMIT");
 }
 
@@ -861,6 +1116,7 @@ void PgSession::rollback()
     if (!m_inTransaction)
         throw DbError(DbError::Kind::Usage, QStringLiteral("Нет активной транзакции"));
     m_inTransaction = false;
+    m_timeoutMs = -1;
     simple("ROLLBACK");
 }
 

@@ -20,6 +20,29 @@ struct pg_result;
 
 namespace qrt::server {
 
+// Type oids of pg_type that the value convention maps.
+namespace pgoid {
+enum : unsigned {
+    kBool = 16,
+    kBytea = 17,
+    kName = 19,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kDate = 1082,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kNumeric = 1700,
+    kVoid = 2278,
+};
+} // namespace pgoid
+
 // A failure of the database layer. Only the primary message of a database
 // error is kept; detail, hint, context and bound values never are.
 class DbError : public std::runtime_error {
@@ -122,6 +145,12 @@ struct ResultSet {
     QVariant value(int row, const QString& column) const;
 };
 
+// A libpq result, cleared when it goes.
+struct PgResultDeleter {
+    void operator()(pg_result* res) const;
+};
+using PgResult = std::unique_ptr<pg_result, PgResultDeleter>;
+
 struct NamedArg {
     QString name; // the function's argument name
     QVariant value;
@@ -156,6 +185,10 @@ public:
     ResultSet callPositional(const QString& func, const QVariantList& args, int timeoutSec = kDefaultTimeoutSec);
     // A fixed statement of the server's own with bound text parameters.
     ResultSet execInternal(const char* sql, const QVariantList& params = {}, int timeoutSec = kDefaultTimeoutSec);
+    // callPositional's result as libpq gives it, for readers that take the
+    // values straight from it; binary asks for the binary result format.
+    PgResult queryPositional(
+        const QString& func, const QVariantList& args, int timeoutSec = kDefaultTimeoutSec, bool binary = false);
 
     // Client transactions; nesting is refused.
     void begin();
@@ -167,9 +200,20 @@ public:
     bool transactionLost() const { return m_transactionLost; }
 
 private:
-    ResultSet runCall(const QString& func, const FuncSignature& sig, const QString& sql,
-        const QList<std::pair<unsigned, QVariant>>& params, int timeoutSec);
-    ResultSet runStatement(const QString& sql, const QList<std::pair<unsigned, QVariant>>& params, int timeoutSec);
+    using TypedParams = QList<std::pair<unsigned, QVariant>>;
+    struct Call {
+        QString sql;
+        TypedParams params;
+    };
+    Call positionalCall(const QString& func, const QVariantList& args, int attempt);
+    PgResult runCall(const Call& call, int timeoutSec, int resultFormat = 0);
+    PgResult runStatement(const QString& sql, const TypedParams& params, int timeoutSec, int resultFormat);
+    PgResult runPipeline(const QByteArray& sql, const TypedParams& params, int timeoutSec, int resultFormat);
+    // Prepared statements and the time-out last set belong to one backend:
+    // forgotten when the connection changes.
+    void checkBackend();
+    void forgetBackendState();
+    QByteArray statementKey(const QByteArray& sql, const TypedParams& params) const;
     void simple(const char* sql);
     [[noreturn]] void fail(pg_result* res);
     // A connection that broke is opened again before the next call; a client
@@ -186,7 +230,14 @@ private:
     bool m_inTransaction = false;
     bool m_transactionLost = false;
     QList<std::pair<QString, QString>> m_variables;
+    int m_backendPid = 0;
+    int m_timeoutMs = -1; // statement_timeout in force; -1 unknown
+    QHash<QByteArray, QByteArray> m_prepared; // statement key -> prepared name
+    int m_nextStatement = 0;
 };
+
+// Rows of a text- or binary-format result in the value convention.
+ResultSet toResultSet(const pg_result* res);
 
 // Text of a value as PostgreSQL reads it ("t"/"f", ISO dates, "12.50").
 QByteArray pgText(const QVariant& value);
@@ -196,6 +247,14 @@ QByteArray pgText(const QVariant& value);
 QByteArray pgTextFor(unsigned typeOid, const QVariant& value);
 // A result value in text format converted after its column type.
 QVariant pgValue(unsigned typeOid, const char* text, int length);
+// Whether a column of that type reads in the binary format to the same value
+// as in text (time zones, float4 and unknown types read as text).
+bool binaryReadable(unsigned typeOid);
+// A result value in binary format; the same value pgValue gives for its text.
+QVariant pgBinaryValue(unsigned typeOid, const char* data, int length);
+// A binary timestamp (microseconds since 2000-01-01) as milliseconds since
+// 1970-01-01, cut as the text's first three fraction digits are.
+qint64 pgTimestampMsecs(qint64 micros);
 // "@id_Oper" -> "p_id_oper".
 QString pgParamName(const QString& procParam);
 QString quoteIdent(const QString& name);

@@ -34,6 +34,8 @@ public:
     QStringList providerNames() override;
     std::optional<ParamList> declaredParams(const QString& provider) override;
     DataPacket readProvider(const QString& provider, const QVariantList& args, int count, int options) override;
+    // The packet encoded straight from the function's result.
+    QByteArray readProviderEncoded(const QString& provider, const QVariantList& args, int count, int options) override;
     ApplyResult applyProvider(
         const QString& provider, const ChangePacket& changes, int maxErrors, const QVariantList& args) override;
 
@@ -60,15 +62,6 @@ private:
     QHash<QString, const ProviderDecl*> m_byName; // case-folded name
     QHash<QString, std::shared_ptr<TSQLUpdateDSProvider>> m_updaters;
 };
-
-// A function's result as a data packet. Declared providers deliver exactly
-// their fields (catalogue spelling, type and order; "*" fields Null; a
-// column the function lacks is an error); the others the function's columns
-// with the database's types, under the catalogue's spelling where it knows
-// the column. Row versions travel as 8 bytes big-endian, passwords as Null.
-// columnTypes: type oids of the result's columns where known (else empty).
-DataPacket providerPacket(
-    const ProviderDecl& decl, ResultSet&& result, const QList<unsigned>& columnTypes, int count = -1);
 
 // Gives every data module an engine over its own connection and user;
 // called once at start-up.

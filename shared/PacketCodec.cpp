@@ -152,8 +152,19 @@ void Writer::append(QLatin1String text)
 
 void Writer::append(const QByteArray& bytes)
 {
-    head(2, quint64(bytes.size()));
-    m_out.append(bytes);
+    appendBytes(bytes.constData(), bytes.size());
+}
+
+void Writer::appendBytes(const char* data, qsizetype size)
+{
+    head(2, quint64(size));
+    m_out.append(data, size);
+}
+
+void Writer::appendUtf8(const char* data, qsizetype size)
+{
+    head(3, quint64(size));
+    m_out.append(data, size);
 }
 
 void writeValue(Writer& w, const QVariant& v)
@@ -566,19 +577,8 @@ void writeRowValues(cbor::Writer& w, const QList<FieldDef>& fields, const Row& r
                              .arg(row.size())
                              .arg(fields.size()));
     w.startArray(quint64(row.size()));
-    for (qsizetype c = 0; c < row.size(); ++c) {
-        const QVariant& v = row[c];
-        if (valueFitsField(fields[c], v)) {
-            cbor::writeValue(w, v);
-            continue;
-        }
-        const auto coerced = coerceToField(fields[c], v);
-        if (!coerced)
-            throw CodecError(QStringLiteral("Строка %1: значение поля %2 не подходит к типу поля")
-                                 .arg(index + 1)
-                                 .arg(fields[c].name));
-        cbor::writeValue(w, *coerced);
-    }
+    for (qsizetype c = 0; c < row.size(); ++c)
+        PacketCodec::writeFieldValue(w, fields[c], row[c], index);
     w.endArray();
 }
 
@@ -724,23 +724,46 @@ QList<FieldDef> PacketCodec::readFields(cbor::Reader& r)
     return fields;
 }
 
-QByteArray PacketCodec::encode(const DataPacket& packet)
+void PacketCodec::writeFieldValue(cbor::Writer& w, const FieldDef& field, const QVariant& v, qsizetype row)
 {
-    QByteArray out;
-    cbor::Writer w(out);
+    if (valueFitsField(field, v)) {
+        cbor::writeValue(w, v);
+        return;
+    }
+    const auto coerced = coerceToField(field, v);
+    if (!coerced)
+        throw CodecError(
+            QStringLiteral("Строка %1: значение поля %2 не подходит к типу поля").arg(row + 1).arg(field.name));
+    cbor::writeValue(w, *coerced);
+}
+
+void PacketCodec::writePacketStart(cbor::Writer& w, const QList<FieldDef>& fields, qsizetype rowCount)
+{
     writeHeader(w, kDataMagic, 5);
-    writeFields(w, packet.fields);
-    w.startArray(quint64(packet.rows.size()));
-    for (qsizetype i = 0; i < packet.rows.size(); ++i)
-        writeRowValues(w, packet.fields, packet.rows[i], i);
+    writeFields(w, fields);
+    w.startArray(quint64(rowCount));
+}
+
+void PacketCodec::writePacketEnd(cbor::Writer& w, const QVariantMap& properties)
+{
     w.endArray();
-    w.startMap(quint64(packet.properties.size()));
-    for (auto it = packet.properties.cbegin(); it != packet.properties.cend(); ++it) {
+    w.startMap(quint64(properties.size()));
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
         w.append(it.key());
         cbor::writeValue(w, it.value());
     }
     w.endMap();
     w.endArray();
+}
+
+QByteArray PacketCodec::encode(const DataPacket& packet)
+{
+    QByteArray out;
+    cbor::Writer w(out);
+    writePacketStart(w, packet.fields, packet.rows.size());
+    for (qsizetype i = 0; i < packet.rows.size(); ++i)
+        writeRowValues(w, packet.fields, packet.rows[i], i);
+    writePacketEnd(w, packet.properties);
     return out;
 }
 

@@ -50,6 +50,10 @@ public:
     void append(const QString& text);
     void append(QLatin1String text);
     void append(const QByteArray& bytes); // a byte string
+    void appendBytes(const char* data, qsizetype size);
+    // A text already in UTF-8.
+    void appendUtf8(const char* data, qsizetype size);
+    void reserve(qsizetype size) { m_out.reserve(size); }
     void appendNull() { appendSimple(22); }
     void appendUndefined() { appendSimple(23); }
 
@@ -130,6 +134,15 @@ public:
     // not at all. Failures throw CodecError with a Russian message.
     static void saveFile(const QString& path, const DataPacket& packet);
     static DataPacket loadFile(const QString& path);
+
+    // A data packet written piece by piece, as encode writes it: the start
+    // with the fields and the row count, then exactly that many rows (each an
+    // array of one value per field), then the end with the properties.
+    static void writePacketStart(cbor::Writer& w, const QList<FieldDef>& fields, qsizetype rowCount);
+    static void writePacketEnd(cbor::Writer& w, const QVariantMap& properties = {});
+    // One value of a row in its field's type (coerceToField); CodecError
+    // naming the row (0-based index) and field when it does not convert.
+    static void writeFieldValue(cbor::Writer& w, const FieldDef& field, const QVariant& v, qsizetype row);
 
     // Fields and rows alone, as messages embed them.
     static void writeFields(cbor::Writer& w, const QList<FieldDef>& fields);

@@ -131,6 +131,7 @@ rpc::Answer RpcConnection::roundTrip(const QByteArray& message, quint64 seq, std
     const QByteArray frame = encodeFrame(message);
     if (m_socket->write(frame) != frame.size())
         lost(QStringLiteral("Соединение с сервером разорвано"));
+    m_socket->flush();
     const QDeadlineTimer deadline(m_options.callTimeoutMs);
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), INT_MAX))))

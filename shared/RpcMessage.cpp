@@ -311,7 +311,7 @@ QByteArray encodeProviderResult(quint64 seq, ProviderOp op, const ProviderOutcom
         break;
     case ProviderOp::GetRecords:
     case ProviderOp::RowRequest:
-        w.append(PacketCodec::encode(o.packet));
+        w.append(o.packetBytes.isEmpty() ? PacketCodec::encode(o.packet) : o.packetBytes);
         break;
     case ProviderOp::ApplyUpdates:
         w.append(PacketCodec::encode(o.applied));

@@ -1,5 +1,7 @@
 #include "RpcObject.h"
 
+#include "PacketCodec.h"
+
 namespace qrt {
 
 RpcObject::~RpcObject() = default;
@@ -131,6 +133,12 @@ QString argText(const QString& member, const QVariantList& args, int index)
 
 ProviderBackend::~ProviderBackend() = default;
 
+QByteArray ProviderBackend::readProviderEncoded(
+    const QString& provider, const QVariantList& args, int count, int options)
+{
+    return PacketCodec::encode(readProvider(provider, args, count, options));
+}
+
 QVariant ProviderBackend::executeProvider(const QString& provider, const QVariantList&)
 {
     throw RpcError(RpcError::Kind::Server, QStringLiteral("Провайдер %1 не выполняет команд").arg(provider));
@@ -199,7 +207,7 @@ ProviderOutcome ProviderSession::handle(const ProviderRequest& request, Provider
         break;
     case ProviderOp::GetRecords: {
         const ParamList list = useParams(request, backend);
-        out.packet = backend.readProvider(
+        out.packetBytes = backend.readProviderEncoded(
             request.provider, positional(request.provider, list), request.count, request.options);
         break;
     }

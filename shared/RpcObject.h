@@ -48,6 +48,7 @@ struct ProviderOutcome {
     QStringList names; // GetProviderNames
     ParamList params; // GetParams, Execute
     DataPacket packet; // GetRecords, RowRequest
+    QByteArray packetBytes; // GetRecords on the server: the packet already encoded
     ApplyResult applied; // ApplyUpdates
     QVariant value; // Execute (the return value), DataRequest
 };
@@ -125,6 +126,8 @@ public:
     // when there is no such provider.
     virtual std::optional<ParamList> declaredParams(const QString& provider) = 0;
     virtual DataPacket readProvider(const QString& provider, const QVariantList& args, int count, int options) = 0;
+    // The same packet encoded (PacketCodec); the default encodes readProvider's.
+    virtual QByteArray readProviderEncoded(const QString& provider, const QVariantList& args, int count, int options);
     virtual ApplyResult applyProvider(
         const QString& provider, const ChangePacket& changes, int maxErrors, const QVariantList& args)
         = 0;

@@ -188,6 +188,8 @@ private:
         if (!m_socket)
             return;
         m_socket->write(encodeFrame(message));
+        // Out now, not on the event loop's next turn.
+        m_socket->flush();
     }
 
     void closeWithError(const QString& message)

@@ -2,6 +2,8 @@
 // with providers of the test's own over functions of the test's own.
 
 #include "ProviderEngine.h"
+#include "PacketCodec.h"
+#include "ProviderStream.h"
 #include "TestDatabase.h"
 
 #include <QtEndian>
@@ -190,6 +192,29 @@ TEST_F(ProviderEngineTest, DeclaredFieldsAreDeliveredExactlyInTheCatalogueTypes)
     EXPECT_EQ(readError("dsItemsBad"), "Провайдер dsItemsBad: процедура T_ItemList не вернула поле Colour");
 }
 
+TEST_F(ProviderEngineTest, PacketsFromBinaryAndTextResultsAreTheSameBytes)
+{
+    PQclear(exec("CREATE FUNCTION \"T_Kinds\"() RETURNS TABLE (i2 smallint, i8 bigint, f8 float8, d date, "
+                 "ts timestamp, b boolean, by bytea, n numeric, lastupdated bigint, tx text) LANGUAGE sql AS $$ VALUES "
+                 "(-5::smallint, -9223372036854775808, -0.5::float8, date '0001-01-01', "
+                 "timestamp '1969-12-31 23:59:59.9995', true, '\\x00ff'::bytea, -1.005, 1, 'Текст'), "
+                 "(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+                 "(7::smallint, 42, 1e300, date '9999-12-31', timestamp '2024-02-29 13:14:15.678', false, ''::bytea, "
+                 "12345678901234.5678, 4294967296, '') $$"));
+    ProviderDecl declared = provider(
+        "dsKinds", "T_Kinds", "", "I2 SI, I8 LI, F8 F, D D, TS DT, B B, BY BY2, N BCD19.2, LastUpdated BY8, Tx S20");
+    ProviderDecl raw = provider("dsKindsRaw", "T_Kinds", "", "");
+    QList<ProviderDecl> decls{testProviders()[0], testProviders()[1], declared, raw};
+    for (const ProviderDecl& decl : decls) {
+        const PgResult text = session.queryPositional(decl.procedure, {}, 30, false);
+        const PgResult binary = session.queryPositional(decl.procedure, {}, 30, true);
+        ASSERT_EQ(PQfformat(binary.get(), 0), 1);
+        const QByteArray bytes = providerPacketBytes(decl, text.get());
+        EXPECT_EQ(bytes, providerPacketBytes(decl, binary.get())) << decl.name.toStdString();
+        EXPECT_EQ(PacketCodec::decode(bytes).rows.size(), 3);
+    }
+}
+
 TEST_F(ProviderEngineTest, UndeclaredProviderDeliversTheFunctionsColumnsWithDatabaseTypes)
 {
     DataPacket p = engine.readProvider("dsItemsRaw", {}, -1, 0);
@@ -221,7 +246,7 @@ TEST_F(ProviderEngineTest, ParameterListsReuseOmitTrailingAndTakeTheSessionUser)
         ProviderRequest rq;
         rq.provider = "dsItemsRaw";
         rq.params = std::move(params);
-        return lists.handle(rq, engine).packet;
+        return PacketCodec::decode(lists.handle(rq, engine).packetBytes);
     };
     auto col = [](const DataPacket& p, const char* name) {
         return p.rows.value(0).value(p.fieldIndex(QString::fromUtf8(name)));

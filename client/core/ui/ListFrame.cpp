@@ -174,13 +174,13 @@ void TListFrame::setListBusiness(const QVariant& business)
     if (selectedBusiness() > 0)
         chosen = selectedBusiness();
     m_business = chosen;
-    m_cds.setParam(u"@id_Bsn", m_business);
+    m_cds.setParamIfExists(u"@id_Bsn", m_business);
 }
 
 void TListFrame::businessChosen(const QVariant& business)
 {
     m_business = business;
-    m_cds.setParam(u"@id_Bsn", business);
+    m_cds.setParamIfExists(u"@id_Bsn", business);
     refreshKeepPos();
 }
 

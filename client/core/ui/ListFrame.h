@@ -84,7 +84,7 @@ protected:
 
     // --- state ------------------------------------------------------------
     // Chooses the business of the list: -1 takes the remembered business,
-    // a business chosen in the selector replaces either. Sets "@id_Bsn".
+    // a business chosen in the selector replaces either. Sets "@id_Bsn" when the provider has it.
     void setListBusiness(const QVariant& business);
     // After the user chose a business in the selector: re-reads the list
     // keeping the position.

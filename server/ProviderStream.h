@@ -1,0 +1,26 @@
+#pragma once
+
+// A provider's rows written from libpq's result straight into an encoded
+// data packet (PacketCodec's layout), with no row of variants in between.
+
+#include "ProviderCatalog.h"
+
+#include <QByteArray>
+
+struct pg_result;
+
+namespace qrt::server {
+
+// Declared providers deliver exactly their fields (catalogue spelling, type
+// and order; "*" fields and passwords Null; a column the function lacks is an
+// error); the others the function's columns with the database's types, under
+// the catalogue's spelling where it knows the column, passwords Null. Row
+// versions travel as 8 bytes big-endian. At most count rows (-1: all).
+// Values that do not convert raise RpcError (declared) or CodecError.
+QByteArray providerPacketBytes(const ProviderDecl& decl, const pg_result* res, int count = -1);
+
+// Whether a result of these column types reads in the binary format.
+bool binaryResultReadable(const QList<unsigned>& columnTypes);
+bool binaryResultReadable(const pg_result* res);
+
+} // namespace qrt::server
