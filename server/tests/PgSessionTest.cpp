@@ -323,6 +323,68 @@ TEST_F(SessionTest, LostConnectionIsItsOwnClassAndRollsBack)
     EXPECT_EQ(count(), "0");
 }
 
+TEST_F(SessionTest, BinaryResultsReadAsTheTextOnes)
+{
+    PQclear(exec("CREATE FUNCTION t_kinds() RETURNS TABLE (i2 smallint, i4 integer, i8 bigint, f8 float8, "
+                 "n numeric, d date, ts timestamp(3), tx text, bp char(3), vc varchar, by bytea, b boolean, o oid) "
+                 "LANGUAGE sql AS $$ VALUES "
+                 "((-32768)::smallint, -2147483648, -9223372036854775808, -0.1::float8, 0::numeric, "
+                 "date '0001-01-01', timestamp '1999-12-31 23:59:59.9995', 'Текст', 'ab', '', '\\x00ff'::bytea, "
+                 "true, 4294967295::oid), "
+                 "(32767::smallint, 2147483647, 9223372036854775807, 1e300, -12345678901234.56789012, "
+                 "date '9999-12-31', timestamp '2024-02-29 13:14:15.678', '', 'абв', 'x', ''::bytea, false, 0), "
+                 "(0::smallint, 0, 0, 'NaN', 'NaN', 'infinity', '-infinity', NULL, NULL, NULL, NULL, NULL, NULL), "
+                 "(1::smallint, 1, 1, 'Infinity', 0.000100, '-infinity', 'infinity', 'a', 'a', 'a', 'a', true, 1), "
+                 "(2::smallint, 2, 2, 5e-324, 123456789012345678901234567890123456789.5, date '2000-01-01', "
+                 "timestamp '1969-12-31 23:59:59.999', 'b', 'b', 'b', 'b', false, 2), "
+                 "(3::smallint, 3, 3, 1, 10000.0001, date '1970-01-01', timestamp '2000-01-01', 'c', 'c', 'c', "
+                 "'c', true, 3) $$"));
+    const ResultSet text = toResultSet(session.queryPositional("t_kinds", {}, 30, false).get());
+    const ResultSet binary = toResultSet(session.queryPositional("t_kinds", {}, 30, true).get());
+    ASSERT_EQ(text.rows.size(), 6);
+    ASSERT_EQ(binary.rows.size(), text.rows.size());
+    for (qsizetype r = 0; r < text.rows.size(); ++r)
+        for (qsizetype c = 0; c < text.columns.size(); ++c) {
+            const QVariant& a = text.rows[r][c];
+            const QVariant& b = binary.rows[r][c];
+            const bool bothNaN = valueKind(a) == ValueKind::Double && valueKind(b) == ValueKind::Double
+                && std::isnan(a.toDouble()) && std::isnan(b.toDouble());
+            EXPECT_TRUE(bothNaN || sameValue(a, b))
+                << "row " << r << " column " << text.columns[c].toStdString() << ": " << debugText(a).toStdString()
+                << " / " << debugText(b).toStdString();
+        }
+}
+
+TEST_F(SessionTest, PreparedCallFollowsAFunctionWhoseResultChanged)
+{
+    PQclear(exec("CREATE FUNCTION t_shape() RETURNS TABLE (a integer) LANGUAGE sql AS $$ SELECT 1 $$"));
+    EXPECT_EQ(session.callPositional("t_shape", {}).columns.size(), 1);
+    PQclear(exec("DROP FUNCTION t_shape()"));
+    PQclear(exec("CREATE FUNCTION t_shape() RETURNS TABLE (a integer, b text) LANGUAGE sql AS $$ SELECT 2, 'b' $$"));
+    const ResultSet r = session.callPositional("t_shape", {});
+    ASSERT_EQ(r.columns.size(), 2);
+    EXPECT_EQ(r.rows[0][1].toString(), "b");
+    // The same inside a client transaction, which the failed first try does not doom.
+    session.begin();
+    session.execInternal("DROP FUNCTION t_shape()");
+    session.execInternal("CREATE FUNCTION t_shape() RETURNS TABLE (c text) LANGUAGE sql AS $$ SELECT 'c' $$");
+    EXPECT_EQ(session.callPositional("t_shape", {}).rows[0][0].toString(), "c");
+    session.callFunction("t_add", {{"p_v", QVariant(5)}});
+    session.commit();
+    EXPECT_EQ(count(), "1");
+}
+
+TEST_F(SessionTest, TimeOutIsSetAgainWhenARollbackUndidIt)
+{
+    // 1 s in force, then 30 s set inside a transaction that is rolled back:
+    // the server is back at 1 s, so the next 30 s call must set it again.
+    session.callFunction("t_sleep", {{"p_s", QVariant(0.0)}}, 1);
+    session.begin();
+    session.callFunction("t_sleep", {{"p_s", QVariant(0.0)}});
+    session.rollback();
+    EXPECT_EQ(session.callFunction("t_sleep", {{"p_s", QVariant(1.3)}}).rows[0][0].toInt(), 1);
+}
+
 // After a lost connection the next call connects again, with the session's
 // settings; a client transaction that was open is reported lost until the
 // client ends it.
@@ -360,234 +422,170 @@ TEST_F(SessionTest, LostConnectionIsReopenedOnTheNextCall)
     EXPECT_THROW(session.commit(), DbError);
     EXPECT_EQ(session.callFunction("t_add", {{"p_v", QVariant(5)}}).rows[0][0].toInt(), 5);
     EXPECT_EQ(count(), "2"); // 1 and 5
+}
 
-    TEST_F(SessionTest, BinaryResultsReadAsTheTextOnes)
+// ---------------------------------------------------------------- member pattern
+
+class MemberTest : public SessionTest {
+protected:
+    void SetUp() override
     {
-        PQclear(exec("CREATE FUNCTION t_kinds() RETURNS TABLE (i2 smallint, i4 integer, i8 bigint, f8 float8, "
-                     "n numeric, d date, ts timestamp(3), tx text, bp char(3), vc varchar, by bytea, b boolean, o oid) "
-                     "LANGUAGE sql AS $$ VALUES "
-                     "((-32768)::smallint, -2147483648, -9223372036854775808, -0.1::float8, 0::numeric, "
-                     "date '0001-01-01', timestamp '1999-12-31 23:59:59.9995', 'Текст', 'ab', '', '\\x00ff'::bytea, "
-                     "true, 4294967295::oid), "
-                     "(32767::smallint, 2147483647, 9223372036854775807, 1e300, -12345678901234.56789012, "
-                     "date '9999-12-31', timestamp '2024-02-29 13:14:15.678', '', 'абв', 'x', ''::bytea, false, 0), "
-                     "(0::smallint, 0, 0, 'NaN', 'NaN', 'infinity', '-infinity', NULL, NULL, NULL, NULL, NULL, NULL), "
-                     "(1::smallint, 1, 1, 'Infinity', 0.000100, '-infinity', 'infinity', 'a', 'a', 'a', 'a', true, 1), "
-                     "(2::smallint, 2, 2, 5e-324, 123456789012345678901234567890123456789.5, date '2000-01-01', "
-                     "timestamp '1969-12-31 23:59:59.999', 'b', 'b', 'b', 'b', false, 2), "
-                     "(3::smallint, 3, 3, 1, 10000.0001, date '1970-01-01', timestamp '2000-01-01', 'c', 'c', 'c', "
-                     "'c', true, 3) $$"));
-        const ResultSet text = toResultSet(session.queryPositional("t_kinds", {}, 30, false).get());
-        const ResultSet binary = toResultSet(session.queryPositional("t_kinds", {}, 30, true).get());
-        ASSERT_EQ(text.rows.size(), 6);
-        ASSERT_EQ(binary.rows.size(), text.rows.size());
-        for (qsizetype r = 0; r < text.rows.size(); ++r)
-            for (qsizetype c = 0; c < text.columns.size(); ++c) {
-                const QVariant& a = text.rows[r][c];
-                const QVariant& b = binary.rows[r][c];
-                const bool bothNaN = valueKind(a) == ValueKind::Double && valueKind(b) == ValueKind::Double
-                    && std::isnan(a.toDouble()) && std::isnan(b.toDouble());
-                EXPECT_TRUE(bothNaN || sameValue(a, b))
-                    << "row " << r << " column " << text.columns[c].toStdString() << ": " << debugText(a).toStdString()
-                    << " / " << debugText(b).toStdString();
-            }
+        SessionTest::SetUp();
+        if (!db)
+            return;
+        old = logger.setSink([this](const LogEntry& e) { entries.push_back(e); });
+        PQclear(exec("CREATE FUNCTION \"T_Who\"(p_id_user integer, p_id_userchecker integer DEFAULT NULL) "
+                     "RETURNS integer LANGUAGE sql AS $$ SELECT coalesce(p_id_userchecker, -100) * 1000 + "
+                     "coalesce(p_id_user, -1) $$"));
+        PQclear(exec("CREATE FUNCTION \"T_Row\"(p_barcode text) RETURNS TABLE (id integer, name text) "
+                     "LANGUAGE sql AS $$ SELECT 42, 'Товар' WHERE p_barcode = '123' $$"));
     }
 
-    TEST_F(SessionTest, PreparedCallFollowsAFunctionWhoseResultChanged)
-    {
-        PQclear(exec("CREATE FUNCTION t_shape() RETURNS TABLE (a integer) LANGUAGE sql AS $$ SELECT 1 $$"));
-        EXPECT_EQ(session.callPositional("t_shape", {}).columns.size(), 1);
-        PQclear(exec("DROP FUNCTION t_shape()"));
-        PQclear(
-            exec("CREATE FUNCTION t_shape() RETURNS TABLE (a integer, b text) LANGUAGE sql AS $$ SELECT 2, 'b' $$"));
-        const ResultSet r = session.callPositional("t_shape", {});
-        ASSERT_EQ(r.columns.size(), 2);
-        EXPECT_EQ(r.rows[0][1].toString(), "b");
-        // The same inside a client transaction, which the failed first try does not doom.
-        session.begin();
-        session.execInternal("DROP FUNCTION t_shape()");
-        session.execInternal("CREATE FUNCTION t_shape() RETURNS TABLE (c text) LANGUAGE sql AS $$ SELECT 'c' $$");
-        EXPECT_EQ(session.callPositional("t_shape", {}).rows[0][0].toString(), "c");
-        session.callFunction("t_add", {{"p_v", QVariant(5)}});
-        session.commit();
-        EXPECT_EQ(count(), "1");
-    }
+    QVariant user = QVariant::fromValue(qint32(3));
+    bool logged = true;
+    TEventLogger logger{"test"};
+    TEventLogger::Sink old;
+    std::vector<LogEntry> entries;
+    MemberCall call{session, [this] { return user; }, [this] { return logged; }, logger};
+};
 
-    TEST_F(SessionTest, TimeOutIsSetAgainWhenARollbackUndidIt)
-    {
-        // 1 s in force, then 30 s set inside a transaction that is rolled back:
-        // the server is back at 1 s, so the next 30 s call must set it again.
-        session.callFunction("t_sleep", {{"p_s", QVariant(0.0)}}, 1);
-        session.begin();
-        session.callFunction("t_sleep", {{"p_s", QVariant(0.0)}});
-        session.rollback();
-        EXPECT_EQ(session.callFunction("t_sleep", {{"p_s", QVariant(1.3)}}).rows[0][0].toInt(), 1);
-    }
-
-    // ---------------------------------------------------------------- member pattern
-
-    class MemberTest : public SessionTest {
-    protected:
-        void SetUp() override
-        {
-            SessionTest::SetUp();
-            if (!db)
-                return;
-            old = logger.setSink([this](const LogEntry& e) { entries.push_back(e); });
-            PQclear(exec("CREATE FUNCTION \"T_Who\"(p_id_user integer, p_id_userchecker integer DEFAULT NULL) "
-                         "RETURNS integer LANGUAGE sql AS $$ SELECT coalesce(p_id_userchecker, -100) * 1000 + "
-                         "coalesce(p_id_user, -1) $$"));
-            PQclear(exec("CREATE FUNCTION \"T_Row\"(p_barcode text) RETURNS TABLE (id integer, name text) "
-                         "LANGUAGE sql AS $$ SELECT 42, 'Товар' WHERE p_barcode = '123' $$"));
-        }
-
-        QVariant user = QVariant::fromValue(qint32(3));
-        bool logged = true;
-        TEventLogger logger{"test"};
-        TEventLogger::Sink old;
-        std::vector<LogEntry> entries;
-        MemberCall call{session, [this] { return user; }, [this] { return logged; }, logger};
+TEST_F(MemberTest, FailureRules)
+{
+    struct Case {
+        FailureRule rule;
+        QString prefix;
+        bool logged;
+        QString raised; // empty: answers the failure value
     };
-
-    TEST_F(MemberTest, FailureRules)
-    {
-        struct Case {
-            FailureRule rule;
-            QString prefix;
-            bool logged;
-            QString raised; // empty: answers the failure value
-        };
-        const std::vector<Case> cases = {
-            {FailureRule::LogReturn, {}, true, {}},
-            {FailureRule::LogNothing, {}, true, {}},
-            {FailureRule::LogRaise, {}, true, "Отказано 9"},
-            {FailureRule::LogRaise, "Ошибка при создании - ", true, "Ошибка при создании - Отказано 9"},
-            {FailureRule::RaiseNoLog, {}, false, "Отказано 9"},
-        };
-        for (const auto& c : cases) {
-            entries.clear();
-            CallSpec s = spec("t_fail", {{"@v", QVariant(9)}}, CallResult::ReturnValue, c.rule);
-            s.prefix = c.prefix;
-            QVariantList args;
-            if (c.raised.isEmpty()) {
-                const QVariant r = call.run(s, args);
-                if (c.rule == FailureRule::LogReturn)
-                    EXPECT_EQ(r.toInt(), -1);
-                else
-                    EXPECT_FALSE(r.isValid());
-            } else {
-                try {
-                    call.run(s, args);
-                    ADD_FAILURE() << "no error";
-                } catch (const RpcError& e) {
-                    EXPECT_EQ(e.kind(), RpcError::Kind::Server);
-                    EXPECT_EQ(e.message(), c.raised);
-                }
-            }
-            ASSERT_EQ(entries.size(), c.logged ? 1u : 0u);
-            if (c.logged) {
-                EXPECT_EQ(entries[0].text, "t_fail Отказано 9");
-                EXPECT_EQ(entries[0].category, 0);
-                EXPECT_EQ(entries[0].id, 0);
-            }
-        }
-    }
-
-    TEST_F(MemberTest, ParametersResultsAndTheActingUser)
-    {
-        QVariantList args;
-        EXPECT_EQ(call.run(spec("t_add", {{"@V", QVariant(77)}}, CallResult::ReturnValue), args).toInt(), 77);
-
-        // An unknown parameter follows the failure rule; SetParamIfExists skips it.
-        CallSpec wrong = spec("t_add", {{"@V", QVariant(78)}, {"@Old", QVariant(1)}}, CallResult::One);
-        EXPECT_EQ(call.run(wrong, args).toInt(), -1);
-        ASSERT_EQ(entries.size(), 1u);
-        EXPECT_TRUE(entries[0].text.startsWith("t_add "));
-        wrong.params[1].ifExists = true;
-        EXPECT_EQ(call.run(wrong, args).toInt(), 1);
-        EXPECT_EQ(count(), "2");
-
-        // The acting user comes from the login, whatever the client sent; Null stays Null.
-        const CallSpec who
-            = spec("T_Who", {{"@id_UserChecker", call.actingUser(QVariant(7))}}, CallResult::ReturnValue);
-        EXPECT_EQ(call.run(who, args).toInt(), 3 * 1000 - 1);
-        const CallSpec clear
-            = spec("T_Who", {{"@id_UserChecker", call.actingUser(nullValue())}}, CallResult::ReturnValue);
-        EXPECT_EQ(call.run(clear, args).toInt(), -100 * 1000 - 1);
-        call.PrepareProc("T_Who");
-        EXPECT_EQ(call.ExecProcResult(), -100 * 1000 + 3);
-
-        // By position: the first inputs whatever their names.
-        CallSpec pos = spec("T_Who", {{{}, QVariant(5)}, {{}, QVariant(6)}}, CallResult::ReturnValue);
-        pos.byPosition = true;
-        EXPECT_EQ(call.run(pos, args).toInt(), 6005);
-
-        // First row, out arguments, and the failure value when no row comes back.
-        CallSpec row = spec("T_Row", {{"@BarCode", QVariant("123")}}, CallResult::Field);
-        row.open = true;
-        row.field = "ID";
-        row.outputs = {{0, "Name"}};
-        args = {QVariant()};
-        EXPECT_EQ(call.run(row, args).toInt(), 42);
-        EXPECT_EQ(args[0].toString(), "Товар");
-        row.params[0].value = "999";
-        args = {QVariant("kept")};
-        EXPECT_EQ(call.run(row, args).toInt(), -1);
-        EXPECT_EQ(args[0].toString(), "kept");
-        row.result = CallResult::OneIfNoRow;
-        EXPECT_EQ(call.run(row, args).toInt(), 1);
-        EXPECT_EQ(call.FindGoodsByBarCode("T_Row", QVariant("123")), 42);
-        EXPECT_EQ(call.FindGoodsByBarCode("T_Row", QVariant("0")), -1);
-    }
-
-    TEST_F(MemberTest, SharedRoutines)
-    {
-        try {
-            call.DeleteByID(QVariant(5), "t_fail");
-            FAIL();
-        } catch (const RpcError& e) {
-            EXPECT_EQ(e.message(), "Ошибка при удалении - Отказано 5");
-        }
-        ASSERT_EQ(entries.size(), 1u);
-        EXPECT_EQ(entries[0].text, "t_fail Отказано 5");
-        EXPECT_EQ(call.DeleteByID(QVariant(5), "t_add"), 1);
-        EXPECT_EQ(count(), "1");
-
-        PQclear(exec("CREATE FUNCTION t_link(p_a integer, p_b integer) RETURNS integer LANGUAGE sql AS "
-                     "$$ INSERT INTO t_log VALUES (p_a * 100 + p_b) RETURNING 1 $$"));
-        EXPECT_TRUE(call.LinkObjects("t_link", QVariant(1), QVariant(2)));
-        EXPECT_FALSE(call.LinkObjects("t_link", QVariant(1), QVariant(2)));
-        EXPECT_EQ(scalar("SELECT max(v) FROM t_log"), "102");
-
-        PQclear(exec("CREATE FUNCTION t_ctg(p_id_ctg integer) RETURNS TABLE (defprice numeric(19,4), "
-                     "id_currency integer) LANGUAGE sql AS $$ SELECT 10.5, 2 WHERE p_id_ctg = 1 $$"));
-        QVariant price = 1, cur = 1;
-        EXPECT_EQ(call.GetCtgDefs("t_ctg", QVariant(1), price, cur), 1);
-        EXPECT_EQ(price.value<Decimal>(), *Decimal::fromString(u"10.5"));
-        EXPECT_EQ(cur.toInt(), 2);
-        EXPECT_EQ(call.GetCtgDefs("t_ctg", QVariant(2), price, cur), -1);
-        EXPECT_FALSE(price.isValid());
-    }
-
-    TEST_F(MemberTest, TimeoutAndRefusalBeforeLogin)
-    {
-        CallSpec slow = spec("t_sleep", {{"@s", QVariant(3.0)}}, CallResult::One, FailureRule::LogRaise);
-        slow.timeoutSec = 1;
-        QVariantList args;
-        try {
-            call.run(slow, args);
-            FAIL();
-        } catch (const RpcError& e) {
-            EXPECT_EQ(e.kind(), RpcError::Kind::DatabaseTimeout);
-        }
-
-        logged = false;
+    const std::vector<Case> cases = {
+        {FailureRule::LogReturn, {}, true, {}},
+        {FailureRule::LogNothing, {}, true, {}},
+        {FailureRule::LogRaise, {}, true, "Отказано 9"},
+        {FailureRule::LogRaise, "Ошибка при создании - ", true, "Ошибка при создании - Отказано 9"},
+        {FailureRule::RaiseNoLog, {}, false, "Отказано 9"},
+    };
+    for (const auto& c : cases) {
         entries.clear();
-        EXPECT_EQ(call.run(spec("t_add", {{"@V", QVariant(1)}}, CallResult::ReturnValue), args).toInt(), -1);
-        ASSERT_EQ(entries.size(), 1u);
-        EXPECT_TRUE(entries[0].text.startsWith("t_add "));
-        EXPECT_THROW(call.PrepareProc("t_add"), RpcError);
-        EXPECT_EQ(count(), "0");
+        CallSpec s = spec("t_fail", {{"@v", QVariant(9)}}, CallResult::ReturnValue, c.rule);
+        s.prefix = c.prefix;
+        QVariantList args;
+        if (c.raised.isEmpty()) {
+            const QVariant r = call.run(s, args);
+            if (c.rule == FailureRule::LogReturn)
+                EXPECT_EQ(r.toInt(), -1);
+            else
+                EXPECT_FALSE(r.isValid());
+        } else {
+            try {
+                call.run(s, args);
+                ADD_FAILURE() << "no error";
+            } catch (const RpcError& e) {
+                EXPECT_EQ(e.kind(), RpcError::Kind::Server);
+                EXPECT_EQ(e.message(), c.raised);
+            }
+        }
+        ASSERT_EQ(entries.size(), c.logged ? 1u : 0u);
+        if (c.logged) {
+            EXPECT_EQ(entries[0].text, "t_fail Отказано 9");
+            EXPECT_EQ(entries[0].category, 0);
+            EXPECT_EQ(entries[0].id, 0);
+        }
     }
+}
+
+TEST_F(MemberTest, ParametersResultsAndTheActingUser)
+{
+    QVariantList args;
+    EXPECT_EQ(call.run(spec("t_add", {{"@V", QVariant(77)}}, CallResult::ReturnValue), args).toInt(), 77);
+
+    // An unknown parameter follows the failure rule; SetParamIfExists skips it.
+    CallSpec wrong = spec("t_add", {{"@V", QVariant(78)}, {"@Old", QVariant(1)}}, CallResult::One);
+    EXPECT_EQ(call.run(wrong, args).toInt(), -1);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].text.startsWith("t_add "));
+    wrong.params[1].ifExists = true;
+    EXPECT_EQ(call.run(wrong, args).toInt(), 1);
+    EXPECT_EQ(count(), "2");
+
+    // The acting user comes from the login, whatever the client sent; Null stays Null.
+    const CallSpec who = spec("T_Who", {{"@id_UserChecker", call.actingUser(QVariant(7))}}, CallResult::ReturnValue);
+    EXPECT_EQ(call.run(who, args).toInt(), 3 * 1000 - 1);
+    const CallSpec clear = spec("T_Who", {{"@id_UserChecker", call.actingUser(nullValue())}}, CallResult::ReturnValue);
+    EXPECT_EQ(call.run(clear, args).toInt(), -100 * 1000 - 1);
+    call.PrepareProc("T_Who");
+    EXPECT_EQ(call.ExecProcResult(), -100 * 1000 + 3);
+
+    // By position: the first inputs whatever their names.
+    CallSpec pos = spec("T_Who", {{{}, QVariant(5)}, {{}, QVariant(6)}}, CallResult::ReturnValue);
+    pos.byPosition = true;
+    EXPECT_EQ(call.run(pos, args).toInt(), 6005);
+
+    // First row, out arguments, and the failure value when no row comes back.
+    CallSpec row = spec("T_Row", {{"@BarCode", QVariant("123")}}, CallResult::Field);
+    row.open = true;
+    row.field = "ID";
+    row.outputs = {{0, "Name"}};
+    args = {QVariant()};
+    EXPECT_EQ(call.run(row, args).toInt(), 42);
+    EXPECT_EQ(args[0].toString(), "Товар");
+    row.params[0].value = "999";
+    args = {QVariant("kept")};
+    EXPECT_EQ(call.run(row, args).toInt(), -1);
+    EXPECT_EQ(args[0].toString(), "kept");
+    row.result = CallResult::OneIfNoRow;
+    EXPECT_EQ(call.run(row, args).toInt(), 1);
+    EXPECT_EQ(call.FindGoodsByBarCode("T_Row", QVariant("123")), 42);
+    EXPECT_EQ(call.FindGoodsByBarCode("T_Row", QVariant("0")), -1);
+}
+
+TEST_F(MemberTest, SharedRoutines)
+{
+    try {
+        call.DeleteByID(QVariant(5), "t_fail");
+        FAIL();
+    } catch (const RpcError& e) {
+        EXPECT_EQ(e.message(), "Ошибка при удалении - Отказано 5");
+    }
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].text, "t_fail Отказано 5");
+    EXPECT_EQ(call.DeleteByID(QVariant(5), "t_add"), 1);
+    EXPECT_EQ(count(), "1");
+
+    PQclear(exec("CREATE FUNCTION t_link(p_a integer, p_b integer) RETURNS integer LANGUAGE sql AS "
+                 "$$ INSERT INTO t_log VALUES (p_a * 100 + p_b) RETURNING 1 $$"));
+    EXPECT_TRUE(call.LinkObjects("t_link", QVariant(1), QVariant(2)));
+    EXPECT_FALSE(call.LinkObjects("t_link", QVariant(1), QVariant(2)));
+    EXPECT_EQ(scalar("SELECT max(v) FROM t_log"), "102");
+
+    PQclear(exec("CREATE FUNCTION t_ctg(p_id_ctg integer) RETURNS TABLE (defprice numeric(19,4), "
+                 "id_currency integer) LANGUAGE sql AS $$ SELECT 10.5, 2 WHERE p_id_ctg = 1 $$"));
+    QVariant price = 1, cur = 1;
+    EXPECT_EQ(call.GetCtgDefs("t_ctg", QVariant(1), price, cur), 1);
+    EXPECT_EQ(price.value<Decimal>(), *Decimal::fromString(u"10.5"));
+    EXPECT_EQ(cur.toInt(), 2);
+    EXPECT_EQ(call.GetCtgDefs("t_ctg", QVariant(2), price, cur), -1);
+    EXPECT_FALSE(price.isValid());
+}
+
+TEST_F(MemberTest, TimeoutAndRefusalBeforeLogin)
+{
+    CallSpec slow = spec("t_sleep", {{"@s", QVariant(3.0)}}, CallResult::One, FailureRule::LogRaise);
+    slow.timeoutSec = 1;
+    QVariantList args;
+    try {
+        call.run(slow, args);
+        FAIL();
+    } catch (const RpcError& e) {
+        EXPECT_EQ(e.kind(), RpcError::Kind::DatabaseTimeout);
+    }
+
+    logged = false;
+    entries.clear();
+    EXPECT_EQ(call.run(spec("t_add", {{"@V", QVariant(1)}}, CallResult::ReturnValue), args).toInt(), -1);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].text.startsWith("t_add "));
+    EXPECT_THROW(call.PrepareProc("t_add"), RpcError);
+    EXPECT_EQ(count(), "0");
+}
 
 } // namespace
