@@ -4,13 +4,11 @@
 // Needs the private cluster: QRT_PGHOST, QRT_PGPORT, QRT_PGUSER and a
 // template database with the schema in QRT_BENCH_TEMPLATE (scripts/bench).
 
+#include "BenchQortServer.h"
 #include "BenchRatio.h"
 #include "RpcConnection.h"
-#include "RpcServer.h"
-#include "svc_QortObject.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <libpq-fe.h>
 
 #include <cstdio>
@@ -74,58 +72,29 @@ int main(int argc, char** argv)
         "INSERT INTO users (login, password, lastname, firstname, middlename, id_uadm) VALUES "
         "('bench', crypt('bench', gen_salt('bf', 4)), 'Б', 'Е', 'Н', true)");
 
-    ServerSettings settings;
-    settings.install.dbServer = qEnvironmentVariable("QRT_PGHOST") + u',' + qEnvironmentVariable("QRT_PGPORT");
-    settings.install.catalog = QString::fromLatin1(db);
-    settings.install.login = qEnvironmentVariable("QRT_PGUSER");
-    settings.install.password = QStringLiteral("x");
-    settings.listenHost = QStringLiteral("127.0.0.1");
-    settings.listenPort = 0;
-
-    QThread serverThread;
-    serverThread.start();
-    auto* context = new QObject;
-    context->moveToThread(&serverThread);
-    RpcServer* server = nullptr;
-    quint16 port = 0;
-    QString error;
-    QMetaObject::invokeMethod(
-        context,
-        [&] {
-            server = new RpcServer;
-            if (startQortServer(*server, settings, &error))
-                port = server->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
-
     int status = 0;
-    if (port == 0) {
-        std::fprintf(stderr, "member_bench: %s\n", qPrintable(error));
-        status = 1;
-    } else {
-        RpcConnection c;
-        c.connect({QStringLiteral("127.0.0.1"), port, QStringLiteral("svc_Qort.Qort"), {}, 5000, 60000,
-            kDefaultMaxFrameSize});
-        c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
-        callServer(c, 200);
-        callDirect(direct, 200);
-        const bench::RatioResult r = bench::sideBySide(
-            kRounds, [&] { callServer(c, kCalls); }, [&] { callDirect(direct, kCalls); });
-        char note[160];
-        std::snprintf(note, sizeof note, "svc_Qort %.1f us/call, libpq %.1f us/call", r.ours * 1e6 / kCalls,
-            r.theirs * 1e6 / kCalls);
-        bench::reportRatio("member call Rights_GetFuncName: svc_Qort vs libpq", 1.3, r, note);
-    }
+    {
+        bench::QortServerThread qort(db);
+        const quint16 port = qort.port();
 
-    QMetaObject::invokeMethod(
-        context,
-        [&] {
-            delete server;
-            delete context;
-        },
-        Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
+        if (port == 0) {
+            std::fprintf(stderr, "member_bench: %s\n", qPrintable(qort.error()));
+            status = 1;
+        } else {
+            RpcConnection c;
+            c.connect({QStringLiteral("127.0.0.1"), port, QStringLiteral("svc_Qort.Qort"), {}, 5000, 60000,
+                kDefaultMaxFrameSize});
+            c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
+            callServer(c, 200);
+            callDirect(direct, 200);
+            const bench::RatioResult r = bench::sideBySide(
+                kRounds, [&] { callServer(c, kCalls); }, [&] { callDirect(direct, kCalls); });
+            char note[160];
+            std::snprintf(note, sizeof note, "svc_Qort %.1f us/call, libpq %.1f us/call", r.ours * 1e6 / kCalls,
+                r.theirs * 1e6 / kCalls);
+            bench::reportRatio("member call Rights_GetFuncName: svc_Qort vs libpq", 1.3, r, note);
+        }
+    }
     PQfinish(direct);
     run(admin, "DROP DATABASE IF EXISTS " + db + " WITH (FORCE)");
     PQfinish(admin);

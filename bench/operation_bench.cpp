@@ -3,13 +3,11 @@
 // a database filled by scripts/gen-operations (QRT_BENCH_OPS_DB; scripts/bench
 // makes one of QRT_BENCH_OPS operations, 1,000,000 unless told otherwise).
 
+#include "BenchQortServer.h"
 #include "RpcConnection.h"
-#include "RpcServer.h"
-#include "svc_QortObject.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <libpq-fe.h>
 
 #include <cstdio>
@@ -170,62 +168,36 @@ int main(int argc, char** argv)
             fn, hand, fn / hand);
     }
 
-    ServerSettings settings;
-    settings.install.dbServer = qEnvironmentVariable("QRT_PGHOST") + u',' + qEnvironmentVariable("QRT_PGPORT");
-    settings.install.catalog = QString::fromLatin1(db);
-    settings.install.login = qEnvironmentVariable("QRT_PGUSER");
-    settings.install.password = QStringLiteral("x");
-    settings.listenHost = QStringLiteral("127.0.0.1");
-    settings.listenPort = 0;
-    QThread serverThread;
-    serverThread.start();
-    auto* context = new QObject;
-    context->moveToThread(&serverThread);
-    RpcServer* server = nullptr;
-    quint16 port = 0;
-    QString error;
-    QMetaObject::invokeMethod(
-        context,
-        [&] {
-            server = new RpcServer;
-            if (startQortServer(*server, settings, &error))
-                port = server->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
     int status = 0;
-    if (port == 0) {
-        std::fprintf(stderr, "operation_bench: %s\n", qPrintable(error));
-        status = 1;
-    } else {
-        const auto place = rows(direct,
-            "SELECT w.id_business, w.id_warehouse, (SELECT min(id_repr) FROM repr r WHERE r.id_business = "
-            "w.id_business) FROM warehouse w ORDER BY w.id_warehouse LIMIT 1");
-        std::vector<int> goods;
-        for (const auto& g : rows(direct,
-                 ("SELECT g.id_goods FROM goods g JOIN ctg_goods c USING (id_ctg_goods) WHERE c.id_business = "
-                     + place[0][0] + " ORDER BY g.id_goods LIMIT 20")
-                     .c_str()))
-            goods.push_back(std::stoi(g[0]));
-        RpcConnection c;
-        c.connect({QStringLiteral("127.0.0.1"), port, QStringLiteral("svc_Qort.Qort"), {}, 5000, 60000,
-            kDefaultMaxFrameSize});
-        c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
-        const int business = std::stoi(place[0][0]), warehouse = std::stoi(place[0][1]), repr = std::stoi(place[0][2]);
-        const std::string before = scalar(direct, "SELECT max(id_oper) FROM oper");
-        saveMillis(c, business, warehouse, repr, goods);
-        std::printf("operation_bench: operation save with 20 goods lines through svc_Qort %.1f ms (aim < 50)\n",
-            saveMillis(c, business, warehouse, repr, goods));
-        scalar(direct, ("DELETE FROM oper WHERE id_oper > " + before).c_str());
+    {
+        bench::QortServerThread qort(db);
+        const quint16 port = qort.port();
+        if (port == 0) {
+            std::fprintf(stderr, "operation_bench: %s\n", qPrintable(qort.error()));
+            status = 1;
+        } else {
+            const auto place = rows(direct,
+                "SELECT w.id_business, w.id_warehouse, (SELECT min(id_repr) FROM repr r WHERE r.id_business = "
+                "w.id_business) FROM warehouse w ORDER BY w.id_warehouse LIMIT 1");
+            std::vector<int> goods;
+            for (const auto& g : rows(direct,
+                     ("SELECT g.id_goods FROM goods g JOIN ctg_goods c USING (id_ctg_goods) WHERE c.id_business = "
+                         + place[0][0] + " ORDER BY g.id_goods LIMIT 20")
+                         .c_str()))
+                goods.push_back(std::stoi(g[0]));
+            RpcConnection c;
+            c.connect({QStringLiteral("127.0.0.1"), port, QStringLiteral("svc_Qort.Qort"), {}, 5000, 60000,
+                kDefaultMaxFrameSize});
+            c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
+            const int business = std::stoi(place[0][0]), warehouse = std::stoi(place[0][1]),
+                      repr = std::stoi(place[0][2]);
+            const std::string before = scalar(direct, "SELECT max(id_oper) FROM oper");
+            saveMillis(c, business, warehouse, repr, goods);
+            std::printf("operation_bench: operation save with 20 goods lines through svc_Qort %.1f ms (aim < 50)\n",
+                saveMillis(c, business, warehouse, repr, goods));
+            scalar(direct, ("DELETE FROM oper WHERE id_oper > " + before).c_str());
+        }
     }
-    QMetaObject::invokeMethod(
-        context,
-        [&] {
-            delete server;
-            delete context;
-        },
-        Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     PQfinish(direct);
     return status;
 }
