@@ -52,17 +52,21 @@ $$;
 
 -- Whether the session user may see the operations of a business: it is one of
 -- his businesses (qrt_user_businesses, asked for that business alone), or he is
--- an administrator, who may change operations anywhere.
+-- an administrator, who may change operations anywhere. (PL/pgSQL keeps the
+-- plan for the session: called once per statement it costs far less than a
+-- SQL function planned on every call.)
 CREATE OR REPLACE FUNCTION op_visible(p_id_business integer) RETURNS boolean
-LANGUAGE sql STABLE AS $$
-    SELECT qrt_is_admin() OR EXISTS (
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN qrt_is_admin() OR EXISTS (
         SELECT 1
         FROM users u
         JOIN user_group_member m ON m.id_user = u.id_user
         JOIN user_group g ON g.id_group = m.id_group AND NOT g.disabled
         JOIN group_right r ON r.id_group = g.id_group AND r.id_business = p_id_business
         JOIN business b ON b.id_business = p_id_business AND NOT b.disabled
-        WHERE u.id_user = qrt_session_user() AND NOT u.disabled)
+        WHERE u.id_user = qrt_session_user() AND NOT u.disabled);
+END;
 $$;
 
 -- Whether the session user may see an operation: its business is his and, for
