@@ -238,8 +238,8 @@ TEST_F(OperationTest, StockInvariants)
     EXPECT_EQ(scalar(R"(SELECT priceoper FROM "PL_LastPrice"(6101))"), "20");
     // A goods item not yet reviewed is a new object, with the lines that use it.
     PQclear(exec("UPDATE goods SET unchecked = true WHERE id_goods = 6101"));
-    EXPECT_EQ(
-        scalar(R"(SELECT concat_ws('/', objid, id, extinfo) FROM "CH_NewObj"(101))"), "8/6101/Строк в операциях: 6");
+    EXPECT_EQ(scalar(R"(SELECT concat_ws('/', objid, id, extinfo) FROM "CH_NewObj"(101))"),
+        "8/6101/Используется: строки товаров в операциях (6)");
 }
 
 // A visa never takes more than the stock; the refusal names the goods and both
@@ -283,7 +283,8 @@ TEST_F(OperationTest, StockTakenLaterIsKept)
         visa(op);
     }
     const std::string r1Line = scalar("SELECT id_operware FROM oper_ware WHERE id_oper = $1::int", {r1.c_str()});
-    const std::string refused = "Нельзя %s: остаток на складе станет отрицательным.\r\nОстаток товара \"Гвозди\" на складе ";
+    const std::string refused
+        = "Нельзя %s: остаток на складе станет отрицательным.\r\nОстаток товара \"Гвозди\" на складе ";
 
     struct Case {
         const char* what;
@@ -297,22 +298,22 @@ TEST_F(OperationTest, StockTakenLaterIsKept)
     };
     const Case cases[] = {
         {"visa of the first receipt", "SELECT \"OP_OperDelCheckDate_v2\"(" + r1 + ")",
-         text("снять визу", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
+            text("снять визу", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
         {"deletion of the first receipt", "SELECT \"OP_OperDel\"(" + r1 + ")",
-         text("удалить операцию", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
+            text("удалить операцию", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
         {"smaller line", "SELECT \"OP_OperWareEdit\"(" + r1Line + ", 6101, NULL, 9, 5, 45, NULL)",
-         text("изменить операцию", "\"Склад 1\" на 03.11.2026 станет равен -1 шт")},
+            text("изменить операцию", "\"Склад 1\" на 03.11.2026 станет равен -1 шт")},
         {"later date", "SELECT \"OP_ReplaceDate_CH\"(" + r1 + ", '2026-11-04')",
-         text("перенести операцию на другую дату", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
+            text("перенести операцию на другую дату", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
         {"line deleted", "SELECT \"OP_OperWareDel\"(" + r1Line + ")",
-         text("изменить операцию", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
+            text("изменить операцию", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
         {"incoming half of the transfer", "SELECT \"OP_OperDelCheckDate_v2\"(" + move + ")",
-         text("снять визу", "\"Склад 2\" на 04.11.2026 станет равен -4 шт")},
+            text("снять визу", "\"Склад 2\" на 04.11.2026 станет равен -4 шт")},
         {"larger line", "SELECT \"OP_OperWareEdit\"(" + r1Line + ", 6101, NULL, 12, 5, 60, NULL)", ""},
         {"last receipt", "SELECT \"OP_OperDelCheckDate_v2\"(" + r2 + ")", ""},
         {"a shipment", "SELECT \"OP_OperDel\"(" + s1 + ")", ""},
         {"transfer after its shipment", "SELECT \"OP_OperDel\"(" + s2 + "), \"OP_OperDelCheckDate_v2\"(" + move + ")",
-         ""},
+            ""},
         {"earlier date", "SELECT \"OP_ReplaceDate_CH\"(" + r2 + ", '2026-11-02')", ""},
     };
     for (const Case& c : cases) {
