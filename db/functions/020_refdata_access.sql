@@ -130,6 +130,14 @@ LANGUAGE sql STABLE AS $$
     ORDER BY c.conrelid::regclass::text, a.attname
 $$;
 
+-- A table's name for a statement: its schema and name, each quoted by %I.
+CREATE OR REPLACE FUNCTION ref_table_name(p_table regclass) RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT format('%I.%I', n.nspname, c.relname)
+    FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+    WHERE c.oid = p_table
+$$;
+
 -- The primary key column of a table.
 CREATE OR REPLACE FUNCTION ref_pk_column(p_table regclass) RETURNS name
 LANGUAGE sql STABLE AS $$
@@ -157,7 +165,7 @@ BEGIN
              WHERE (NOT p_blocking_only OR k.confdeltype IN ('a', 'r')) AND k.conrelid IS DISTINCT FROM p_skip
              GROUP BY k.conrelid
              ORDER BY 3 LOOP
-        EXECUTE format('SELECT count(*) FROM %s WHERE %s', r.conrelid, r.cond) INTO v_count USING p_ids;
+        EXECUTE format('SELECT count(*) FROM %s WHERE %s', ref_table_name(r.conrelid), r.cond) INTO v_count USING p_ids;
         IF v_count > 0 THEN
             v_parts := v_parts || format('%s (%s)', r.caption, v_count);
         END IF;

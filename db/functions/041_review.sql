@@ -49,7 +49,8 @@ BEGIN
     IF tbl IS NULL THEN
         RAISE EXCEPTION 'Неизвестный вид объекта: %', coalesce(p_objid::text, 'не задан');
     END IF;
-    EXECUTE format('SELECT true FROM %s WHERE %I = $1 FOR UPDATE', tbl, ref_pk_column(tbl)) INTO v_found USING p_id;
+    EXECUTE format('SELECT true FROM %s WHERE %I = $1 FOR UPDATE', ref_table_name(tbl), ref_pk_column(tbl))
+        INTO v_found USING p_id;
     SELECT o.id_business, o.name INTO id_business, name
     FROM ref_review_object o WHERE o.objid = p_objid AND o.id = p_id;
     IF v_found IS NULL THEN
@@ -83,7 +84,8 @@ DECLARE
 BEGIN
     SELECT * INTO o FROM ref_review_lock(p_objid, p_id, 'Объект не найден');
     PERFORM qrt_require_right(ARRAY[5], o.id_business);
-    EXECUTE format('UPDATE %s SET unchecked = false WHERE %I = $1', o.tbl, ref_pk_column(o.tbl)) USING p_id;
+    EXECUTE format('UPDATE %s SET unchecked = false WHERE %I = $1', ref_table_name(o.tbl), ref_pk_column(o.tbl))
+        USING p_id;
     RETURN 1;
 END;
 $$;
@@ -111,13 +113,13 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_row tid;
 BEGIN
-    EXECUTE format('UPDATE %s SET %I = $2 WHERE %I = $1', p_table, p_column, p_column) USING p_old, p_new;
+    EXECUTE format('UPDATE %s SET %I = $2 WHERE %I = $1', ref_table_name(p_table), p_column, p_column) USING p_old, p_new;
 EXCEPTION WHEN unique_violation THEN
-    FOR v_row IN EXECUTE format('SELECT ctid FROM %s WHERE %I = $1', p_table, p_column) USING p_old LOOP
+    FOR v_row IN EXECUTE format('SELECT ctid FROM %s WHERE %I = $1', ref_table_name(p_table), p_column) USING p_old LOOP
         BEGIN
-            EXECUTE format('UPDATE %s SET %I = $2 WHERE ctid = $1', p_table, p_column) USING v_row, p_new;
+            EXECUTE format('UPDATE %s SET %I = $2 WHERE ctid = $1', ref_table_name(p_table), p_column) USING v_row, p_new;
         EXCEPTION WHEN unique_violation THEN
-            EXECUTE format('DELETE FROM %s WHERE ctid = $1', p_table) USING v_row;
+            EXECUTE format('DELETE FROM %s WHERE ctid = $1', ref_table_name(p_table)) USING v_row;
         END;
     END LOOP;
 END;
@@ -158,7 +160,7 @@ BEGIN
                 coalesce(obj_description(r.conrelid, 'pg_class'), 'другие записи');
         END;
     END LOOP;
-    EXECUTE format('DELETE FROM %s WHERE %I = $1', v_old.tbl, ref_pk_column(v_old.tbl)) USING p_old;
+    EXECUTE format('DELETE FROM %s WHERE %I = $1', ref_table_name(v_old.tbl), ref_pk_column(v_old.tbl)) USING p_old;
     INSERT INTO obj_relink (objid, id_business, id_old, oldname, id_new, newname, id_user)
     VALUES (p_objid, v_old.id_business, p_old, v_old.name, p_new, v_new.name, qrt_session_user());
     RETURN 1;
