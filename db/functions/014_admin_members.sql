@@ -384,7 +384,8 @@ BEGIN
         DELETE FROM business b WHERE b.id_business = p_id_business;
     EXCEPTION WHEN foreign_key_violation THEN
         GET STACKED DIAGNOSTICS v_table = TABLE_NAME;
-        RAISE EXCEPTION 'Бизнес не удалось стереть: его данные еще используются (таблица %)', v_table;
+        RAISE EXCEPTION 'Бизнес не удалось стереть: его данные еще используются (%)',
+            coalesce(obj_description(to_regclass(v_table), 'pg_class'), v_table);
     END;
     FOREACH v_id IN ARRAY coalesce(v_measures, '{}') LOOP
         BEGIN

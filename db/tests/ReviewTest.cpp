@@ -112,6 +112,13 @@ TEST_F(ReviewTest, RefusedDeletesNameWhatUsesTheObject)
     for (const Case& c : cases)
         EXPECT_EQ(failureOf(c.sql), c.refusal ? c.refusal : "") << c.sql;
     EXPECT_EQ(scalar("SELECT count(*) FROM warehouse WHERE id_warehouse IN (2101, 2102)"), "1");
+
+    // A business whose own currency another business's operation uses.
+    PQclear(exec("INSERT INTO currency (id_currency, id_bsn, name) VALUES (13, 102, 'Тенге')"));
+    PQclear(exec("UPDATE oper SET id_currencyoper = 13 WHERE id_oper = 9005"));
+    PQclear(exec("UPDATE users SET id_uadm = true WHERE id_user = 201"));
+    EXPECT_EQ(failureOf(R"(SELECT "Bsn_DellAll"(102))"),
+        "Бизнес не удалось стереть: его данные еще используются (операции)");
 }
 
 // Every table that refers to another has a caption for the texts above.
