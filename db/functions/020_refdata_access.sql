@@ -13,8 +13,8 @@ $$;
 
 -- A counterparty is visible unless the session user is limited to permits; then a
 -- permit of his groups must name it or its group. Representatives follow their
--- counterparty; one without a counterparty is visible. PL/pgSQL, like the
--- account check, keeps the plan for the session.
+-- counterparty; one without a counterparty is visible. PL/pgSQL, so the plan
+-- stays cached in the session (as for accounts below).
 CREATE OR REPLACE FUNCTION ref_ca_visible(p_id_contragent integer) RETURNS boolean
 LANGUAGE plpgsql STABLE AS $$
 BEGIN

@@ -52,9 +52,8 @@ $$;
 
 -- Whether the session user may see the operations of a business: it is one of
 -- his businesses (qrt_user_businesses, asked for that business alone), or he is
--- an administrator, who may change operations anywhere. (PL/pgSQL keeps the
--- plan for the session: called once per statement it costs far less than a
--- SQL function planned on every call.)
+-- an administrator, who may change operations anywhere. PL/pgSQL, so the plan
+-- stays cached in the session.
 CREATE OR REPLACE FUNCTION op_visible(p_id_business integer) RETURNS boolean
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
