@@ -5,6 +5,9 @@
 // others. Each subsystem folder has one set-up function that fills it;
 // main.cpp calls them in order before the main window is created.
 
+#include "CatalogueList.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -26,6 +29,8 @@ struct ClientHooks {
     std::function<void(int operId)> refreshArcOper;
     // The currency card: true after a save, with the saved id in currencyId.
     std::function<bool(QVariant& currencyId, const QVariant& business)> editCurrency;
+    // The business card (-1: a new business): true after a save, with the saved id.
+    std::function<bool(QVariant& business)> editBusiness;
 };
 
 struct ActionOpener {
@@ -44,11 +49,18 @@ public:
 
     ClientHooks hooks;
 
+    // The list the catalogue shows for an object kind (2 accounts, 3
+    // warehouses, 4 production units, 5 counterparties, 8 goods, 9
+    // representatives); an empty factory when none is registered.
+    void addCatalogueList(int kind, CatalogueListFactory factory);
+    CatalogueListFactory catalogueList(int kind) const { return m_catalogueLists.value(kind); }
+
     // Forgets everything (tests).
     void clear();
 
 private:
     QList<ActionOpener> m_openers;
+    QHash<int, CatalogueListFactory> m_catalogueLists;
 };
 
 inline ClientHooks& Hooks()

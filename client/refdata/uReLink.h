@@ -1,0 +1,52 @@
+#pragma once
+
+// "Переназначение": replaces an object everywhere by another object of the
+// same kind in the same business, and ReLinkObj.
+
+#include "SelectedObj.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace qrt::client {
+
+class TReLink : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TReLink(QWidget* owner = nullptr);
+
+    // Shows the object and starts the choice on it.
+    void start(const QVariant& objectId, const QString& objectName, int relinkKind, const QVariant& business);
+    // "...": asks for the new object; on OK shows its name.
+    void chooseNew();
+    const TSelectedObj& selection() const { return m_sel; }
+
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* edNew = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* btnOk = nullptr;
+
+    int run();
+    // Tests answer the modal dialog: the hook gets the started dialog and
+    // returns its result in place of exec(); nullptr restores exec().
+    static void setExecHook(std::function<int(TReLink&)> hook);
+
+private:
+    TSelectedObj m_sel;
+};
+
+// The member that relinks objects of a picker kind; empty for a kind that is
+// not relinked.
+QString ReLinkMember(int relinkKind);
+
+// Asks for the object that replaces this one; on OK with another object calls
+// the kind's member with (old id, new id) and answers its result. False on
+// cancel, for the same object and for a kind that is not relinked.
+bool ReLinkObj(const QVariant& objectId, const QString& objectName, int relinkKind, const QVariant& business);
+
+} // namespace qrt::client

@@ -1,0 +1,91 @@
+#pragma once
+
+// The application server as the reference windows see it in tests: providers
+// served from tables, members answered by the test, every call written down.
+
+#include "BsnSelector.h"
+#include "ProviderSource.h"
+#include "QrtValue.h"
+#include "refdata/RefServer.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+
+namespace qrt::test {
+
+using namespace qrt::client;
+
+struct Table {
+    QString params; // "@a;@b"
+    QString fields; // "ID I;Name S50"
+    QList<QVariantList> rows;
+};
+
+class FakeServer : public BusinessSource, public ProviderSource, public ServerAccess {
+public:
+    QHash<QString, Table> tables;
+    QStringList calls;
+    int reads = 0;
+    std::function<QVariant(const QString&, QVariantList&)> answer
+        = [](const QString&, QVariantList&) { return QVariant(true); };
+    QList<TBsnObj> businessList{TBsnObj(1, QStringLiteral("Главный")), TBsnObj(2, QStringLiteral("Филиал"))};
+    QSet<std::pair<int, int>> rights; // (right, business) granted; empty: every right
+
+    QList<TBsnObj> userBusinesses() override { return businessList; }
+    QString businessName(const QVariant& id) override
+    {
+        for (const TBsnObj& b : businessList)
+            if (!isNullish(id) && b.ID.toInt() == id.toInt())
+                return b.Name;
+        return {};
+    }
+    ProviderSource* providers() override { return this; }
+    bool hasRight(int right, const QVariant& business) override
+    {
+        return rights.isEmpty() || rights.contains({right, business.toInt()});
+    }
+    QList<TBsnObj> businesses(const QVariant&) override { return businessList; }
+    QVariant archiveBusinessId() override { return -1; }
+    ProviderSource* providerSource() override { return this; }
+    QVariant userId() override { return 1; }
+
+    ParamList getParams(const QString& provider) override
+    {
+        ParamList list{{QStringLiteral("@RETURN_VALUE"), FieldType::Integer, 0, ParamDirection::ReturnValue, {}}};
+        for (const QString& name : tables.value(provider).params.split(u';', Qt::SkipEmptyParts))
+            list.append({name, FieldType::Integer, 0, ParamDirection::Input, {}});
+        return list;
+    }
+    DataPacket getRecords(const QString& provider, const ParamList& params) override
+    {
+        ++reads;
+        QStringList values;
+        for (const ProviderParam& p : params)
+            if (p.direction == ParamDirection::Input)
+                values << p.name + u'=' + p.value.toString();
+        calls << provider + u'(' + values.join(u',') + u')';
+        const Table t = tables.value(provider);
+        DataPacket p;
+        for (const QString& f : t.fields.split(u';'))
+            p.fields.append(*FieldDef::fromNotation(f));
+        p.rows = t.rows;
+        return p;
+    }
+    ApplyResult applyUpdates(const QString&, const ChangePacket&, int, const ParamList&) override { return {}; }
+    ParamList execute(const QString&, const ParamList& params) override { return params; }
+
+    QVariant callArgs(const QString& member, QVariantList& args) override
+    {
+        QStringList values;
+        for (const QVariant& a : args)
+            values << a.toString();
+        calls << member + u'(' + values.join(u',') + u')';
+        return answer(member, args);
+    }
+    QStringList take() { return std::exchange(calls, {}); }
+};
+
+} // namespace qrt::test
