@@ -18,6 +18,7 @@
 #include "XlsxWorkbook.h"
 #include "refdata/RefData.h"
 #include "refdata/frCurrencyList.h"
+#include "refdata/uObjChooser.h"
 #include "uDM.h"
 #include "uLogIn.h"
 #include "uMain.h"
@@ -512,6 +513,81 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("нет прав")) << e.what();
     }
     EXPECT_EQ(scalar("SELECT count(*) FROM currency WHERE name = 'Франк'"), "0");
+}
+
+// Review on the real servers: the window opens from the main window on the
+// chosen business, a new warehouse is relinked to an existing one through the
+// chooser (the old one is gone), and a marked account is approved.
+TEST_F(EndToEnd, NewObjectReviewRelinksAndApprovesThroughTheServers)
+{
+    if (!db)
+        return;
+    startServers();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    prepareClient();
+    QStringList boxes;
+    DialogService::setHandler([&](const DialogRequest& r) {
+        boxes << r.caption + " | " + r.text;
+        return QMessageBox::Yes;
+    });
+    SetupRefData(ClientRegistry::instance());
+    const std::string td = scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'");
+    const std::string kept
+        = scalar("SELECT min(id_warehouse) FROM warehouse WHERE id_business = $1::int", {td.c_str()});
+    const std::string fresh = scalar("INSERT INTO warehouse (id_business, name, unchecked) "
+                                     "VALUES ($1::int, 'Склад с импорта', true) RETURNING id_warehouse",
+        {td.c_str()});
+    const std::string acc = scalar(
+        "UPDATE acc SET unchecked = true WHERE id_acc = (SELECT min(id_acc) FROM acc WHERE id_business = $1::int) "
+        "RETURNING id_acc",
+        {td.c_str()});
+
+    TDM dm;
+    login(dm, "admin", QString::fromUtf8(kAdminPassword));
+    if (HasFatalFailure())
+        return;
+    TMainForm form(dm);
+    ASSERT_TRUE(form.action("aShowNewObj")->isEnabled());
+    bool shown = false;
+    TNewObj::setExecHook([&](TNewObj& window) {
+        shown = true;
+        TfNewObj* frame = window.frame();
+        TBsnSelector::setExecHook([&](TBsnSelector& s) {
+            s.dataSet()->locate("id_business", QString::fromStdString(td).toInt());
+            return int(QDialog::Accepted);
+        });
+        frame->bsnSelector()->Button1Click();
+        ClientDataSet* ds = frame->dataSet();
+        const int listed = ds->recordCount();
+        EXPECT_GE(listed, 2) << boxes.join(" / ").toStdString();
+        EXPECT_TRUE(ds->locate(QStringList{"ObjID", "ID"}, QVariantList{4, QString::fromStdString(fresh).toInt()}));
+        EXPECT_EQ(ds->asString(u"Name"), "Склад с импорта");
+        TObjChooser::setExecHook([&](TObjChooser& chooser) {
+            EXPECT_TRUE(chooser.dataSet()->locate("id_Warehouse", QString::fromStdString(kept).toInt()));
+            return int(QDialog::Accepted);
+        });
+        TReLink::setExecHook([](TReLink& dialog) {
+            dialog.BitBtn3->click();
+            return int(QDialog::Accepted);
+        });
+        frame->aReLink->trigger();
+        EXPECT_EQ(ds->recordCount(), listed - 1) << boxes.join(" / ").toStdString();
+        EXPECT_TRUE(ds->locate(QStringList{"ObjID", "ID"}, QVariantList{2, QString::fromStdString(acc).toInt()}));
+        frame->aSelOne->trigger();
+        window.btnSave->click();
+        EXPECT_EQ(ds->recordCount(), listed - 2) << boxes.join(" / ").toStdString();
+        return int(QDialog::Rejected);
+    });
+    form.action("aShowNewObj")->trigger();
+    TNewObj::setExecHook(nullptr);
+    TObjChooser::setExecHook(nullptr);
+    TReLink::setExecHook(nullptr);
+    TBsnSelector::setExecHook(nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(scalar("SELECT count(*) FROM warehouse WHERE id_warehouse = $1::int", {fresh.c_str()}), "0");
+    EXPECT_EQ(scalar("SELECT unchecked FROM acc WHERE id_acc = $1::int", {acc.c_str()}), "f");
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" / ").toStdString();
 }
 
 } // namespace
