@@ -12,12 +12,6 @@
 
 namespace qrt::client {
 
-namespace {
-
-std::function<int(TExtDataEditor&)> g_execHook;
-
-} // namespace
-
 TExtDataEditor::TExtDataEditor(QWidget* owner)
     : QDialog(owner)
 {
@@ -53,16 +47,6 @@ void TExtDataEditor::tryAccept()
         return;
     }
     accept();
-}
-
-int TExtDataEditor::run()
-{
-    return g_execHook ? g_execHook(*this) : exec();
-}
-
-void TExtDataEditor::setExecHook(std::function<int(TExtDataEditor&)> hook)
-{
-    g_execHook = std::move(hook);
 }
 
 bool EditExtDataName(QString& name, bool& visible, bool& needSend)

@@ -3,6 +3,8 @@
 // "Дополнительный параметр": the name and the two switches of one additional
 // operation parameter, and EditExtDataName.
 
+#include "ModalHook.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -24,10 +26,12 @@ public:
     QCheckBox* cbNeedSend = nullptr;
     QPushButton* btnOk = nullptr;
 
-    int run();
-    // Tests answer the modal dialog: the hook gets the filled dialog and
-    // returns its result in place of exec(); nullptr restores exec().
-    static void setExecHook(std::function<int(TExtDataEditor&)> hook);
+    int run() { return ModalHook<TExtDataEditor>::run(*this); }
+    // Tests answer the modal dialog; nullptr restores exec().
+    static void setExecHook(std::function<int(TExtDataEditor&)> hook)
+    {
+        ModalHook<TExtDataEditor>::set(std::move(hook));
+    }
 
 private:
     void tryAccept();

@@ -16,8 +16,6 @@ namespace qrt::client {
 
 namespace {
 
-std::function<int(TExtDataSort&)> g_execHook;
-
 enum Role { IdRole = Qt::UserRole, TypeRole, NumberRole, NeedSendRole };
 
 } // namespace
@@ -125,16 +123,6 @@ void TExtDataSort::saveOrder() const
                                         .arg(p.name));
             }
         });
-}
-
-int TExtDataSort::run()
-{
-    return g_execHook ? g_execHook(*this) : exec();
-}
-
-void TExtDataSort::setExecHook(std::function<int(TExtDataSort&)> hook)
-{
-    g_execHook = std::move(hook);
 }
 
 bool SortExtDataNames(int business)

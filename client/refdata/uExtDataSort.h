@@ -3,6 +3,8 @@
 // "Сортировка дополнительных параметров": the visible additional parameters
 // of a business put in the order they are shown, and SortExtDataNames.
 
+#include "ModalHook.h"
+
 #include <QDialog>
 #include <QList>
 #include <QVariant>
@@ -44,10 +46,9 @@ public:
     QPushButton* btnDown = nullptr;
     QPushButton* btnOk = nullptr;
 
-    int run();
-    // Tests answer the modal dialog: the hook gets the loaded dialog and
-    // returns its result in place of exec(); nullptr restores exec().
-    static void setExecHook(std::function<int(TExtDataSort&)> hook);
+    int run() { return ModalHook<TExtDataSort>::run(*this); }
+    // Tests answer the modal dialog; nullptr restores exec().
+    static void setExecHook(std::function<int(TExtDataSort&)> hook) { ModalHook<TExtDataSort>::set(std::move(hook)); }
 
 private:
     void updateButtons();

@@ -12,12 +12,6 @@
 
 namespace qrt::client {
 
-namespace {
-
-std::function<int(TLookUpSelector&)> g_execHook;
-
-} // namespace
-
 TLookUpSelector::TLookUpSelector(const QString& caption, QWidget* owner)
     : QDialog(owner)
 {
@@ -57,16 +51,6 @@ void TLookUpSelector::tryAccept()
         return;
     }
     accept();
-}
-
-int TLookUpSelector::run()
-{
-    return g_execHook ? g_execHook(*this) : exec();
-}
-
-void TLookUpSelector::setExecHook(std::function<int(TLookUpSelector&)> hook)
-{
-    g_execHook = std::move(hook);
 }
 
 void FillLookupCombo(QComboBox* combo, const ClientDataSet& table, const QString& keyField, const QString& displayField,

@@ -3,6 +3,8 @@
 // The dialog that asks for one row of a table in memory through a drop-down
 // ("Выберите вид"), and LookUpSelect.
 
+#include "ModalHook.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -30,10 +32,12 @@ public:
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    int run();
-    // Tests answer the modal dialog: the hook gets the bound dialog and
-    // returns its result in place of exec(); nullptr restores exec().
-    static void setExecHook(std::function<int(TLookUpSelector&)> hook);
+    int run() { return ModalHook<TLookUpSelector>::run(*this); }
+    // Tests answer the modal dialog; nullptr restores exec().
+    static void setExecHook(std::function<int(TLookUpSelector&)> hook)
+    {
+        ModalHook<TLookUpSelector>::set(std::move(hook));
+    }
 
 private:
     void tryAccept();

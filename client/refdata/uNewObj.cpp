@@ -13,12 +13,6 @@
 
 namespace qrt::client {
 
-namespace {
-
-std::function<int(TNewObj&)> g_execHook;
-
-} // namespace
-
 TNewObj::TNewObj(QWidget* owner)
     : QDialog(owner)
 {
@@ -51,16 +45,6 @@ TNewObj::TNewObj(QWidget* owner)
 void TNewObj::RefreshNewObj()
 {
     m_frame->aRefresh->trigger();
-}
-
-int TNewObj::run()
-{
-    return g_execHook ? g_execHook(*this) : exec();
-}
-
-void TNewObj::setExecHook(std::function<int(TNewObj&)> hook)
-{
-    g_execHook = std::move(hook);
 }
 
 void ShowNewObj()

@@ -3,6 +3,8 @@
 // "Визирование объектов": the modal window over the list of objects not yet
 // reviewed, and its opener.
 
+#include "ModalHook.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -25,10 +27,9 @@ public:
     TfNewObj* frame() const { return m_frame; }
     QPushButton* btnSave = nullptr;
 
-    int run();
-    // Tests answer the modal window: the hook gets the loaded window and
-    // returns its result in place of exec(); nullptr restores exec().
-    static void setExecHook(std::function<int(TNewObj&)> hook);
+    int run() { return ModalHook<TNewObj>::run(*this); }
+    // Tests answer the modal dialog; nullptr restores exec().
+    static void setExecHook(std::function<int(TNewObj&)> hook) { ModalHook<TNewObj>::set(std::move(hook)); }
 
 private:
     TfNewObj* m_frame = nullptr;

@@ -14,8 +14,6 @@ namespace qrt::client {
 
 namespace {
 
-std::function<int(TObjChooser&)> g_execHook;
-
 // Where the objects of a kind are listed.
 struct KindList {
     int kind;
@@ -100,16 +98,6 @@ bool TObjChooser::takeChoice(TSelectedObj& sel) const
     sel.ObjType = quint8(m_kind);
     sel.id_business = m_business;
     return true;
-}
-
-int TObjChooser::run()
-{
-    return g_execHook ? g_execHook(*this) : exec();
-}
-
-void TObjChooser::setExecHook(std::function<int(TObjChooser&)> hook)
-{
-    g_execHook = std::move(hook);
 }
 
 bool ChooseObjectOfKind(QWidget* owner, TSelectedObj& sel, int kind, const QVariant& business)

@@ -7,6 +7,8 @@
 #include "ClientDataSet.h"
 #include "SelectedObj.h"
 
+#include "ModalHook.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -35,10 +37,9 @@ public:
     QLabel* lbPrompt = nullptr;
     QPushButton* btnOk = nullptr;
 
-    int run();
-    // Tests answer the modal dialog: the hook gets the loaded dialog and
-    // returns its result in place of exec(); nullptr restores exec().
-    static void setExecHook(std::function<int(TObjChooser&)> hook);
+    int run() { return ModalHook<TObjChooser>::run(*this); }
+    // Tests answer the modal dialog; nullptr restores exec().
+    static void setExecHook(std::function<int(TObjChooser&)> hook) { ModalHook<TObjChooser>::set(std::move(hook)); }
 
 private:
     ClientDataSet m_cds;

@@ -17,8 +17,6 @@ namespace qrt::client {
 
 namespace {
 
-std::function<int(TReLink&)> g_execHook;
-
 struct RelinkMember {
     int kind;
     const char* member;
@@ -86,16 +84,6 @@ void TReLink::chooseNew()
 {
     if (ChooseObjectOfKind(this, m_sel, m_sel.ObjType, m_sel.id_business))
         edNew->setText(m_sel.ObjName);
-}
-
-int TReLink::run()
-{
-    return g_execHook ? g_execHook(*this) : exec();
-}
-
-void TReLink::setExecHook(std::function<int(TReLink&)> hook)
-{
-    g_execHook = std::move(hook);
 }
 
 bool ReLinkObj(const QVariant& objectId, const QString& objectName, int relinkKind, const QVariant& business)

@@ -5,6 +5,8 @@
 
 #include "SelectedObj.h"
 
+#include "ModalHook.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -31,10 +33,9 @@ public:
     QPushButton* BitBtn3 = nullptr;
     QPushButton* btnOk = nullptr;
 
-    int run();
-    // Tests answer the modal dialog: the hook gets the started dialog and
-    // returns its result in place of exec(); nullptr restores exec().
-    static void setExecHook(std::function<int(TReLink&)> hook);
+    int run() { return ModalHook<TReLink>::run(*this); }
+    // Tests answer the modal dialog; nullptr restores exec().
+    static void setExecHook(std::function<int(TReLink&)> hook) { ModalHook<TReLink>::set(std::move(hook)); }
 
 private:
     TSelectedObj m_sel;

@@ -17,8 +17,6 @@ namespace qrt::client {
 
 namespace {
 
-std::function<int(TSelectMes&)> g_execHook;
-
 const char* const kPageCaptions[] = {
     "Выбор единиц измерения", "Выбор формального распределения", "Выбор функционального распределения", "Выбор валюты"};
 
@@ -113,16 +111,6 @@ bool TSelectMes::chosenValue(QVariant& id, QString& name) const
         break;
     }
     return false;
-}
-
-int TSelectMes::run()
-{
-    return g_execHook ? g_execHook(*this) : exec();
-}
-
-void TSelectMes::setExecHook(std::function<int(TSelectMes&)> hook)
-{
-    g_execHook = std::move(hook);
 }
 
 bool SelectDictValue(

@@ -5,6 +5,8 @@
 
 #include "ClientDataSet.h"
 
+#include "ModalHook.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -41,10 +43,9 @@ public:
     TfCurSelector* fCurSelector = nullptr;
     QPushButton* btnOk = nullptr;
 
-    int run();
-    // Tests answer the modal dialog: the hook gets the loaded dialog and
-    // returns its result in place of exec(); nullptr restores exec().
-    static void setExecHook(std::function<int(TSelectMes&)> hook);
+    int run() { return ModalHook<TSelectMes>::run(*this); }
+    // Tests answer the modal dialog; nullptr restores exec().
+    static void setExecHook(std::function<int(TSelectMes&)> hook) { ModalHook<TSelectMes>::set(std::move(hook)); }
 
 private:
     void loadLookup(ClientDataSet& cds, const QString& provider, QComboBox* combo, const QString& keyField,

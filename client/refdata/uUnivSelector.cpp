@@ -21,8 +21,6 @@ namespace qrt::client {
 
 namespace {
 
-std::function<int(TUnivSelector&)> g_execHook;
-
 const QString kKey = QStringLiteral("\\SOFTWARE\\QJ\\Vxlr_QRT\\UnivSelector");
 
 const std::pair<quint16, const char*> kPromptWords[] = {{0x4, "счет"}, {0x8, "склад"}, {0x10, "производство"},
@@ -142,16 +140,6 @@ bool TUnivSelector::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-int TUnivSelector::run()
-{
-    return g_execHook ? g_execHook(*this) : exec();
-}
-
-void TUnivSelector::setExecHook(std::function<int(TUnivSelector&)> hook)
-{
-    g_execHook = std::move(hook);
 }
 
 bool SelectSysObj(QWidget* owner, const QVariant& business, const QVariant& right, TSelectedObj& sel,

@@ -5,6 +5,8 @@
 
 #include "SelectedObj.h"
 
+#include "ModalHook.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -36,10 +38,9 @@ public:
     QLabel* lbPrompt = nullptr;
     QPushButton* btnOk = nullptr;
 
-    int run();
-    // Tests answer the modal picker: the hook gets the loaded picker and
-    // returns its result in place of exec(); nullptr restores exec().
-    static void setExecHook(std::function<int(TUnivSelector&)> hook);
+    int run() { return ModalHook<TUnivSelector>::run(*this); }
+    // Tests answer the modal dialog; nullptr restores exec().
+    static void setExecHook(std::function<int(TUnivSelector&)> hook) { ModalHook<TUnivSelector>::set(std::move(hook)); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -87,14 +87,11 @@ QStringList treeTexts(const QTreeWidget* tree)
     return out;
 }
 
-class CatalogueTest : public ::testing::Test {
+class CatalogueTest : public qrt::test::RefWindowTest {
 protected:
     void SetUp() override
     {
-        SetRegistryFile(dir.filePath(s("reg.ini")));
-        SetBusinessSource(&server);
-        SetServerAccess(&server);
-        DialogService::setHandler([](const DialogRequest&) { return QMessageBox::Yes; });
+        RefWindowTest::SetUp();
         for (int kind : {2, 3, 5, 8, 9})
             ClientRegistry::instance().addCatalogueList(kind, [this, kind](QWidget* parent) {
                 auto* list = new FakeList(kind, parent, loads);
@@ -106,13 +103,8 @@ protected:
     {
         TUnivSelector::setExecHook(nullptr);
         ClientRegistry::instance().clear();
-        DialogService::setHandler(nullptr);
-        SetServerAccess(nullptr);
-        SetBusinessSource(nullptr);
-        SetRegistryFile({});
+        RefWindowTest::TearDown();
     }
-    QTemporaryDir dir;
-    FakeServer server;
     QStringList loads;
     QHash<int, FakeList*> lists;
 };

@@ -34,18 +34,11 @@ QString s(const char* text)
 const char* const kDictFields
     = "id_Oper_ExtDataNames I;id_business I;Type I;NumPrm I;ParName S100;Visible B;NeedSend B;OrdNum I";
 
-class ExtDataTest : public ::testing::Test {
+class ExtDataTest : public qrt::test::RefWindowTest {
 protected:
     void SetUp() override
     {
-        SetRegistryFile(dir.filePath(s("reg.ini")));
-        SetBusinessSource(&server);
-        SetServerAccess(&server);
-        DialogService::setHandler([this](const DialogRequest& r) {
-            boxes << r.caption + u'|' + r.text;
-            return QMessageBox::Ok;
-        });
-        ActionGuard::setErrorHandler([this](const std::exception& e) { boxes << ActionGuard::errorText(e); });
+        RefWindowTest::SetUp();
         server.tables.insert(s("dsExtDataDict"),
             {s("@id_business;@Visible"), s(kDictFields),
                 {{11, 1, 1, 12, s("Вес"), true, false, 0}, {12, 1, 2, 3, s("Договор"), true, true, 1},
@@ -55,15 +48,8 @@ protected:
     {
         TExtDataEditor::setExecHook(nullptr);
         TExtDataSort::setExecHook(nullptr);
-        ActionGuard::setErrorHandler(nullptr);
-        DialogService::setHandler(nullptr);
-        SetServerAccess(nullptr);
-        SetBusinessSource(nullptr);
-        SetRegistryFile({});
+        RefWindowTest::TearDown();
     }
-    QTemporaryDir dir;
-    FakeServer server;
-    QStringList boxes;
 };
 
 TEST(ExtDataLabel, PadsOneDigitNumbersWithTwoBlanks)
@@ -149,7 +135,7 @@ TEST_F(ExtDataTest, OrderingMovesSelectedItemsAndStoresPositionsInOneTransaction
     EXPECT_FALSE(SortExtDataNames(1));
     const QStringList calls = server.take();
     EXPECT_EQ(calls.last(), s("RollbackTrans()"));
-    EXPECT_EQ(boxes.size(), 1) << "a failed ordering is shown";
+    EXPECT_EQ(errors.size(), 1) << "a failed ordering is shown";
 }
 
 } // namespace

@@ -38,18 +38,11 @@ QString s(const char* text)
 
 const char* const kNewObjFields = "ObjID I;ObjName S50;ID I;id_business I;Name S255;ShortName S100;ExtInfo S255";
 
-class NewObjReviewTest : public ::testing::Test {
+class NewObjReviewTest : public qrt::test::RefWindowTest {
 protected:
     void SetUp() override
     {
-        SetRegistryFile(dir.filePath(s("reg.ini")));
-        SetBusinessSource(&server);
-        SetServerAccess(&server);
-        DialogService::setHandler([this](const DialogRequest& r) {
-            boxes << r.caption + u'|' + r.text;
-            return answerYes ? QMessageBox::Yes : QMessageBox::No;
-        });
-        ActionGuard::setErrorHandler([this](const std::exception& e) { errors << ActionGuard::errorText(e); });
+        RefWindowTest::SetUp();
         server.tables.insert(s("dsNewObj"),
             {s("@id_business"), s(kNewObjFields),
                 {{8, s("Товар"), 17, 1, s("Гвозди"), s("гв"), s("Не используется")},
@@ -65,11 +58,7 @@ protected:
         TObjChooser::setExecHook(nullptr);
         TLookUpSelector::setExecHook(nullptr);
         TSelectMes::setExecHook(nullptr);
-        ActionGuard::setErrorHandler(nullptr);
-        DialogService::setHandler(nullptr);
-        SetServerAccess(nullptr);
-        SetBusinessSource(nullptr);
-        SetRegistryFile({});
+        RefWindowTest::TearDown();
     }
     // A review frame on business 1, loaded.
     std::unique_ptr<TfNewObj> loadedFrame()
@@ -84,12 +73,6 @@ protected:
     {
         return frame.dataSet()->locate(QStringList{s("ObjID"), s("ID")}, QVariantList{objId, id});
     }
-
-    QTemporaryDir dir;
-    FakeServer server;
-    QStringList boxes;
-    QStringList errors;
-    bool answerYes = true;
 };
 
 TEST_F(NewObjReviewTest, ApproveCallsTheMarkedRowsInListOrderAndReloadsStandingOnTheRow)

@@ -3,14 +3,20 @@
 // The application server as the reference windows see it in tests: providers
 // served from tables, members answered by the test, every call written down.
 
+#include "ActionGuard.h"
 #include "BsnSelector.h"
+#include "DialogService.h"
 #include "ProviderSource.h"
 #include "QrtValue.h"
+#include "RegistrySettings.h"
 #include "refdata/RefServer.h"
 
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -86,6 +92,38 @@ public:
         return answer(member, args);
     }
     QStringList take() { return std::exchange(calls, {}); }
+};
+
+// A reference window's test: a scratch settings store, the stand-in server,
+// message boxes written down as "caption|text" and answered Yes (or No), and
+// errors of actions written down.
+class RefWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetRegistryFile(dir.filePath(QStringLiteral("reg.ini")));
+        SetBusinessSource(&server);
+        SetServerAccess(&server);
+        DialogService::setHandler([this](const DialogRequest& r) {
+            boxes << r.caption + u'|' + r.text;
+            return answerYes ? QMessageBox::Yes : QMessageBox::No;
+        });
+        ActionGuard::setErrorHandler([this](const std::exception& e) { errors << ActionGuard::errorText(e); });
+    }
+    void TearDown() override
+    {
+        ActionGuard::setErrorHandler(nullptr);
+        DialogService::setHandler(nullptr);
+        SetServerAccess(nullptr);
+        SetBusinessSource(nullptr);
+        SetRegistryFile({});
+    }
+
+    QTemporaryDir dir;
+    FakeServer server;
+    QStringList boxes;
+    QStringList errors;
+    bool answerYes = true;
 };
 
 } // namespace qrt::test
