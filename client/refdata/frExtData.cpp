@@ -25,6 +25,7 @@ TfExtData::TfExtData(QWidget* parent)
     : TListFrame(parent)
 {
     setProvider(QStringLiteral("dsExtDataDict"), QStringLiteral("id_Oper_ExtDataNames"));
+    dataSet()->setSource(ServerProviders());
     dataSet()->addInternalCalcField(*FieldDef::fromNotation(u"qqq S255"),
         [](const RecordRef& r) { return ExtDataLabel(int(r.asInteger(u"Type")), int(r.asInteger(u"NumPrm"))); });
     setColumns({ListColumn(QStringLiteral("qqq"), QStringLiteral("Параметр"), 156),

@@ -44,6 +44,7 @@ TfNewObj::TfNewObj(QWidget* parent)
     : TListFrame(parent)
 {
     setProvider(QStringLiteral("dsNewObj"), QStringLiteral("ID"));
+    dataSet()->setSource(ServerProviders());
     GridColumn flag = ListColumn(QString(), QString(), 24);
     flag.text = [this](const RecordRef& r, int) {
         return m_marked.contains({int(r.asInteger(u"ObjID")), int(r.asInteger(u"ID"))}) ? QStringLiteral("✓")

@@ -148,7 +148,7 @@ TEST_F(CatalogueTest, SingleNodeOpensItsListAtOnceWithoutTheTree)
 
 TEST_F(CatalogueTest, PagesReloadOnlyForAnotherBusinessAndCheckRights)
 {
-    server.rights = {{2, 1}, {6, 2}, {1, 1}};
+    server.rights = {{2, 1}, {1, 1}, {2, 2}};
     TfEForm frame;
     frame.InitInBsn(TSelectedObj(), -13, 0x4 | 0x8 | 0x10);
     const auto select = [&](int row, int child) {

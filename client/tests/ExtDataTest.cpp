@@ -99,6 +99,10 @@ TEST_F(ExtDataTest, EditSendsNullOrderAndKeepsTheRowWhenTheServerRefuses)
     EXPECT_FALSE(frame.dataSet()->asBoolean(u"NeedSend"));
 
     boxes.clear();
+    TExtDataEditor::setExecHook([](TExtDataEditor& d) {
+        d.btnOk->click();
+        return d.result();
+    });
     server.answer = [](const QString&, QVariantList&) { return QVariant(-1); };
     frame.aEdit->trigger();
     EXPECT_EQ(boxes.size(), 1) << "a refused change is reported";

@@ -190,6 +190,7 @@ TEST_F(NewObjReviewTest, NameFilterUpperCasesTypingAndNoBusinessLeavesTheListClo
     frame->FilterEdit->setText(s("гвоз"));
     frame->refresh();
     EXPECT_EQ(frame->dataSet()->recordCount(), 1) << "the filter stays on after a reload";
+    server.take();
 
     TfNewObj none;
     none.refresh();
