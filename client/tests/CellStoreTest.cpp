@@ -32,7 +32,8 @@ QVariantList everyKind()
         decimalValue(Decimal(big, 2)), QVariant(QDate(1, 1, 1)), QVariant(QDate()),
         dateTimeValue(QDate(2024, 2, 29), QTime(23, 59, 59, 999)), QVariant(QDateTime(QDate(2024, 1, 1), QTime(1, 2))),
         QVariant(QString()), QVariant(QStringLiteral("Ёлка \U0001F332")), QVariant(QString(70000, QChar(u'я'))),
-        QVariant(QByteArray("\x00\x01", 2)), QVariant(QStringList{QStringLiteral("x")})};
+        QVariant(QByteArray("\x00\x01", 2)), QVariant(QByteArray("abc")), QVariant(QByteArray()),
+        QVariant(QStringList{QStringLiteral("x")})};
 }
 
 } // namespace

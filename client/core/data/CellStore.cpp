@@ -78,6 +78,8 @@ QVariant CellStore::value(quint32 row, int slot) const
         const QStringView t = textOf(p);
         return QVariant(QString(reinterpret_cast<const QChar*>(t.utf16()), t.size()));
     }
+    case Bytes:
+        return QVariant(QByteArray(reinterpret_cast<const char*>(textOf(p).utf16()), qsizetype(p & kFieldMask)));
     case Boxed:
         return m_boxed[size_t(p)];
     default:
@@ -121,6 +123,8 @@ void CellStore::setValue(quint32 row, int slot, const QVariant& v)
         break;
     case ValueKind::Text:
         return setText(row, slot, *static_cast<const QString*>(v.constData()));
+    case ValueKind::Bytes:
+        return setBytes(row, slot, *static_cast<const QByteArray*>(v.constData()));
     case ValueKind::Decimal:
         return setDecimal(row, slot, *static_cast<const Decimal*>(v.constData()));
     default:
@@ -180,14 +184,29 @@ char16_t* CellStore::textRoom(qsizetype maxChars)
 
 void CellStore::commitText(quint32 row, int slot, qsizetype chars)
 {
+    commitChars(row, slot, chars, Text, chars);
+}
+
+void CellStore::commitChars(quint32 row, int slot, qsizetype chars, Kind kind, qsizetype length)
+{
     Block& b = m_blocks[size_t(m_roomBlock)];
     const qsizetype offset = b.used;
-    if (m_roomBlock >= kMaxBlocks || offset > qsizetype(kFieldMask) || chars > qsizetype(kFieldMask)) {
-        const QString text(reinterpret_cast<const QChar*>(b.chars.get() + offset), chars);
-        return setBoxed(row, slot, text);
+    if (m_roomBlock >= kMaxBlocks || offset > qsizetype(kFieldMask) || length > qsizetype(kFieldMask)) {
+        const char16_t* start = b.chars.get() + offset;
+        if (kind == Bytes)
+            return setBoxed(row, slot, QByteArray(reinterpret_cast<const char*>(start), length));
+        return setBoxed(row, slot, QString(reinterpret_cast<const QChar*>(start), chars));
     }
     b.used += chars;
-    setKind(row, slot, Text, textPayload(m_roomBlock, offset, chars));
+    setKind(row, slot, kind, textPayload(m_roomBlock, offset, length));
+}
+
+void CellStore::setBytes(quint32 row, int slot, QByteArrayView bytes)
+{
+    const qsizetype chars = (bytes.size() + 1) / 2;
+    char16_t* room = textRoom(chars);
+    std::memcpy(room, bytes.data(), size_t(bytes.size()));
+    commitChars(row, slot, chars, Bytes, bytes.size());
 }
 
 void CellStore::setText(quint32 row, int slot, QStringView text)
@@ -237,6 +256,8 @@ public:
             return m_store.setKind(m_row, field, CellStore::Date, quint64(kJulianDay1970 + v.count));
         case ValueKind::Decimal:
             return m_store.setDecimal(m_row, field, Decimal(v.units, v.scale));
+        case ValueKind::Bytes:
+            return m_store.setBytes(m_row, field, bytes);
         default:
             break;
         }

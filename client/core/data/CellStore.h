@@ -1,9 +1,9 @@
 #pragma once
 
 // The stored values of a client data set: every row a run of typed cells
-// (an 8-byte payload and a 1-byte kind), texts in blocks of characters, and
-// the rare values no cell holds (long decimals, bytes, date-times of another
-// time spec) kept aside as variants. A value reads back exactly as it was
+// (an 8-byte payload and a 1-byte kind), texts and bytes in blocks of
+// characters, and the rare values no cell holds (long decimals, date-times
+// of another time spec) kept aside as variants. A value reads back exactly as it was
 // stored, of the same kind.
 
 #include "DataPacket.h"
@@ -31,6 +31,7 @@ public:
         Date, // payload: Julian day
         DateTime, // payload: milliseconds since 1970 (UTC spec)
         Text, // payload: block, offset, length
+        Bytes, // payload: block, offset, length in bytes
         Boxed, // payload: index of the variant kept aside
         Decimal0, // Decimal0 + scale; payload: the units
     };
@@ -62,12 +63,17 @@ public:
     // Typed writes, for decoding straight into the store.
     void setKind(quint32 row, int slot, Kind k, quint64 payload = 0);
     void setDecimal(quint32 row, int slot, const Decimal& d);
+    void setBytes(quint32 row, int slot, QByteArrayView bytes);
     // Room for a text of up to maxChars characters; commitText stores the
     // characters written there (no more than maxChars) as the cell's text.
     char16_t* textRoom(qsizetype maxChars);
     void commitText(quint32 row, int slot, qsizetype chars);
 
 private:
+    // Stores chars characters written at textRoom as a cell of that kind
+    // (for Bytes, length is the number of bytes in them).
+    void commitChars(quint32 row, int slot, qsizetype chars, Kind kind, qsizetype length);
+
     size_t cell(quint32 row, int slot) const { return size_t(row) * size_t(m_width) + size_t(slot); }
     QStringView textOf(quint64 payload) const;
     void setText(quint32 row, int slot, QStringView text);
