@@ -7,8 +7,9 @@
 
 namespace qrt::client {
 
-void ShowEForm(const TSelectedObj& obj, const QVariant& business)
+void ShowEForm(const TSelectedObj& obj, const QVariant& business, quint16 kinds)
 {
+    Q_UNUSED(kinds);
     const QString name = QStringLiteral("TEForm");
     if (TListWindow* open = TListWindow::bringForward(name)) {
         if (!isNullish(obj.ObjID))

@@ -11,7 +11,8 @@ namespace qrt::client {
 constexpr quint16 kCatalogueKinds = 318;
 
 // Opens the catalogue (once), standing on the object when its id is not
-// empty; an open catalogue is brought forward and stands on it.
-void ShowEForm(const TSelectedObj& obj, const QVariant& business);
+// empty; an open catalogue is brought forward and stands on it. The window
+// shows its own kinds whatever kinds the caller names.
+void ShowEForm(const TSelectedObj& obj, const QVariant& business, quint16 kinds = kCatalogueKinds);
 
 } // namespace qrt::client
