@@ -8,13 +8,20 @@
 #include "uCurProp.h"
 #include "uCurSelectorForm.h"
 #include "uCurrencyList.h"
+#include "uAccDetails.h"
+#include "uAccsFrame.h"
+#include "uManufactFrame.h"
+#include "uObjDetail.h"
+#include "uObjListWindows.h"
+#include "uWareHouseFrame.h"
+#include "uUnGroupSelect.h"
 
 namespace qrt::client {
 
 class ClientRegistry;
 
-// Registers the openers of the main window's reference data actions and
-// the currency card for the data module's rate menu.
+// Registers the openers of the main window's reference data actions, the
+// catalogue's sections and the currency card for the data module's rate menu.
 void SetupRefData(ClientRegistry& registry);
 
 } // namespace qrt::client

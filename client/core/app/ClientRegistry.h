@@ -15,6 +15,8 @@ class QWidget;
 
 namespace qrt::client {
 
+struct TParamBlnc;
+
 // Services that a later subsystem provides; empty until it registers them.
 struct ClientHooks {
     // The accrual generation window (automatic operations).
@@ -26,6 +28,15 @@ struct ClientHooks {
     std::function<void(int operId)> refreshArcOper;
     // The currency card: true after a save, with the saved id in currencyId.
     std::function<bool(QVariant& currencyId, const QVariant& business)> editCurrency;
+    // A report of the balances subsystem by its opener's name ("ShowMovWH",
+    // "ShowAccCard_v2" ...) with its filter and mode.
+    std::function<void(const QString& report, const TParamBlnc& filter, int mode)> showReport;
+};
+
+// A list of the catalogue ("Каталоги") until its own window exists.
+struct CatalogueSection {
+    QString caption;
+    std::function<void()> open;
 };
 
 struct ActionOpener {
@@ -41,6 +52,8 @@ public:
     // window is created (enabled, run inside the action guard).
     void addOpener(const QString& actionName, std::function<void()> open);
     const QList<ActionOpener>& openers() const { return m_openers; }
+    void addCatalogueSection(const QString& caption, std::function<void()> open);
+    const QList<CatalogueSection>& catalogueSections() const { return m_sections; }
 
     ClientHooks hooks;
 
@@ -49,6 +62,7 @@ public:
 
 private:
     QList<ActionOpener> m_openers;
+    QList<CatalogueSection> m_sections;
 };
 
 inline ClientHooks& Hooks()
