@@ -19,15 +19,14 @@ int objId(GroupObj kind)
 
 bool GroupNameFree(GroupObj kind, int business, const QString& name, const QVariant& ownId, int parent)
 {
-    return DM().call(QStringLiteral("xxx_Group_Check_v2"), {objId(kind), business, name, ownId, parent})
-               .result.toInt()
+    return DM().call(QStringLiteral("xxx_Group_Check_v2"), {objId(kind), business, name, ownId, parent}).result.toInt()
         != -1;
 }
 
 int GroupAdd(GroupObj kind, int business, const QString& name, bool showInRoot, int parent)
 {
-    const int id
-        = DM().call(QStringLiteral("xxx_Group_Add_v2"), {objId(kind), business, name, showInRoot, parent}).result.toInt();
+    const int id = DM().call(QStringLiteral("xxx_Group_Add_v2"), {objId(kind), business, name, showInRoot, parent})
+                       .result.toInt();
     if (id == -1)
         throw UserError(QStringLiteral("Ошибка при сохранении"));
     return id;

@@ -5,16 +5,16 @@
 
 #include "frCurProp.h"
 #include "frCurSelector.h"
+#include "uAccDetails.h"
+#include "uAccsFrame.h"
 #include "uCurProp.h"
 #include "uCurSelectorForm.h"
 #include "uCurrencyList.h"
-#include "uAccDetails.h"
-#include "uAccsFrame.h"
 #include "uManufactFrame.h"
 #include "uObjDetail.h"
 #include "uObjListWindows.h"
-#include "uWareHouseFrame.h"
 #include "uUnGroupSelect.h"
+#include "uWareHouseFrame.h"
 
 namespace qrt::client {
 

@@ -43,8 +43,7 @@ TfAccGroup::TfAccGroup(QWidget* parent)
 }
 
 void TfAccGroup::LoadGroupTree(DataGrid* listGrid, const QVariant& group, const QVariant& business, bool readOnly,
-    bool toolBarVisible, bool showFullList, bool showNoGroup, const QVariant& userFilter,
-    const QVariant& excludedGroup)
+    bool toolBarVisible, bool showFullList, bool showNoGroup, const QVariant& userFilter, const QVariant& excludedGroup)
 {
     GroupTreeLoad load;
     load.listGrid = listGrid;

@@ -64,7 +64,8 @@ TObjListFrame::TObjListFrame(ObjListKind kind, TGroupTreeFrame* tree, QWidget* p
         QStringLiteral("aAdd"), QStringLiteral("Добавить"), [this] { addObject(); }, [this] { return !m_readOnly; });
     aEdit = addListAction(
         QStringLiteral("aEdit"), QStringLiteral("Редактировать"), [this] { editCurrent(); }, changeRule, true);
-    aDel = addListAction(QStringLiteral("aDel"), QStringLiteral("Удалить"), [this] { deleteObjects(); }, changeRule);
+    aDel = addListAction(
+        QStringLiteral("aDel"), QStringLiteral("Удалить"), [this] { deleteObjects(); }, changeRule);
     aRefresh = addListAction(QStringLiteral("aRefresh"), QStringLiteral("Обновить"), [this] { refreshKeepPos(); });
     aSetGrp = addListAction(
         QStringLiteral("aSetGrp"), QStringLiteral("Поместить в группу"), [this] { moveToGroup(); }, changeRule);

@@ -69,7 +69,7 @@ void TAccDetailsForm::LoadDetail(const QVariant& id, int business, int group)
     m_business = business;
     m_group = group;
     m_businessName = DM().GetBsnName(business);
-    record()->setParam(u"@CallType", 1);
+    setRecordParam(QStringLiteral("@CallType"), 1);
     loadRecord(QStringLiteral("dsGetAccInfo"), QStringLiteral("@Id"), id);
     if (!isNew() && record()->isEmpty())
         throw UserError(QStringLiteral("Счет не найден"));
@@ -153,7 +153,8 @@ void TAccDetailsForm::pickBusiness()
 
 bool TAccDetailsForm::checkInput()
 {
-    return CheckRequiredFields({{QStringLiteral("Бизнес"), edBusiness}, {QStringLiteral("Наименование"), edName}}, this);
+    return CheckRequiredFields(
+        {{QStringLiteral("Бизнес"), edBusiness}, {QStringLiteral("Наименование"), edName}}, this);
 }
 
 void TAccDetailsForm::updateRecord()
@@ -176,12 +177,12 @@ QVariant TAccDetailsForm::writeToServer()
     const ClientDataSet& r = *record();
     const QVariant id = isNew() ? QVariant(-1) : recordId();
     const QVariant group = IsRealGroup(r.value(u"id_Acc_Group")) ? r.value(u"id_Acc_Group") : QVariant(-1);
-    const QVariant result = DM().call(QStringLiteral("Acc_Edit"),
-                                    {id, r.value(u"Name"), r.value(u"Bank"), r.value(u"id_Business"),
-                                        r.value(u"PrsnAccName"), r.value(u"CorrAccName"), r.value(u"INN"),
-                                        r.value(u"BIK"), r.asBoolean(u"Disabled"), r.asBoolean(u"NeedSend"), group,
-                                        r.asBoolean(u"ShowInRoot")})
-                                .result;
+    const QVariant result
+        = DM().call(QStringLiteral("Acc_Edit"),
+                  {id, r.value(u"Name"), r.value(u"Bank"), r.value(u"id_Business"), r.value(u"PrsnAccName"),
+                      r.value(u"CorrAccName"), r.value(u"INN"), r.value(u"BIK"), r.asBoolean(u"Disabled"),
+                      r.asBoolean(u"NeedSend"), group, r.asBoolean(u"ShowInRoot")})
+              .result;
     if (result.toInt() == -1)
         throw UserError(QStringLiteral("Сервер не сохранил запись; причина записана в журнал сервера"));
     return isNew() ? result : id;

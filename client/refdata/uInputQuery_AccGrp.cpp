@@ -77,8 +77,8 @@ void TAccGrp::okClick()
     accept();
 }
 
-bool InputAccGroup(int excludedGroup, const QString& caption, int business, QString& name, bool& showInRoot,
-    QVariant& parent)
+bool InputAccGroup(
+    int excludedGroup, const QString& caption, int business, QString& name, bool& showInRoot, QVariant& parent)
 {
     TAccGrp dialog(excludedGroup, business);
     dialog.setWindowTitle(caption);

@@ -41,7 +41,7 @@ private:
 };
 
 // True on OK with the name, the flag and the parent (its id when above 0, else -1).
-bool InputAccGroup(int excludedGroup, const QString& caption, int business, QString& name, bool& showInRoot,
-    QVariant& parent);
+bool InputAccGroup(
+    int excludedGroup, const QString& caption, int business, QString& name, bool& showInRoot, QVariant& parent);
 
 } // namespace qrt::client

@@ -123,7 +123,8 @@ void TObjDetailFrame::pickBusiness()
 
 bool TObjDetailFrame::checkInput()
 {
-    return CheckRequiredFields({{QStringLiteral("Бизнес"), edBusiness}, {QStringLiteral("Наименование"), edName}}, this);
+    return CheckRequiredFields(
+        {{QStringLiteral("Бизнес"), edBusiness}, {QStringLiteral("Наименование"), edName}}, this);
 }
 
 void TObjDetailFrame::updateRecord()
@@ -141,11 +142,11 @@ QVariant TObjDetailFrame::writeToServer()
 {
     const ClientDataSet& r = *record();
     const QVariant id = isNew() ? QVariant(-1) : recordId();
-    const QVariant result = DM().call(m_kind.saveMember,
-                                    {id, r.value(u"Name"), r.value(u"id_Business"), r.value(u"Addr"),
-                                        r.asBoolean(u"Disabled"), r.asBoolean(u"NeedSend"), r.value(m_kind.groupField),
-                                        r.asBoolean(u"ShowInRoot")})
-                                .result;
+    const QVariant result
+        = DM().call(m_kind.saveMember,
+                  {id, r.value(u"Name"), r.value(u"id_Business"), r.value(u"Addr"), r.asBoolean(u"Disabled"),
+                      r.asBoolean(u"NeedSend"), r.value(m_kind.groupField), r.asBoolean(u"ShowInRoot")})
+              .result;
     if (result.toInt() == -1)
         throw UserError(QStringLiteral("Сервер не сохранил запись; причина записана в журнал сервера"));
     return isNew() ? result : id;

@@ -10,8 +10,7 @@ namespace qrt::client {
 namespace {
 
 // Brings the open window forward, else makes the frame in a new one and loads it.
-template <class Frame, class Init>
-void showList(const QString& name, const QString& caption, Init init)
+template <class Frame, class Init> void showList(const QString& name, const QString& caption, Init init)
 {
     if (TListWindow::bringForward(name))
         return;

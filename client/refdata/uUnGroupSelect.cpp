@@ -21,8 +21,7 @@ struct KindEntry {
     TUnGroupSelect::FrameLoader load;
 };
 
-template <class Tree>
-KindEntry objGroupKind()
+template <class Tree> KindEntry objGroupKind()
 {
     return {[](QWidget* parent) { return new Tree(parent); },
         [](TGroupTreeFrame* frame, const QVariant& group, const QVariant& business, bool readOnly, bool toolBar,
@@ -39,8 +38,8 @@ QHash<int, KindEntry>& kinds()
         t.insert(TUnGroupSelect::ManufactGroups, objGroupKind<TfMNGroup>());
         t.insert(TUnGroupSelect::AccountGroups,
             {[](QWidget* parent) { return new TfAccGroup(parent); },
-                [](TGroupTreeFrame* frame, const QVariant& group, const QVariant& business, bool readOnly,
-                    bool toolBar, bool fullList, bool noGroup, int excluded) {
+                [](TGroupTreeFrame* frame, const QVariant& group, const QVariant& business, bool readOnly, bool toolBar,
+                    bool fullList, bool noGroup, int excluded) {
                     static_cast<TfAccGroup*>(frame)->LoadGroupTree(
                         nullptr, group, business, readOnly, toolBar, fullList, noGroup, -1, excluded);
                 }});

@@ -31,8 +31,8 @@ public:
 
     // Creates and loads the tree of the kind; extra: the excluded group of
     // the account tree, ignored by the others.
-    void InitGroupSelect(int kind, const QVariant& group, const QVariant& business, bool readOnly,
-        bool toolBarVisible, bool showFullList, bool showNoGroup, int extra);
+    void InitGroupSelect(int kind, const QVariant& group, const QVariant& business, bool readOnly, bool toolBarVisible,
+        bool showFullList, bool showNoGroup, int extra);
     // The chosen group: its id, -1 "Без группы", -2 otherwise; 0 for an unknown kind.
     int GetGroupID() const;
     QString GetGroupName() const;

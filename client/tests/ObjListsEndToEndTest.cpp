@@ -141,8 +141,7 @@ TEST_F(ObjLists, WarehouseAndProductionGroupsThroughTheTrees)
             // The production unit of the other business: the frame moves to its business.
             auto* f = new TManufactFrame;
             list.reset(f);
-            const std::string id
-                = scalar("SELECT id_manufact FROM manufact WHERE name = 'Цех №1 (раскрой)'");
+            const std::string id = scalar("SELECT id_manufact FROM manufact WHERE name = 'Цех №1 (раскрой)'");
             f->InitManufacts(std::stoi(id), -1, false, true);
             EXPECT_EQ(f->business(), business("Производство"));
             EXPECT_EQ(f->groupTree()->GetSelectedGroupName(), "Цеха");
@@ -191,7 +190,7 @@ TEST_F(ObjLists, WarehouseAndProductionGroupsThroughTheTrees)
         tree->SelectGroup(newGroup);
         ExecHook<TUnGroupSelect>::hook = [](TUnGroupSelect& d) {
             d.frame()->SelectGroup(-1);
-            EXPECT_EQ(nodeTexts(*d.frame()).last(), "Новая группа (1)") << "no \"Полный список\" in the picker";
+            EXPECT_FALSE(nodeTexts(*d.frame()).contains("Полный список"));
             return d.okButton()->isEnabled() ? int(QDialog::Accepted) : int(QDialog::Rejected);
         };
         list->aSetGrp->trigger();
@@ -204,6 +203,28 @@ TEST_F(ObjLists, WarehouseAndProductionGroupsThroughTheTrees)
         tree->aDelete->trigger();
         EXPECT_EQ(boxes, QStringList{"Подтвердите удаление | Удалить группу \"Новая группа\"?"});
         EXPECT_EQ(node(*tree, "Новая группа"), nullptr);
+
+        // The card: an empty name is listed and refused with the card kept open; a new name is saved.
+        tree->tree()->setCurrentItem(node(*tree, "Без группы"));
+        ASSERT_TRUE(list->dataSet()->locate("Name", QString::fromUtf8(c.object)));
+        boxes.clear();
+        TCardDialog::setExecHook([&](TCardDialog& d) {
+            auto* card = static_cast<TObjDetailFrame*>(d.card());
+            EXPECT_EQ(d.windowTitle(), warehouses ? "Редактирование склада" : "Редактирование цеха");
+            EXPECT_EQ(card->edName->text(), QString::fromUtf8(c.object));
+            EXPECT_FALSE(card->edBusiness->isEnabled());
+            card->edName->clear();
+            d.okButton()->click();
+            EXPECT_NE(d.result(), int(QDialog::Accepted));
+            card->edName->setText(QString::fromUtf8(c.object) + " 2");
+            d.okButton()->click();
+            return d.result();
+        });
+        list->aEdit->trigger();
+        TCardDialog::setExecHook({});
+        EXPECT_TRUE(boxes.value(0).endsWith(" | Не заполнены следующие поля: \r\n\"Наименование\""))
+            << boxes.join(" / ").toStdString();
+        EXPECT_EQ(list->dataSet()->asString(u"Name"), QString::fromUtf8(c.object) + " 2");
     }
 }
 

@@ -120,8 +120,8 @@ TEST_F(AccountTest, PermitsLimitWhatALimitedUserSees)
         "Вы можете создавать счета только в доступных вам группах.");
     EXPECT_EQ(failure(R"(SELECT "Acc_Edit"(-1, 'Новый', NULL, 101, NULL, NULL, NULL, NULL, false, true, 1004, false))"),
         "Вы можете создавать счета только в доступных вам группах.");
-    EXPECT_NE(scalar(R"(SELECT "Acc_Edit"(-1, 'Новый', NULL, 101, NULL, NULL, NULL, NULL, false, true, 1003, false))"),
-        "");
+    EXPECT_NE(
+        scalar(R"(SELECT "Acc_Edit"(-1, 'Новый', NULL, 101, NULL, NULL, NULL, NULL, false, true, 1003, false))"), "");
 
     PQclear(exec("UPDATE users SET isppp = false WHERE id_user = 201"));
     EXPECT_EQ(accounts("101", "-1"), "Резерв");

@@ -8,13 +8,11 @@
 
 namespace qrt::client {
 
-template <class Dialog>
-struct ExecHook {
+template <class Dialog> struct ExecHook {
     static inline std::function<int(Dialog&)> hook;
 };
 
-template <class Dialog>
-int ExecModal(Dialog& dialog)
+template <class Dialog> int ExecModal(Dialog& dialog)
 {
     return ExecHook<Dialog>::hook ? ExecHook<Dialog>::hook(dialog) : dialog.exec();
 }

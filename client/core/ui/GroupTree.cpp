@@ -126,13 +126,12 @@ TGroupTreeFrame::TGroupTreeFrame(QWidget* parent)
         updateAllActions();
         m_popup->popup(m_tree->viewport()->mapToGlobal(p));
     });
-    connect(m_tree, &QTreeWidget::currentItemChanged, this,
-        [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+    connect(
+        m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
             // Group nodes show the open folder while selected.
             for (QTreeWidgetItem* item : {previous, current})
                 if (item && asNode(item)->isGroupLevel && IsGroupId(asNode(item)->node.id))
-                    item->setIcon(0,
-                        nodeIcon(item == current ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
+                    item->setIcon(0, nodeIcon(item == current ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
             updateAllActions();
             emit selectionChanged();
         });
