@@ -1,5 +1,6 @@
 #include "DetailCards.h"
 
+#include "BsnSelector.h"
 #include "CardFrame.h"
 #include "DialogService.h"
 #include "uDM.h"
@@ -38,6 +39,30 @@ bool CheckRequiredFields(const QList<QPair<QString, QLineEdit*>>& fields, QWidge
                            QStringLiteral("Не заполнены следующие поля: ") + missing, QMessageBox::Ok, QMessageBox::Ok},
         owner);
     return false;
+}
+
+bool CheckBusinessAndName(QLineEdit* business, QLineEdit* name, QWidget* owner)
+{
+    return CheckRequiredFields({{QStringLiteral("Бизнес"), business}, {QStringLiteral("Наименование"), name}}, owner);
+}
+
+bool PickCardBusiness(QVariant& business, QString& businessName, QLineEdit* edit, QWidget* owner)
+{
+    QVariant id = business;
+    QString name;
+    if (!SelectBusiness(id, name, QVariant(), owner, false) || id.isNull())
+        return false;
+    business = id;
+    businessName = name;
+    edit->setText(name);
+    return true;
+}
+
+QVariant SavedCardId(const QVariant& answer, bool isNew, const QVariant& id)
+{
+    if (answer.toInt() == -1)
+        throw UserError(QStringLiteral("Сервер не сохранил запись; причина записана в журнал сервера"));
+    return isNew ? answer : id;
 }
 
 void LockBusinessChoice(bool locked, QLineEdit* edit, QToolButton* button)

@@ -23,6 +23,13 @@ bool IsRealGroup(const QVariant& group);
 // Each empty field turns red and gets the focus; "Не заполнены следующие
 // поля: " lists them. False when any is empty.
 bool CheckRequiredFields(const QList<QPair<QString, QLineEdit*>>& fields, QWidget* owner);
+// "Бизнес" and "Наименование" filled.
+bool CheckBusinessAndName(QLineEdit* business, QLineEdit* name, QWidget* owner);
+// The business choice; true with the chosen business shown in the edit.
+bool PickCardBusiness(QVariant& business, QString& businessName, QLineEdit* edit, QWidget* owner);
+// The id a card's add-or-edit member answered: the new id for a new
+// record, else the record's; -1 refuses the save.
+QVariant SavedCardId(const QVariant& answer, bool isNew, const QVariant& id);
 // A given business greys its edit out and hides its "..." button.
 void LockBusinessChoice(bool locked, QLineEdit* edit, QToolButton* button);
 // The groups of the business from the provider, an empty choice meaning none.

@@ -68,6 +68,18 @@ void RenameGroup(GroupObj kind, int business, int group, const QString& name, bo
     GroupEdit(kind, group, name, showInRoot, parent);
 }
 
+QString AccGroupName(const QVariant& business, const QVariant& group)
+{
+    if (group.isNull() || group.toInt() <= 0)
+        return {};
+    ClientDataSet groups;
+    groups.setSource(&DM().caSource());
+    groups.setProviderName(QStringLiteral("dsAccGroup"));
+    groups.setParam(u"@id_business", business);
+    groups.open();
+    return groups.locate(QStringLiteral("id_Group"), group) ? groups.asString(u"Name") : QString();
+}
+
 bool DeleteGroupAsked(GroupObj kind, const TNodeObj& node, bool hasChildren, QWidget* parent)
 {
     DM().CheckRight(10);

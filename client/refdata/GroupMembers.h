@@ -31,6 +31,9 @@ int CreateGroup(GroupObj kind, int business, const QString& name, bool showInRoo
 // The name check excluding the group itself, then the change.
 void RenameGroup(GroupObj kind, int business, int group, const QString& name, bool showInRoot, int parent = -1);
 
+// The name of an account group of the business; empty for none or an unknown one.
+QString AccGroupName(const QVariant& business, const QVariant& group);
+
 // Right 10, a group with members refused, "Удалить группу ..." asked, then
 // the delete; true when the group was deleted.
 bool DeleteGroupAsked(GroupObj kind, const TNodeObj& node, bool hasChildren, QWidget* parent);

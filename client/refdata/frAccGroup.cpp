@@ -45,17 +45,8 @@ TfAccGroup::TfAccGroup(QWidget* parent)
 void TfAccGroup::LoadGroupTree(DataGrid* listGrid, const QVariant& group, const QVariant& business, bool readOnly,
     bool toolBarVisible, bool showFullList, bool showNoGroup, const QVariant& userFilter, const QVariant& excludedGroup)
 {
-    GroupTreeLoad load;
-    load.listGrid = listGrid;
-    load.group = group;
-    load.business = business;
-    load.readOnly = readOnly;
-    load.toolBarVisible = toolBarVisible;
-    load.showFullList = showFullList;
-    load.showNoGroup = showNoGroup;
-    load.userFilter = userFilter;
-    load.excludedGroup = excludedGroup;
-    loadTree(load);
+    loadTree(MakeGroupTreeLoad(
+        listGrid, group, business, readOnly, toolBarVisible, showFullList, showNoGroup, userFilter, excludedGroup));
 }
 
 QList<TNodeObj> TfAccGroup::readGroups(int business)

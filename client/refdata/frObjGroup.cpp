@@ -32,16 +32,8 @@ void TfObjGroup::placeActions(const QList<QAction*>& extraPopup)
 void TfObjGroup::LoadGroupTree(DataGrid* listGrid, const QVariant& group, const QVariant& business, bool readOnly,
     bool toolBarVisible, bool showFullList, bool showNoGroup, const QVariant& userFilter)
 {
-    GroupTreeLoad load;
-    load.listGrid = listGrid;
-    load.group = group;
-    load.business = business;
-    load.readOnly = readOnly;
-    load.toolBarVisible = toolBarVisible;
-    load.showFullList = showFullList;
-    load.showNoGroup = showNoGroup;
-    load.userFilter = userFilter;
-    loadTree(load);
+    loadTree(
+        MakeGroupTreeLoad(listGrid, group, business, readOnly, toolBarVisible, showFullList, showNoGroup, userFilter));
 }
 
 QList<TNodeObj> TfObjGroup::readGroups(int business)

@@ -1,7 +1,7 @@
 #include "uAccDetails.h"
 
-#include "BsnSelector.h"
 #include "DetailCards.h"
+#include "GroupMembers.h"
 #include "uDM.h"
 #include "uUnGroupSelect.h"
 
@@ -116,16 +116,7 @@ void TAccDetailsForm::showRecord()
 
 void TAccDetailsForm::showGroupName()
 {
-    edGroup->clear();
-    if (!IsRealGroup(m_group))
-        return;
-    ClientDataSet groups;
-    groups.setSource(&DM().caSource());
-    groups.setProviderName(QStringLiteral("dsAccGroup"));
-    groups.setParam(u"@id_business", m_business);
-    groups.open();
-    if (groups.locate(QStringLiteral("id_Group"), m_group))
-        edGroup->setText(groups.asString(u"Name"));
+    edGroup->setText(AccGroupName(m_business, m_group));
 }
 
 void TAccDetailsForm::pickGroup()
@@ -140,21 +131,15 @@ void TAccDetailsForm::pickGroup()
 
 void TAccDetailsForm::pickBusiness()
 {
-    QVariant id = m_business;
-    QString name;
-    if (!SelectBusiness(id, name, QVariant(), this, false) || id.isNull())
+    if (!PickCardBusiness(m_business, m_businessName, edBusiness, this))
         return;
-    m_business = id;
-    m_businessName = name;
-    edBusiness->setText(name);
     m_group = QVariant();
     edGroup->clear();
 }
 
 bool TAccDetailsForm::checkInput()
 {
-    return CheckRequiredFields(
-        {{QStringLiteral("Бизнес"), edBusiness}, {QStringLiteral("Наименование"), edName}}, this);
+    return CheckBusinessAndName(edBusiness, edName, this);
 }
 
 void TAccDetailsForm::updateRecord()
@@ -183,9 +168,7 @@ QVariant TAccDetailsForm::writeToServer()
                       r.value(u"CorrAccName"), r.value(u"INN"), r.value(u"BIK"), r.asBoolean(u"Disabled"),
                       r.asBoolean(u"NeedSend"), group, r.asBoolean(u"ShowInRoot")})
               .result;
-    if (result.toInt() == -1)
-        throw UserError(QStringLiteral("Сервер не сохранил запись; причина записана в журнал сервера"));
-    return isNew() ? result : id;
+    return SavedCardId(result, isNew(), id);
 }
 
 bool EditAccDetails(QVariant& id, bool readOnly, int business, int group)

@@ -3,6 +3,7 @@
 #include "ActionGuard.h"
 #include "DialogService.h"
 #include "ExecModal.h"
+#include "GroupMembers.h"
 #include "uDM.h"
 #include "uUnGroupSelect.h"
 
@@ -45,16 +46,7 @@ TAccGrp::TAccGrp(int excludedGroup, int business, QWidget* owner)
 void TAccGrp::setParentGroup(const QVariant& parent)
 {
     m_parent = parent;
-    edParent->clear();
-    if (parent.isNull() || parent.toInt() <= 0)
-        return;
-    ClientDataSet groups;
-    groups.setSource(&DM().caSource());
-    groups.setProviderName(QStringLiteral("dsAccGroup"));
-    groups.setParam(u"@id_business", m_business);
-    groups.open();
-    if (groups.locate(QStringLiteral("id_Group"), parent))
-        edParent->setText(groups.asString(u"Name"));
+    edParent->setText(AccGroupName(m_business, parent));
 }
 
 void TAccGrp::pickParent()

@@ -1,6 +1,5 @@
 #include "uObjDetail.h"
 
-#include "BsnSelector.h"
 #include "DetailCards.h"
 #include "uDM.h"
 
@@ -111,20 +110,14 @@ void TObjDetailFrame::loadGroups(const QVariant& selected)
 
 void TObjDetailFrame::pickBusiness()
 {
-    QVariant id = m_business;
-    QString name;
-    if (!SelectBusiness(id, name, QVariant(), this, false) || id.isNull())
+    if (!PickCardBusiness(m_business, m_businessName, edBusiness, this))
         return;
-    m_business = id;
-    m_businessName = name;
-    edBusiness->setText(name);
     loadGroups(QVariant());
 }
 
 bool TObjDetailFrame::checkInput()
 {
-    return CheckRequiredFields(
-        {{QStringLiteral("Бизнес"), edBusiness}, {QStringLiteral("Наименование"), edName}}, this);
+    return CheckBusinessAndName(edBusiness, edName, this);
 }
 
 void TObjDetailFrame::updateRecord()
@@ -147,9 +140,7 @@ QVariant TObjDetailFrame::writeToServer()
                   {id, r.value(u"Name"), r.value(u"id_Business"), r.value(u"Addr"), r.asBoolean(u"Disabled"),
                       r.asBoolean(u"NeedSend"), r.value(m_kind.groupField), r.asBoolean(u"ShowInRoot")})
               .result;
-    if (result.toInt() == -1)
-        throw UserError(QStringLiteral("Сервер не сохранил запись; причина записана в журнал сервера"));
-    return isNew() ? result : id;
+    return SavedCardId(result, isNew(), id);
 }
 
 namespace {

@@ -99,6 +99,22 @@ bool IsGroupId(const QVariant& id)
     return !id.isNull() && id.toInt() >= 0;
 }
 
+GroupTreeLoad MakeGroupTreeLoad(DataGrid* listGrid, const QVariant& group, const QVariant& business, bool readOnly,
+    bool toolBarVisible, bool showFullList, bool showNoGroup, const QVariant& userFilter, const QVariant& excludedGroup)
+{
+    GroupTreeLoad load;
+    load.listGrid = listGrid;
+    load.group = group;
+    load.business = business;
+    load.readOnly = readOnly;
+    load.toolBarVisible = toolBarVisible;
+    load.showFullList = showFullList;
+    load.showNoGroup = showNoGroup;
+    load.userFilter = userFilter;
+    load.excludedGroup = excludedGroup;
+    return load;
+}
+
 void EnableRowDrag(DataGrid* grid)
 {
     grid->view()->viewport()->installEventFilter(new RowDragStarter(grid->view()));

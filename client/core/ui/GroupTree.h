@@ -58,6 +58,11 @@ struct GroupTreeLoad {
     QVariant excludedGroup;
 };
 
+// The load of a tree from the loading routines' arguments.
+GroupTreeLoad MakeGroupTreeLoad(DataGrid* listGrid, const QVariant& group, const QVariant& business, bool readOnly,
+    bool toolBarVisible, bool showFullList, bool showNoGroup, const QVariant& userFilter,
+    const QVariant& excludedGroup = QVariant());
+
 class TGroupTreeFrame : public QWidget {
     Q_OBJECT
 
