@@ -248,11 +248,11 @@ TEST_F(ObjLists, ListsFollowTheTreeAndTheFilter)
         QStringList rows;
     };
     const Case cases[] = {
-        {"Полный список", "", {"Склад магазина", "Транзитный склад", "Центральный склад"}},
-        {"Без группы", "", {"Транзитный склад"}},
+        {"Полный список", "", {"Склад магазина", "Склад центральный", "Транзитный склад", "Центральный склад"}},
+        {"Без группы", "", {"Склад центральный", "Транзитный склад"}},
         {"Основные склады (2)", "", {"Склад магазина", "Центральный склад"}},
         {"Полный список", "склад м", {"Склад магазина"}},
-        {"Полный список", "  ЦЕНТР ", {"Центральный склад"}},
+        {"Полный список", "  ЦЕНТР ", {"Склад центральный", "Центральный склад"}},
         {"Основные склады (2)", "транзит", {}},
     };
     for (const Case& c : cases) {
@@ -272,7 +272,7 @@ TEST_F(ObjLists, ListsFollowTheTreeAndTheFilter)
     const auto font = [&](int row) { return list.grid()->model()->index(row, 0).data(Qt::FontRole).value<QFont>(); };
     EXPECT_TRUE(font(0).strikeOut());
     EXPECT_TRUE(font(0).bold());
-    EXPECT_FALSE(font(2).bold()) << "a record with a main record";
+    EXPECT_FALSE(font(3).bold()) << "a record with a main record";
     EXPECT_FALSE(font(1).strikeOut());
 
     // Read-only: nothing changes; a business node leaves the list empty.
