@@ -128,8 +128,8 @@ int main(int argc, char** argv)
     }
     PGconn* direct = connectTo(db);
     // The business with the most operations and its last full month.
-    const int business = std::stoi(
-        scalar(direct, "SELECT id_business FROM oper GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"));
+    const int business
+        = std::stoi(scalar(direct, "SELECT id_business FROM oper GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"));
     const QDate last = QDate::fromString(
         QString::fromStdString(scalar(direct,
             "SELECT (date_trunc('month', max(datecreate)) - interval '1 day')::date FROM oper WHERE id_business = "
@@ -139,16 +139,16 @@ int main(int argc, char** argv)
     Period month{business, QDateTime(QDate(last.year(), last.month(), 1), QTime(0, 0)), QDateTime(last, end), {}};
     month.ids = QString::fromStdString(scalar(direct,
         "SELECT string_agg(id_oper::text, ',') FROM (SELECT id_oper FROM oper WHERE id_business = "
-            + std::to_string(business) + " AND datecreate >= " + sqlTime(month.from) + " AND datecreate <= "
-            + sqlTime(month.to) + " ORDER BY id_oper LIMIT 120) x"));
+            + std::to_string(business) + " AND datecreate >= " + sqlTime(month.from)
+            + " AND datecreate <= " + sqlTime(month.to) + " ORDER BY id_oper LIMIT 120) x"));
     // The shortest period back from that day that holds about 20,000 journal rows.
     const QDate first = QDate::fromString(
         QString::fromStdString(scalar(direct,
             "SELECT min(d)::date FROM (SELECT o.datecreate::date d, sum(greatest(1, (SELECT count(*) FROM oper_ware w "
             "WHERE w.id_oper = o.id_oper))) OVER (ORDER BY o.datecreate::date DESC) n FROM oper o WHERE "
             "o.id_business = "
-                + std::to_string(business) + " AND NOT o.deleted AND o.datecreate <= '" + last.toString(Qt::ISODate).toStdString()
-                + " 23:59:59.999') x WHERE n <= 20000")),
+                + std::to_string(business) + " AND NOT o.deleted AND o.datecreate <= '"
+                + last.toString(Qt::ISODate).toStdString() + " 23:59:59.999') x WHERE n <= 20000")),
         Qt::ISODate);
     const Period large{business, QDateTime(first, QTime(0, 0)), QDateTime(last, end), {}};
 

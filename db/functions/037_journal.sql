@@ -51,6 +51,8 @@ $$;
 -- p_doup/p_dodown true: incoming or outgoing rows (either when both); kind
 -- groups as op_kind_shown; p_mirr false: stored halves only; p_ids: those
 -- operations only; p_opcomm: comments that hold the text, without letter case.
+-- Each call is planned with its values; the row view's joins keep their written
+-- order (operations first), which spares most of the planning.
 CREATE OR REPLACE FUNCTION op_journal_rows(
     p_bsns integer[], p_datefrom timestamp, p_dateto timestamp, p_ids integer[] DEFAULT NULL,
     p_hasviza boolean DEFAULT NULL, p_id_contragent integer DEFAULT NULL, p_id_cagroup integer DEFAULT NULL,
@@ -66,7 +68,8 @@ CREATE OR REPLACE FUNCTION op_journal_rows(
     p_id_manufact_group integer DEFAULT NULL)
 RETURNS SETOF op_journal
 LANGUAGE plpgsql STABLE
-SET plan_cache_mode = force_custom_plan AS $$
+SET plan_cache_mode = force_custom_plan
+SET join_collapse_limit = 1 AS $$
 DECLARE
     v_limited boolean := qrt_user_limited();
     v_upto timestamp := date_trunc('day', p_dateto - interval '1 millisecond') + interval '1 day';

@@ -54,8 +54,8 @@ protected:
     // A header through OP_OperAdd_v2 in business 101, kept under a name.
     void add(const std::string& name, int kind, bool in, const std::string& fields, int bsn = 101)
     {
-        const std::string sql = "SELECT \"OP_OperAdd_v2\"(p_opervid => " + std::to_string(kind)
-            + ", p_id_business => " + std::to_string(bsn) + ", p_opertypein => " + (in ? "true" : "false")
+        const std::string sql = "SELECT \"OP_OperAdd_v2\"(p_opervid => " + std::to_string(kind) + ", p_id_business => "
+            + std::to_string(bsn) + ", p_opertypein => " + (in ? "true" : "false")
             + ", p_id_currencyoper => 11, p_id_currencysys => 11, p_id_currencyinv => 11"
             + (fields.empty() ? "" : ", " + fields) + ")";
         ids[name] = scalar(sql.c_str());
@@ -73,8 +73,8 @@ protected:
     }
     void set(const std::string& name, const char* assignments)
     {
-        PQclear(exec((std::string("UPDATE oper SET ") + assignments + " WHERE id_oper = $1::int").c_str(),
-            {ids[name].c_str()}));
+        PQclear(exec(
+            (std::string("UPDATE oper SET ") + assignments + " WHERE id_oper = $1::int").c_str(), {ids[name].c_str()}));
     }
 
     // The operations: A receipt of two lines from Альфа (approved, 10 January);
@@ -149,11 +149,12 @@ TEST_F(JournalTest, RowShape)
                       {ids[op].c_str()}),
             "1:0:0:2")
             << op;
-        EXPECT_EQ(scalar(R"(SELECT bool_and((m.id_acc, m.id_acc_ext, m.id_warehouse, m.id_warehouse_ext, NOT m.opertypein)
+        EXPECT_EQ(
+            scalar(R"(SELECT bool_and((m.id_acc, m.id_acc_ext, m.id_warehouse, m.id_warehouse_ext, NOT m.opertypein)
                                             IS NOT DISTINCT FROM
                                             (o.id_acc_ext, o.id_acc, o.id_warehouse_ext, o.id_warehouse, o.opertypein))
                              FROM "OP_OperGetProp_v2"($1::int, true) m JOIN oper o USING (id_oper))",
-                      {ids[op].c_str()}),
+                {ids[op].c_str()}),
             "t")
             << op;
     }
@@ -180,11 +181,10 @@ TEST_F(JournalTest, Filters)
         {R"("UN_ArcBy_v3"(101, p_is_mirr => false))", {"A", "A", "M", "S", "P", "T", "C"}},
         {R"("UN_ArcBy_v3"(-13, true))", {"A", "A", "S", "P", "T", "T'"}},
         {R"("UN_ArcBy_v3"(101, false))", {"M", "M'", "C"}},
-        {R"("UN_ArcBy_v3"(101, p_datefrom => '2026-01-01', p_dateto => '2026-01-31 23:59:59.999'))",
-         {"A", "A", "S"}},
+        {R"("UN_ArcBy_v3"(101, p_datefrom => '2026-01-01', p_dateto => '2026-01-31 23:59:59.999'))", {"A", "A", "S"}},
         {R"("UN_ArcBy_v3"(101, p_datefrom => '2026-01-01', p_dateto => '2026-02-01'))", {"A", "A", "S"}},
         {R"("UN_ArcBy_v3"(101, p_datefrom => '2026-01-31 23:59:59.999', p_dateto => '2026-02-01 23:59:59.999'))",
-         {"S", "P"}},
+            {"S", "P"}},
         {R"("UN_ArcBy_v3"(101, p_id_contragent => 4102))", {"P"}},
         {R"("UN_ArcBy_v3"(101, p_id_cagroup => 901))", {"P"}},
         {R"("UN_ArcBy_v3"(101, p_id_cagroup => -1))", {"A", "A", "S"}},
@@ -201,7 +201,7 @@ TEST_F(JournalTest, Filters)
         {R"("UN_ArcBy_v3"(101, p_dodown => true, p_is_mirr => false))", {"M", "S", "T", "C"}},
         {R"("UN_ArcBy_v3"(101, p_operware => false))", {"P", "T", "T'", "C"}},
         {R"("UN_ArcBy_v3"(101, p_operfin => false, p_operware => true, p_operempty => false))",
-         {"A", "A", "M", "M'", "S"}},
+            {"A", "A", "M", "M'", "S"}},
         {R"("UN_ArcBy_v3"(101, p_id_operparent => )" + ids["P"] + ")", {"C"}},
         {R"("UN_ArcBy_v3"(102))", {}},
         {R"("UN_ArcBy_v4"(101, p_opertypein => true, p_is_mirr => false))", {"A", "A", "P"}},
@@ -216,7 +216,7 @@ TEST_F(JournalTest, Filters)
         {"\"UN_ArcBy_Ones\"(' " + ids["T"] + " ', p_is_mirr => false)", {"T"}},
         {R"("UN_ArcBy_Ones"(','))", {}},
         {R"("UN_ArcBy_Old"(101, p_deleted => false, p_correct => false))",
-         {"A", "A", "M", "M'", "S", "P", "T", "T'", "C"}},
+            {"A", "A", "M", "M'", "S", "P", "T", "T'", "C"}},
         {R"("UN_ArcBy_Old"(101, p_opervid => 0, p_deleted => true))", {"D"}},
         {R"("UN_ArcMinusOper"(101, true))", {"S"}},
         {R"("UN_ArcMinusOper"(101, p_id_warehouse => 2102))", {}},
@@ -234,16 +234,16 @@ TEST_F(JournalTest, RightsAndIdLists)
 {
     journal();
     as("202");
-    for (const std::string call : {R"("UN_ArcBy_v3"(101))", R"("UN_ArcBy_v3"(-13))", R"("UN_ArcBy_v4"(NULL))",
-             R"("UN_ArcBy_Old"(101))", R"("UN_ArcMinusOper"(101))", R"("UN_ArcFogetOper"(101))",
-             R"("UN_ArcSelfOper"(101))"})
+    for (const std::string call :
+        {R"("UN_ArcBy_v3"(101))", R"("UN_ArcBy_v3"(-13))", R"("UN_ArcBy_v4"(NULL))", R"("UN_ArcBy_Old"(101))",
+            R"("UN_ArcMinusOper"(101))", R"("UN_ArcFogetOper"(101))", R"("UN_ArcSelfOper"(101))"})
         EXPECT_EQ(scalar(("SELECT count(*) FROM " + call + " j WHERE j.id_business = 101").c_str()), "0") << call;
     EXPECT_EQ(rows("\"UN_ArcBy_Ones\"('" + ids["A"] + "')"), Rows{});
     EXPECT_EQ(rows(R"("UN_ArcBy_v3"(-13))"), Rows{"X"});
     as("201");
     for (const char* list : {"1;DROP TABLE oper", "1,2)", "1.5", "0x10", "99999999999"})
-        EXPECT_EQ(failureOf(R"(SELECT * FROM "UN_ArcBy_Ones"($1))", {list}),
-            std::string("Неверный список кодов: ") + list)
+        EXPECT_EQ(
+            failureOf(R"(SELECT * FROM "UN_ArcBy_Ones"($1))", {list}), std::string("Неверный список кодов: ") + list)
             << list;
     EXPECT_EQ(failureOf(R"(SELECT * FROM "UN_ArcBy_Ones"(NULL))"), "Не передан список кодов (пустой список - \",\")");
     EXPECT_EQ(scalar("SELECT count(*) FROM oper"), "8");
@@ -263,9 +263,12 @@ TEST_F(JournalTest, ArchiveLists)
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "Arc_OldOperList"(101, -1, -1))"), "0");
     PQclear(exec("INSERT INTO group_right (id_group, id_business, id_func) VALUES (301, 101, 10)"));
     EXPECT_EQ(scalar(R"(SELECT fio || ' ' || arcdate::date FROM "Arc_OPList"(101))"), "Иванов Иван 2025-12-31");
-    EXPECT_EQ(scalar(R"(SELECT string_agg(id_oper || ':' || coalesce(id_goods, 0), ',') FROM "Arc_OldOperList"(101, -1, -1))"),
+    EXPECT_EQ(
+        scalar(
+            R"(SELECT string_agg(id_oper || ':' || coalesce(id_goods, 0), ',') FROM "Arc_OldOperList"(101, -1, -1))"),
         "501:6101,501:6102,502:0,503:6101");
-    EXPECT_EQ(scalar(R"(SELECT string_agg(DISTINCT id_oper::text, ',') FROM "Arc_OldOperList"(101, 42, 43))"), "502,503");
+    EXPECT_EQ(
+        scalar(R"(SELECT string_agg(DISTINCT id_oper::text, ',') FROM "Arc_OldOperList"(101, 42, 43))"), "502,503");
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "Arc_OldOperList"(102, -1, -1))"), "0");
 }
 

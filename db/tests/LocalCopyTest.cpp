@@ -48,18 +48,21 @@ TEST_F(LocalCopyTest, CopyLifecycle)
         p_opertypein => false, p_id_warehouse => 2101, p_id_warehouse_ext => 2102, p_pricefinoper => 12.345,
         p_str15 => 'последняя', p_date15 => '2026-03-01', p_id_lc_oper_ext => 77, p_koeff => -1))");
     const std::string line = scalar(R"(SELECT "LC_OP_OperWareAdd"($1::int, 6101, 7002, 2, 30, 60))", {id.c_str()});
-    EXPECT_EQ(scalar(R"(SELECT amountoperbasems || ' ' || measurename || ' ' || warename FROM "LC_OP_OperWareGet"($1::int))",
-                  {id.c_str()}),
+    EXPECT_EQ(
+        scalar(R"(SELECT amountoperbasems || ' ' || measurename || ' ' || warename FROM "LC_OP_OperWareGet"($1::int))",
+            {id.c_str()}),
         "20 уп Гвозди");
     EXPECT_EQ(scalar(R"(SELECT opertypein || ' ' || id_warehouse || ' ' || id_warehouse_ext || ' ' || priceoper
                                || ' ' || str15 || ' ' || id_lc_oper_ext || ' ' || koeffname || ' ' || is_mirr
                         FROM "LC_OP_OperGetProp_v2"($1::int, true))",
                   {id.c_str()}),
         "true 2102 2101 12.35 последняя 77 Затраты true");
-    EXPECT_EQ(scalar(R"(SELECT opertypein || ' ' || id_warehouse FROM "LC_OP_OperGetProp_v2"($1::int, false))",
-                  {id.c_str()}),
+    EXPECT_EQ(
+        scalar(R"(SELECT opertypein || ' ' || id_warehouse FROM "LC_OP_OperGetProp_v2"($1::int, false))", {id.c_str()}),
         "false 2101");
-    EXPECT_EQ(scalar(R"(SELECT count(*) || ' ' || sum(amountoper2) FROM "LC_OP_OperGetList"(101, '2000-01-01', now()::timestamp))"),
+    EXPECT_EQ(
+        scalar(
+            R"(SELECT count(*) || ' ' || sum(amountoper2) FROM "LC_OP_OperGetList"(101, '2000-01-01', now()::timestamp))"),
         "1 -2");
     EXPECT_EQ(scalar(R"(SELECT "LC_OperExtDataEdit_v2"($1::int, 2, 3, NULL, 'текст', NULL))", {id.c_str()}), "1");
     EXPECT_EQ(scalar(R"(SELECT strval FROM "LC_OperExtDataGet_v2"($1::int, 101) WHERE type = 2 AND numprm = 3)",
@@ -75,8 +78,10 @@ TEST_F(LocalCopyTest, CopyLifecycle)
                         p_opertypein => true, p_id_warehouse => 2102))",
                   {id.c_str()}),
         "1");
-    EXPECT_EQ(scalar("SELECT opertypein || ' ' || id_warehouse || ' ' || (id_warehouse_ext IS NULL) || ' ' || (str15 IS NULL) "
-                     "FROM lc_oper"),
+    EXPECT_EQ(
+        scalar(
+            "SELECT opertypein || ' ' || id_warehouse || ' ' || (id_warehouse_ext IS NULL) || ' ' || (str15 IS NULL) "
+            "FROM lc_oper"),
         "true 2102 true true");
     EXPECT_EQ(scalar(R"(SELECT "LC_OP_OperDel"($1::int))", {id.c_str()}), "1");
     EXPECT_EQ(scalar("SELECT count(*) FROM lc_oper_ware"), "0");
@@ -85,23 +90,26 @@ TEST_F(LocalCopyTest, CopyLifecycle)
 // Empty copies, rights, and copies of other businesses.
 TEST_F(LocalCopyTest, EmptyCopiesAndRights)
 {
-    const std::string id = scalar(R"(SELECT "LC_OP_EmptyOperAdd"(NULL, true, 'основание', NULL, NULL, 'договор', NULL, 101))");
+    const std::string id
+        = scalar(R"(SELECT "LC_OP_EmptyOperAdd"(NULL, true, 'основание', NULL, NULL, 'договор', NULL, 101))");
     EXPECT_EQ(scalar(R"(SELECT opervid || ' ' || creatorfio || ' ' || contract FROM "LC_OP_EmptyOperGetProp"($1::int))",
                   {id.c_str()}),
         "0 Иванов договор");
-    EXPECT_EQ(scalar(R"(SELECT "LC_OP_EmptyOperEdit"($1::int, 201, NULL, NULL, NULL, 'другой', NULL, 101))",
-                  {id.c_str()}),
+    EXPECT_EQ(
+        scalar(R"(SELECT "LC_OP_EmptyOperEdit"($1::int, 201, NULL, NULL, NULL, 'другой', NULL, 101))", {id.c_str()}),
         "1");
     EXPECT_EQ(scalar("SELECT contract || ' ' || opertypein FROM lc_oper"), "другой true");
     EXPECT_EQ(failureOf(R"(SELECT "LC_OP_OperAdd_v2"(p_opervid => 2, p_id_business => 101))"),
         "У вас нет прав на операцию \"Финансовые операции\" в бизнесе \"Бизнес 1\"");
-    EXPECT_EQ(failureOf(R"(SELECT "LC_OP_OperAdd_v2"(p_opervid => 1, p_id_business => 101, p_str1 => repeat('я', 101)))"),
+    EXPECT_EQ(
+        failureOf(R"(SELECT "LC_OP_OperAdd_v2"(p_opervid => 1, p_id_business => 101, p_str1 => repeat('я', 101)))"),
         "Текст поля \"Str1\" длиннее 100 символов");
     as("202");
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "LC_OP_EmptyOperGetProp"($1::int))", {id.c_str()}), "1");
     EXPECT_EQ(failureOf(R"(SELECT "LC_OP_OperDel"($1::int))", {id.c_str()}),
         "У вас нет прав на операцию \"Складские операции\" в бизнесе \"Бизнес 1\"");
-    EXPECT_EQ(failureOf(R"(SELECT "OP_LC_OperSetCheckDate"($1::int))", {id.c_str()}), "Нет прав на визирование операции");
+    EXPECT_EQ(
+        failureOf(R"(SELECT "OP_LC_OperSetCheckDate"($1::int))", {id.c_str()}), "Нет прав на визирование операции");
     as("201");
     PQclear(exec("UPDATE lc_oper SET id_business = 102"));
     EXPECT_EQ(failureOf(R"(SELECT "LC_OP_OperDel"($1::int))", {id.c_str()}), "Локальная копия операции не найдена");
