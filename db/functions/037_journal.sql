@@ -51,8 +51,8 @@ $$;
 -- p_doup/p_dodown true: incoming or outgoing rows (either when both); kind
 -- groups as op_kind_shown; p_mirr false: stored halves only; p_ids: those
 -- operations only; p_opcomm: comments that hold the text, without letter case.
--- Each call is planned with its values; the row view's joins keep their written
--- order (operations first), which spares most of the planning.
+-- Each call is planned with its values; a month of a business sorts and
+-- collects its rows in memory.
 CREATE OR REPLACE FUNCTION op_journal_rows(
     p_bsns integer[], p_datefrom timestamp, p_dateto timestamp, p_ids integer[] DEFAULT NULL,
     p_hasviza boolean DEFAULT NULL, p_id_contragent integer DEFAULT NULL, p_id_cagroup integer DEFAULT NULL,
@@ -69,7 +69,7 @@ CREATE OR REPLACE FUNCTION op_journal_rows(
 RETURNS SETOF op_journal
 LANGUAGE plpgsql STABLE
 SET plan_cache_mode = force_custom_plan
-SET join_collapse_limit = 1 AS $$
+SET work_mem = '64MB' AS $$
 DECLARE
     v_limited boolean := qrt_user_limited();
     v_upto timestamp := date_trunc('day', p_dateto - interval '1 millisecond') + interval '1 day';
