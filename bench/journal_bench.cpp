@@ -4,6 +4,7 @@
 // SELECT of the same rows and columns, for one month and for a period of about
 // 20,000 rows; and every journal provider of one business and month.
 
+#include "BenchPg.h"
 #include "BenchQortServer.h"
 #include "BenchRatio.h"
 #include "ClientDataSet.h"
@@ -13,32 +14,14 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <libpq-fe.h>
 
 #include <cstdio>
 #include <string>
 
 using namespace qrt;
+using bench::scalar;
 
 namespace {
-
-PGconn* connectTo(const QByteArray& db)
-{
-    const QByteArray host = qgetenv("QRT_PGHOST"), port = qgetenv("QRT_PGPORT"), user = qgetenv("QRT_PGUSER");
-    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-    const char* values[] = {host.constData(), port.constData(), user.constData(), db.constData(), nullptr};
-    return PQconnectdbParams(keys, values, 0);
-}
-
-std::string scalar(PGconn* c, const std::string& sql)
-{
-    PGresult* r = PQexec(c, sql.c_str());
-    std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? PQgetvalue(r, 0, 0) : "";
-    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
-        std::fprintf(stderr, "%s: %s", sql.c_str(), PQresultErrorMessage(r));
-    PQclear(r);
-    return v;
-}
 
 // The declared, not calculated fields of a provider, as lower-case columns.
 std::string columnsOf(const char* provider)
@@ -48,22 +31,6 @@ std::string columnsOf(const char* provider)
         if (!f.has(FieldCalculated))
             out += (out.empty() ? "" : ", ") + f.name.toLower().toStdString();
     return out;
-}
-
-// libpq alone: the same rows and columns read from the tables (through the row
-// view, with the period and business as constants), every value visited.
-qint64 fetchDirect(PGconn* conn, const std::string& sql)
-{
-    qint64 bytes = 0;
-    PGresult* r = PQexec(conn, sql.c_str());
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        std::fprintf(stderr, "journal_bench: %s", PQresultErrorMessage(r));
-    const int rows = PQntuples(r), cols = PQnfields(r);
-    for (int i = 0; i < rows; ++i)
-        for (int c = 0; c < cols; ++c)
-            bytes += PQgetlength(r, i, c);
-    PQclear(r);
-    return bytes;
 }
 
 struct Period {
@@ -104,12 +71,15 @@ void compare(RpcConnection& c, PGconn* direct, const Period& p, const char* path
 {
     JournalClient client(c, "dsArc2");
     const int rows = client.open(p);
+    // libpq alone: the same rows and columns read from the tables through the
+    // row view, with the business and period as constants.
     const std::string sql = "SELECT " + columnsOf("dsArc2") + " FROM op_journal WHERE id_business = "
         + std::to_string(p.business) + " AND NOT deleted AND datecreate >= " + sqlTime(p.from)
         + " AND datecreate <= " + sqlTime(p.to) + " ORDER BY datecreate, id_oper, is_mirr, id_operware";
-    fetchDirect(direct, sql);
+    bench::fetchAllValues(direct, sql);
     const bench::RatioResult r = bench::sideBySide(
-        9, [&] { client.dataSet.open(); }, [&] { fetchDirect(direct, sql); }, [&] { client.dataSet.close(); });
+        9, [&] { client.dataSet.open(); }, [&] { bench::fetchAllValues(direct, sql); },
+        [&] { client.dataSet.close(); });
     char note[200];
     std::snprintf(note, sizeof note, "%d rows x %d fields: svc_Qort to an open data set %.0f ms, libpq %.0f ms", rows,
         int(client.dataSet.fieldCount()), r.ours * 1e3, r.theirs * 1e3);
@@ -126,7 +96,7 @@ int main(int argc, char** argv)
         std::printf("journal_bench: skipped (run through scripts/bench with QRT_BENCH_OPS_DB)\n");
         return 0;
     }
-    PGconn* direct = connectTo(db);
+    PGconn* direct = bench::connectTo(db);
     // The business with the most operations and its last full month.
     const int business
         = std::stoi(scalar(direct, "SELECT id_business FROM oper GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"));
