@@ -13,6 +13,20 @@
 -- OperSummSys the settlement sum in the business currency. DTDiff is the days
 -- from the operation's day to the day it was entered. Pending revisions are
 -- left out; callers filter the rest.
+-- Direction (and its sign) and objects of an operation seen from one side:
+-- the stored side, or with p_mirr the other one (direction inverted, own and
+-- other objects exchanged).
+CREATE OR REPLACE FUNCTION op_sides(p_mirr boolean, p_in boolean, p_acc integer, p_acc_ext integer,
+                                    p_wh integer, p_wh_ext integer, p_mn integer, p_mn_ext integer)
+RETURNS TABLE (tin boolean, sign integer, acc integer, accx integer, wh integer, whx integer, mn integer,
+               mnx integer)
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT p_in <> p_mirr, CASE WHEN p_in <> p_mirr THEN 1 ELSE -1 END,
+           CASE WHEN p_mirr THEN p_acc_ext ELSE p_acc END, CASE WHEN p_mirr THEN p_acc ELSE p_acc_ext END,
+           CASE WHEN p_mirr THEN p_wh_ext ELSE p_wh END, CASE WHEN p_mirr THEN p_wh ELSE p_wh_ext END,
+           CASE WHEN p_mirr THEN p_mn_ext ELSE p_mn END, CASE WHEN p_mirr THEN p_mn ELSE p_mn_ext END
+$$;
+
 CREATE OR REPLACE VIEW op_journal AS
 SELECT
        o.id_oper AS id_oper,
@@ -159,14 +173,8 @@ SELECT
        NULL::varchar AS column1
 FROM oper o
 CROSS JOIN LATERAL (VALUES (false), (true)) h(m)
-CROSS JOIN LATERAL (
-    SELECT o.opertypein <> h.m AS tin, CASE WHEN o.opertypein <> h.m THEN 1 ELSE -1 END AS sign,
-           CASE WHEN h.m THEN o.id_acc_ext ELSE o.id_acc END AS acc,
-           CASE WHEN h.m THEN o.id_acc ELSE o.id_acc_ext END AS accx,
-           CASE WHEN h.m THEN o.id_warehouse_ext ELSE o.id_warehouse END AS wh,
-           CASE WHEN h.m THEN o.id_warehouse ELSE o.id_warehouse_ext END AS whx,
-           CASE WHEN h.m THEN o.id_manufact_ext ELSE o.id_manufact END AS mn,
-           CASE WHEN h.m THEN o.id_manufact ELSE o.id_manufact_ext END AS mnx) s
+CROSS JOIN LATERAL op_sides(h.m, o.opertypein, o.id_acc, o.id_acc_ext, o.id_warehouse, o.id_warehouse_ext,
+                            o.id_manufact, o.id_manufact_ext) s
 JOIN business b ON b.id_business = o.id_business
 LEFT JOIN oper_ware w ON w.id_oper = o.id_oper
 CROSS JOIN LATERAL (

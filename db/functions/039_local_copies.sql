@@ -494,22 +494,16 @@ LANGUAGE sql STABLE AS $$
            coalesce(r.id_main, ax.id_main, whx.id_main, mnx.id_main), c.koeff, op_koeff_name(c.koeff), c.checkdate,
            c.id_formaldistrib, fd.name, c.id_funcdistrib, fu.name, c.priceoper::double precision,
            op_type_name(s.tin), c.checkdate IS NOT NULL, c.id_doctype, c.imp_paybasic, c.accinv_payassignment,
-           c.contract, co.shortname, cb.shortname, c.opcomment, CASE WHEN s.tin THEN 1 ELSE -1 END, 0,
+           c.contract, co.shortname, cb.shortname, c.opcomment, s.sign, 0,
            c.dig1, c.dig2, c.dig3, c.dig4, c.dig5, c.dig6, c.dig7, c.dig8, c.dig9, c.dig10, c.dig11, c.dig12,
            c.dig13, c.dig14, c.dig15, c.str1, c.str2, c.str3, c.str4, c.str5, c.str6, c.str7, c.str8, c.str9,
-           c.str10, c.str11, c.str12, c.str13, c.str14, c.str15, op_kind_name(c.opervid), s.m, a.id_acc_group,
+           c.str10, c.str11, c.str12, c.str13, c.str14, c.str15, op_kind_name(c.opervid), x.m, a.id_acc_group,
            wh.id_warehouse_group, mn.id_manufact_group, c.id_lc_oper_ext, ca.id_contragent, ca.name
     FROM lc_oper c
-    CROSS JOIN LATERAL (
-        SELECT x.m, c.opertypein <> x.m AS tin,
-               CASE WHEN x.m THEN c.id_acc_ext ELSE c.id_acc END AS acc,
-               CASE WHEN x.m THEN c.id_acc ELSE c.id_acc_ext END AS accx,
-               CASE WHEN x.m THEN c.id_warehouse_ext ELSE c.id_warehouse END AS wh,
-               CASE WHEN x.m THEN c.id_warehouse ELSE c.id_warehouse_ext END AS whx,
-               CASE WHEN x.m THEN c.id_manufact_ext ELSE c.id_manufact END AS mn,
-               CASE WHEN x.m THEN c.id_manufact ELSE c.id_manufact_ext END AS mnx
-        FROM (SELECT coalesce(p_is_mirr, false)
-                     AND num_nonnulls(c.id_acc_ext, c.id_warehouse_ext, c.id_manufact_ext) > 0 AS m) x) s
+    CROSS JOIN LATERAL (SELECT coalesce(p_is_mirr, false)
+                               AND num_nonnulls(c.id_acc_ext, c.id_warehouse_ext, c.id_manufact_ext) > 0 AS m) x
+    CROSS JOIN LATERAL op_sides(x.m, c.opertypein, c.id_acc, c.id_acc_ext, c.id_warehouse, c.id_warehouse_ext,
+                                c.id_manufact, c.id_manufact_ext) s
     JOIN business b ON b.id_business = c.id_business
     LEFT JOIN currency cb ON cb.id_currency = b.id_currency
     LEFT JOIN currency co ON co.id_currency = c.id_currencyoper
