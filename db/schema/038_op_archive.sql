@@ -25,3 +25,7 @@ CREATE TABLE IF NOT EXISTS op_arc_ware (
     LIKE oper_ware INCLUDING DEFAULTS
 );
 CREATE INDEX IF NOT EXISTS op_arc_ware_oper ON op_arc_ware (id_op_arc);
+
+COMMENT ON TABLE op_arc IS 'архивы операций';
+COMMENT ON TABLE op_arc_oper IS 'архивные операции';
+COMMENT ON TABLE op_arc_ware IS 'товары архивных операций';

@@ -79,3 +79,8 @@ CREATE TABLE IF NOT EXISTS lc_object (
     id_group     integer
 );
 CREATE UNIQUE INDEX IF NOT EXISTS lc_object_name_ci ON lc_object (kind, id_business, lower(name));
+
+COMMENT ON TABLE lc_oper IS 'локальные копии операций';
+COMMENT ON TABLE lc_oper_ware IS 'товары локальных копий операций';
+COMMENT ON TABLE lc_oper_extdata IS 'дополнительные данные локальных копий операций';
+COMMENT ON TABLE lc_object IS 'локальные счета, склады и производства';
