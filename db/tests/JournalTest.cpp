@@ -41,8 +41,12 @@ class JournalTest : public DatabaseTest {
 protected:
     void SetUp() override
     {
-        if (!setUpWith(kFixture))
-            GTEST_SKIP();
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        PGresult* r = PQexec(conn, kFixture);
+        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+        PQclear(r);
     }
 
     void as(const char* user) { PQclear(exec("SELECT set_config('qrt.id_user', $1, false)", {user})); }

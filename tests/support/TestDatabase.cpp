@@ -130,19 +130,6 @@ std::string DatabaseTest::scalar(const char* sql, std::initializer_list<const ch
     return v;
 }
 
-bool DatabaseTest::setUpWith(const char* fixture)
-{
-    DatabaseTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-        return false;
-    PGresult* r = PQexec(conn, fixture);
-    const auto st = PQresultStatus(r);
-    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
-    EXPECT_TRUE(ok) << PQresultErrorMessage(r);
-    PQclear(r);
-    return ok;
-}
-
 std::string DatabaseTest::failureOf(const char* sql, std::initializer_list<const char*> params)
 {
     std::vector<const char*> values(params);

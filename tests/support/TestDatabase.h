@@ -54,9 +54,6 @@ protected:
     std::string scalar(const char* sql, std::initializer_list<const char*> params = {});
     // The primary message of a statement that fails ("" when it runs).
     std::string failureOf(const char* sql, std::initializer_list<const char*> params = {});
-    // SetUp with a fixture script run after it; false when the test is skipped
-    // or the fixture failed (the failure is reported).
-    bool setUpWith(const char* fixture);
 
     ClusterSettings cluster;
     std::unique_ptr<ScratchDatabase> db;
