@@ -253,12 +253,11 @@ TEST_F(JournalTest, RightsAndIdLists)
 // number range (both -1: all), one row per line; right 10 needed.
 TEST_F(JournalTest, ArchiveLists)
 {
-    PQclear(exec(R"(
-        INSERT INTO op_arc (id_arc, id_business, id_user, arcdate) VALUES (1, 101, 201, '2025-12-31');
-        INSERT INTO op_arc_oper (id_op_arc, id_arc, id_oper, id_business, datecreate, opervid, opertypein)
-        SELECT 40 + i, 1, 500 + i, 101, '2025-06-01', 1, true FROM generate_series(1, 3) i;
-        INSERT INTO op_arc_ware (id_op_arc, id_operware, id_oper, id_goods, amountoper)
-        VALUES (41, 1, 501, 6101, 2), (41, 2, 501, 6102, 3), (43, 3, 503, 6101, 1))"));
+    PQclear(exec("INSERT INTO op_arc (id_arc, id_business, id_user, arcdate) VALUES (1, 101, 201, '2025-12-31')"));
+    PQclear(exec("INSERT INTO op_arc_oper (id_op_arc, id_arc, id_oper, id_business, datecreate, opervid, opertypein) "
+                 "SELECT 40 + i, 1, 500 + i, 101, '2025-06-01', 1, true FROM generate_series(1, 3) i"));
+    PQclear(exec("INSERT INTO op_arc_ware (id_op_arc, id_operware, id_oper, id_goods, amountoper) "
+                 "VALUES (41, 1, 501, 6101, 2), (41, 2, 501, 6102, 3), (43, 3, 503, 6101, 1)"));
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "Arc_OPList"(101))"), "0");
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "Arc_OldOperList"(101, -1, -1))"), "0");
     PQclear(exec("INSERT INTO group_right (id_group, id_business, id_func) VALUES (301, 101, 10)"));
