@@ -222,8 +222,12 @@ bool TfWareProp::checkInput()
 void TfWareProp::updateRecord()
 {
     ClientDataSet& r = *record();
-    for (const TextField& f : textFields())
-        r.setValue(QString::fromLatin1(f.field), textOrNull(edit(f)));
+    // A text the user left as shown keeps the stored value (an empty text and Null alike).
+    for (const TextField& f : textFields()) {
+        const QString field = QString::fromLatin1(f.field);
+        if (r.asString(field).trimmed() != edit(f)->text().trimmed())
+            r.setValue(field, textOrNull(edit(f)));
+    }
     r.setValue(u"Disabled", cbDisabled->isChecked());
     if (Switches().FUsePrice) {
         const QString price = edUsePrice->text().trimmed();

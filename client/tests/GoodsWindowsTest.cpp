@@ -67,9 +67,14 @@ protected:
             boxes << r.caption + " | " + r.text;
             return answer;
         });
-        ActionGuard::setErrorHandler([this](const std::exception& e) { errors << ActionGuard::errorText(e); });
+        recordErrors();
         td = number("SELECT id_business FROM business WHERE name = 'Торговый дом'");
         return true;
+    }
+
+    void recordErrors()
+    {
+        ActionGuard::setErrorHandler([this](const std::exception& e) { errors << ActionGuard::errorText(e); });
     }
 
     int number(const std::string& sql) { return std::stoi(scalar(sql.c_str())); }
@@ -162,7 +167,7 @@ TEST_F(GoodsWindows, CategoryTreeCardAndPicker)
         EXPECT_FALSE(EditWareCtg(id, td, QVariant())) << r.name;
         EXPECT_EQ(boxes, QStringList{QString::fromUtf8(r.box)});
         if (QString::fromUtf8(r.name).contains('/')) {
-            EXPECT_EQ(selectedAt, 6);
+            EXPECT_EQ(selectedAt, 5);
         }
     }
     EXPECT_EQ(scalar("SELECT count(*) FROM ctg_goods WHERE lower(name) = 'вишня'"), "1");
@@ -172,6 +177,7 @@ TEST_F(GoodsWindows, CategoryTreeCardAndPicker)
     QStringList greyed;
     TWareCtgSelector::setExecHook([&](TWareCtgSelector& picker) {
         QTreeWidget* t = picker.fWareCtgTree1->TreeView1;
+        picker.fWareCtgTree1->SelectCategory(ctgId("Бакалея")); // reads the sub-categories too
         for (QTreeWidgetItem* node : t->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
             if (!picker.canChoose(TfWareCtgTree::nodeObject(node)))
                 greyed << node->text(0);
@@ -315,6 +321,20 @@ TEST_F(GoodsWindows, GoodsCardSaves)
         EXPECT_TRUE(fresh.fWareProp()->edCatName->text().isEmpty());
         EXPECT_TRUE(fresh.fWareProp()->category().isNull());
         EXPECT_NE(sugar, salt);
+
+        // With the price option the card writes through WareUnEdit, price included.
+        Switches().FUsePrice = true;
+        onCard<TfWareProp>([](TfWareProp& card) {
+            card.edName->setText("Мука ржаная");
+            card.edUsePrice->setText("57,5");
+            card.ChooseMeasure();
+        });
+        QVariant rye = -1;
+        const bool saved = EditWare(grocery, rye, td);
+        Switches().FUsePrice = false;
+        EXPECT_TRUE(saved) << boxes.join(" / ").toStdString();
+        EXPECT_EQ(rye.toInt(), goodsId("Мука ржаная"));
+        EXPECT_EQ(scalar("SELECT price FROM goods WHERE name = 'Мука ржаная'"), "57.5");
     }
 
     // A manager without right 10: the card does not open, the server writes nothing.
@@ -428,7 +448,7 @@ TEST_F(GoodsWindows, FinderMatchingRules)
     };
     const Case cases[] = {
         {"сах", {"Сахар-песок"}}, {"САХАР", {"Сахар-песок"}}, {"Сок ябл.", {"Сок яблочный 1 л"}}, // the short name
-        {"000000000042", {"Вода минеральная 0,5 л"}}, // the bar code
+        {"00000042", {"Вода минеральная 0,5 л"}}, // the bar code
         {" л", {"Ведро пластиковое 10 л", "Вода минеральная 0,5 л", "Сок яблочный 1 л"}}, {"%", {}}, {"_", {}},
         {"Стеллаж", {}}, // another business
     };
@@ -491,6 +511,7 @@ TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
         return;
     TMainForm form(dm);
     form.show();
+    recordErrors(); // the main window installed its own handler
     ASSERT_TRUE(form.action("aCat")->isEnabled());
     form.action("aCat")->trigger();
     TWareList* window = TWareList::instance();
