@@ -30,6 +30,7 @@ void SetupRefData(ClientRegistry& registry)
     registry.addCatalogueSection(QStringLiteral("Счета"), [] { ShowAccounts(); });
     registry.addCatalogueSection(QStringLiteral("Склады"), [] { ShowWareHouses(); });
     registry.addCatalogueSection(QStringLiteral("Производство"), [] { ShowManufacts(); });
+    registry.addCatalogueSection(QStringLiteral("Товары"), [] { ShowWareList(); });
 }
 
 } // namespace qrt::client

@@ -5,6 +5,8 @@
 
 #include "frCurProp.h"
 #include "frCurSelector.h"
+#include "frWare.h"
+#include "frWareCtgTree.h"
 #include "uAccDetails.h"
 #include "uAccsFrame.h"
 #include "uCurProp.h"
@@ -14,7 +16,13 @@
 #include "uObjDetail.h"
 #include "uObjListWindows.h"
 #include "uUnGroupSelect.h"
+#include "uWareCtgProp.h"
+#include "uWareCtgSelector.h"
+#include "uWareFinder.h"
 #include "uWareHouseFrame.h"
+#include "uWareList.h"
+#include "uWareMemo.h"
+#include "uWareProp.h"
 
 namespace qrt::client {
 

@@ -1,7 +1,7 @@
 // The client's start-up against the real application server and filter
 // server, on a scratch database with the demo data.
 
-#include "EndToEndFixture.h"
+#include "ClientServerTest.h"
 
 #include "BsnSelector.h"
 #include "CardFrame.h"
@@ -11,6 +11,7 @@
 #include "DialogService.h"
 #include "GridExport.h"
 #include "ListWindow.h"
+#include "RegistrySettings.h"
 #include "RpcConnection.h"
 #include "RpcProviderSource.h"
 #include "XlsxDesktop.h"
@@ -18,15 +19,34 @@
 #include "refdata/RefData.h"
 #include "refdata/frCurrencyList.h"
 #include "uDM.h"
+#include "uLogIn.h"
 #include "uMain.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace qrt;
+using namespace qrt::client;
 
 namespace {
+
+using namespace qrt::client::test;
+
+class EndToEnd : public ClientServerTest { };
 
 TEST_F(EndToEnd, AdministratorLogsInAndSeesTheMainWindow)
 {

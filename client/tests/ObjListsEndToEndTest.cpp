@@ -4,7 +4,7 @@
 // their name filter and drawing; the account tree's nesting and its parent
 // picker; rights refused by the client and by the server.
 
-#include "EndToEndFixture.h"
+#include "ClientServerTest.h"
 
 #include "DataGrid.h"
 #include "ExecModal.h"
@@ -25,7 +25,13 @@
 #include <QTableView>
 #include <QTreeWidget>
 
+using namespace qrt;
+using namespace qrt::client;
+
 namespace {
+
+using namespace qrt::client::test;
+using EndToEnd = ClientServerTest;
 
 class ObjLists : public EndToEnd {
 protected:

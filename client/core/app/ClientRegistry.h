@@ -31,6 +31,11 @@ struct ClientHooks {
     // A report of the balances subsystem by its opener's name ("ShowMovWH",
     // "ShowAccCard_v2" ...) with its filter and mode.
     std::function<void(const QString& report, const TParamBlnc& filter, int mode)> showReport;
+    // The revaluation wizard, the reservation details and the warehouse
+    // movement report the goods list opens; its actions wait for them.
+    std::function<void(QWidget* owner, const QVariant& warehouse, const QVariant& goods)> showReValWizard;
+    std::function<void(const QVariant& goods, const QVariant& warehouse)> showRepRez;
+    std::function<void(const TParamBlnc& params, int mode)> showMovWH;
 };
 
 // A list of the catalogue ("Каталоги") until its own window exists.

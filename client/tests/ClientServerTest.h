@@ -1,8 +1,8 @@
 #pragma once
 
-// The fixture of the client's end-to-end tests: the demo data on a scratch
-// database, the real application server and filter server on free loopback
-// ports, the client's INI and settings, and the login of a data module.
+// The real application server and filter server on free loopback ports over
+// a scratch database with the demo data, and a data module logged in to
+// them: the fixture of the client tests that run through both servers.
 
 #include "TestDatabase.h"
 
@@ -27,21 +27,18 @@
 
 #include <gtest/gtest.h>
 
-using namespace qrt;
-using namespace qrt::client;
+namespace qrt::client::test {
 
-namespace {
+inline const char* const kAdminPassword = "Демо-пароль 1";
 
-const char* const kAdminPassword = "Демо-пароль 1";
-
-quint16 freePort()
+inline quint16 freePort()
 {
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
     return s.serverPort();
 }
 
-bool waitForPort(quint16 port, QProcess& process)
+inline bool waitForPort(quint16 port, QProcess& process)
 {
     for (int i = 0; i < 100; ++i) {
         if (process.state() == QProcess::NotRunning)
@@ -56,7 +53,7 @@ bool waitForPort(quint16 port, QProcess& process)
 }
 
 // The build folder's root and the sources' root (from CMakeCache.txt).
-QDir buildRoot()
+inline QDir buildRoot()
 {
     QDir d(QCoreApplication::applicationDirPath());
     d.cdUp();
@@ -64,7 +61,7 @@ QDir buildRoot()
     return d;
 }
 
-QString sourceRoot()
+inline QString sourceRoot()
 {
     QFile cache(buildRoot().filePath("CMakeCache.txt"));
     if (!cache.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -78,14 +75,14 @@ QString sourceRoot()
     return {};
 }
 
-void writeFile(const QString& path, const QString& text)
+inline void writeFile(const QString& path, const QString& text)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
     f.write(text.toUtf8());
 }
 
-class EndToEnd : public qrt::test::DatabaseTest {
+class ClientServerTest : public qrt::test::DatabaseTest {
 protected:
     void TearDown() override
     {
@@ -215,4 +212,4 @@ protected:
     QProcess mervix;
 };
 
-} // namespace
+} // namespace qrt::client::test
