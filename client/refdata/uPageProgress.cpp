@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qrt::client {
@@ -32,10 +31,6 @@ TPageProgress::TPageProgress(TPageLoader* loader, const QString& address, QWidge
         bar->setValue(total > 0 ? int(received / 1024) : 0);
     });
     connect(loader, &TPageLoader::finished, this, &QWidget::hide);
-    QTimer::singleShot(kShowAfterMs, this, [this, loader] {
-        if (!loader->isFinished())
-            show();
-    });
 }
 
 } // namespace qrt::client

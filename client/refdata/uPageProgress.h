@@ -1,7 +1,8 @@
 #pragma once
 
 // The window "Чтение страницы" shown while a page is read for longer than a
-// moment, with its progress and the button "Отмена" that stops the read.
+// moment, with its progress and the button "Отмена" that stops the read. It
+// is modal, so no other window takes input while the read lasts.
 
 #include <QDialog>
 

@@ -11,11 +11,18 @@ bool DownloadPage(const QString& address, QStringList& lines, QString* reason)
 {
     lines.clear();
     TPageLoader loader;
-    std::unique_ptr<TPageProgress> progress;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        progress = std::make_unique<TPageProgress>(&loader, address, QApplication::activeWindow());
     loader.start(address);
-    loader.waitForFinished();
+    // A moment without user input, then the modal progress window, so that
+    // no window is used while its read lasts.
+    loader.waitForFinished(TPageProgress::kShowAfterMs, true);
+    if (!loader.isFinished()) {
+        std::unique_ptr<TPageProgress> progress;
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            progress = std::make_unique<TPageProgress>(&loader, address, QApplication::activeWindow());
+            progress->show();
+        }
+        loader.waitForFinished();
+    }
     if (!loader.ok()) {
         if (reason)
             *reason = loader.error();

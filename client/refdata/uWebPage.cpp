@@ -152,13 +152,15 @@ void TPageLoader::cancel()
     fail(QStringLiteral("Чтение страницы отменено"));
 }
 
-void TPageLoader::waitForFinished()
+void TPageLoader::waitForFinished(int timeoutMs, bool excludeUserInput)
 {
     if (m_finished)
         return;
     QEventLoop loop;
     connect(this, &TPageLoader::finished, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (timeoutMs >= 0)
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec(excludeUserInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
 }
 
 void TPageLoader::readFile(const QString& path)

@@ -51,8 +51,9 @@ public:
     // follows in every case, also for an address refused at once.
     void start(const QString& address);
     void cancel();
-    // Runs the event loop until the read has finished.
-    void waitForFinished();
+    // Runs the event loop until the read has finished, or for at most
+    // timeoutMs when that is not negative; user input waits when excluded.
+    void waitForFinished(int timeoutMs = -1, bool excludeUserInput = false);
 
     bool isFinished() const { return m_finished; }
     bool ok() const { return m_finished && m_error.isEmpty(); }

@@ -230,6 +230,17 @@ protected:
         ASSERT_FALSE(dm.loginFailed()) << name.toStdString();
     }
 
+    // Opens a list window through the main window's action: its frame, or
+    // nullptr when no window of that name opened.
+    template <class Frame> Frame* openList(TMainForm& form, const char* action, const char* windowName)
+    {
+        if (!form.action(QString::fromLatin1(action))->isEnabled())
+            return nullptr;
+        form.action(QString::fromLatin1(action))->trigger();
+        TListWindow* window = TListWindow::bringForward(QString::fromLatin1(windowName));
+        return window ? qobject_cast<Frame*>(window->frame()) : nullptr;
+    }
+
     quint16 qortPort = 0;
     quint16 mervixPort = 0;
     QTemporaryDir dir;
@@ -398,12 +409,8 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
             return;
         TMainForm form(dm);
         form.show();
-        ASSERT_TRUE(form.action("aShowCurrencyList")->isEnabled());
-        form.action("aShowCurrencyList")->trigger();
-        TListWindow* window = TListWindow::bringForward("TCurrencyList");
-        ASSERT_NE(window, nullptr) << boxes.join(" / ").toStdString();
-        auto* list = qobject_cast<TfCurrencyList*>(window->frame());
-        ASSERT_NE(list, nullptr);
+        auto* list = openList<TfCurrencyList>(form, "aShowCurrencyList", "TCurrencyList");
+        ASSERT_NE(list, nullptr) << boxes.join(" / ").toStdString();
         EXPECT_EQ(form.mdiArea()->subWindowList().size(), 1);
         // Several businesses and none chosen: the list shows, adding waits for a business.
         EXPECT_GT(list->dataSet()->recordCount(), 0);
@@ -565,12 +572,8 @@ TEST_F(EndToEnd, RatesFromAFixturePageThroughTheWizardAndTheUpdater)
         return;
     TMainForm form(dm);
     form.show();
-    ASSERT_TRUE(form.action("aShowURLList")->isEnabled());
-    form.action("aShowURLList")->trigger();
-    TListWindow* window = TListWindow::bringForward("TURLList");
-    ASSERT_NE(window, nullptr) << boxes.join(" / ").toStdString();
-    auto* list = qobject_cast<TfURLList*>(window->frame());
-    ASSERT_NE(list, nullptr);
+    auto* list = openList<TfURLList>(form, "aShowURLList", "TURLList");
+    ASSERT_NE(list, nullptr) << boxes.join(" / ").toStdString();
     ASSERT_TRUE(list->dataSet()->locate("Name", QStringLiteral("ЦБ РФ")));
     const QVariant cbr = list->dataSet()->value(u"Id_URL");
 
