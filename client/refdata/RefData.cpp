@@ -12,6 +12,7 @@ void SetupRefData(ClientRegistry& registry)
     registry.addOpener(QStringLiteral("aShowURLList"), [] { ShowURLList(); });
     registry.addOpener(QStringLiteral("aShowRateUpdater"), [] { ShowRateUpdater(); });
     registry.hooks.editCurrency = EditCurrency;
+    registry.addOpener(QStringLiteral("aCat"), [] { ShowWareList(); });
 }
 
 } // namespace qrt::client

@@ -5,9 +5,17 @@
 
 #include "frCurProp.h"
 #include "frCurSelector.h"
+#include "frWare.h"
+#include "frWareCtgTree.h"
 #include "uCurProp.h"
 #include "uCurSelectorForm.h"
 #include "uCurrencyList.h"
+#include "uWareCtgProp.h"
+#include "uWareCtgSelector.h"
+#include "uWareFinder.h"
+#include "uWareList.h"
+#include "uWareMemo.h"
+#include "uWareProp.h"
 
 namespace qrt::client {
 

@@ -15,6 +15,8 @@ class QWidget;
 
 namespace qrt::client {
 
+struct TParamBlnc;
+
 // Services that a later subsystem provides; empty until it registers them.
 struct ClientHooks {
     // The accrual generation window (automatic operations).
@@ -26,6 +28,11 @@ struct ClientHooks {
     std::function<void(int operId)> refreshArcOper;
     // The currency card: true after a save, with the saved id in currencyId.
     std::function<bool(QVariant& currencyId, const QVariant& business)> editCurrency;
+    // The revaluation wizard, the reservation details and the warehouse
+    // movement report the goods list opens; its actions wait for them.
+    std::function<void(QWidget* owner, const QVariant& warehouse, const QVariant& goods)> showReValWizard;
+    std::function<void(const QVariant& goods, const QVariant& warehouse)> showRepRez;
+    std::function<void(const TParamBlnc& params, int mode)> showMovWH;
 };
 
 struct ActionOpener {
