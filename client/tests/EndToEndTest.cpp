@@ -357,7 +357,6 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
     EXPECT_EQ(scalar("SELECT count(*) FROM currency WHERE name = 'Франк'"), "0");
 }
 
-
 // Rates from a fixture page through the servers: the demo source, whose page
 // moved, is set up again with the wizard from the list window; the updater
 // reads it for a demo business and saves the chosen rates, a currency only
