@@ -2,6 +2,8 @@
 
 #include "ActionGuard.h"
 #include "ClientRegistry.h"
+#include "uCurRateUpdater.h"
+#include "uURLList.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -25,6 +27,8 @@ void ShowCatalogueMenu()
 void SetupRefData(ClientRegistry& registry)
 {
     registry.addOpener(QStringLiteral("aShowCurrencyList"), [] { ShowCurrencyList(); });
+    registry.addOpener(QStringLiteral("aShowURLList"), [] { ShowURLList(); });
+    registry.addOpener(QStringLiteral("aShowRateUpdater"), [] { ShowRateUpdater(); });
     registry.hooks.editCurrency = EditCurrency;
     registry.addOpener(QStringLiteral("aCat"), ShowCatalogueMenu);
     registry.addCatalogueSection(QStringLiteral("Счета"), [] { ShowAccounts(); });

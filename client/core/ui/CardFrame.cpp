@@ -82,21 +82,30 @@ bool TCardFrame::confirmCard()
     return ConfirmChanges(lines, this);
 }
 
-bool TCardFrame::saveCard()
+bool SaveInServerTrans(QWidget* owner, const std::function<void()>& writes)
 {
     WaitCursor wait;
     try {
-        postRecord();
-        QVariant id;
-        RunInServerTrans(DM().rsCA(), [&] { id = writeToServer(); });
-        m_id = id;
+        RunInServerTrans(DM().rsCA(), writes);
         return true;
     } catch (const SilentAbort&) {
         return false;
     } catch (const std::exception& e) {
-        DialogService::error(QStringLiteral("Ошибка сохранения"), ErrorDisplayText(e), this);
+        DialogService::error(QStringLiteral("Ошибка сохранения"), ErrorDisplayText(e), owner);
         return false;
     }
+}
+
+bool TCardFrame::saveCard()
+{
+    QVariant id;
+    const bool saved = SaveInServerTrans(this, [&] {
+        postRecord();
+        id = writeToServer();
+    });
+    if (saved)
+        m_id = id;
+    return saved;
 }
 
 bool TCardFrame::inputMissing(QWidget* control, const QString& text)

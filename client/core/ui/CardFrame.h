@@ -72,6 +72,11 @@ private:
     QList<std::pair<QString, QVariant>> m_extraParams;
 };
 
+// Runs the writes in one server transaction under the wait cursor; a
+// refusal is rolled back, its reason shown under "Ошибка сохранения", and
+// the result is false.
+bool SaveInServerTrans(QWidget* owner, const std::function<void()>& writes);
+
 // The dialog that hosts a card: buttons "OK" (default) and "Отмена". OK
 // confirms and saves the card; a refused save keeps the dialog open.
 class TCardDialog : public QDialog {
