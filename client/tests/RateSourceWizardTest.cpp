@@ -23,11 +23,11 @@ using qrt::test::FixtureHttpServer;
 
 namespace {
 
-// Three tables: rates (name, code, units, rate), a TH table, a menu.
+// Three tables: rates (name, code, units, rate), one with rows of unequal length, a menu.
 const char* const kPage = "<html><body>"
                           "<table><tr><td>Валюта<td>Код<td>Единиц<td>Курс</tr>"
                           "<tr><td>Доллар<td>USD<td>1<td>91,2</tr><tr><td>Иена<td>JPY<td>100<td>60,1</tr></table>"
-                          "<table><tr><th>x</th></tr></table>"
+                          "<table><tr><td>a<td>b</tr><tr><td>c</tr></table>"
                           "<table><tr><td>Меню</td></tr></table></body></html>";
 
 class RateSourceWizard : public ::testing::Test {
@@ -71,7 +71,7 @@ TEST_F(RateSourceWizard, PagingChoosingAndLeavingTheTablePage)
     EXPECT_FALSE(w.btnNextTable->isEnabled());
     EXPECT_TRUE(w.btnPrev->isEnabled());
 
-    w.btnPrev->click(); // the TH table
+    w.btnPrev->click(); // the table that cannot be read
     EXPECT_EQ(w.grid->Cells(0, 0), "Разбор невозможен");
     w.UseClick();
     EXPECT_EQ(lastBox(), "Ошибка | Данная таблица не поддается разбору и не может быть использована");
