@@ -39,6 +39,8 @@ public:
     void InitInBsnWithPreset(const TSelectedObj& obj, const QVariant& business, const QVariant& preset, quint16 kinds);
     // Selects the node of the object's kind and business and stands on it; errors are ignored.
     void positionOn(const TSelectedObj& obj);
+    // Selects the node of the kind in the business; false when there is none.
+    bool selectKindNode(int kind, const QVariant& business);
 
     // --- the current state, as the picker asks it -------------------------------
     // The selected node's kind; 7 for a representative chosen in the counterparty navigator.
@@ -83,7 +85,6 @@ private:
     void nodeSelected();
     bool mayView(int kind, const QVariant& business) const;
     QTreeWidgetItem* findKindNode(int kind, const QVariant& business) const;
-    bool selectKindNode(int kind, const QVariant& business);
     QVariant businessOf(int kind, const QVariant& id) const;
     Page* page(int kind);
     void refresh();

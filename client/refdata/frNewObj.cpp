@@ -244,7 +244,7 @@ void TfNewObj::relinkCurrent()
     const int kind = relinkKind(int(ds->asInteger(u"ObjID")));
     if (kind == 0)
         return;
-    if (ReLinkObj(ds->value(u"ID"), ds->asString(u"Name"), kind, ds->value(u"id_business")))
+    if (ReLinkObj(ds->value(u"ID"), ds->asString(u"Name"), kind))
         dropCurrentRow();
 }
 

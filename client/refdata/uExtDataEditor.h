@@ -3,7 +3,7 @@
 // "Дополнительный параметр": the name and the two switches of one additional
 // operation parameter, and EditExtDataName.
 
-#include "ModalHook.h"
+#include "ExecModal.h"
 
 #include <QDialog>
 
@@ -26,11 +26,11 @@ public:
     QCheckBox* cbNeedSend = nullptr;
     QPushButton* btnOk = nullptr;
 
-    int run() { return ModalHook<TExtDataEditor>::run(*this); }
+    int run() { return ExecModal(*this); }
     // Tests answer the modal dialog; nullptr restores exec().
     static void setExecHook(std::function<int(TExtDataEditor&)> hook)
     {
-        ModalHook<TExtDataEditor>::set(std::move(hook));
+        ExecHook<TExtDataEditor>::hook = std::move(hook);
     }
 
 private:

@@ -3,7 +3,7 @@
 // "Сортировка дополнительных параметров": the visible additional parameters
 // of a business put in the order they are shown, and SortExtDataNames.
 
-#include "ModalHook.h"
+#include "ExecModal.h"
 
 #include <QDialog>
 #include <QList>
@@ -46,9 +46,9 @@ public:
     QPushButton* btnDown = nullptr;
     QPushButton* btnOk = nullptr;
 
-    int run() { return ModalHook<TExtDataSort>::run(*this); }
+    int run() { return ExecModal(*this); }
     // Tests answer the modal dialog; nullptr restores exec().
-    static void setExecHook(std::function<int(TExtDataSort&)> hook) { ModalHook<TExtDataSort>::set(std::move(hook)); }
+    static void setExecHook(std::function<int(TExtDataSort&)> hook) { ExecHook<TExtDataSort>::hook = std::move(hook); }
 
 private:
     void updateButtons();

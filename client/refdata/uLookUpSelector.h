@@ -3,7 +3,7 @@
 // The dialog that asks for one row of a table in memory through a drop-down
 // ("Выберите вид"), and LookUpSelect.
 
-#include "ModalHook.h"
+#include "ExecModal.h"
 
 #include <QDialog>
 
@@ -32,11 +32,11 @@ public:
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    int run() { return ModalHook<TLookUpSelector>::run(*this); }
+    int run() { return ExecModal(*this); }
     // Tests answer the modal dialog; nullptr restores exec().
     static void setExecHook(std::function<int(TLookUpSelector&)> hook)
     {
-        ModalHook<TLookUpSelector>::set(std::move(hook));
+        ExecHook<TLookUpSelector>::hook = std::move(hook);
     }
 
 private:

@@ -3,7 +3,7 @@
 // "Визирование объектов": the modal window over the list of objects not yet
 // reviewed, and its opener.
 
-#include "ModalHook.h"
+#include "ExecModal.h"
 
 #include <QDialog>
 
@@ -27,9 +27,9 @@ public:
     TfNewObj* frame() const { return m_frame; }
     QPushButton* btnSave = nullptr;
 
-    int run() { return ModalHook<TNewObj>::run(*this); }
+    int run() { return ExecModal(*this); }
     // Tests answer the modal dialog; nullptr restores exec().
-    static void setExecHook(std::function<int(TNewObj&)> hook) { ModalHook<TNewObj>::set(std::move(hook)); }
+    static void setExecHook(std::function<int(TNewObj&)> hook) { ExecHook<TNewObj>::hook = std::move(hook); }
 
 private:
     TfNewObj* m_frame = nullptr;

@@ -1,7 +1,7 @@
 #include "uReLink.h"
 
 #include "RefServer.h"
-#include "uObjChooser.h"
+#include "uUnivSelector.h"
 
 #include "QrtValue.h"
 #include "uMain.h"
@@ -69,7 +69,7 @@ TReLink::TReLink(QWidget* owner)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TReLink::start(const QVariant& objectId, const QString& objectName, int relinkKind, const QVariant& business)
+void TReLink::start(const QVariant& objectId, const QString& objectName, int relinkKind)
 {
     Edit2->setText(objectName);
     edNew->setText(objectName);
@@ -77,22 +77,21 @@ void TReLink::start(const QVariant& objectId, const QString& objectName, int rel
     m_sel.ObjID = objectId;
     m_sel.ObjName = objectName;
     m_sel.ObjType = quint8(relinkKind);
-    m_sel.id_business = business;
 }
 
 void TReLink::chooseNew()
 {
-    if (ChooseObjectOfKind(this, m_sel, m_sel.ObjType, m_sel.id_business))
+    if (SelectSysObjByRight(this, QVariant(), m_sel, 0, ObjKindBit(m_sel.ObjType), 1))
         edNew->setText(m_sel.ObjName);
 }
 
-bool ReLinkObj(const QVariant& objectId, const QString& objectName, int relinkKind, const QVariant& business)
+bool ReLinkObj(const QVariant& objectId, const QString& objectName, int relinkKind)
 {
     const QString member = ReLinkMember(relinkKind);
     if (member.isEmpty())
         return false;
     TReLink dialog(TMainForm::instance());
-    dialog.start(objectId, objectName, relinkKind, business);
+    dialog.start(objectId, objectName, relinkKind);
     if (dialog.run() != QDialog::Accepted)
         return false;
     const QVariant newId = dialog.selection().ObjID;

@@ -1,11 +1,11 @@
 #pragma once
 
 // "Переназначение": replaces an object everywhere by another object of the
-// same kind in the same business, and ReLinkObj.
+// same kind chosen in the object picker, and ReLinkObj.
 
 #include "SelectedObj.h"
 
-#include "ModalHook.h"
+#include "ExecModal.h"
 
 #include <QDialog>
 
@@ -23,8 +23,9 @@ public:
     explicit TReLink(QWidget* owner = nullptr);
 
     // Shows the object and starts the choice on it.
-    void start(const QVariant& objectId, const QString& objectName, int relinkKind, const QVariant& business);
-    // "...": asks for the new object; on OK shows its name.
+    void start(const QVariant& objectId, const QString& objectName, int relinkKind);
+    // "...": the object picker over the user's businesses, standing on the
+    // object; on OK shows the chosen name.
     void chooseNew();
     const TSelectedObj& selection() const { return m_sel; }
 
@@ -33,9 +34,9 @@ public:
     QPushButton* BitBtn3 = nullptr;
     QPushButton* btnOk = nullptr;
 
-    int run() { return ModalHook<TReLink>::run(*this); }
+    int run() { return ExecModal(*this); }
     // Tests answer the modal dialog; nullptr restores exec().
-    static void setExecHook(std::function<int(TReLink&)> hook) { ModalHook<TReLink>::set(std::move(hook)); }
+    static void setExecHook(std::function<int(TReLink&)> hook) { ExecHook<TReLink>::hook = std::move(hook); }
 
 private:
     TSelectedObj m_sel;
@@ -48,6 +49,6 @@ QString ReLinkMember(int relinkKind);
 // Asks for the object that replaces this one; on OK with another object calls
 // the kind's member with (old id, new id) and answers its result. False on
 // cancel, for the same object and for a kind that is not relinked.
-bool ReLinkObj(const QVariant& objectId, const QString& objectName, int relinkKind, const QVariant& business);
+bool ReLinkObj(const QVariant& objectId, const QString& objectName, int relinkKind);
 
 } // namespace qrt::client

@@ -5,7 +5,7 @@
 
 #include "ClientDataSet.h"
 
-#include "ModalHook.h"
+#include "ExecModal.h"
 
 #include <QDialog>
 
@@ -43,9 +43,9 @@ public:
     TfCurSelector* fCurSelector = nullptr;
     QPushButton* btnOk = nullptr;
 
-    int run() { return ModalHook<TSelectMes>::run(*this); }
+    int run() { return ExecModal(*this); }
     // Tests answer the modal dialog; nullptr restores exec().
-    static void setExecHook(std::function<int(TSelectMes&)> hook) { ModalHook<TSelectMes>::set(std::move(hook)); }
+    static void setExecHook(std::function<int(TSelectMes&)> hook) { ExecHook<TSelectMes>::hook = std::move(hook); }
 
 private:
     void loadLookup(ClientDataSet& cds, const QString& provider, QComboBox* combo, const QString& keyField,

@@ -5,7 +5,7 @@
 
 #include "SelectedObj.h"
 
-#include "ModalHook.h"
+#include "ExecModal.h"
 
 #include <QDialog>
 
@@ -38,9 +38,12 @@ public:
     QLabel* lbPrompt = nullptr;
     QPushButton* btnOk = nullptr;
 
-    int run() { return ModalHook<TUnivSelector>::run(*this); }
+    int run() { return ExecModal(*this); }
     // Tests answer the modal dialog; nullptr restores exec().
-    static void setExecHook(std::function<int(TUnivSelector&)> hook) { ModalHook<TUnivSelector>::set(std::move(hook)); }
+    static void setExecHook(std::function<int(TUnivSelector&)> hook)
+    {
+        ExecHook<TUnivSelector>::hook = std::move(hook);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -27,6 +27,7 @@
 
 using namespace qrt;
 using namespace qrt::client;
+using qrt::test::FakeCatalogueList;
 using qrt::test::FakeServer;
 
 namespace {
@@ -35,49 +36,6 @@ QString s(const char* text)
 {
     return QString::fromUtf8(text);
 }
-
-// A list of one kind that writes down what it was asked to load.
-class FakeList : public CatalogueList {
-public:
-    FakeList(int kind, QWidget* parent, QStringList& log)
-        : m_kind(kind)
-        , m_widget(new QLabel(parent))
-        , m_log(log)
-    {
-    }
-    QWidget* widget() override { return m_widget; }
-    void loadList(const QVariant& business, const QVariant& objectId, const QVariant& preset) override
-    {
-        m_log << QStringLiteral("%1:%2:%3:%4")
-                     .arg(m_kind)
-                     .arg(business.toString(), objectId.toString(), preset.toString());
-        current = objectId;
-        m_business = business;
-    }
-    QVariant currentId() const override { return current; }
-    QString currentName() const override { return QStringLiteral("Объект %1").arg(current.toString()); }
-    QVariant currentBusiness() const override { return m_business; }
-    bool currentRepr(QVariant& id, QString& name, QVariant& caName, QVariant& caId) const override
-    {
-        if (isNullish(repr))
-            return false;
-        id = repr;
-        name = s("Петров");
-        caName = s("ООО Ромашка");
-        caId = 77;
-        return true;
-    }
-    int currentCategory() const override { return 40; }
-
-    QVariant current;
-    QVariant repr;
-
-private:
-    int m_kind;
-    QLabel* m_widget;
-    QStringList& m_log;
-    QVariant m_business;
-};
 
 QStringList treeTexts(const QTreeWidget* tree)
 {
@@ -94,7 +52,7 @@ protected:
         RefWindowTest::SetUp();
         for (int kind : {2, 3, 5, 8, 9})
             ClientRegistry::instance().addCatalogueList(kind, [this, kind](QWidget* parent) {
-                auto* list = new FakeList(kind, parent, loads);
+                auto* list = new FakeCatalogueList(kind, parent, loads);
                 lists[kind] = list;
                 return list;
             });
@@ -106,7 +64,7 @@ protected:
         RefWindowTest::TearDown();
     }
     QStringList loads;
-    QHash<int, FakeList*> lists;
+    QHash<int, FakeCatalogueList*> lists;
 };
 
 TEST_F(CatalogueTest, TreeHoldsKindNodesPerBusinessInTheFixedOrder)

@@ -7,18 +7,21 @@
 #include "RefServerFake.h"
 #include "RegistrySettings.h"
 #include "refdata/RefServer.h"
+#include "refdata/frEForm.h"
 #include "refdata/frNewObj.h"
 #include "refdata/uLookUpSelector.h"
 #include "refdata/uNewObj.h"
-#include "refdata/uObjChooser.h"
 #include "refdata/uReLink.h"
 #include "refdata/uSelectMes.h"
+#include "refdata/uUnivSelector.h"
 
 #include "ActionGuard.h"
 #include "BsnSelector.h"
+#include "ClientRegistry.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -27,6 +30,7 @@
 
 using namespace qrt;
 using namespace qrt::client;
+using qrt::test::FakeCatalogueList;
 using qrt::test::FakeServer;
 
 namespace {
@@ -55,7 +59,8 @@ protected:
     void TearDown() override
     {
         TReLink::setExecHook(nullptr);
-        TObjChooser::setExecHook(nullptr);
+        TUnivSelector::setExecHook(nullptr);
+        ClientRegistry::instance().clear();
         TLookUpSelector::setExecHook(nullptr);
         TSelectMes::setExecHook(nullptr);
         RefWindowTest::TearDown();
@@ -108,33 +113,44 @@ TEST_F(NewObjReviewTest, ApproveCallsTheMarkedRowsInListOrderAndReloadsStandingO
     EXPECT_TRUE(frame->isEnabled());
 }
 
+// The picker opens on the old object's list, limited to its relink kind
+// (a review warehouse, kind 4, is picked as kind 3).
 TEST_F(NewObjReviewTest, RelinkCallsTheKindsMemberWithOldThenNewAndDropsTheRow)
 {
     struct Case {
         const char* name;
         int objId, id;
-        std::optional<int> chosen; // the chooser's pick; none: "..." not used
+        std::optional<int> chosen; // the picker's pick; none: "..." not used
         bool ok;
         bool serverAnswer;
         QStringList calls;
         bool rowKept;
     };
+    const QString goodsBsn = s("UNSel_PL_GoodsInf(17)");
     const Case cases[] = {
-        {"goods relinked", 8, 17, 21, true, true,
-            {s("dsGoods(@id_Ctg_Goods=,@Disabled=,@id_business=1)"), s("LNK_Goods(17,21)")}, false},
-        {"same object chosen", 8, 17, 17, true, true, {s("dsGoods(@id_Ctg_Goods=,@Disabled=,@id_business=1)")}, true},
+        {"goods relinked", 8, 17, 21, true, true, {goodsBsn, s("LNK_Goods(17,21)")}, false},
+        {"warehouse relinked", 4, 30, 31, true, true, {s("UNSel_WHBsn(30,,)"), s("LNK_Warehouse(30,31)")}, false},
+        {"same object chosen", 8, 17, 17, true, true, {goodsBsn}, true},
         {"confirmed without choosing", 8, 17, std::nullopt, true, true, {}, true},
-        {"cancelled", 8, 17, 21, false, true, {s("dsGoods(@id_Ctg_Goods=,@Disabled=,@id_business=1)")}, true},
-        {"server refuses", 8, 17, 21, true, false,
-            {s("dsGoods(@id_Ctg_Goods=,@Disabled=,@id_business=1)"), s("LNK_Goods(17,21)")}, true},
+        {"cancelled", 8, 17, 21, false, true, {goodsBsn}, true},
+        {"server refuses", 8, 17, 21, true, false, {goodsBsn, s("LNK_Goods(17,21)")}, true},
         {"category is not relinked", 12, 5, 21, true, true, {}, true},
     };
+    QHash<int, FakeCatalogueList*> lists;
+    QStringList loads;
+    for (int kind : {3, 8})
+        ClientRegistry::instance().addCatalogueList(
+            kind, [&, kind](QWidget* parent) { return lists[kind] = new FakeCatalogueList(kind, parent, loads); });
     for (const Case& c : cases) {
         auto frame = loadedFrame();
         standOn(*frame, c.objId, c.id);
         bool dialogShown = false;
-        TObjChooser::setExecHook([&](TObjChooser& chooser) {
-            chooser.dataSet()->locate(s("id_Goods"), *c.chosen);
+        TUnivSelector::setExecHook([&](TUnivSelector& picker) {
+            const int kind = c.objId == 4 ? 3 : c.objId;
+            EXPECT_EQ(picker.lbPrompt->text(), kind == 3 ? s("Выберите склад") : s("Выберите товар")) << c.name;
+            EXPECT_EQ(picker.frame()->currentKind(), kind) << c.name;
+            EXPECT_EQ(lists[kind]->currentId().toInt(), c.id) << "stands on the old object: " << c.name;
+            lists[kind]->current = *c.chosen;
             return int(QDialog::Accepted);
         });
         TReLink::setExecHook([&](TReLink& dialog) {
@@ -144,7 +160,14 @@ TEST_F(NewObjReviewTest, RelinkCallsTheKindsMemberWithOldThenNewAndDropsTheRow)
                 dialog.BitBtn3->click();
             return int(c.ok ? QDialog::Accepted : QDialog::Rejected);
         });
-        server.answer = [&](const QString&, QVariantList&) { return QVariant(c.serverAnswer); };
+        server.answer = [&](const QString& member, QVariantList& args) {
+            if (member.startsWith(u"UNSel_")) {
+                if (args.size() > 1)
+                    args[1] = 1;
+                return QVariant(1);
+            }
+            return QVariant(c.serverAnswer);
+        };
         frame->aReLink->trigger();
         EXPECT_EQ(server.take(), c.calls) << c.name;
         EXPECT_EQ(standOn(*frame, c.objId, c.id), c.rowKept) << c.name;

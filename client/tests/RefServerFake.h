@@ -5,6 +5,7 @@
 
 #include "ActionGuard.h"
 #include "BsnSelector.h"
+#include "CatalogueList.h"
 #include "DialogService.h"
 #include "ProviderSource.h"
 #include "QrtValue.h"
@@ -12,6 +13,7 @@
 #include "refdata/RefServer.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -92,6 +94,49 @@ public:
         return answer(member, args);
     }
     QStringList take() { return std::exchange(calls, {}); }
+};
+
+// A list of one kind that writes down what it was asked to load.
+class FakeCatalogueList : public CatalogueList {
+public:
+    FakeCatalogueList(int kind, QWidget* parent, QStringList& log)
+        : m_kind(kind)
+        , m_widget(new QLabel(parent))
+        , m_log(log)
+    {
+    }
+    QWidget* widget() override { return m_widget; }
+    void loadList(const QVariant& business, const QVariant& objectId, const QVariant& preset) override
+    {
+        m_log << QStringLiteral("%1:%2:%3:%4")
+                     .arg(m_kind)
+                     .arg(business.toString(), objectId.toString(), preset.toString());
+        current = objectId;
+        m_business = business;
+    }
+    QVariant currentId() const override { return current; }
+    QString currentName() const override { return QStringLiteral("Объект %1").arg(current.toString()); }
+    QVariant currentBusiness() const override { return m_business; }
+    bool currentRepr(QVariant& id, QString& name, QVariant& caName, QVariant& caId) const override
+    {
+        if (isNullish(repr))
+            return false;
+        id = repr;
+        name = QStringLiteral("Петров");
+        caName = QStringLiteral("ООО Ромашка");
+        caId = 77;
+        return true;
+    }
+    int currentCategory() const override { return 40; }
+
+    QVariant current;
+    QVariant repr;
+
+private:
+    int m_kind;
+    QLabel* m_widget;
+    QStringList& m_log;
+    QVariant m_business;
 };
 
 // A reference window's test: a scratch settings store, the stand-in server,

@@ -18,6 +18,8 @@ class QWidget;
 
 namespace qrt::client {
 
+struct TParamBlnc;
+
 // Services that a later subsystem provides; empty until it registers them.
 struct ClientHooks {
     // The accrual generation window (automatic operations).
@@ -31,6 +33,14 @@ struct ClientHooks {
     std::function<bool(QVariant& currencyId, const QVariant& business)> editCurrency;
     // The business card (-1: a new business): true after a save, with the saved id.
     std::function<bool(QVariant& business)> editBusiness;
+    // A report of the balances subsystem by its opener's name ("ShowMovWH",
+    // "ShowAccCard_v2" ...) with its filter and mode.
+    std::function<void(const QString& report, const TParamBlnc& filter, int mode)> showReport;
+    // The revaluation wizard, the reservation details and the warehouse
+    // movement report the goods list opens; its actions wait for them.
+    std::function<void(QWidget* owner, const QVariant& warehouse, const QVariant& goods)> showReValWizard;
+    std::function<void(const QVariant& goods, const QVariant& warehouse)> showRepRez;
+    std::function<void(const TParamBlnc& params, int mode)> showMovWH;
 };
 
 struct ActionOpener {

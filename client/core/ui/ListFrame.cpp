@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -188,6 +189,30 @@ void TListFrame::businessChosen(const QVariant& business)
     m_business = business;
     m_cds.setParamIfExists(u"@id_Bsn", business);
     refreshKeepPos();
+}
+
+QSplitter* TListFrame::setSidePanel(QWidget* panel)
+{
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    outer->removeItem(m_top);
+    m_top->setParent(nullptr);
+    outer->removeWidget(m_grid);
+    rightLayout->addLayout(m_top);
+    rightLayout->addWidget(m_grid, 1);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(panel);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    outer->addWidget(splitter, 1);
+    return splitter;
+}
+
+void TListFrame::addTopWidget(QWidget* widget)
+{
+    m_top->insertWidget(m_top->indexOf(m_toolBar) + 1, widget);
 }
 
 void TListFrame::saveState()

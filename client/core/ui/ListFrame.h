@@ -20,6 +20,7 @@
 class QAction;
 class QHBoxLayout;
 class QMenu;
+class QSplitter;
 class QToolBar;
 
 namespace qrt::client {
@@ -91,6 +92,10 @@ protected:
     // After the user chose a business in the selector: re-reads the list
     // keeping the position.
     virtual void businessChosen(const QVariant& business);
+    // A panel at the left of the whole list (a group tree), beside a splitter.
+    QSplitter* setSidePanel(QWidget* panel);
+    // A widget of the top bar after the tool bar (a filter line).
+    void addTopWidget(QWidget* widget);
 
 private:
     void saveState();
