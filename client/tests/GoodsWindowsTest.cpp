@@ -57,16 +57,8 @@ protected:
     // Both servers, the client's settings and boxes and errors recorded; false when skipped.
     bool start()
     {
-        if (!db)
+        if (!startClient())
             return false;
-        startServers();
-        if (HasFatalFailure() || IsSkipped())
-            return false;
-        prepareClient();
-        DialogService::setHandler([this](const DialogRequest& r) {
-            boxes << r.caption + " | " + r.text;
-            return answer;
-        });
         recordErrors();
         td = number("SELECT id_business FROM business WHERE name = 'Торговый дом'");
         return true;
@@ -106,9 +98,7 @@ protected:
         return out;
     }
 
-    QStringList boxes;
     QStringList errors;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
     int td = 0;
 };
 

@@ -47,16 +47,8 @@ protected:
     // The servers, the client's settings and an administrator's login; false when skipped.
     bool start(TDM& dm, const char* login = "admin", const QString& password = QString::fromUtf8(kAdminPassword))
     {
-        if (!db)
+        if (!startClient())
             return false;
-        startServers();
-        if (HasFatalFailure() || IsSkipped())
-            return false;
-        prepareClient();
-        DialogService::setHandler([this](const DialogRequest& r) {
-            boxes << r.caption + " | " + r.text;
-            return answer;
-        });
         this->login(dm, QString::fromLatin1(login), password);
         return !HasFatalFailure();
     }
@@ -110,9 +102,6 @@ protected:
             out << ds->asString(u"Name");
         return out;
     }
-
-    QStringList boxes;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
 };
 
 // The flat trees of warehouses and production units share their rules.
