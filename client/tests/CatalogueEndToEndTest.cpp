@@ -7,7 +7,6 @@
 #include "CatalogueList.h"
 #include "ClientDataSet.h"
 #include "ClientRegistry.h"
-#include "DialogService.h"
 #include "ListWindow.h"
 #include "refdata/RefData.h"
 #include "uDM.h"
@@ -42,24 +41,14 @@ protected:
     // The servers, the client's settings and the administrator's login; false when skipped.
     bool start(TDM& dm)
     {
-        if (!db)
+        if (!startClient())
             return false;
-        startServers();
-        if (HasFatalFailure() || IsSkipped())
-            return false;
-        prepareClient();
-        DialogService::setHandler([this](const DialogRequest& r) {
-            boxes << r.caption + " | " + r.text;
-            return QMessageBox::Yes;
-        });
         SetupRefData(ClientRegistry::instance());
         login(dm, "admin", QString::fromUtf8(kAdminPassword));
         return !HasFatalFailure();
     }
 
     int number(const char* sql) { return std::stoi(scalar(sql)); }
-
-    QStringList boxes;
 };
 
 // "Каталоги" opens the catalogue with a node per business; a goods item is
