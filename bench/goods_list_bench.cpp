@@ -1,7 +1,8 @@
 // The goods list frame over 200,000 goods in 5,000 categories, through
 // svc_Qort and the client data module: opening the list on a category, a
-// switch to another category (path opened in the tree, goods read), and a
-// typed name filter over every goods item of the business. Each is a time
+// switch to another category (path opened in the tree, goods read), the
+// node "Все товары" (every goods item of the business read, with the parts
+// of that time), and a typed name filter over those goods. Each is a time
 // bound (aim 0.5 s). Needs the private cluster and the template database
 // (scripts/bench).
 
@@ -32,6 +33,7 @@ using bench::connectTo;
 namespace {
 
 constexpr int kRounds = 11;
+constexpr int kAllRounds = 5;
 
 // 100 groups of 49 categories each (5,000 categories), 200,000 goods in the
 // 4,900 categories below the groups; a user whose group holds every right in
@@ -126,14 +128,64 @@ private:
     quint16 m_port = 0;
 };
 
-double medianOf(int rounds, const std::function<void(int)>& setup, const std::function<void(int)>& fn)
+// Each round's seconds: setup untimed, then fn timed.
+std::vector<double> roundsOf(int rounds, const std::function<void(int)>& setup, const std::function<void(int)>& fn)
 {
     std::vector<double> times;
     for (int i = 0; i < rounds; ++i) {
         setup(i);
         times.push_back(bench::seconds([&] { fn(i); }));
     }
-    return bench::median(times);
+    return times;
+}
+
+double medianOf(int rounds, const std::function<void(int)>& setup, const std::function<void(int)>& fn)
+{
+    return bench::median(roundsOf(rounds, setup, fn));
+}
+
+// The database's own time for a statement (its plan executed, no rows sent).
+double executionSeconds(PGconn* c, const std::string& sql)
+{
+    PGresult* r = PQexec(c, ("EXPLAIN (ANALYZE, TIMING OFF, SUMMARY ON) " + sql).c_str());
+    double ms = 0;
+    for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+        std::sscanf(PQgetvalue(r, i, 0), "Execution Time: %lf", &ms);
+    PQclear(r);
+    return ms / 1000;
+}
+
+// The parts of reading every goods item: the provider's function executed
+// in the database, read through libpq (text, as the bench user), and the
+// client data set opened through svc_Qort without the frame. Medians of
+// kAllRounds.
+struct AllGoodsParts {
+    double execution = 0;
+    double function = 0;
+    double dataSet = 0;
+};
+
+AllGoodsParts allGoodsParts(PGconn* direct, int business)
+{
+    bench::execute(
+        direct, "SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users WHERE login = 'bench'), false)");
+    const std::string sql = "SELECT * FROM \"PL_GoodsGetList\"(NULL, NULL, " + std::to_string(business) + ")";
+    AllGoodsParts parts;
+    std::vector<double> executions;
+    for (int i = 0; i < kAllRounds; ++i)
+        executions.push_back(executionSeconds(direct, sql));
+    parts.execution = bench::median(executions);
+    parts.function = medianOf(
+        kAllRounds, [](int) {}, [&](int) { bench::fetchAllValues(direct, sql); });
+    ClientDataSet goods;
+    goods.setSource(&TDM::instance()->caSource());
+    goods.setProviderName(QStringLiteral("dsGoods"));
+    goods.setParam(u"@id_Ctg_Goods", QVariant());
+    goods.setParam(u"@Disabled", QVariant());
+    goods.setParam(u"@id_business", business);
+    parts.dataSet = medianOf(
+        kAllRounds, [&](int) { goods.close(); }, [&](int) { goods.open(); });
+    return parts;
 }
 
 // The client logged in through svc_Qort; every measure as a bound.
@@ -198,17 +250,25 @@ int measure(quint16 qortPort, quint16 filterPort, const QByteArray& db, int busi
         });
     const int perCategory = ware.cdsGoods.recordCount();
 
-    // "Все товары": every goods item of the business, then typed filters.
+    // "Все товары": every goods item of the business, chosen after a category
+    // each round; then typed filters over the rows read.
     QTreeWidgetItem* all = nullptr;
     for (int i = 0; i < ware.fWareCtgTree1->TreeView1->topLevelItemCount(); ++i)
         if (ware.fWareCtgTree1->TreeView1->topLevelItem(i)->text(0) == QStringLiteral("Все товары"))
             all = ware.fWareCtgTree1->TreeView1->topLevelItem(i);
     if (!all)
         return 1;
-    const double allGoods = bench::seconds([&] {
-        ware.fWareCtgTree1->TreeView1->setCurrentItem(all);
-        QCoreApplication::processEvents();
-    });
+    const std::vector<double> allRounds = roundsOf(
+        kAllRounds,
+        [&](int i) {
+            ware.fWareCtgTree1->SelectCategory(leaves[40 + i]);
+            QCoreApplication::processEvents();
+        },
+        [&](int) {
+            ware.fWareCtgTree1->TreeView1->setCurrentItem(all);
+            QCoreApplication::processEvents();
+        });
+    const double allGoods = bench::median(allRounds);
     const int total = ware.cdsGoods.recordCount();
     const double filter = medianOf(
         kRounds, [&](int) { ware.FilterEdit->clear(); },
@@ -217,15 +277,20 @@ int measure(quint16 qortPort, quint16 filterPort, const QByteArray& db, int busi
             QCoreApplication::processEvents();
         });
     const int filtered = ware.cdsGoods.recordCount();
+    const AllGoodsParts parts = allGoodsParts(direct, business);
 
-    char note[200];
+    char note[400];
     std::snprintf(note, sizeof note, "median of 5; tree of 100 groups, one category of %d goods", perCategory);
     bench::reportBound("goods list: open on a category (5,000 categories, 200,000 goods)", "s", 0.5, open, note);
     std::snprintf(
         note, sizeof note, "median of 21 random categories, path opened in the tree, %d goods read", perCategory);
     bench::reportBound("goods list: category switch", "s", 0.5, change, note);
-    std::snprintf(note, sizeof note, "median of %d texts over %d goods (last: %d rows); reading all of them: %.2f s",
-        kRounds, total, filtered, allGoods);
+    std::snprintf(note, sizeof note,
+        "median of %d (the first %.2f s); %d goods read; the function executed in the database %.2f s, "
+        "read through libpq %.2f s; the data set alone opened through svc_Qort %.2f s",
+        kAllRounds, allRounds.front(), total, parts.execution, parts.function, parts.dataSet);
+    bench::reportBound("goods list: \"Все товары\" chosen", "s", 0.5, allGoods, note);
+    std::snprintf(note, sizeof note, "median of %d texts over %d goods (last: %d rows)", kRounds, total, filtered);
     bench::reportBound("goods list: typed name filter", "s", 0.5, filter, note);
     return 0;
 }

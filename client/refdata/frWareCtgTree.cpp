@@ -75,17 +75,6 @@ qint64 parentKey(const QVariant& id)
     return isNullish(id) ? std::numeric_limits<qint64>::min() : id.toLongLong();
 }
 
-QIcon nodeIcon(const TDBObj* object, bool expanded)
-{
-    QStyle* style = QApplication::style();
-    if (dynamic_cast<const TBsnObj*>(object))
-        return style->standardIcon(QStyle::SP_ComputerIcon);
-    const QVariant id = object->ID;
-    if (isNullish(id) || id.toInt() < 0)
-        return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-    return style->standardIcon(expanded ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon);
-}
-
 // Restores the tree's painting and change event whatever happens.
 class BulkUpdate {
 public:
@@ -111,6 +100,25 @@ private:
 
 } // namespace
 
+// The style's node icons, read once per frame: the style loads them from
+// files at every request.
+struct TfWareCtgTree::NodeIcons {
+    QIcon business = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+    QIcon special = QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    QIcon closed = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    QIcon open = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
+};
+
+QIcon TfWareCtgTree::nodeIcon(const TDBObj* object, bool expanded) const
+{
+    if (dynamic_cast<const TBsnObj*>(object))
+        return m_icons->business;
+    const QVariant id = object->ID;
+    if (isNullish(id) || id.toInt() < 0)
+        return m_icons->special;
+    return expanded ? m_icons->open : m_icons->closed;
+}
+
 bool SameId(const QVariant& a, const QVariant& b)
 {
     const bool nullA = isNullish(a);
@@ -122,6 +130,7 @@ bool SameId(const QVariant& a, const QVariant& b)
 
 TfWareCtgTree::TfWareCtgTree(QWidget* parent)
     : QWidget(parent)
+    , m_icons(std::make_unique<NodeIcons>())
 {
     setObjectName(QStringLiteral("fWareCtgTree"));
     m_cdsCtg.setObjectName(QStringLiteral("cdsCtg_Goods2"));
@@ -177,7 +186,7 @@ TfWareCtgTree::TfWareCtgTree(QWidget* parent)
         if (auto* object = nodeObject(node))
             node->setIcon(0, nodeIcon(object, true));
     });
-    connect(TreeView1, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* node) {
+    connect(TreeView1, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
         if (auto* object = nodeObject(node))
             node->setIcon(0, nodeIcon(object, false));
     });

@@ -13,10 +13,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QColor;
 class QFont;
+class QIcon;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -79,11 +81,14 @@ signals:
     void nodeChanged(QTreeWidgetItem* node);
 
 private:
+    struct NodeIcons;
+
     void TreeView1Change(QTreeWidgetItem* node);
     void loadBusinesses();
     void loadLevel(QTreeWidgetItem* node, const QVariant& business, const QVariant& parentId);
     void loadOnDemand(QTreeWidgetItem* node);
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, TDBObj* object);
+    QIcon nodeIcon(const TDBObj* object, bool expanded) const;
     QTreeWidgetItem* findCategory(const QList<QTreeWidgetItem*>& nodes, const QVariant& id, bool deep) const;
     QList<QTreeWidgetItem*> topNodes() const;
     void selectNode(QTreeWidgetItem* node);
@@ -102,6 +107,7 @@ private:
     QVariant m_marked;
     QList<TBsnObj> m_bsnList;
     NodeStyleHook m_styleHook;
+    std::unique_ptr<NodeIcons> m_icons;
 };
 
 // Two ids compare equal when both are Null or both hold the same number.

@@ -137,6 +137,8 @@ CREATE TABLE IF NOT EXISTS goods (
     last_updated bigint
 );
 CREATE UNIQUE INDEX IF NOT EXISTS goods_name_ci ON goods (id_ctg_goods, lower(name));
+-- Goods lists are read in Russian name order: a whole business's list needs no sort.
+CREATE INDEX IF NOT EXISTS goods_name_ru ON goods ((name COLLATE "ru-x-icu"), id_goods);
 -- A bar code names one goods item over all businesses.
 CREATE UNIQUE INDEX IF NOT EXISTS goods_barcode ON goods (btrim(barcode))
     WHERE btrim(coalesce(barcode, '')) <> '';

@@ -119,6 +119,23 @@ TEST_F(GoodsTest, GoodsListSelectors)
     EXPECT_EQ(list(R"(SELECT measurename || ':' || (lastupdated > 0) FROM "PL_GoodsGetProp"(901))"), "Штука:true");
 }
 
+// A business's whole list is read in Russian name order from the name index,
+// with no sort, and in the same order as a sort gives.
+TEST_F(GoodsTest, WholeListReadInRussianOrderFromTheIndex)
+{
+    PQclear(exec(R"(INSERT INTO goods (id_ctg_goods, name) VALUES (802, 'Apple'), (802, 'ёжик'), (804, 'Ель'),
+        (804, 'яблоко'), (802, '10 гвоздей'), (804, '9 гвоздей'), (805, 'Юла'))"));
+    const char* const sql = R"(SELECT name FROM "PL_GoodsGetList"(NULL, NULL, 101))";
+    const char* const expected = "10 гвоздей,9 гвоздей,Вода,ёжик,Ель,Мыло 100%,Рис,Сахар,яблоко,Apple";
+    PQclear(exec("SET enable_sort = off"));
+    EXPECT_EQ(list(sql), expected);
+    EXPECT_NE(
+        list(R"(EXPLAIN SELECT * FROM "PL_GoodsGetList"(NULL, NULL, 101))").find("goods_name_ru"), std::string::npos);
+    PQclear(exec("RESET enable_sort"));
+    PQclear(exec("SET enable_indexscan = off"));
+    EXPECT_EQ(list(sql), expected);
+}
+
 // The category tree stays a tree of one business; a category holding goods gets no
 // sub-categories, and a category is deleted only when empty.
 TEST_F(GoodsTest, CategoryTreeRules)
