@@ -19,6 +19,17 @@ inline PGconn* connectTo(const QByteArray& db)
     return PQconnectdbParams(keys, values, 0);
 }
 
+// Runs a statement; false (and the error printed) when it fails.
+inline bool execute(PGconn* c, const std::string& sql)
+{
+    PGresult* r = PQexec(c, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok)
+        std::fprintf(stderr, "%s: %s", sql.c_str(), PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+}
+
 // First value of the first row ("" when none; an error is printed).
 inline std::string scalar(PGconn* c, const std::string& sql)
 {
