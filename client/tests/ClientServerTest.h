@@ -190,6 +190,24 @@ protected:
         key.setInteger("FOpenDay", 0);
     }
 
+    // Both servers and the client's settings, message boxes recorded in boxes
+    // ("caption | text") and answered with answer; false when the test is
+    // skipped or has failed.
+    bool startClient()
+    {
+        if (!db)
+            return false;
+        startServers();
+        if (HasFatalFailure() || IsSkipped())
+            return false;
+        prepareClient();
+        DialogService::setHandler([this](const DialogRequest& r) {
+            boxes << r.caption + " | " + r.text;
+            return answer;
+        });
+        return true;
+    }
+
     // Logs the data module in with the name and password.
     void login(TDM& dm, const QString& name, const QString& password)
     {
@@ -205,6 +223,8 @@ protected:
         ASSERT_FALSE(dm.loginFailed()) << name.toStdString();
     }
 
+    QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
     quint16 qortPort = 0;
     quint16 mervixPort = 0;
     QTemporaryDir dir;

@@ -35,6 +35,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -42,6 +43,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -63,6 +65,25 @@ protected:
         ExecHook<TURLWizard>::hook = {};
         ExecHook<TCurRateUpdater>::hook = {};
         ClientServerTest::TearDown();
+    }
+
+    // How far the drawing in a row's first cell lies from the cell's centre,
+    // across the row (pixels); a large number when nothing is drawn.
+    static int checkBoxOffset(QTableWidget& grid, int row)
+    {
+        grid.resizeColumnToContents(0);
+        grid.setColumnWidth(0, 60);
+        const QRect cell = grid.visualItemRect(grid.item(row, 0));
+        const QImage image = grid.viewport()->grab(cell).toImage();
+        const QRgb background = image.pixel(1, 1);
+        int left = image.width(), right = -1;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x)
+                if (image.pixel(x, y) != background) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return right < 0 ? 1000 : std::abs((left + right) - (image.width() - 1)) / 2;
     }
 
     // Opens a list window through the main window's action: its frame, or
@@ -217,17 +238,8 @@ TEST_F(EndToEnd, ContactListThroughTheKit)
 // without right 9 is refused by the client and by the server.
 TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
 {
-    if (!db)
+    if (!startClient())
         return;
-    startServers();
-    if (HasFatalFailure() || IsSkipped())
-        return;
-    prepareClient();
-    QStringList boxes;
-    DialogService::setHandler([&](const DialogRequest& r) {
-        boxes << r.caption + " | " + r.text;
-        return QMessageBox::Yes;
-    });
     SetupRefData(ClientRegistry::instance());
     const QString td = QString::fromStdString(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
 
@@ -371,17 +383,8 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
 // are answered through their ExecModal hooks.
 TEST_F(EndToEnd, RatesFromAFixturePageThroughTheWizardAndTheUpdater)
 {
-    if (!db)
+    if (!startClient())
         return;
-    startServers();
-    if (HasFatalFailure() || IsSkipped())
-        return;
-    prepareClient();
-    QStringList boxes;
-    DialogService::setHandler([&](const DialogRequest& r) {
-        boxes << r.caption + " | " + r.text;
-        return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-    });
     SetupRefData(ClientRegistry::instance());
     const QString td = QString::fromStdString(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
     const std::string usd = scalar(
@@ -443,7 +446,9 @@ TEST_F(EndToEnd, RatesFromAFixturePageThroughTheWizardAndTheUpdater)
     PQclear(exec("INSERT INTO currency_url (name, url) VALUES ('Лишний', 'https://example.org/')"));
     list->Refresh->trigger();
     ASSERT_TRUE(list->dataSet()->locate("Name", QStringLiteral("Лишний")));
+    answer = QMessageBox::Ok;
     list->aDel->trigger();
+    answer = QMessageBox::Yes;
     EXPECT_TRUE(boxes.contains("Внимание | Удалить данное значение?"));
     EXPECT_FALSE(list->dataSet()->locate("Name", QStringLiteral("Лишний")));
     EXPECT_EQ(scalar("SELECT count(*) FROM currency_url WHERE name = 'Лишний'"), "0");
@@ -472,6 +477,7 @@ TEST_F(EndToEnd, RatesFromAFixturePageThroughTheWizardAndTheUpdater)
         EXPECT_FALSE(u.btnOk->isEnabled());
         u.aSelectAll->trigger();
         EXPECT_TRUE(u.btnOk->isEnabled());
+        EXPECT_LE(checkBoxOffset(*u.StringGridRates, 0), 1) << "the check box is centred in its cell";
         u.btnOk->click();
         return u.result();
     };

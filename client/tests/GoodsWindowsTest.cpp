@@ -57,16 +57,8 @@ protected:
     // Both servers, the client's settings and boxes and errors recorded; false when skipped.
     bool start()
     {
-        if (!db)
+        if (!startClient())
             return false;
-        startServers();
-        if (HasFatalFailure() || IsSkipped())
-            return false;
-        prepareClient();
-        DialogService::setHandler([this](const DialogRequest& r) {
-            boxes << r.caption + " | " + r.text;
-            return answer;
-        });
         recordErrors();
         td = number("SELECT id_business FROM business WHERE name = 'Торговый дом'");
         return true;
@@ -106,9 +98,7 @@ protected:
         return out;
     }
 
-    QStringList boxes;
     QStringList errors;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
     int td = 0;
 };
 
@@ -497,7 +487,7 @@ TEST_F(GoodsWindows, FinderMatchingRules)
     EXPECT_EQ(TWareFinder::instance(), nullptr); // closed after the pick
 }
 
-// The goods list from the main window's "Каталоги": categories with
+// The goods list window "Товары": categories with
 // sub-categories show them, goods with their stock, the name filter, the
 // search by bar code and by generated code, and the deletes.
 TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
@@ -513,9 +503,7 @@ TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
     form.show();
     recordErrors(); // the main window installed its own handler
     ASSERT_TRUE(form.action("aCat")->isEnabled());
-    for (const CatalogueSection& section : ClientRegistry::instance().catalogueSections())
-        if (section.caption == QStringLiteral("Товары"))
-            section.open();
+    ShowWareList();
     TWareList* window = TWareList::instance();
     ASSERT_NE(window, nullptr) << errors.join(" / ").toStdString();
     TfWare& ware = *window->fWare;

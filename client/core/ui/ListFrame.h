@@ -68,6 +68,8 @@ public:
     // Reads the grid layout and the remembered business under the host
     // window's name; they are written back when the frame is destroyed.
     void loadState(const QString& hostName);
+    // Puts the remembered business into the selector.
+    void chooseRememberedBusiness();
 
 protected:
     // --- what a list window declares --------------------------------------

@@ -28,16 +28,22 @@ QList<TListWindow*> openWindows()
 
 } // namespace
 
-TListWindow::TListWindow(const QString& name, const QString& caption, TListFrame* frame)
-    : m_frame(frame)
+TListWindow::TListWindow(const QString& name, const QString& caption, QWidget* content)
+    : m_content(content)
 {
     setObjectName(name);
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose, true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frame);
-    frame->loadState(name);
+    layout->addWidget(content);
+    if (TListFrame* list = frame())
+        list->loadState(name);
+}
+
+TListFrame* TListWindow::frame() const
+{
+    return qobject_cast<TListFrame*>(m_content);
 }
 
 TListWindow* TListWindow::bringForward(const QString& name)

@@ -1,8 +1,9 @@
 #pragma once
 
-// The window that hosts a list frame: a maximised child of the main
-// window's MDI area (a window of its own when there is no main window),
-// open at most once under its name and freed when closed.
+// The window that hosts a list frame (or another window's content): a
+// maximised child of the main window's MDI area (a window of its own when
+// there is no main window), open at most once under its name and freed when
+// closed.
 
 #include <QWidget>
 
@@ -15,9 +16,11 @@ class TListWindow : public QWidget {
 
 public:
     // name: the window's class name of the settings keys ("TCurrencyList").
-    TListWindow(const QString& name, const QString& caption, TListFrame* frame);
+    TListWindow(const QString& name, const QString& caption, QWidget* content);
 
-    TListFrame* frame() const { return m_frame; }
+    // The hosted list frame; nullptr when the content is not one.
+    TListFrame* frame() const;
+    QWidget* content() const { return m_content; }
 
     // The open window of this name, maximised and brought to the front;
     // nullptr when none is open.
@@ -26,7 +29,7 @@ public:
     void showChild();
 
 private:
-    TListFrame* m_frame;
+    QWidget* m_content;
 };
 
 } // namespace qrt::client
