@@ -8,6 +8,7 @@ void SetupRefData(ClientRegistry& registry)
 {
     registry.addOpener(QStringLiteral("aShowCurrencyList"), [] { ShowCurrencyList(); });
     registry.hooks.editCurrency = EditCurrency;
+    registry.addOpener(QStringLiteral("aCat"), [] { ShowCANavigator(); });
 }
 
 } // namespace qrt::client

@@ -3,11 +3,18 @@
 // The reference data subsystem as the other folders see it: its set-up
 // function and the windows and frames others open or embed.
 
+#include "frCaNavigator.h"
 #include "frCurProp.h"
 #include "frCurSelector.h"
 #include "uCurProp.h"
 #include "uCurSelectorForm.h"
 #include "uCurrencyList.h"
+#include "frRepSelector.h"
+#include "uCAGroupSelect.h"
+#include "uCANavigatorForm.h"
+#include "uCASelector.h"
+#include "uCntrAgentProp.h"
+#include "uReprProp.h"
 
 namespace qrt::client {
 

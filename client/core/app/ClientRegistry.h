@@ -15,6 +15,8 @@ class QWidget;
 
 namespace qrt::client {
 
+struct TParamBlnc;
+
 // Services that a later subsystem provides; empty until it registers them.
 struct ClientHooks {
     // The accrual generation window (automatic operations).
@@ -26,6 +28,8 @@ struct ClientHooks {
     std::function<void(int operId)> refreshArcOper;
     // The currency card: true after a save, with the saved id in currencyId.
     std::function<bool(QVariant& currencyId, const QVariant& business)> editCurrency;
+    // The mutual settlements report for a filter.
+    std::function<void(const TParamBlnc& filter)> showBalance;
 };
 
 struct ActionOpener {

@@ -74,6 +74,7 @@ bool TCardFrame::saveCard()
         QVariant id;
         RunInServerTrans(DM().rsCA(), [&] { id = writeToServer(); });
         m_id = id;
+        savedToServer();
         return true;
     } catch (const SilentAbort&) {
         return false;

@@ -19,6 +19,7 @@
 
 class QAction;
 class QHBoxLayout;
+class QLineEdit;
 class QMenu;
 class QToolBar;
 
@@ -68,6 +69,9 @@ public:
     // window's name; they are written back when the frame is destroyed.
     void loadState(const QString& hostName);
 
+    // The edit of the name filter (nullptr without one).
+    QLineEdit* nameFilterEdit() const { return m_nameEdit; }
+
 protected:
     // --- what a list window declares --------------------------------------
     // The provider of the application server and the key field of a record.
@@ -81,6 +85,18 @@ protected:
     // The business selector "Бизнес:" at the left of the tool bar, listing
     // the businesses that grant the right (all when null).
     void addBusinessSelector(const QVariant& right = QVariant());
+    // The panel "Наименование:" above the grid: a row passes while the
+    // trimmed text occurs in the field, without letter case.
+    void addNameFilter(const QString& field);
+    // Dragging a row of the grid with the left button carries the frame's
+    // class, the row's key and its business (RowDrag) to group trees.
+    void setRowDragSource(const QString& businessField);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Asks to delete (questionMany with the number of marked rows, questionOne
+    // when none is marked), calls the member with the key of each marked row
+    // or of the current one, and re-reads; a refusal after several rows went
+    // adds how many were deleted before it.
+    void deleteRows(const QString& member, const QString& questionOne, const QString& questionMany);
 
     // --- state ------------------------------------------------------------
     // Chooses the business of the list: -1 takes the remembered business,
@@ -93,6 +109,7 @@ protected:
 private:
     void saveState();
     void runDefaultAction();
+    void applyNameFilter();
 
     ClientDataSet m_cds;
     QString m_keyField;
@@ -107,6 +124,9 @@ private:
     QMenu* m_popup = nullptr;
     QAction* m_default = nullptr;
     QList<std::pair<QAction*, std::function<bool()>>> m_rules;
+    QLineEdit* m_nameEdit = nullptr;
+    QString m_nameField;
+    QString m_dragBusinessField;
 };
 
 } // namespace qrt::client

@@ -28,16 +28,18 @@ QList<TListWindow*> openWindows()
 
 } // namespace
 
-TListWindow::TListWindow(const QString& name, const QString& caption, TListFrame* frame)
-    : m_frame(frame)
+TListWindow::TListWindow(const QString& name, const QString& caption, QWidget* content)
+    : m_frame(qobject_cast<TListFrame*>(content))
+    , m_content(content)
 {
     setObjectName(name);
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose, true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frame);
-    frame->loadState(name);
+    layout->addWidget(content);
+    if (m_frame)
+        m_frame->loadState(name);
 }
 
 TListWindow* TListWindow::bringForward(const QString& name)

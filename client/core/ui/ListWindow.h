@@ -15,9 +15,12 @@ class TListWindow : public QWidget {
 
 public:
     // name: the window's class name of the settings keys ("TCurrencyList").
-    TListWindow(const QString& name, const QString& caption, TListFrame* frame);
+    // The content is a list frame, or any frame that keeps its own state.
+    TListWindow(const QString& name, const QString& caption, QWidget* content);
 
+    // The list frame shown; nullptr for other content.
     TListFrame* frame() const { return m_frame; }
+    QWidget* content() const { return m_content; }
 
     // The open window of this name, maximised and brought to the front;
     // nullptr when none is open.
@@ -27,6 +30,7 @@ public:
 
 private:
     TListFrame* m_frame;
+    QWidget* m_content;
 };
 
 } // namespace qrt::client

@@ -1,0 +1,214 @@
+#pragma once
+
+// A scratch database with the demo data, the real svc_Qort and svc_Mervix on
+// free loopback ports, and a client configured for them.
+
+#include "TestDatabase.h"
+
+#include "BsnSelector.h"
+#include "CardFrame.h"
+#include "ClientRegistry.h"
+#include "DialogService.h"
+#include "RegistrySettings.h"
+#include "uDM.h"
+#include "uLogIn.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace qrt::client::test {
+
+inline const char* const kAdminPassword = "Демо-пароль 1";
+
+inline quint16 freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+inline bool waitForPort(quint16 port, QProcess& process)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (process.state() == QProcess::NotRunning)
+            return false;
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        if (probe.waitForConnected(100))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// The build folder's root and the sources' root (from CMakeCache.txt).
+inline QDir buildRoot()
+{
+    QDir d(QCoreApplication::applicationDirPath());
+    d.cdUp();
+    d.cdUp();
+    return d;
+}
+
+inline QString sourceRoot()
+{
+    QFile cache(buildRoot().filePath("CMakeCache.txt"));
+    if (!cache.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QRegularExpression re(QStringLiteral("^CMAKE_HOME_DIRECTORY:INTERNAL=(.*)$"));
+    while (!cache.atEnd()) {
+        const auto m = re.match(QString::fromUtf8(cache.readLine()).trimmed());
+        if (m.hasMatch())
+            return m.captured(1);
+    }
+    return {};
+}
+
+inline void writeFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
+    f.write(text.toUtf8());
+}
+
+class RealServersTest : public qrt::test::DatabaseTest {
+protected:
+    void TearDown() override
+    {
+        TLogInForm::setExecHook({});
+        TBsnSelector::setExecHook({});
+        TCardDialog::setExecHook({});
+        ClientRegistry::instance().clear();
+        DialogService::setHandler({});
+        SetRegistryFile({});
+        SetClientIniPath({});
+        for (QProcess* p : {&qort, &mervix})
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(5000))
+                    p->kill();
+                p->waitForFinished(2000);
+            }
+        DatabaseTest::TearDown();
+    }
+
+    // Missing pieces skip, or fail when the database is required.
+    void missing(const QString& what)
+    {
+        if (cluster.required)
+            FAIL() << what.toStdString();
+        GTEST_SKIP() << what.toStdString();
+    }
+
+    void loadDemoData(const QString& root)
+    {
+        const QByteArray pw(kAdminPassword);
+        const char* params[] = {pw.constData()};
+        PGresult* r = PQexecParams(
+            conn, "SELECT set_config('qrt.demo_admin_password', $1, false)", 1, nullptr, params, nullptr, nullptr, 0);
+        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+        QDir demo(QDir(root).filePath("db/demo"));
+        const QStringList files = demo.entryList({"*.sql"}, QDir::Files, QDir::Name);
+        ASSERT_FALSE(files.isEmpty());
+        for (const QString& name : files) {
+            QFile f(demo.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            PQclear(PQexec(conn, "SET client_min_messages = warning"));
+            r = PQexec(conn, f.readAll().constData());
+            const auto status = PQresultStatus(r);
+            EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+                << name.toStdString() << ": " << PQresultErrorMessage(r);
+            PQclear(r);
+        }
+    }
+
+    // The demo data and both servers on free loopback ports, each with its own settings folder.
+    void startServers()
+    {
+        const QString qortPath = buildRoot().filePath("server/svc_Qort");
+        const QString mervixPath = buildRoot().filePath("filtersrv/svc_Mervix");
+        const QString root = sourceRoot();
+        if (!QFile::exists(qortPath) || !QFile::exists(mervixPath) || root.isEmpty())
+            return missing("svc_Qort, svc_Mervix or the sources are missing");
+        loadDemoData(root);
+        ASSERT_FALSE(HasFatalFailure());
+
+        // Both servers on free loopback ports, each with its own settings folder.
+        qortPort = freePort();
+        mervixPort = freePort();
+        const QString qortDir = dir.filePath("qort");
+        const QString mervixDir = dir.filePath("mervix");
+        QDir().mkpath(qortDir);
+        QDir().mkpath(mervixDir);
+        writeFile(qortDir + "/svc_Qort.conf",
+            QStringLiteral("[Server]\nListen=127.0.0.1:%1\n[Install]\nDefaultServer=%2,%3\nCatalog=%4\nLogin=%5\n"
+                           "DefaultPassword=x\n")
+                .arg(qortPort)
+                .arg(cluster.host, cluster.port, db->name(), cluster.user));
+        writeFile(mervixDir + "/svc_Mervix.ini",
+            QStringLiteral("[Database]\nhost=%1\nport=%2\ndbname=%3\nuser=%4\n")
+                .arg(cluster.host, cluster.port, db->name(), cluster.user));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", dir.path());
+        env.insert("XDG_RUNTIME_DIR", dir.path());
+        for (QProcess* p : {&qort, &mervix}) {
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedChannels);
+        }
+        qort.start(
+            qortPath, {"--service", "--config", qortDir, "--listen", QStringLiteral("127.0.0.1:%1").arg(qortPort)});
+        mervix.start(mervixPath, {"--config", mervixDir, "--listen", QStringLiteral("127.0.0.1:%1").arg(mervixPort)});
+        ASSERT_TRUE(waitForPort(qortPort, qort)) << "svc_Qort does not serve";
+        ASSERT_TRUE(waitForPort(mervixPort, mervix)) << "svc_Mervix does not serve";
+    }
+
+    // The client's INI names both servers; the splash and the day reminder are off.
+    void prepareClient()
+    {
+        SetRegistryFile(dir.filePath("reg.ini"));
+        SetClientIniPath(dir.filePath("Vexlor_QRT.ini"));
+        writeFile(dir.filePath("Vexlor_QRT.ini"),
+            QStringLiteral("[AppServer]\nHostName=127.0.0.1\nPort=%1\nFilterPort=%2\nDBName=%3\n")
+                .arg(qortPort)
+                .arg(mervixPort)
+                .arg(db->name()));
+        RegKey key(QString::fromLatin1(kRegRoot));
+        key.setInteger("ShowSplash", 0);
+        key.setInteger("FOpenDay", 0);
+    }
+
+    // Logs the data module in with the name and password.
+    void login(TDM& dm, const QString& name, const QString& password)
+    {
+        int attempts = 0;
+        TLogInForm::setExecHook([&](TLogInForm& f) {
+            if (++attempts > 1)
+                return false;
+            f.edName->setText(name);
+            f.edPassword->setText(password);
+            return true;
+        });
+        dm.DataModuleCreate();
+        ASSERT_FALSE(dm.loginFailed()) << name.toStdString();
+    }
+
+    quint16 qortPort = 0;
+    quint16 mervixPort = 0;
+    QTemporaryDir dir;
+    QProcess qort;
+    QProcess mervix;
+};
+
+} // namespace qrt::client::test
