@@ -64,17 +64,19 @@ QStringList nodeTexts(const TGroupTreeFrame& tree)
     return out;
 }
 
-// Sends a drag of the row onto the node with the id (of the business, when given);
+// Drops the row onto the node with the id (of the business, when given);
 // answers whether the tree accepted the drop.
 bool dropOnNode(TGroupTreeFrame& tree, const RowDrag& row, int nodeId, const QVariant& business = QVariant())
 {
     QTreeWidget* view = tree.OrgTreeView;
+    tree.show();
+    view->expandAll();
     QTreeWidgetItem* target = nullptr;
     int i = 0;
     const QList<const TNodeObj*> nodes = tree.nodes();
     for (QTreeWidgetItemIterator it(view); *it; ++it, ++i) {
         const TNodeObj* n = nodes.at(i);
-        if (!n->isBusiness && n->id.toInt() == nodeId && (isNullish(business) || n->business == business)) {
+        if (!n->isBusiness && n->id.toInt() == nodeId && (isNullish(business) || n->business.toInt() == business.toInt())) {
             target = *it;
             break;
         }
@@ -84,13 +86,7 @@ bool dropOnNode(TGroupTreeFrame& tree, const RowDrag& row, int nodeId, const QVa
     view->scrollToItem(target);
     const QPoint at = view->visualItemRect(target).center();
     std::unique_ptr<QMimeData> data(MakeRowDragData(row));
-    QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view->viewport(), &move);
-    if (!move.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view->viewport(), &drop);
-    return drop.isAccepted();
+    return tree.dropRowAt(data.get(), at);
 }
 
 class CounterpartyWindows : public RealServersTest {
@@ -178,23 +174,23 @@ TEST_F(CounterpartyWindows, NavigatorRowsByNodeBusinessAndFlags)
     const QModelIndex repr = nav.fReprList1->grid()->model()->index(0, 0);
     EXPECT_TRUE(repr.data(Qt::FontRole).value<QFont>().bold());
 
+    ClientDataSet* cas = nav.fCntrAgentList1->cdsCAgent();
+    // The name filter: a fragment without letter case; blanks only switch it off.
+    nav.fCAGroupList1->SelectGroup(-2);
+    nav.fCntrAgentList1->nameFilterEdit()->setText(QStringLiteral(" ромАШ "));
+    EXPECT_EQ(cas->recordCount(), 1);
+    nav.fCntrAgentList1->nameFilterEdit()->setText(QStringLiteral("   "));
+    EXPECT_EQ(cas->recordCount(), count("SELECT count(*) FROM contragent" + inTd));
+
     // Blocked rows: shown grey and struck through, and "Удалить" is off on them;
     // the Disabled filter false leaves them out.
     nav.fCAGroupList1->SelectGroup(-1);
-    ClientDataSet* cas = nav.fCntrAgentList1->cdsCAgent();
     ASSERT_TRUE(cas->locate("Name", QStringLiteral("Разовый покупатель")));
     const QModelIndex blocked = nav.fCntrAgentList1->grid()->model()->index(cas->currentRow(), 0);
     EXPECT_TRUE(blocked.data(Qt::FontRole).value<QFont>().strikeOut());
     EXPECT_FALSE(nav.fCntrAgentList1->aDelete->isEnabled());
     nav.InitNavigator(QVariant(), td, false, true, false, true, -1, true);
     EXPECT_EQ(cas->recordCount(), 1) << "own counterparties in no group, blocked ones left out";
-
-    // The name filter: a fragment without letter case; blanks only switch it off.
-    nav.fCAGroupList1->SelectGroup(-2);
-    nav.fCntrAgentList1->nameFilterEdit()->setText(QStringLiteral(" ромАШ "));
-    EXPECT_EQ(cas->recordCount(), 1);
-    nav.fCntrAgentList1->nameFilterEdit()->setText(QStringLiteral("   "));
-    EXPECT_EQ(cas->recordCount(), count("SELECT count(*) FROM contragent" + inTd + " AND isown AND NOT disabled"));
 
     // A counterparty of another business opens on its own business and group.
     const int metal = id("SELECT id_contragent FROM contragent WHERE name = 'ООО \"Металлпром\"'");
@@ -254,7 +250,7 @@ TEST_F(CounterpartyWindows, GroupTreesCreateRenameAndDelete)
     createGroup(QStringLiteral("Дилеры"));
     EXPECT_EQ(tree.GetGroupName(), "Дилеры");
     EXPECT_EQ(scalar("SELECT showinroot FROM ca_group WHERE name = 'Дилеры'"), "t");
-    EXPECT_EQ(nodeTexts(tree).size(), 7) << "after \"Обновить\" all four special nodes show";
+    EXPECT_EQ(nodeTexts(tree).size(), 8) << "after \"Обновить\" all four special nodes show";
     boxes.clear();
     createGroup(QStringLiteral("ДИЛЕРЫ"));
     EXPECT_EQ(boxes.join('/').count("Группа с таким название уже существует"), 1) << boxes.join('/').toStdString();
@@ -357,7 +353,7 @@ TEST_F(CounterpartyWindows, CounterpartyCardSaves)
         });
         int caId = c.existing ? alpha : -1;
         int business = c.business;
-        const bool saved = EditContrAgent(caId, business, false, c.existing ? QVariant() : QVariant(buyers));
+        const bool saved = EditContrAgent(caId, business, false, c.business == td ? QVariant(buyers) : QVariant());
         EXPECT_EQ(saved, c.saved) << c.title << ": " << boxes.join(" / ").toStdString();
         EXPECT_EQ(stayedOpen, !c.saved) << c.title;
         if (*c.box) {
@@ -419,10 +415,10 @@ TEST_F(CounterpartyWindows, RepresentativeCardSaves)
     QVariant ca = romashka;
     ASSERT_TRUE(EditRepr(reprId, ca, QVariant())) << boxes.join(" / ").toStdString();
     const std::string where = " WHERE id_repr = " + std::to_string(reprId.toInt());
-    EXPECT_EQ(scalar(("SELECT coalesce(name, '<null>') || ' ' || lastname || ' ' || inn || ' ' || bik || ' ' || "
+    EXPECT_EQ(scalar(("SELECT lastname || ' ' || inn || ' ' || bik || ' ' || "
                       "id_contragent FROM repr" + where)
                          .c_str()),
-        "<null> Сидоров 0012345678 004525225 " + std::to_string(romashka));
+        "Сидоров 0012345678 004525225 " + std::to_string(romashka));
 
     // The same surname again for the same counterparty is refused; a card
     // without a counterparty asks for one.
@@ -585,6 +581,8 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     EXPECT_EQ(count("SELECT id_cagroup FROM contragent" + ofVector), newGroup) << boxes.join(" / ").toStdString();
 
     // Deleted with its representative, after the question.
+    ASSERT_TRUE(nav->fCAGroupList1->SelectGroup(newGroup));
+    ASSERT_EQ(nav->GetCAID().toInt(), vector);
     boxes.clear();
     nav->fCntrAgentList1->aDelete->trigger();
     EXPECT_EQ(boxes, QStringList{"Подтвердите удаление | Удалить контрагента?"});

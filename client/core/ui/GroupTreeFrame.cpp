@@ -139,32 +139,20 @@ protected:
     }
     void dragMoveEvent(QDragMoveEvent* e) override
     {
-        const TNodeObj* node = nodeAt(e->position().toPoint());
-        const auto drag = ReadRowDragData(e->mimeData());
-        if (node && drag && m_frame->acceptsDrop(*drag, *node))
+        if (m_frame->canDropRow(e->mimeData(), e->position().toPoint()))
             e->acceptProposedAction();
         else
             e->ignore();
     }
     void dropEvent(QDropEvent* e) override
     {
-        const TNodeObj* node = nodeAt(e->position().toPoint());
-        const auto drag = ReadRowDragData(e->mimeData());
-        if (!node || !drag || !m_frame->acceptsDrop(*drag, *node)) {
+        if (m_frame->dropRowAt(e->mimeData(), e->position().toPoint()))
+            e->acceptProposedAction();
+        else
             e->ignore();
-            return;
-        }
-        e->acceptProposedAction();
-        const TNodeObj target = *node;
-        ActionGuard::run([&] { m_frame->dropRow(*drag, target); });
     }
 
 private:
-    const TNodeObj* nodeAt(QPoint p) const
-    {
-        QTreeWidgetItem* item = itemAt(p);
-        return item ? &nodeItem(item)->obj : nullptr;
-    }
     TGroupTreeFrame* m_frame;
 };
 
@@ -215,6 +203,23 @@ const TNodeObj* TGroupTreeFrame::selectedNode() const
 {
     QTreeWidgetItem* item = OrgTreeView->currentItem();
     return item ? &nodeItem(item)->obj : nullptr;
+}
+
+bool TGroupTreeFrame::canDropRow(const QMimeData* data, const QPoint& at) const
+{
+    QTreeWidgetItem* item = OrgTreeView->itemAt(at);
+    const auto drag = ReadRowDragData(data);
+    return item && drag && acceptsDrop(*drag, nodeItem(item)->obj);
+}
+
+bool TGroupTreeFrame::dropRowAt(const QMimeData* data, const QPoint& at)
+{
+    if (!canDropRow(data, at))
+        return false;
+    const TNodeObj target = nodeItem(OrgTreeView->itemAt(at))->obj;
+    const RowDrag drag = *ReadRowDragData(data);
+    ActionGuard::run([&] { dropRow(drag, target); });
+    return true;
 }
 
 QVariant TGroupTreeFrame::GetGroupID() const
@@ -276,7 +281,7 @@ void TGroupTreeFrame::updateActions()
 {
     const TNodeObj* node = selectedNode();
     const bool group = node && !node->isBusiness && node->id.toInt() >= 0;
-    aNew->setEnabled(m_creatable && node);
+    aNew->setEnabled(node != nullptr);
     aProperty->setEnabled(group);
     aDelete->setEnabled(group && node->count == 0);
     aRefreshe->setEnabled(node != nullptr);
@@ -355,6 +360,7 @@ void TGroupTreeFrame::buildTree(const QVariant& business, const QList<SpecialNod
         OrgTreeView->setUpdatesEnabled(true);
     }
     currentChanged();
+    aNew->setEnabled(m_creatable);
 }
 
 void TGroupTreeFrame::fillBusiness(QTreeWidgetItem* parent, const QVariant& business, const QList<SpecialNode>& specials)

@@ -108,6 +108,11 @@ public:
 
     void updateActions();
 
+    // Whether a row dragged over the point of the tree's viewport may drop
+    // there, and the drop itself (false when refused).
+    bool canDropRow(const QMimeData* data, const QPoint& at) const;
+    bool dropRowAt(const QMimeData* data, const QPoint& at);
+
 signals:
     // The selection moved (after the change delay).
     void selectionChanged();
