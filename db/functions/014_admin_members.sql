@@ -214,7 +214,8 @@ END;
 $$;
 
 -- Units of measure: administrator or right 10 in the unit's business. A unit
--- without a base unit has coefficient 1; a derived unit needs one above 0.
+-- without a base unit has coefficient 1; a derived unit needs one above 0; a
+-- unit in use is not deleted, and the refusal names what uses it.
 CREATE OR REPLACE FUNCTION "ADM_SetMeasureInfo"(INOUT p_new_id integer DEFAULT NULL, p_act integer DEFAULT NULL,
                                                 p_id integer DEFAULT NULL, p_name text DEFAULT NULL,
                                                 p_shortname text DEFAULT NULL, p_id_basemeasure integer DEFAULT NULL,
@@ -265,6 +266,9 @@ BEGIN
             RAISE EXCEPTION 'Неизвестное действие %', p_act;
         END IF;
     EXCEPTION WHEN foreign_key_violation THEN
+        IF p_act = 2 THEN
+            PERFORM ref_raise_in_use('Единица измерения', ref_usage('measure', ARRAY[p_id]));
+        END IF;
         RAISE EXCEPTION 'Единица измерения используется и не может быть удалена или изменена так';
     END;
 END;
@@ -380,7 +384,8 @@ BEGIN
         DELETE FROM business b WHERE b.id_business = p_id_business;
     EXCEPTION WHEN foreign_key_violation THEN
         GET STACKED DIAGNOSTICS v_table = TABLE_NAME;
-        RAISE EXCEPTION 'Бизнес не удалось стереть: его данные еще используются (таблица %)', v_table;
+        RAISE EXCEPTION 'Бизнес не удалось стереть: его данные еще используются (%)',
+            coalesce(obj_description(to_regclass(v_table), 'pg_class'), v_table);
     END;
     FOREACH v_id IN ARRAY coalesce(v_measures, '{}') LOOP
         BEGIN

@@ -194,7 +194,7 @@ END;
 $$;
 
 -- Delete a counterparty with its representatives, comments and contacts; refused
--- while operations or other records refer to them.
+-- while operations or other records refer to them, naming what does.
 CREATE OR REPLACE FUNCTION "CA_ContrAgentDel"(p_id_contragent integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -206,7 +206,9 @@ BEGIN
     DELETE FROM contragent c WHERE c.id_contragent = p_id_contragent;
     RETURN 1;
 EXCEPTION WHEN foreign_key_violation THEN
-    RAISE EXCEPTION 'Контрагент используется, удаление невозможно';
+    PERFORM ref_raise_in_use('Контрагент', nullif(concat_ws(', ',
+        ref_usage('contragent', ARRAY[p_id_contragent], true, 'repr'),
+        ref_usage('repr', ARRAY(SELECT r.id_repr FROM repr r WHERE r.id_contragent = p_id_contragent))), ''));
 END;
 $$;
 
@@ -400,7 +402,7 @@ END;
 $$;
 
 -- Delete a representative with its comments and contacts; refused while operations
--- or other records refer to it.
+-- or other records refer to it, naming what does.
 CREATE OR REPLACE FUNCTION "CA_ReprDel"(p_id_repr integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -411,7 +413,7 @@ BEGIN
     DELETE FROM repr r WHERE r.id_repr = p_id_repr;
     RETURN 1;
 EXCEPTION WHEN foreign_key_violation THEN
-    RAISE EXCEPTION 'Представитель используется, удаление невозможно';
+    PERFORM ref_raise_in_use('Представитель', ref_usage('repr', ARRAY[p_id_repr]));
 END;
 $$;
 

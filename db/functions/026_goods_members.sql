@@ -91,7 +91,7 @@ BEGIN
     DELETE FROM ctg_goods c WHERE c.id_ctg_goods = p_id_ctg_goods;
     RETURN 1;
 EXCEPTION WHEN foreign_key_violation THEN
-    RAISE EXCEPTION 'Категория используется, удаление невозможно';
+    PERFORM ref_raise_in_use('Категория', ref_usage('ctg_goods', ARRAY[p_id_ctg_goods]));
 END;
 $$;
 
@@ -231,7 +231,7 @@ END;
 $$;
 
 -- Delete a goods item with its measures; refused while operations or other records
--- refer to it.
+-- refer to it, naming what does.
 CREATE OR REPLACE FUNCTION "PL_GoodsDel"(p_id_goods integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -243,7 +243,7 @@ BEGIN
     DELETE FROM goods g WHERE g.id_goods = p_id_goods;
     RETURN 1;
 EXCEPTION WHEN foreign_key_violation THEN
-    RAISE EXCEPTION 'Товар используется в операциях, удаление невозможно';
+    PERFORM ref_raise_in_use('Товар', ref_usage('goods', ARRAY[p_id_goods]));
 END;
 $$;
 

@@ -69,7 +69,7 @@ BEGIN
     EXECUTE format('DELETE FROM %I WHERE %I = $1', p_table, p_id_col) USING p_id;
     RETURN 1;
 EXCEPTION WHEN foreign_key_violation THEN
-    RAISE EXCEPTION 'Группа используется, удаление невозможно';
+    PERFORM ref_raise_in_use('Группа', ref_usage(p_table::regclass, ARRAY[p_id]));
 END;
 $$;
 
@@ -306,7 +306,8 @@ EXCEPTION WHEN unique_violation THEN
 END;
 $$;
 
--- Delete an account; refused while operations or other records refer to it.
+-- Delete an account with its permits; refused while operations or other records
+-- refer to it, naming what does.
 CREATE OR REPLACE FUNCTION "Acc_Del"(p_id_acc integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -318,7 +319,7 @@ BEGIN
     DELETE FROM acc a WHERE a.id_acc = p_id_acc;
     RETURN 1;
 EXCEPTION WHEN foreign_key_violation THEN
-    RAISE EXCEPTION 'Счет используется, удаление невозможно';
+    PERFORM ref_raise_in_use('Счет', ref_usage('acc', ARRAY[p_id_acc]));
 END;
 $$;
 
@@ -354,7 +355,8 @@ EXCEPTION WHEN unique_violation THEN
 END;
 $$;
 
--- Delete a production unit; refused while operations or other records refer to it.
+-- Delete a production unit; refused while operations or other records refer to it,
+-- naming what does.
 CREATE OR REPLACE FUNCTION "MN_Del"(p_id_manufact integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -365,7 +367,7 @@ BEGIN
     DELETE FROM manufact m WHERE m.id_manufact = p_id_manufact;
     RETURN 1;
 EXCEPTION WHEN foreign_key_violation THEN
-    RAISE EXCEPTION 'Производство используется, удаление невозможно';
+    PERFORM ref_raise_in_use('Производство', ref_usage('manufact', ARRAY[p_id_manufact]));
 END;
 $$;
 
@@ -401,7 +403,8 @@ EXCEPTION WHEN unique_violation THEN
 END;
 $$;
 
--- Delete a warehouse; refused while operations or other records refer to it.
+-- Delete a warehouse; refused while operations or other records refer to it,
+-- naming what does.
 CREATE OR REPLACE FUNCTION "WH_Del"(p_id_warehouse integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -412,7 +415,7 @@ BEGIN
     DELETE FROM warehouse w WHERE w.id_warehouse = p_id_warehouse;
     RETURN 1;
 EXCEPTION WHEN foreign_key_violation THEN
-    RAISE EXCEPTION 'Склад используется, удаление невозможно';
+    PERFORM ref_raise_in_use('Склад', ref_usage('warehouse', ARRAY[p_id_warehouse]));
 END;
 $$;
 

@@ -52,17 +52,20 @@ $$;
 
 -- Whether the session user may see the operations of a business: it is one of
 -- his businesses (qrt_user_businesses, asked for that business alone), or he is
--- an administrator, who may change operations anywhere.
+-- an administrator, who may change operations anywhere. PL/pgSQL, so the plan
+-- stays cached in the session.
 CREATE OR REPLACE FUNCTION op_visible(p_id_business integer) RETURNS boolean
-LANGUAGE sql STABLE AS $$
-    SELECT qrt_is_admin() OR EXISTS (
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN qrt_is_admin() OR EXISTS (
         SELECT 1
         FROM users u
         JOIN user_group_member m ON m.id_user = u.id_user
         JOIN user_group g ON g.id_group = m.id_group AND NOT g.disabled
         JOIN group_right r ON r.id_group = g.id_group AND r.id_business = p_id_business
         JOIN business b ON b.id_business = p_id_business AND NOT b.disabled
-        WHERE u.id_user = qrt_session_user() AND NOT u.disabled)
+        WHERE u.id_user = qrt_session_user() AND NOT u.disabled);
+END;
 $$;
 
 -- Whether the session user may see an operation: its business is his and, for
@@ -440,7 +443,8 @@ $$;
 -- stored side is what arrives; what the arguments do not carry (creator, date,
 -- visa, replication origin) is kept: visas change only through their own
 -- functions. The business cannot change; an approved operation is changed only
--- by a holder of its visa right, and its stock is checked again.
+-- by a holder of its visa right, and its stock is checked again both ways (what
+-- it takes, and what it brought that later operations took).
 CREATE OR REPLACE FUNCTION "OP_OperEdit_v2"(
     p_id_oper integer DEFAULT NULL, p_opervid integer DEFAULT NULL, p_id_business integer DEFAULT NULL,
     p_correct boolean DEFAULT NULL, p_opertypein boolean DEFAULT NULL, p_id_currencyoper integer DEFAULT NULL,
@@ -475,9 +479,11 @@ LANGUAGE plpgsql AS $$
 DECLARE
     o oper%ROWTYPE;
     v oper%ROWTYPE;
+    v_keys integer[];
 BEGIN
     o := op_lock(p_id_oper);
     PERFORM op_require_changeable(o);
+    v_keys := op_incoming_keys(o.id_oper);
     IF p_id_business IS DISTINCT FROM o.id_business THEN
         RAISE EXCEPTION 'Операцию нельзя перенести в другой бизнес';
     END IF;
@@ -527,6 +533,7 @@ BEGIN
     IF o.checkdate IS NOT NULL THEN
         PERFORM op_post(o.id_oper);
     END IF;
+    PERFORM op_require_stock_kept(v_keys, o.datecreate, 'изменить операцию');
     RETURN 1;
 END;
 $$;
@@ -571,17 +578,21 @@ END;
 $$;
 
 -- Soft delete: the operation stays with Deleted set and leaves stock and
--- balances; its pending revisions go. An approved operation needs the visa right.
+-- balances; its pending revisions go. An approved operation needs the visa right;
+-- stock it brought that later operations took is kept (op_require_stock_kept).
 CREATE OR REPLACE FUNCTION "OP_OperDel"(p_id_oper integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     o oper%ROWTYPE;
+    v_keys integer[];
 BEGIN
     o := op_lock(p_id_oper);
     PERFORM op_require_changeable(o);
+    v_keys := op_incoming_keys(o.id_oper);
     UPDATE oper SET deleted = true WHERE id_oper = o.id_oper;
     DELETE FROM oper WHERE id_operparent = o.id_oper AND pending;
+    PERFORM op_require_stock_kept(v_keys, o.datecreate, 'удалить операцию');
     RETURN 1;
 END;
 $$;
@@ -669,6 +680,54 @@ BEGIN
 END;
 $$;
 
+-- Where an approved operation adds stock: one (warehouse, goods) pair per row.
+CREATE OR REPLACE FUNCTION op_incoming_keys(p_id_oper integer) RETURNS integer[]
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(array_agg(ARRAY[k.id_warehouse, k.id_goods] ORDER BY k.id_warehouse, k.id_goods),
+                    '{}'::integer[])
+    FROM (SELECT DISTINCT m.id_warehouse, m.id_goods FROM op_stock_move m WHERE m.id_oper = p_id_oper AND m.qty > 0) k
+$$;
+
+-- After an operation stopped adding stock (visa removed, deleted, changed,
+-- re-dated): for each (warehouse, goods) pair it added to, the running stock of
+-- the approved operations in date order must stay at or above zero at every
+-- point from p_from on and at the end; otherwise the change is refused in the
+-- visa's text form. The warehouses are locked as a visa locks them, so a
+-- concurrent visa of a shipment waits for the answer.
+CREATE OR REPLACE FUNCTION op_require_stock_kept(p_keys integer[], p_from timestamp, p_action text) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    k integer[];
+    r record;
+BEGIN
+    IF cardinality(p_keys) IS NULL OR cardinality(p_keys) = 0 THEN
+        RETURN;
+    END IF;
+    PERFORM 1 FROM warehouse w
+    WHERE w.id_warehouse IN (SELECT p_keys[i][1] FROM generate_subscripts(p_keys, 1) i)
+    ORDER BY w.id_warehouse FOR NO KEY UPDATE;
+    FOREACH k SLICE 1 IN ARRAY p_keys LOOP
+        SELECT b.datecreate, b.qty INTO r
+        FROM (SELECT m.datecreate, sum(sum(m.qty)) OVER (ORDER BY m.datecreate, m.id_oper) AS qty,
+                     row_number() OVER (ORDER BY m.datecreate DESC, m.id_oper DESC) AS from_end
+              FROM op_stock_move m
+              WHERE m.id_warehouse = k[1] AND m.id_goods = k[2]
+              GROUP BY m.datecreate, m.id_oper) b
+        WHERE (b.datecreate >= p_from OR b.from_end = 1) AND b.qty < -0.00005
+        ORDER BY b.datecreate
+        LIMIT 1;
+        IF FOUND THEN
+            RAISE EXCEPTION E'Нельзя %: остаток на складе станет отрицательным.\r\nОстаток товара "%" на складе "%" на % станет равен % %',
+                p_action, (SELECT g.name FROM goods g WHERE g.id_goods = k[2]),
+                (SELECT w.name FROM warehouse w WHERE w.id_warehouse = k[1]), to_char(r.datecreate, 'DD.MM.YYYY'),
+                op_qty_text(r.qty),
+                coalesce((SELECT coalesce(m.shortname, m.name) FROM goods g JOIN measure m ON m.id_measure = g.id_measure
+                          WHERE g.id_goods = k[2]), '');
+        END IF;
+    END LOOP;
+END;
+$$;
+
 -- Visa: the operation gets the visa date and the session user as approver.
 -- Needs the visa right; stock is checked and valued inside the same
 -- transaction (op_post). An approved operation cannot be approved again.
@@ -698,12 +757,14 @@ LANGUAGE sql AS $$
     SELECT "OP_OperSetCheckDate_v2"(p_id_oper, p_id_userchecker)
 $$;
 
--- Removes the visa (needs the visa right); the lines lose their cost.
+-- Removes the visa (needs the visa right); the lines lose their cost. Stock the
+-- operation brought that later operations took is kept (op_require_stock_kept).
 CREATE OR REPLACE FUNCTION "OP_OperDelCheckDate_v2"(p_id_oper integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     o oper%ROWTYPE;
+    v_keys integer[];
 BEGIN
     o := op_lock(p_id_oper);
     PERFORM op_require_changeable(o, true);
@@ -711,8 +772,10 @@ BEGIN
     IF o.checkdate IS NULL THEN
         RAISE EXCEPTION 'Операция % не завизирована', o.id_oper;
     END IF;
+    v_keys := op_incoming_keys(o.id_oper);
     UPDATE oper SET checkdate = NULL, id_userchecker = NULL WHERE id_oper = o.id_oper;
     UPDATE oper_ware SET costsum = NULL WHERE id_oper = o.id_oper;
+    PERFORM op_require_stock_kept(v_keys, o.datecreate, 'снять визу');
     RETURN 1;
 END;
 $$;
@@ -761,7 +824,8 @@ END;
 $$;
 
 -- Moves an operation to another day, keeping its time of day; both the old and
--- the new day must be open. Answers 1.
+-- the new day must be open, and stock it brought stays at or above zero at every
+-- point (op_require_stock_kept). Answers 1.
 CREATE OR REPLACE FUNCTION "OP_ReplaceDate_CH"(p_id_oper integer DEFAULT NULL, p_virtdate timestamp DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -777,6 +841,9 @@ BEGIN
     v_date := p_virtdate::date + o.datecreate::time;
     PERFORM op_require_day_open(o.id_business, v_date);
     UPDATE oper SET datecreate = v_date WHERE id_oper = o.id_oper;
+    IF v_date > o.datecreate THEN
+        PERFORM op_require_stock_kept(op_incoming_keys(o.id_oper), o.datecreate, 'перенести операцию на другую дату');
+    END IF;
     RETURN 1;
 END;
 $$;
@@ -827,14 +894,17 @@ $$;
 
 -- Accepts a revision: its header values and goods lines replace those of the
 -- operation it revises (the operation keeps its id, date, creator and visa; an
--- approved one is posted again), and the revision goes.
+-- approved one is posted again and keeps the stock later operations took), and
+-- the revision goes.
 CREATE OR REPLACE FUNCTION "OP_DoOk"(p_id_oper integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     x record;
+    v_keys integer[];
 BEGIN
     SELECT * INTO x FROM op_revision(p_id_oper);
+    v_keys := op_incoming_keys((x.p).id_oper);
     UPDATE oper o SET (opervid, correct, opertypein, id_currencyoper, priceoper, rateoper, id_currencysys, summsys,
                        ratesys, id_repr, id_acc, id_acc_ext, id_warehouse, id_warehouse_ext, id_manufact,
                        id_manufact_ext, id_formaldistrib, id_funcdistrib, koeff, id_currencyinv, rateinv, operstate,
@@ -851,6 +921,7 @@ BEGIN
     DELETE FROM oper WHERE id_oper = (x.r).id_oper;
     PERFORM op_refresh_totals((x.p).id_oper);
     PERFORM op_post((x.p).id_oper);
+    PERFORM op_require_stock_kept(v_keys, (x.p).datecreate, 'изменить операцию');
     RETURN 1;
 END;
 $$;

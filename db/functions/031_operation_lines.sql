@@ -49,13 +49,17 @@ BEGIN
 END;
 $$;
 
--- After a change of lines: header totals, and posting when approved.
-CREATE OR REPLACE FUNCTION op_lines_changed(p_oper oper) RETURNS void
+DROP FUNCTION IF EXISTS op_lines_changed(oper);
+
+-- After a change of lines: header totals, and when approved posting and the
+-- stock that the lines brought before the change (p_keys, op_incoming_keys).
+CREATE OR REPLACE FUNCTION op_lines_changed(p_oper oper, p_keys integer[] DEFAULT NULL) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM op_refresh_totals(p_oper.id_oper);
     IF p_oper.checkdate IS NOT NULL THEN
         PERFORM op_post(p_oper.id_oper);
+        PERFORM op_require_stock_kept(p_keys, p_oper.datecreate, 'изменить операцию');
     END IF;
 END;
 $$;
@@ -92,16 +96,18 @@ RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     o oper%ROWTYPE;
+    v_keys integer[];
 BEGIN
     o := op_lock((SELECT w.id_oper FROM oper_ware w WHERE w.id_operware = p_id_operware));
     PERFORM op_require_changeable(o);
     PERFORM op_check_line(o, p_id_goods, p_amountoper);
+    v_keys := op_incoming_keys(o.id_oper);
     UPDATE oper_ware
     SET id_goods = p_id_goods, id_measure = op_ref(p_id_measure), amountoper = p_amountoper,
         priceoper = coalesce(p_priceoper, 0), summsys = coalesce(p_summsys, 0), priceinv = p_priceinv,
         realkoef = op_measure_koef(p_id_goods, op_ref(p_id_measure))
     WHERE id_operware = p_id_operware;
-    PERFORM op_lines_changed(o);
+    PERFORM op_lines_changed(o, v_keys);
     RETURN 1;
 END;
 $$;
@@ -112,11 +118,13 @@ RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     o oper%ROWTYPE;
+    v_keys integer[];
 BEGIN
     o := op_lock((SELECT w.id_oper FROM oper_ware w WHERE w.id_operware = p_id_operware));
     PERFORM op_require_changeable(o);
+    v_keys := op_incoming_keys(o.id_oper);
     DELETE FROM oper_ware WHERE id_operware = p_id_operware;
-    PERFORM op_lines_changed(o);
+    PERFORM op_lines_changed(o, v_keys);
     RETURN 1;
 END;
 $$;

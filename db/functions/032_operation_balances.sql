@@ -45,22 +45,28 @@ RETURNS TABLE (id_contragent integer, id_currencyoper integer, summ double preci
                crnname varchar)
 LANGUAGE plpgsql STABLE AS $$
 #variable_conflict use_column
+DECLARE
+    v_bsn_currency integer;
 BEGIN
-    -- One statement whose plan the session keeps.
+    -- The checks once for the counterparty, then one sum over its operations
+    -- (all in its business), each statement with the plan the session keeps.
+    SELECT b.id_currency INTO v_bsn_currency
+    FROM contragent ca JOIN business b ON b.id_business = ca.id_business
+    WHERE ca.id_contragent = p_id_contragent AND op_visible(ca.id_business) AND ref_ca_visible(ca.id_contragent);
+    IF NOT FOUND THEN
+        RETURN;
+    END IF;
     RETURN QUERY
     SELECT p_id_contragent, s.id_currencysys, round(s.summ, 2)::double precision,
            round(s.opersumm, 2)::double precision, c.name
     FROM (SELECT o.id_currencysys,
                  sum(CASE WHEN o.opertypein THEN o.summsys ELSE -o.summsys END) AS opersumm,
                  sum(CASE WHEN o.opertypein THEN 1 ELSE -1 END * o.summsys
-                     * CASE WHEN o.id_currencysys = b.id_currency THEN 1
+                     * CASE WHEN o.id_currencysys = v_bsn_currency THEN 1
                             ELSE coalesce(o.ratesys, 1)::numeric END) AS summ
-          FROM contragent ca
-          JOIN repr r ON r.id_contragent = ca.id_contragent
+          FROM repr r
           JOIN oper o ON o.id_repr = r.id_repr
-          JOIN business b ON b.id_business = o.id_business
-          WHERE ca.id_contragent = p_id_contragent AND op_visible(ca.id_business)
-            AND ref_ca_visible(ca.id_contragent)
+          WHERE r.id_contragent = p_id_contragent
             AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending AND o.opervid <> 201
             AND (p_date IS NULL OR o.datecreate <= p_date)
             AND (p_id_currency IS NULL OR o.id_currencysys = p_id_currency)

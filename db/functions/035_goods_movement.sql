@@ -240,17 +240,3 @@ LANGUAGE sql STABLE AS $$
                        p_shownull) t
     WHERE t.id_goods IS NOT NULL
 $$;
-
--- New objects of a business waiting for review: goods items not yet reviewed
--- (kind 8), with the number of operation lines that use them.
-CREATE OR REPLACE FUNCTION "CH_NewObj"(p_id_business integer DEFAULT NULL)
-RETURNS TABLE (objid integer, objname varchar, id integer, id_business integer, name varchar, shortname varchar,
-               extinfo varchar)
-LANGUAGE sql STABLE AS $$
-    SELECT 8, 'Товар'::varchar, g.id_goods, c.id_business, g.name, g.shortname,
-           ('Строк в операциях: ' || (SELECT count(*) FROM oper_ware w WHERE w.id_goods = g.id_goods))::varchar
-    FROM goods g
-    JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods
-    WHERE g.unchecked AND c.id_business = ANY (ref_bsn_ids(p_id_business))
-    ORDER BY g.name COLLATE "ru-x-icu", g.id_goods
-$$;

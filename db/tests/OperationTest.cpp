@@ -238,8 +238,8 @@ TEST_F(OperationTest, StockInvariants)
     EXPECT_EQ(scalar(R"(SELECT priceoper FROM "PL_LastPrice"(6101))"), "20");
     // A goods item not yet reviewed is a new object, with the lines that use it.
     PQclear(exec("UPDATE goods SET unchecked = true WHERE id_goods = 6101"));
-    EXPECT_EQ(
-        scalar(R"(SELECT concat_ws('/', objid, id, extinfo) FROM "CH_NewObj"(101))"), "8/6101/Строк в операциях: 6");
+    EXPECT_EQ(scalar(R"(SELECT concat_ws('/', objid, id, extinfo) FROM "CH_NewObj"(101))"),
+        "8/6101/Используется: строки товаров в операциях (6)");
 }
 
 // A visa never takes more than the stock; the refusal names the goods and both
@@ -259,6 +259,69 @@ TEST_F(OperationTest, VisaChecksStock)
     PQclear(exec("UPDATE oper_ware SET amountoper = 0.5 WHERE id_oper = $1::int AND amountoper = 0.6", {out.c_str()}));
     visa(out);
     EXPECT_EQ(stock("2101"), "0/1.00");
+}
+
+// Stock that later approved operations took out cannot be taken back: not by a
+// removed visa, a deletion, a smaller line, a later date, nor by the incoming
+// half of a transfer; what keeps the stock at or above zero at every later
+// point passes.
+TEST_F(OperationTest, StockTakenLaterIsKept)
+{
+    // 2101: +10 on the 1st, 4 moved to 2102 on the 2nd, -6 on the 3rd, +10 on
+    // the 5th; 2102 ships the 4 on the 4th.
+    const auto dated = [&](const std::string& op, const char* day) {
+        PQclear(exec("UPDATE oper SET datecreate = $2::timestamp WHERE id_oper = $1::int", {op.c_str(), day}));
+        return op;
+    };
+    const std::string r1 = dated(add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101"), "2026-11-01 10:00");
+    const std::string move = dated(add(1, false, "p_id_warehouse => 2101, p_id_warehouse_ext => 2102"), "2026-11-02");
+    const std::string s1 = dated(add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101"), "2026-11-03");
+    const std::string s2 = dated(add(1, false, "p_id_warehouse => 2102, p_id_repr => 5101"), "2026-11-04");
+    const std::string r2 = dated(add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101"), "2026-11-05");
+    for (const auto& [op, amount] : {std::pair{r1, "10"}, {move, "4"}, {s1, "6"}, {s2, "4"}, {r2, "10"}}) {
+        line(op, amount, "5");
+        visa(op);
+    }
+    const std::string r1Line = scalar("SELECT id_operware FROM oper_ware WHERE id_oper = $1::int", {r1.c_str()});
+    const std::string refused
+        = "Нельзя %s: остаток на складе станет отрицательным.\r\nОстаток товара \"Гвозди\" на складе ";
+
+    struct Case {
+        const char* what;
+        std::string sql;
+        std::string refusal; // empty: allowed
+    };
+    const auto text = [&](const char* action, const char* rest) {
+        std::string t = refused;
+        t.replace(t.find("%s"), 2, action);
+        return t + rest;
+    };
+    const Case cases[] = {
+        {"visa of the first receipt", "SELECT \"OP_OperDelCheckDate_v2\"(" + r1 + ")",
+            text("снять визу", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
+        {"deletion of the first receipt", "SELECT \"OP_OperDel\"(" + r1 + ")",
+            text("удалить операцию", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
+        {"smaller line", "SELECT \"OP_OperWareEdit\"(" + r1Line + ", 6101, NULL, 9, 5, 45, NULL)",
+            text("изменить операцию", "\"Склад 1\" на 03.11.2026 станет равен -1 шт")},
+        {"later date", "SELECT \"OP_ReplaceDate_CH\"(" + r1 + ", '2026-11-04')",
+            text("перенести операцию на другую дату", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
+        {"line deleted", "SELECT \"OP_OperWareDel\"(" + r1Line + ")",
+            text("изменить операцию", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
+        {"incoming half of the transfer", "SELECT \"OP_OperDelCheckDate_v2\"(" + move + ")",
+            text("снять визу", "\"Склад 2\" на 04.11.2026 станет равен -4 шт")},
+        {"larger line", "SELECT \"OP_OperWareEdit\"(" + r1Line + ", 6101, NULL, 12, 5, 60, NULL)", ""},
+        {"last receipt", "SELECT \"OP_OperDelCheckDate_v2\"(" + r2 + ")", ""},
+        {"a shipment", "SELECT \"OP_OperDel\"(" + s1 + ")", ""},
+        {"transfer after its shipment", "SELECT \"OP_OperDel\"(" + s2 + "), \"OP_OperDelCheckDate_v2\"(" + move + ")",
+            ""},
+        {"earlier date", "SELECT \"OP_ReplaceDate_CH\"(" + r2 + ", '2026-11-02')", ""},
+    };
+    for (const Case& c : cases) {
+        PQclear(exec("BEGIN"));
+        EXPECT_EQ(failureOf(c.sql.c_str()), c.refusal) << c.what;
+        PQclear(exec("ROLLBACK"));
+    }
+    EXPECT_EQ(stock("2101"), "10/5.00");
 }
 
 // Two users approve shipments of the last 10 units at once: one wins, the

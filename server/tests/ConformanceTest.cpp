@@ -57,10 +57,6 @@ QString printable(const QStringList& list)
     return list.isEmpty() ? QStringLiteral("-") : list.join(QStringLiteral(", "));
 }
 
-// Reference providers whose functions come with the operations family.
-const QSet<QString> kAwaitOperations = {
-    "dsNewObj", "dsRelink", "dsCalcGDet", "dsMovGoods", "dsPriceList_G", "dsWareState", "dsWare_Mov", "dsCAWare_Mov"};
-
 // Providers of the families declared built: every function they name exists.
 bool ofBuiltFamily(const ProviderDecl& p)
 {
@@ -68,7 +64,7 @@ bool ofBuiltFamily(const ProviderDecl& p)
         QSet<QString> names;
         for (const ProviderRow& row : referenceProviderRows())
             names.insert(QString::fromUtf8(row.name));
-        return names - kAwaitOperations;
+        return names;
     }();
     return built.contains(p.name);
 }
@@ -235,6 +231,34 @@ TEST_F(ConformanceTest, MemberBindingsAgreeWithTheirFunctions)
     toCome.removeDuplicates();
     std::cout << "Member functions still to come (" << toCome.size() << "): " << printable(toCome).toStdString()
               << std::endl;
+}
+
+// Members that bind by position hand their arguments to the function's first
+// parameters whatever their names: a function must declare them in the same
+// order (a relink whose new id came first would swap old and new).
+TEST_F(ConformanceTest, PositionalMembersMatchTheirFunctionsOrder)
+{
+    int checked = 0;
+    for (const MemberBinding& b : allBindings()) {
+        if (b.call != Call::ByPosition || b.procedure.empty())
+            continue;
+        const QString name = QString::fromUtf8(b.procedure.data(), qsizetype(b.procedure.size()));
+        const auto sig = find(name);
+        ASSERT_TRUE(sig) << name.toStdString();
+        const QList<FuncArg> inputs = sig->inputs();
+        const MemberDecl* decl = findMember(b.member);
+        ASSERT_NE(decl, nullptr) << std::string(b.member);
+        ASSERT_GE(inputs.size(), qsizetype(decl->args.size())) << name.toStdString();
+        for (size_t i = 0; i < decl->args.size(); ++i) {
+            const QString arg = QString::fromLatin1(decl->args[i].name.data(), qsizetype(decl->args[i].name.size()));
+            if (arg.startsWith(QLatin1String("Param")))
+                continue;
+            EXPECT_EQ(inputs[qsizetype(i)].name.toLower(), pgParamName(u'@' + arg))
+                << name.toStdString() << ": parameter " << i + 1;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
 }
 
 } // namespace

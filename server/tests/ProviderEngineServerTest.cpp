@@ -176,4 +176,39 @@ TEST_F(ProviderEngineServerTest, OperationHeaderAndLinesInOneTransaction)
     EXPECT_EQ(scalar("SELECT count(*) FROM oper"), "1");
 }
 
+// The review list and a relink as the servers' own role: the relink re-points
+// and deletes through the catalogue's keys and its log reads back.
+TEST_F(ProviderEngineServerTest, ReviewListAndRelinkAsTheServersRole)
+{
+    PQclear(exec("INSERT INTO warehouse (id_business, name, unchecked) SELECT id_business, v.n, v.u FROM business, "
+                 "(VALUES ('Склад', false), ('Склад новый', true)) v(n, u)"));
+    PQclear(exec("INSERT INTO user_group (name) VALUES ('Рецензенты')"));
+    PQclear(exec("INSERT INTO user_group_member (id_group, id_user) SELECT id_group, id_user FROM user_group, users"));
+    PQclear(exec("INSERT INTO group_right (id_group, id_business, id_func) SELECT id_group, id_business, 5 "
+                 "FROM user_group, business"));
+    PQclear(exec("INSERT INTO oper (datecreate, opervid, id_business, id_warehouse) "
+                 "SELECT '2026-11-01', 1, id_business, id_warehouse FROM warehouse WHERE name = 'Склад новый'"));
+    ServerThread server(settings);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    RpcConnection c;
+    c.connect({"127.0.0.1", server.port(), "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
+    ASSERT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
+
+    ParamList params = c.getParams("dsNewObj");
+    ASSERT_EQ(params.size(), 2);
+    params[1].value = std::stoi(scalar("SELECT id_business FROM business"));
+    const DataPacket list = c.getRecords("dsNewObj", params);
+    ASSERT_EQ(list.rows.size(), 1);
+    EXPECT_EQ(list.rows[0][list.fieldIndex(u"ObjName")].toString(), "Склад");
+    EXPECT_EQ(list.rows[0][list.fieldIndex(u"ExtInfo")].toString(), "Используется: операции (1)");
+
+    const int fresh = list.rows[0][list.fieldIndex(u"ID")].toInt();
+    const int kept = std::stoi(scalar("SELECT id_warehouse FROM warehouse WHERE name = 'Склад'"));
+    EXPECT_EQ(c.call("LNK_Warehouse", {fresh, kept}).result, QVariant(true));
+    EXPECT_EQ(scalar("SELECT string_agg(id_warehouse::text, ',') FROM oper"), std::to_string(kept));
+    const DataPacket log = c.getRecords("dsRelink");
+    ASSERT_EQ(log.rows.size(), 1);
+    EXPECT_EQ(log.rows[0][log.fieldIndex(u"oldname")].toString(), "Склад новый");
+}
+
 } // namespace
