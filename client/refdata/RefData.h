@@ -6,14 +6,14 @@
 #include "frCaNavigator.h"
 #include "frCurProp.h"
 #include "frCurSelector.h"
-#include "uCurProp.h"
-#include "uCurSelectorForm.h"
-#include "uCurrencyList.h"
 #include "frRepSelector.h"
 #include "uCAGroupSelect.h"
 #include "uCANavigatorForm.h"
 #include "uCASelector.h"
 #include "uCntrAgentProp.h"
+#include "uCurProp.h"
+#include "uCurSelectorForm.h"
+#include "uCurrencyList.h"
 #include "uReprProp.h"
 
 namespace qrt::client {

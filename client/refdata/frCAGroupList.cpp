@@ -15,8 +15,7 @@ TfCAGroupList::TfCAGroupList(QWidget* parent)
 }
 
 void TfCAGroupList::LoadGroups(const QVariant& positionId, const QVariant& business, const QVariant& isOwn,
-    bool readOnly, bool showToolbar, bool showFullList, bool showNoGroup, bool showNoCA, int rightId,
-    bool showAllRepr)
+    bool readOnly, bool showToolbar, bool showFullList, bool showNoGroup, bool showNoCA, int rightId, bool showAllRepr)
 {
     m_isOwn = isOwn;
     m_readOnly = readOnly;

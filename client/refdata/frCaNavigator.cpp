@@ -111,8 +111,7 @@ void TfCaNavigator::InitForRepr(
     m_readOnly = readOnly;
     m_showToolbars = showToolbars;
     m_disabled = false;
-    const RpcCallResult r
-        = DM().call(QStringLiteral("UNSel_ReprBsn"), {reprId.toInt(), false, QVariant(), QVariant()});
+    const RpcCallResult r = DM().call(QStringLiteral("UNSel_ReprBsn"), {reprId.toInt(), false, QVariant(), QVariant()});
     m_business = r.result;
     const QVariant group = r.args.value(2);
     const QVariant ca = r.args.value(3);

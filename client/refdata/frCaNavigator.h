@@ -32,8 +32,8 @@ public:
     // Reads the embedded lists' layouts under the host form's name.
     void loadState(const QString& hostName);
 
-    void InitNavigator(const QVariant& caId, const QVariant& business, const QVariant& disabled,
-        const QVariant& isOwn, bool readOnly, bool showToolbars, int rightId, bool showAllReprNode);
+    void InitNavigator(const QVariant& caId, const QVariant& business, const QVariant& disabled, const QVariant& isOwn,
+        bool readOnly, bool showToolbars, int rightId, bool showAllReprNode);
     void InitForRepr(const QVariant& reprId, bool readOnly, bool showToolbars, int rightId, bool showAllReprNode);
 
     // Null (and empty) while the counterparty list is hidden.

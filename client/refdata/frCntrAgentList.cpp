@@ -36,7 +36,8 @@ void SetupCommentGrid(DataGrid* grid)
     view->setWordWrap(true);
     const auto grow = [view] {
         for (int r = 0; r < view->model()->rowCount(); ++r)
-            view->setRowHeight(r, std::max(view->rowHeight(r), static_cast<QAbstractItemView*>(view)->sizeHintForRow(r)));
+            view->setRowHeight(
+                r, std::max(view->rowHeight(r), static_cast<QAbstractItemView*>(view)->sizeHintForRow(r)));
     };
     QObject::connect(grid->dataSet(), &ClientDataSet::dataSetChanged, view, grow);
 }
@@ -54,11 +55,13 @@ TfCntrAgentList::TfCntrAgentList(QWidget* parent)
 
     const auto notEmpty = [this] { return dataSet()->isActive() && !dataSet()->isEmpty(); };
     const auto editable = [this, notEmpty] { return notEmpty() && !m_readOnly; };
-    aNew = addListAction(QStringLiteral("aNew"), QStringLiteral("Создать"), [this] { newCA(); },
+    aNew = addListAction(
+        QStringLiteral("aNew"), QStringLiteral("Создать"), [this] { newCA(); },
         [this] { return m_loaded && !isNullish(m_business) && m_business.toInt() >= 0; });
-    aProperty = addListAction(QStringLiteral("aProperty"), QStringLiteral("Редактировать"), [this] { editCA(); },
-        editable, true);
-    aDelete = addListAction(QStringLiteral("aDelete"), QStringLiteral("Удалить"), [this] { deleteCA(); },
+    aProperty = addListAction(
+        QStringLiteral("aProperty"), QStringLiteral("Редактировать"), [this] { editCA(); }, editable, true);
+    aDelete = addListAction(
+        QStringLiteral("aDelete"), QStringLiteral("Удалить"), [this] { deleteCA(); },
         [this, editable] { return editable() && !dataSet()->asBoolean(u"Disabled"); });
     aRefreshe = addListAction(QStringLiteral("aRefreshe"), QStringLiteral("Обновить"), [this] { refreshKeepPos(); });
     aB2 = addListAction(
@@ -68,7 +71,8 @@ TfCntrAgentList::TfCntrAgentList(QWidget* parent)
     aSelAll = addListAction(QStringLiteral("aSelAll"), QStringLiteral("Выделить все"), [this] { grid()->selectAll(); });
     aSelAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
     aSelAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    aExcelExp = addListAction(QStringLiteral("aExcelExp"), QStringLiteral("Экспортировать в Excel"),
+    aExcelExp = addListAction(
+        QStringLiteral("aExcelExp"), QStringLiteral("Экспортировать в Excel"),
         [this] {
             DataGridExportSource source(*grid());
             ExportToExcel(source, QStringLiteral("Контрагенты"));
@@ -188,7 +192,8 @@ void TfCntrAgentList::editCA()
 void TfCntrAgentList::deleteCA()
 {
     DM().CheckRight(10);
-    deleteRows(QStringLiteral("CA_ContrAgentDel"), QStringLiteral("Удалить контрагента?"), QStringLiteral("Удалить %1 контрагентов?"));
+    deleteRows(QStringLiteral("CA_ContrAgentDel"), QStringLiteral("Удалить контрагента?"),
+        QStringLiteral("Удалить %1 контрагентов?"));
 }
 
 void TfCntrAgentList::setGroup()

@@ -84,7 +84,8 @@ TContactPage::TContactPage(ClientDataSet* contacts, QWidget* parent)
         ListColumn(QStringLiteral("Post"), QStringLiteral("Должность"), 130),
         ListColumn(QStringLiteral("Phone"), QStringLiteral("Телефон")),
         ListColumn(QStringLiteral("email"), QStringLiteral("e-mail"))});
-    wire(this, dbgContact, m_ds, aNew, aEdit, aDelete, [this] { newContact(); }, [this] { editContact(); },
+    wire(
+        this, dbgContact, m_ds, aNew, aEdit, aDelete, [this] { newContact(); }, [this] { editContact(); },
         [this] { deleteContact(); }, [this] { updateActions(); });
     updateActions();
 }
@@ -137,7 +138,8 @@ TCommentPage::TCommentPage(ClientDataSet* comments, QWidget* parent)
     dbgComment = buildDetailPage(this, m_ds, aNew, aEdit, aDelete);
     dbgComment->setObjectName(QStringLiteral("dbgComment"));
     SetupCommentGrid(dbgComment);
-    wire(this, dbgComment, m_ds, aNew, aEdit, aDelete, [this] { newComment(); }, [this] { editComment(); },
+    wire(
+        this, dbgComment, m_ds, aNew, aEdit, aDelete, [this] { newComment(); }, [this] { editComment(); },
         [this] { deleteComment(); }, [this] { updateActions(); });
     updateActions();
 }
@@ -176,8 +178,8 @@ void TCommentPage::editComment()
 
 void TCommentPage::deleteComment()
 {
-    if (DialogService::confirm(
-            QStringLiteral("Подтвердите удаление"), QStringLiteral("Удалить комментарий?"), true, QMessageBox::Question, this))
+    if (DialogService::confirm(QStringLiteral("Подтвердите удаление"), QStringLiteral("Удалить комментарий?"), true,
+            QMessageBox::Question, this))
         m_ds->deleteRecord();
 }
 
@@ -238,7 +240,8 @@ void ShowInsertMenu(QToolButton* button, const QStringList& texts, const std::fu
     for (const QString& t : texts) {
         if (t.trimmed().isEmpty())
             continue;
-        QAction* a = menu.addAction(QStringLiteral("Вставить \"%1\"").arg(QString(t).replace(u'&', QStringLiteral("&&"))));
+        QAction* a
+            = menu.addAction(QStringLiteral("Вставить \"%1\"").arg(QString(t).replace(u'&', QStringLiteral("&&"))));
         a->setData(t);
     }
     if (menu.isEmpty())
@@ -290,7 +293,8 @@ TfCntrAgentProp::TfCntrAgentProp(QWidget* parent)
             pcMain->setTabVisible(i, false);
 
     connect(btnInsert, &QToolButton::clicked, this, [this] {
-        ActionGuard::run([this] { ShowInsertMenu(btnInsert, insertTexts(), [this](const QString& t) { insertName(t); }); });
+        ActionGuard::run(
+            [this] { ShowInsertMenu(btnInsert, insertTexts(), [this](const QString& t) { insertName(t); }); });
     });
 }
 
@@ -380,7 +384,8 @@ QVariant TfCntrAgentProp::writeToServer()
 {
     const ClientDataSet& r = *record();
     const QVariant business = isNew() ? QVariant(m_business) : r.value(u"id_business");
-    const QVariant group = r.asInteger(u"id_CAGroup") < 0 || r.isNull(u"id_CAGroup") ? QVariant() : r.value(u"id_CAGroup");
+    const QVariant group
+        = r.asInteger(u"id_CAGroup") < 0 || r.isNull(u"id_CAGroup") ? QVariant() : r.value(u"id_CAGroup");
     const QVariant addr = TextOrNull(r.asString(u"Addr"));
     const QVariant descr = TextOrNull(r.asString(u"Descr"));
     QVariant id = recordId();
@@ -398,8 +403,10 @@ QVariant TfCntrAgentProp::writeToServer()
         != 1) {
         throw UserError(QStringLiteral("Ошибка при сохранении свойств"));
     }
-    ApplyCardDetail(m_comments, QStringLiteral("id_ContrAgent"), id, QStringLiteral("Ошибка при сохранении списка комментариев"));
-    ApplyCardDetail(m_contacts, QStringLiteral("id_ContrAgent"), id, QStringLiteral("Ошибка при сохранении контактных данных"));
+    ApplyCardDetail(
+        m_comments, QStringLiteral("id_ContrAgent"), id, QStringLiteral("Ошибка при сохранении списка комментариев"));
+    ApplyCardDetail(
+        m_contacts, QStringLiteral("id_ContrAgent"), id, QStringLiteral("Ошибка при сохранении контактных данных"));
     return id;
 }
 

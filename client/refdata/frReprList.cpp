@@ -30,17 +30,20 @@ TfReprList::TfReprList(QWidget* parent)
 
     const auto notEmpty = [this] { return dataSet()->isActive() && !dataSet()->isEmpty(); };
     const auto editable = [this, notEmpty] { return notEmpty() && !m_readOnly; };
-    aNew = addListAction(QStringLiteral("aNew"), QStringLiteral("Создать"), [this] { newRepr(); },
+    aNew = addListAction(
+        QStringLiteral("aNew"), QStringLiteral("Создать"), [this] { newRepr(); },
         [this] { return !isNullish(m_contrAgent) && m_contrAgent.toInt() > 0; });
-    aProperty = addListAction(QStringLiteral("aProperty"), QStringLiteral("Редактировать"), [this] { editRepr(); },
-        editable, true);
-    aDelete = addListAction(QStringLiteral("aDelete"), QStringLiteral("Удалить"), [this] { deleteRepr(); },
+    aProperty = addListAction(
+        QStringLiteral("aProperty"), QStringLiteral("Редактировать"), [this] { editRepr(); }, editable, true);
+    aDelete = addListAction(
+        QStringLiteral("aDelete"), QStringLiteral("Удалить"), [this] { deleteRepr(); },
         [this, editable] { return editable() && !dataSet()->asBoolean(u"Disabled"); });
     aRefreshe = addListAction(QStringLiteral("aRefreshe"), QStringLiteral("Обновить"), [this] { refreshKeepPos(); });
     aSelAll = addListAction(QStringLiteral("aSelAll"), QStringLiteral("Выбрать все"), [this] { grid()->selectAll(); });
     aSelAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
     aSelAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    aExcelExp = addListAction(QStringLiteral("aExcelExp"), QStringLiteral("Экспортировать в Excel"),
+    aExcelExp = addListAction(
+        QStringLiteral("aExcelExp"), QStringLiteral("Экспортировать в Excel"),
         [this] {
             DataGridExportSource source(*grid());
             ExportToExcel(source, QStringLiteral("Представители"));
@@ -120,7 +123,8 @@ void TfReprList::editRepr()
 void TfReprList::deleteRepr()
 {
     DM().CheckRight(10);
-    deleteRows(QStringLiteral("CA_ReprDel"), QStringLiteral("Удалить представителя?"), QStringLiteral("Удалить %1 представителей?"));
+    deleteRows(QStringLiteral("CA_ReprDel"), QStringLiteral("Удалить представителя?"),
+        QStringLiteral("Удалить %1 представителей?"));
 }
 
 } // namespace qrt::client

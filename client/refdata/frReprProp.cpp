@@ -228,8 +228,8 @@ bool TfReprProp::checkInput()
     if (jur && edName->text().trimmed().isEmpty())
         return inputMissing(edName, QStringLiteral("Не введено наименование"));
     if (!jur && (edLastName->text() + edFirstName->text() + edMiddleName->text()).trimmed().isEmpty())
-        return inputMissing(edLastName,
-            QStringLiteral("Не введены фамилия, имя и отчество. Заполните хотя бы одно из этих полей."));
+        return inputMissing(
+            edLastName, QStringLiteral("Не введены фамилия, имя и отчество. Заполните хотя бы одно из этих полей."));
     const QVariant ca = record()->value(u"id_ContrAgent");
     const QVariantList args{isNullish(ca) ? -1 : ca.toInt(), checkedName(), recordId()};
     if (DM().call(QStringLiteral("UN_Check_CA_Repr"), args).result.toInt() == -1) {
@@ -262,8 +262,8 @@ void TfReprProp::updateRecord()
     r.setValue(u"NeedSend", cbNeedSend->isChecked());
     r.setValue(u"Addr", TextOrNull(mmAddr->toPlainText()));
     r.setValue(u"Descr", TextOrNull(mmDescr->toPlainText()));
-    const std::pair<const char16_t*, QLineEdit*> codes[] = {{u"BIK", edBIK}, {u"Bank", edBank},
-        {u"AccName", edAccName}, {u"OKPO", edOKPO}, {u"CorAccNAme", edCorAccName}, {u"INN", edINN}, {u"KPP", edKPP}};
+    const std::pair<const char16_t*, QLineEdit*> codes[] = {{u"BIK", edBIK}, {u"Bank", edBank}, {u"AccName", edAccName},
+        {u"OKPO", edOKPO}, {u"CorAccNAme", edCorAccName}, {u"INN", edINN}, {u"KPP", edKPP}};
     for (const auto& [field, edit] : codes)
         r.setValue(QStringView(field), TextOrNull(edit->text()));
 }
@@ -287,9 +287,8 @@ QVariant TfReprProp::writeToServer()
 {
     const ClientDataSet& r = *record();
     const QVariant ca = r.value(u"id_ContrAgent");
-    const QVariantList head{ca, r.asBoolean(u"isJur"), r.value(u"Name"), r.value(u"FirstName"),
-        r.value(u"MiddleName"), r.value(u"LastName"), r.value(u"Id_Currency"), r.asBoolean(u"Disabled"),
-        r.value(u"Addr"), r.value(u"Descr")};
+    const QVariantList head{ca, r.asBoolean(u"isJur"), r.value(u"Name"), r.value(u"FirstName"), r.value(u"MiddleName"),
+        r.value(u"LastName"), r.value(u"Id_Currency"), r.asBoolean(u"Disabled"), r.value(u"Addr"), r.value(u"Descr")};
     const QVariantList tail{r.asBoolean(u"NeedSend") ? 1 : 0, r.value(u"BIK"), r.value(u"Bank"), r.value(u"AccName"),
         r.value(u"CorAccNAme"), r.value(u"OKPO"), r.value(u"INN"), r.value(u"KPP")};
     QVariant id = recordId();
@@ -301,8 +300,10 @@ QVariant TfReprProp::writeToServer()
     } else if (DM().call(QStringLiteral("ReprEdit"), QVariantList{id.toInt()} + head + tail).result.toInt() != 1) {
         throw UserError(QStringLiteral("Ошибка при сохранении свойств"));
     }
-    ApplyCardDetail(m_comments, QStringLiteral("id_Repr"), id, QStringLiteral("Ошибка при сохранении списка комментариев"));
-    ApplyCardDetail(m_contacts, QStringLiteral("id_Repr"), id, QStringLiteral("Ошибка при сохранении контактных данных"));
+    ApplyCardDetail(
+        m_comments, QStringLiteral("id_Repr"), id, QStringLiteral("Ошибка при сохранении списка комментариев"));
+    ApplyCardDetail(
+        m_contacts, QStringLiteral("id_Repr"), id, QStringLiteral("Ошибка при сохранении контактных данных"));
     return id;
 }
 
@@ -324,8 +325,8 @@ void TfReprProp::showRecord()
     cbNeedSend->setChecked(r.asBoolean(u"NeedSend"));
     mmAddr->setPlainText(r.asString(u"Addr"));
     mmDescr->setPlainText(r.asString(u"Descr"));
-    const std::pair<const char16_t*, QLineEdit*> codes[] = {{u"BIK", edBIK}, {u"Bank", edBank},
-        {u"AccName", edAccName}, {u"OKPO", edOKPO}, {u"CorAccNAme", edCorAccName}, {u"INN", edINN}, {u"KPP", edKPP}};
+    const std::pair<const char16_t*, QLineEdit*> codes[] = {{u"BIK", edBIK}, {u"Bank", edBank}, {u"AccName", edAccName},
+        {u"OKPO", edOKPO}, {u"CorAccNAme", edCorAccName}, {u"INN", edINN}, {u"KPP", edKPP}};
     for (const auto& [field, edit] : codes)
         edit->setText(r.asString(QStringView(field)));
 }

@@ -55,8 +55,8 @@ TCAGroupSelect::TCAGroupSelect(QWidget* owner)
 {
 }
 
-bool SelectCAGroup(const QVariant& business, QVariant& groupId, QString& groupName, bool showFullList,
-    bool showNoGroup, bool showNoCA, bool storableOnly)
+bool SelectCAGroup(const QVariant& business, QVariant& groupId, QString& groupName, bool showFullList, bool showNoGroup,
+    bool showNoCA, bool storableOnly)
 {
     TCAGroupSelect dlg(TMainForm::instance());
     dlg.setStorableOnly(storableOnly);

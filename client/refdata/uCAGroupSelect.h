@@ -45,8 +45,8 @@ public:
 // True on OK with the chosen group's id (a special node's own negative id, a
 // business node -2) and name. storableOnly keeps OK off on nodes that are
 // not a group and not "Без группы", for callers that store the choice.
-bool SelectCAGroup(const QVariant& business, QVariant& groupId, QString& groupName, bool showFullList,
-    bool showNoGroup, bool showNoCA, bool storableOnly = false);
+bool SelectCAGroup(const QVariant& business, QVariant& groupId, QString& groupName, bool showFullList, bool showNoGroup,
+    bool showNoCA, bool storableOnly = false);
 
 // A group of representatives (kind 13); true on OK with its id and name.
 bool SelectObjGroup(quint8 kind, const QVariant& business, QVariant& groupId, QString& groupName, int showFullList,

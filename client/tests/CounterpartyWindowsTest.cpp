@@ -76,7 +76,8 @@ bool dropOnNode(TGroupTreeFrame& tree, const RowDrag& row, int nodeId, const QVa
     const QList<const TNodeObj*> nodes = tree.nodes();
     for (QTreeWidgetItemIterator it(view); *it; ++it, ++i) {
         const TNodeObj* n = nodes.at(i);
-        if (!n->isBusiness && n->id.toInt() == nodeId && (isNullish(business) || n->business.toInt() == business.toInt())) {
+        if (!n->isBusiness && n->id.toInt() == nodeId
+            && (isNullish(business) || n->business.toInt() == business.toInt())) {
             target = *it;
             break;
         }
@@ -164,9 +165,9 @@ TEST_F(CounterpartyWindows, NavigatorRowsByNodeBusinessAndFlags)
 
     // A counterparty's representatives follow the current row; those without a main id are bold.
     nav.fCAGroupList1->SelectGroup(buyers);
-    const int romashka = id(("SELECT id_contragent FROM contragent WHERE name = 'ООО \"Ромашка\"' AND id_business = "
-        + std::to_string(td))
-                                .c_str());
+    const int romashka = id(
+        ("SELECT id_contragent FROM contragent WHERE name = 'ООО \"Ромашка\"' AND id_business = " + std::to_string(td))
+            .c_str());
     nav.LocateCA(romashka);
     EXPECT_EQ(nav.GetCAID().toInt(), romashka);
     EXPECT_EQ(nav.fReprList1->cdsPepr()->recordCount(), 2);
@@ -288,7 +289,8 @@ TEST_F(CounterpartyWindows, GroupTreesCreateRenameAndDelete)
     });
     reprTree.aNew->trigger();
     EXPECT_EQ(reprTree.GetGroupName(), "Курьеры");
-    EXPECT_EQ(count("SELECT count(*) FROM repr_group WHERE name = 'Курьеры' AND id_business = " + std::to_string(td)), 1);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM repr_group WHERE name = 'Курьеры' AND id_business = " + std::to_string(td)), 1);
     const int privat = id("SELECT id_repr_group FROM repr_group WHERE name = 'Частные лица'");
     reprTree.SelectGroup(privat);
     EXPECT_FALSE(reprTree.aDelete->isEnabled()) << "a group holding representatives";
@@ -333,7 +335,8 @@ TEST_F(CounterpartyWindows, CounterpartyCardSaves)
             auto* card = static_cast<TfCntrAgentProp*>(d.card());
             card->edName->setText(QString::fromUtf8(c.name));
             if (!c.existing) {
-                EXPECT_TRUE(d.windowTitle().startsWith("Новый контрагент - бизнес \"")) << d.windowTitle().toStdString();
+                EXPECT_TRUE(d.windowTitle().startsWith("Новый контрагент - бизнес \""))
+                    << d.windowTitle().toStdString();
                 answerModal<TCAContact>([](TCAContact& dlg) {
                     dlg.fCAContact->edFIO->setText(QStringLiteral("Петров Петр"));
                     dlg.fCAContact->edEmail->setText(QStringLiteral("petrov@example.org"));
@@ -369,7 +372,7 @@ TEST_F(CounterpartyWindows, CounterpartyCardSaves)
             << c.title;
         if (!c.existing) {
             EXPECT_EQ(scalar(("SELECT commenttype || ' ' || comment || ' ' || (id_user = " + std::to_string(dm.userId())
-                                 + ") FROM ca_comment" + where)
+                          + ") FROM ca_comment" + where)
                                  .c_str()),
                 "-1 Долго платит true");
             EXPECT_EQ(scalar(("SELECT fio || ' ' || email FROM ca_contact" + where).c_str()),
@@ -392,9 +395,9 @@ TEST_F(CounterpartyWindows, RepresentativeCardSaves)
     TDM dm;
     if (!start(dm))
         return;
-    const int romashka = id(("SELECT id_contragent FROM contragent WHERE name = 'ООО \"Ромашка\"' AND id_business = "
-        + std::to_string(td))
-                                .c_str());
+    const int romashka = id(
+        ("SELECT id_contragent FROM contragent WHERE name = 'ООО \"Ромашка\"' AND id_business = " + std::to_string(td))
+            .c_str());
     TCardDialog::setExecHook([&](TCardDialog& d) {
         auto* card = static_cast<TfReprProp*>(d.card());
         EXPECT_EQ(d.windowTitle(), "Новый представитель");
@@ -416,7 +419,8 @@ TEST_F(CounterpartyWindows, RepresentativeCardSaves)
     ASSERT_TRUE(EditRepr(reprId, ca, QVariant())) << boxes.join(" / ").toStdString();
     const std::string where = " WHERE id_repr = " + std::to_string(reprId.toInt());
     EXPECT_EQ(scalar(("SELECT lastname || ' ' || inn || ' ' || bik || ' ' || "
-                      "id_contragent FROM repr" + where)
+                      "id_contragent FROM repr"
+                  + where)
                          .c_str()),
         "Сидоров 0012345678 004525225 " + std::to_string(romashka));
 
@@ -432,8 +436,9 @@ TEST_F(CounterpartyWindows, RepresentativeCardSaves)
     });
     QVariant again = -1;
     EXPECT_FALSE(EditRepr(again, ca, QVariant()));
-    EXPECT_EQ(boxes, QStringList{"Такое название категории уже существует | Представитель с таким названием у "
-                                 "контрагента \"ООО \"Ромашка\"\" уже существует. Измените его"});
+    EXPECT_EQ(boxes,
+        QStringList{"Такое название категории уже существует | Представитель с таким названием у "
+                    "контрагента \"ООО \"Ромашка\"\" уже существует. Измените его"});
     boxes.clear();
     QVariant none;
     again = -1;
@@ -453,9 +458,9 @@ TEST_F(CounterpartyWindows, DraggedCounterpartiesMoveToGroups)
         return;
     TfCAGroupList tree;
     tree.LoadGroups(QVariant(), -13, QVariant(), false, true, true, true, true, -1, true);
-    const int romashka = id(("SELECT id_contragent FROM contragent WHERE name = 'ООО \"Ромашка\"' AND id_business = "
-        + std::to_string(td))
-                                .c_str());
+    const int romashka = id(
+        ("SELECT id_contragent FROM contragent WHERE name = 'ООО \"Ромашка\"' AND id_business = " + std::to_string(td))
+            .c_str());
     const int suppliers = id("SELECT id_cagroup FROM ca_group WHERE name = 'Поставщики'");
     const int customers = id("SELECT id_cagroup FROM ca_group WHERE name = 'Заказчики'");
     const RowDrag row{QStringLiteral("TfCntrAgentList"), romashka, td};

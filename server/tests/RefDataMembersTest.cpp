@@ -114,13 +114,16 @@ TEST_F(RefDataMembersTest, CounterpartyWritesAnswerTheirCodes)
             EXPECT_TRUE(entries.empty()) << c.member << ": " << log().toStdString();
     }
     // Refused counterparty writes raise the database's reason, so a card can show it.
-    EXPECT_TRUE(errorOf("ContrAgentAdd", {"бета", 101, kNull, false, kNull, kNull, kNull, false}).contains("уже существует"));
-    EXPECT_TRUE(errorOf("ContrAgentAdd", {"Гамма", 101, -2, false, kNull, kNull, kNull, false}).contains("не является группой"));
+    EXPECT_TRUE(
+        errorOf("ContrAgentAdd", {"бета", 101, kNull, false, kNull, kNull, kNull, false}).contains("уже существует"));
+    EXPECT_TRUE(errorOf("ContrAgentAdd", {"Гамма", 101, -2, false, kNull, kNull, kNull, false})
+                    .contains("не является группой"));
     EXPECT_EQ(value("SELECT count(*) FROM contragent WHERE lower(name) = 'бета'"), "2");
     EXPECT_EQ(value("SELECT isown::text || addr FROM contragent WHERE id_contragent = 601"), "trueАдрес");
 
     login("guest", "Пароль-3");
-    EXPECT_TRUE(errorOf("ContrAgentAdd", {"Дельта", 101, kNull, false, kNull, kNull, kNull, false}).contains("нет прав"));
+    EXPECT_TRUE(
+        errorOf("ContrAgentAdd", {"Дельта", 101, kNull, false, kNull, kNull, kNull, false}).contains("нет прав"));
     EXPECT_TRUE(log().contains(u"нет прав")) << log().toStdString();
     EXPECT_EQ(callInt("CAGroup_Edit", {501, "Чужие", false}), -1);
     EXPECT_EQ(value("SELECT name FROM ca_group WHERE id_cagroup = 501"), "Поставщики");

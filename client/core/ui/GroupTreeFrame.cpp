@@ -324,9 +324,7 @@ bool TGroupTreeFrame::acceptsDrop(const RowDrag&, const TNodeObj&) const
     return false;
 }
 
-void TGroupTreeFrame::dropRow(const RowDrag&, const TNodeObj&)
-{
-}
+void TGroupTreeFrame::dropRow(const RowDrag&, const TNodeObj&) { }
 
 void TGroupTreeFrame::buildTree(const QVariant& business, const QList<SpecialNode>& specials, const QVariant& right)
 {
@@ -363,7 +361,8 @@ void TGroupTreeFrame::buildTree(const QVariant& business, const QList<SpecialNod
     aNew->setEnabled(m_creatable);
 }
 
-void TGroupTreeFrame::fillBusiness(QTreeWidgetItem* parent, const QVariant& business, const QList<SpecialNode>& specials)
+void TGroupTreeFrame::fillBusiness(
+    QTreeWidgetItem* parent, const QVariant& business, const QList<SpecialNode>& specials)
 {
     const auto add = [&](TNodeObj obj, const QString& text) {
         obj.business = business;
