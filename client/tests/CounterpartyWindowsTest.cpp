@@ -179,7 +179,7 @@ TEST_F(CounterpartyWindows, NavigatorRowsByNodeBusinessAndFlags)
     // The name filter: a fragment without letter case; blanks only switch it off.
     nav.fCAGroupList1->SelectGroup(-2);
     nav.fCntrAgentList1->nameFilterEdit()->setText(QStringLiteral(" ромАШ "));
-    EXPECT_EQ(cas->recordCount(), 1);
+    EXPECT_EQ(cas->recordCount(), count("SELECT count(*) FROM contragent" + inTd + " AND name ILIKE '%ромаш%'"));
     nav.fCntrAgentList1->nameFilterEdit()->setText(QStringLiteral("   "));
     EXPECT_EQ(cas->recordCount(), count("SELECT count(*) FROM contragent" + inTd));
 

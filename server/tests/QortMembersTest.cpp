@@ -36,7 +36,8 @@ const char* const kDeleteByIdRaise = "CA_ContrAgentDel CA_ReprDel PL_Ctg_GoodsDe
 const char* const kRaiseInsteadOfSilentFailure
     = "UN_Check_CAGroup UN_Check_CA_ContrAgent UN_Check_CA_Repr UN_Check_Ctg_Ware UN_Check_Ware "
       "xxx_Group_Check_v2 BJ_TreeCheck APN_ObjDoIt GetINV_Form INV_GetFormPrice INV_ExtPrice Inv_TimeGet "
-      "Inv_InvWare Inv_InvGoods UN_InvCalc Inv_GetMN SetUserGroups SetMeasureBusiness SetReplBusiness CurrencyAdd_2";
+      "Inv_InvWare Inv_InvGoods UN_InvCalc Inv_GetMN SetUserGroups SetMeasureBusiness SetReplBusiness CurrencyAdd_2 "
+      "ContrAgentAdd ContrAgentEdit ReprAdd ReprEdit";
 
 std::set<std::string> words(const char* text)
 {
