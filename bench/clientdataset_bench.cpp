@@ -5,6 +5,7 @@
 #include "BenchRatio.h"
 #include "ClientDataSet.h"
 #include "DataSetModel.h"
+#include "PacketCodec.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -67,6 +68,33 @@ void BM_OpenFromPacket(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenFromPacket)->Unit(benchmark::kMillisecond);
+
+// A provider that hands over the encoded packet, as the transport does.
+class EncodedSource : public ProviderSource {
+public:
+    QByteArray bytes = PacketCodec::encode(packet());
+    ParamList getParams(const QString&) override { return {}; }
+    DataPacket getRecords(const QString&, const ParamList&) override { return PacketCodec::decode(bytes); }
+    Records fetchRecords(const QString&, const ParamList&) override { return {{}, bytes}; }
+    ApplyResult applyUpdates(const QString&, const ChangePacket&, int, const ParamList&) override { return {}; }
+    ParamList execute(const QString&, const ParamList& params) override { return params; }
+};
+
+// Opening from the encoded packet: decoding straight into the storage.
+void BM_OpenFromEncoded(benchmark::State& state)
+{
+    EncodedSource source;
+    ClientDataSet ds;
+    ds.setSource(&source);
+    ds.setProviderName(QStringLiteral("ds"));
+    for (auto _ : state) {
+        ds.close();
+        ds.open();
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    state.counters["packet_MB"] = double(source.bytes.size()) / 1e6;
+}
+BENCHMARK(BM_OpenFromEncoded)->Unit(benchmark::kMillisecond);
 
 // Sorts by Name ascending (without letter case) and Amount descending; the
 // counter "ratio" compares with std::stable_sort of the same prepared keys.

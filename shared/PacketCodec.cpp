@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <cstring>
@@ -424,49 +425,56 @@ quint64 Reader::readTagNumber()
 
 QVariant Reader::readValue()
 {
+    const Scalar v = readScalar();
+    switch (v.kind) {
+    case ValueKind::Text:
+        return QVariant(readText("value"));
+    case ValueKind::Bytes:
+        return QVariant(readBytes("value"));
+    default:
+        return PacketCodec::toVariant(v);
+    }
+}
+
+Scalar Reader::readScalar()
+{
+    Scalar v;
     switch (m_r.type()) {
     case QCborStreamReader::UnsignedInteger:
     case QCborStreamReader::NegativeInteger:
-        return QVariant(readInt32("value"));
+        v.kind = ValueKind::Int32;
+        v.count = readInt32("value");
+        return v;
     case QCborStreamReader::TextString:
-        return QVariant(readText("value"));
+        v.kind = ValueKind::Text;
+        return v;
     case QCborStreamReader::ByteArray:
-        return QVariant(readBytes("value"));
+        v.kind = ValueKind::Bytes;
+        return v;
     case QCborStreamReader::Tag:
         return readTagged(readTagNumber());
-    case QCborStreamReader::Float16: {
-        const double d = double(float(m_r.toFloat16()));
+    case QCborStreamReader::Float16:
+    case QCborStreamReader::Float:
+    case QCborStreamReader::Double:
+        v.kind = ValueKind::Double;
+        v.real = m_r.isDouble() ? m_r.toDouble() : double(m_r.isFloat() ? m_r.toFloat() : float(m_r.toFloat16()));
         m_r.next();
         check("value");
-        return QVariant(d);
-    }
-    case QCborStreamReader::Float: {
-        const double d = double(m_r.toFloat());
-        m_r.next();
-        check("value");
-        return QVariant(d);
-    }
-    case QCborStreamReader::Double: {
-        const double d = m_r.toDouble();
-        m_r.next();
-        check("value");
-        return QVariant(d);
-    }
+        return v;
     case QCborStreamReader::SimpleType: {
         const auto st = m_r.toSimpleType();
-        QVariant v;
-        if (st == QCborSimpleType::False)
-            v = QVariant(false);
-        else if (st == QCborSimpleType::True)
-            v = QVariant(true);
-        else if (st == QCborSimpleType::Null)
-            v = nullValue();
-        else if (st == QCborSimpleType::Undefined)
-            v = QVariant();
-        else if (quint8(st) == SimpleMissing)
-            v = missingValue();
-        else
+        if (st == QCborSimpleType::False || st == QCborSimpleType::True) {
+            v.kind = ValueKind::Bool;
+            v.count = st == QCborSimpleType::True;
+        } else if (st == QCborSimpleType::Null) {
+            v.kind = ValueKind::Null;
+        } else if (st == QCborSimpleType::Undefined) {
+            v.kind = ValueKind::Empty;
+        } else if (quint8(st) == SimpleMissing) {
+            v.kind = ValueKind::Missing;
+        } else {
             fail(QStringLiteral("Недопустимое простое значение CBOR: %1").arg(int(st)));
+        }
         m_r.next();
         check("value");
         return v;
@@ -476,6 +484,27 @@ QVariant Reader::readValue()
     }
     check("value");
     fail(QStringLiteral("Недопустимое значение"));
+}
+
+QByteArrayView Reader::readUtf8(const char* what)
+{
+    if (!m_r.isString())
+        fail(QStringLiteral("Ожидался текст: %1").arg(fieldText(what)));
+    m_utf8.resize(0);
+    QCborStreamReader::StringResult<qsizetype> r;
+    do {
+        const qsizetype size = std::max<qsizetype>(m_r.currentStringChunkSize(), 0);
+        const qsizetype old = m_utf8.size();
+        m_utf8.resize(old + size);
+        r = m_r.readStringChunk(m_utf8.data() + old, size);
+        if (r.status == QCborStreamReader::Error) {
+            check(what);
+            fail(QStringLiteral("Повреждённый текст: %1").arg(fieldText(what)));
+        }
+        m_utf8.resize(old + (r.status == QCborStreamReader::Ok ? r.data : 0));
+    } while (r.status == QCborStreamReader::Ok);
+    check(what);
+    return m_utf8;
 }
 
 std::optional<QVariant> Reader::readValueOrUnassigned()
@@ -488,28 +517,45 @@ std::optional<QVariant> Reader::readValueOrUnassigned()
     return readValue();
 }
 
-QVariant Reader::readTagged(quint64 tag)
+qsizetype utf16FromUtf8(QByteArrayView utf8, char16_t* out)
 {
+    QStringDecoder decoder(
+        QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    const QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out), utf8);
+    return decoder.hasError() ? -1 : qsizetype(end - reinterpret_cast<QChar*>(out));
+}
+
+Scalar Reader::readTagged(quint64 tag)
+{
+    Scalar s;
     switch (tag) {
     case TagInt16: {
         const qint64 v = readInt("int16");
         if (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max())
             fail(QStringLiteral("Целое значение вне допустимого диапазона: int16"));
-        return QVariant::fromValue(qint16(v));
+        s.kind = ValueKind::Int16;
+        s.count = v;
+        return s;
     }
     case TagInt64:
-        return QVariant(readInt("int64"));
+        s.kind = ValueKind::Int64;
+        s.count = readInt("int64");
+        return s;
     case TagDateTime: {
         const qint64 ms = readInt("datetime");
         if (ms < kMinMsecs || ms > kMaxMsecs)
             fail(QStringLiteral("Дата и время вне допустимого диапазона"));
-        return QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+        s.kind = ValueKind::DateTime;
+        s.count = ms;
+        return s;
     }
     case TagDate: {
         const qint64 days = readInt("date");
         if (days < kMinDays || days > kMaxDays)
             fail(QStringLiteral("Дата вне допустимого диапазона"));
-        return QVariant(QDate::fromJulianDay(kJulianDay1970 + days));
+        s.kind = ValueKind::Date;
+        s.count = days;
+        return s;
     }
     case TagDecimal: {
         const qint64 n = enterArray("decimal");
@@ -544,7 +590,10 @@ QVariant Reader::readTagged(quint64 tag)
         }
         check("decimal");
         leave("decimal");
-        return decimalValue(Decimal(units, int(-exponent)));
+        s.kind = ValueKind::Decimal;
+        s.units = units;
+        s.scale = int(-exponent);
+        return s;
     }
     default:
         break;
@@ -588,7 +637,7 @@ void checkRowValue(cbor::Reader& r, const FieldDef& field, const QVariant& v, qs
         r.fail(QStringLiteral("Строка %1: значение поля %2 не подходит к типу поля").arg(row + 1).arg(field.name));
 }
 
-Row readRow(cbor::Reader& r, const QList<FieldDef>& fields, qsizetype index)
+void readRow(cbor::Reader& r, const QList<FieldDef>& fields, qsizetype index, PacketSink& sink)
 {
     const qint64 n = r.enterArray("row");
     if (n != -1 && n != fields.size())
@@ -596,20 +645,62 @@ Row readRow(cbor::Reader& r, const QList<FieldDef>& fields, qsizetype index)
                    .arg(index + 1)
                    .arg(n)
                    .arg(fields.size()));
-    Row row;
-    row.reserve(fields.size());
+    sink.beginRow();
+    int field = 0;
     while (!r.atEnd()) {
-        if (row.size() == fields.size())
+        if (field == fields.size())
             r.fail(QStringLiteral("Строка %1: лишние значения").arg(index + 1));
-        QVariant v = r.readValue();
-        checkRowValue(r, fields[row.size()], v, index);
-        row.append(std::move(v));
+        const FieldDef& f = fields[field];
+        const cbor::Scalar v = r.readScalar();
+        if (v.kind != ValueKind::Empty && v.kind != ValueKind::Null && v.kind != kindOf(f.type))
+            r.fail(QStringLiteral("Строка %1: значение поля %2 не подходит к типу поля").arg(index + 1).arg(f.name));
+        if (v.kind == ValueKind::Text) {
+            const QByteArrayView utf8 = r.readUtf8("value");
+            const qsizetype chars = cbor::utf16FromUtf8(utf8, sink.textRoom(utf8.size()));
+            if (chars < 0)
+                r.fail(QStringLiteral("Повреждённый текст: value"));
+            sink.text(field, chars);
+        } else {
+            sink.value(field, v, v.kind == ValueKind::Bytes ? r.readBytes("value") : QByteArray());
+        }
+        ++field;
     }
-    if (row.size() != fields.size())
+    if (field != fields.size())
         r.fail(QStringLiteral("Строка %1: не хватает значений").arg(index + 1));
     r.leave("row");
-    return row;
 }
+
+// Builds a DataPacket from the decoded values.
+class PacketBuilder : public PacketSink {
+public:
+    DataPacket packet;
+
+    void begin(const QList<FieldDef>& fields, qint64 rowCount) override
+    {
+        packet.fields = fields;
+        if (rowCount > 0)
+            packet.rows.reserve(rowCount);
+    }
+    void beginRow() override
+    {
+        packet.rows.append(Row());
+        packet.rows.back().reserve(packet.fields.size());
+    }
+    void value(int, const cbor::Scalar& v, QByteArray&& bytes) override
+    {
+        packet.rows.back().append(PacketCodec::toVariant(v, std::move(bytes)));
+    }
+    char16_t* textRoom(qsizetype maxChars) override
+    {
+        m_text.resize(maxChars);
+        return reinterpret_cast<char16_t*>(m_text.data());
+    }
+    void text(int, qsizetype chars) override { packet.rows.back().append(QString(m_text.constData(), chars)); }
+    void end(QVariantMap&& properties) override { packet.properties = std::move(properties); }
+
+private:
+    QString m_text;
+};
 
 // Original or current values of a change row: none at all, or one per field.
 template <typename Read>
@@ -769,28 +860,69 @@ QByteArray PacketCodec::encode(const DataPacket& packet)
 
 DataPacket PacketCodec::decode(const QByteArray& bytes)
 {
+    PacketBuilder builder;
+    decode(bytes, builder);
+    return std::move(builder.packet);
+}
+
+void PacketCodec::decode(const QByteArray& bytes, PacketSink& sink)
+{
     cbor::Reader r(bytes);
     const QString what = QStringLiteral("пакет данных");
     readHeader(r, kDataMagic, 5, what);
-    DataPacket p;
-    p.fields = readFields(r);
+    const QList<FieldDef> fields = readFields(r);
     const qint64 n = r.enterArray("rows");
-    if (n > 0)
-        p.rows.reserve(qMin(n, r.remaining()));
+    sink.begin(fields, n < 0 ? -1 : qMin(n, r.remaining()));
+    qsizetype rows = 0;
     while (!r.atEnd())
-        p.rows.append(readRow(r, p.fields, p.rows.size()));
+        readRow(r, fields, rows++, sink);
     r.leave("rows");
+    QVariantMap properties;
     r.enterMap("properties");
     while (!r.atEnd()) {
         const QString key = r.readText("property name");
-        if (p.properties.contains(key))
+        if (properties.contains(key))
             r.fail(QStringLiteral("Повторное свойство пакета: %1").arg(key));
-        p.properties.insert(key, r.readValue());
+        properties.insert(key, r.readValue());
     }
     r.leave("properties");
     r.leave("packet");
     r.finish();
-    return p;
+    sink.end(std::move(properties));
+}
+
+QVariant PacketCodec::toVariant(const cbor::Scalar& v, QByteArray&& bytes)
+{
+    switch (v.kind) {
+    case ValueKind::Empty:
+        return QVariant();
+    case ValueKind::Null:
+        return nullValue();
+    case ValueKind::Missing:
+        return missingValue();
+    case ValueKind::Bool:
+        return QVariant(v.count != 0);
+    case ValueKind::Int16:
+        return QVariant::fromValue(qint16(v.count));
+    case ValueKind::Int32:
+        return QVariant(int(v.count));
+    case ValueKind::Int64:
+        return QVariant(v.count);
+    case ValueKind::Double:
+        return QVariant(v.real);
+    case ValueKind::Decimal:
+        return decimalValue(Decimal(v.units, v.scale));
+    case ValueKind::DateTime:
+        return QVariant(QDateTime::fromMSecsSinceEpoch(v.count, Qt::UTC));
+    case ValueKind::Date:
+        return QVariant(QDate::fromJulianDay(kJulianDay1970 + v.count));
+    case ValueKind::Bytes:
+        return QVariant(std::move(bytes));
+    case ValueKind::Text:
+    case ValueKind::Unsupported:
+        break;
+    }
+    return QVariant();
 }
 
 QByteArray PacketCodec::encode(const ChangePacket& packet)

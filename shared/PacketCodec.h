@@ -66,6 +66,22 @@ private:
 // date-times are written as Null. Throws CodecError for other kinds.
 void writeValue(Writer& w, const QVariant& v);
 
+// One value of the convention as it lies in the buffer, without a variant:
+// a count for integers, Booleans (0 or 1), dates (days since 1970) and
+// date-times (milliseconds since 1970), a double, or a decimal's units and
+// scale. Texts and bytes are left in the buffer (kind Text or Bytes).
+struct Scalar {
+    ValueKind kind = ValueKind::Empty;
+    qint64 count = 0;
+    double real = 0;
+    Int128 units = 0;
+    int scale = 0;
+};
+
+// The UTF-16 of a UTF-8 text written to out (room for utf8.size() units);
+// the number of units, or -1 when the text is not valid UTF-8.
+qsizetype utf16FromUtf8(QByteArrayView utf8, char16_t* out);
+
 // A strict reader over one complete CBOR buffer.
 class Reader {
 public:
@@ -90,6 +106,10 @@ public:
     void expectTag(quint64 tag, const char* what);
     // One value of the convention.
     QVariant readValue();
+    // One value of the convention; a text or bytes is not read (Scalar).
+    Scalar readScalar();
+    // The UTF-8 bytes of a text, valid until the next read.
+    QByteArrayView readUtf8(const char* what);
     // A value or the change packets' "unassigned" marker (nullopt).
     std::optional<QVariant> readValueOrUnassigned();
 
@@ -102,10 +122,11 @@ public:
 private:
     void check(const char* what);
     quint64 readTagNumber();
-    QVariant readTagged(quint64 tag);
+    Scalar readTagged(quint64 tag);
 
     QCborStreamReader m_r;
     qint64 m_size;
+    QByteArray m_utf8;
 };
 
 } // namespace cbor
@@ -113,6 +134,23 @@ private:
 // Whether a value may stand in a column of that type as it is (Empty and
 // Null stand anywhere).
 bool valueFitsField(const FieldDef& field, const QVariant& v);
+
+// Takes a data packet's contents as decoding reaches them: the fields, then
+// each row's values in field order (every value checked against its field),
+// then the properties.
+class PacketSink {
+public:
+    virtual ~PacketSink() = default;
+    // rowCount: the number of rows the packet declares, -1 when it does not.
+    virtual void begin(const QList<FieldDef>& fields, qint64 rowCount) = 0;
+    virtual void beginRow() = 0;
+    // Any value but a text.
+    virtual void value(int field, const cbor::Scalar& v, QByteArray&& bytes) = 0;
+    // A text: room for up to maxChars UTF-16 units, then the units written there.
+    virtual char16_t* textRoom(qsizetype maxChars) = 0;
+    virtual void text(int field, qsizetype chars) = 0;
+    virtual void end(QVariantMap&& properties) = 0;
+};
 
 class PacketCodec {
 public:
@@ -123,6 +161,10 @@ public:
     // (coerceToField) and throws CodecError naming row and field otherwise.
     static QByteArray encode(const DataPacket& packet);
     static DataPacket decode(const QByteArray& bytes);
+    // The same decoding into a sink of the caller's.
+    static void decode(const QByteArray& bytes, PacketSink& sink);
+    // A value read without a variant, as a variant of the convention.
+    static QVariant toVariant(const cbor::Scalar& v, QByteArray&& bytes = {});
 
     static QByteArray encode(const ChangePacket& packet);
     static ChangePacket decodeChanges(const QByteArray& bytes);

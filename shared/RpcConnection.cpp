@@ -121,7 +121,8 @@ QByteArray RpcConnection::readFrame(int timeoutMs)
     }
 }
 
-rpc::Answer RpcConnection::roundTrip(const QByteArray& message, quint64 seq, std::optional<ProviderOp> op)
+rpc::Answer RpcConnection::roundTrip(
+    const QByteArray& message, quint64 seq, std::optional<ProviderOp> op, bool packetEncoded)
 {
     if (!isConnected())
         lost(QStringLiteral("Нет соединения с сервером"));
@@ -141,7 +142,7 @@ rpc::Answer RpcConnection::roundTrip(const QByteArray& message, quint64 seq, std
     const QByteArray payload = readFrame(int(qMin<qint64>(deadline.remainingTime(), INT_MAX)));
     rpc::Answer answer;
     try {
-        answer = rpc::decodeAnswer(payload, op);
+        answer = rpc::decodeAnswer(payload, op, packetEncoded);
     } catch (const CodecError& e) {
         // An error answer has the same layout whatever the request was.
         try {
@@ -188,7 +189,7 @@ RpcCallResult RpcConnection::call(const QString& member, const QVariantList& arg
     return out;
 }
 
-rpc::Answer RpcConnection::provider(const ProviderRequest& request)
+rpc::Answer RpcConnection::provider(const ProviderRequest& request, bool packetEncoded)
 {
     const quint64 seq = ++m_seq;
     QByteArray message;
@@ -197,7 +198,7 @@ rpc::Answer RpcConnection::provider(const ProviderRequest& request)
     } catch (const CodecError& e) {
         throw RpcError(RpcError::Kind::Server, e.message());
     }
-    return roundTrip(message, seq, request.op);
+    return roundTrip(message, seq, request.op, packetEncoded);
 }
 
 QStringList RpcConnection::getProviderNames()
@@ -225,6 +226,15 @@ DataPacket RpcConnection::getRecords(
     q.count = count;
     q.options = options;
     return provider(q).outcome.packet;
+}
+
+QByteArray RpcConnection::getRecordsEncoded(const QString& name, const std::optional<ParamList>& params)
+{
+    ProviderRequest q;
+    q.op = ProviderOp::GetRecords;
+    q.provider = name;
+    q.params = params;
+    return provider(q, true).outcome.packetBytes;
 }
 
 ApplyResult RpcConnection::applyUpdates(

@@ -69,6 +69,9 @@ public:
     ParamList getParams(const QString& provider);
     DataPacket getRecords(const QString& provider, const std::optional<ParamList>& params = std::nullopt,
         int count = -1, int options = 0);
+    // The same records as the encoded data packet (PacketCodec), for the
+    // caller to decode where it keeps them.
+    QByteArray getRecordsEncoded(const QString& provider, const std::optional<ParamList>& params = std::nullopt);
     ApplyResult applyUpdates(const QString& provider, const ChangePacket& changes, int maxErrors = -1,
         const std::optional<ParamList>& params = std::nullopt);
     DataPacket rowRequest(const QString& provider, const DataPacket& row, int requestType = 0);
@@ -78,8 +81,9 @@ public:
     QVariant dataRequest(const QString& provider, const QVariant& value);
 
 private:
-    rpc::Answer roundTrip(const QByteArray& message, quint64 seq, std::optional<ProviderOp> op);
-    rpc::Answer provider(const ProviderRequest& request);
+    rpc::Answer roundTrip(
+        const QByteArray& message, quint64 seq, std::optional<ProviderOp> op, bool packetEncoded = false);
+    rpc::Answer provider(const ProviderRequest& request, bool packetEncoded = false);
     QByteArray readFrame(int timeoutMs);
     [[noreturn]] void lost(const QString& message);
 

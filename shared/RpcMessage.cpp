@@ -328,7 +328,7 @@ QByteArray encodeProviderResult(quint64 seq, ProviderOp op, const ProviderOutcom
     return out;
 }
 
-Answer decodeAnswer(const QByteArray& bytes, std::optional<ProviderOp> op)
+Answer decodeAnswer(const QByteArray& bytes, std::optional<ProviderOp> op, bool packetEncoded)
 {
     cbor::Reader r(bytes);
     r.enterArray("answer");
@@ -375,7 +375,10 @@ Answer decodeAnswer(const QByteArray& bytes, std::optional<ProviderOp> op)
                 break;
             case ProviderOp::GetRecords:
             case ProviderOp::RowRequest:
-                o.packet = PacketCodec::decode(r.readBytes("packet"));
+                if (packetEncoded && *op == ProviderOp::GetRecords)
+                    o.packetBytes = r.readBytes("packet");
+                else
+                    o.packet = PacketCodec::decode(r.readBytes("packet"));
                 break;
             case ProviderOp::ApplyUpdates:
                 o.applied = PacketCodec::decodeApplyResult(r.readBytes("apply result"));

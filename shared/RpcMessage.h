@@ -54,7 +54,9 @@ QByteArray encodeError(quint64 seq, RpcError::Kind kind, const QString& message)
 QByteArray encodeCallResult(quint64 seq, const QVariant& result, const QVariantList& args, const QList<int>& byRef);
 QByteArray encodeProviderResult(quint64 seq, ProviderOp op, const ProviderOutcome& outcome);
 // The body of a result follows the request: op for provider calls, nullopt
-// for member calls. Throws CodecError for anything malformed.
-Answer decodeAnswer(const QByteArray& bytes, std::optional<ProviderOp> op);
+// for member calls. Throws CodecError for anything malformed. With
+// packetEncoded, the data packet of GetRecords stays in outcome.packetBytes
+// for the caller to decode.
+Answer decodeAnswer(const QByteArray& bytes, std::optional<ProviderOp> op, bool packetEncoded = false);
 
 } // namespace qrt::rpc

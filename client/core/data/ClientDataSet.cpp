@@ -1,5 +1,7 @@
 #include "ClientDataSet.h"
 
+#include "RpcError.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -11,7 +13,7 @@ namespace qrt::client {
 namespace detail {
 
 struct RowData {
-    QVariantList values; // stored fields: data, then internal-calc
+    quint32 cells = 0; // row of the cell store: data fields, then internal-calc
     std::unique_ptr<QVariantList> original; // first originals of a modified row
     UpdateStatus status = UpdateStatus::Unmodified;
     qint64 order = 0; // natural order
@@ -444,8 +446,8 @@ QVariant RecordRef::value(int field) const
 {
     const FieldInfo& f = m_ds->m_fields.at(field);
     if (f.slot >= 0 && f.kind != FieldKind::Calculated && f.kind != FieldKind::Lookup)
-        return f.slot < m_values->size() ? m_values->at(f.slot) : nullValue();
-    return m_ds->computedValue(field, m_row, *m_values);
+        return m_ds->storedValue(m_row, m_values, f.slot);
+    return m_ds->computedValue(field, m_row, m_values);
 }
 
 QVariant RecordRef::value(QStringView name) const
@@ -553,8 +555,11 @@ void ClientDataSet::open()
     if (!m_source || m_provider.isEmpty())
         throw DataSetError(tr("Не задан провайдер данных"));
     fire(m_events.beforeOpen);
-    DataPacket packet = m_source->getRecords(m_provider, params());
-    loadPacket(std::move(packet));
+    ProviderSource::Records records = m_source->fetchRecords(m_provider, params());
+    if (records.encoded.isEmpty())
+        loadPacket(std::move(records.packet));
+    else
+        loadEncoded(records.encoded);
     fire(m_events.afterOpen);
 }
 
@@ -614,13 +619,54 @@ void ClientDataSet::buildFields(const QList<FieldDef>& dataFields)
     }
 }
 
+int ClientDataSet::storedWidth(const QList<FieldDef>& dataFields) const
+{
+    int width = int(dataFields.size());
+    for (const FieldInfo& c : m_clientFields) {
+        const bool named = std::any_of(dataFields.begin(), dataFields.end(),
+            [&c](const FieldDef& d) { return d.name.compare(c.def.name, Qt::CaseInsensitive) == 0; });
+        if (c.kind == FieldKind::InternalCalc && !named)
+            ++width;
+    }
+    return width;
+}
+
 void ClientDataSet::loadPacket(DataPacket&& packet)
 {
     for (const Row& r : packet.rows)
         if (r.size() != packet.fields.size())
             throw DataSetError(tr("Пакет данных повреждён: число значений строки не совпадает с числом полей"));
+    CellStore cells(storedWidth(packet.fields));
+    cells.reserveRows(packet.rows.size());
+    for (const Row& r : packet.rows)
+        cells.setRow(cells.addRow(), r);
+    packet.rows.clear();
+    loadStore(packet.fields, std::move(cells));
+}
+
+void ClientDataSet::loadEncoded(const QByteArray& bytes)
+{
+    QList<FieldDef> fields;
+    CellStore cells;
+    try {
+        decodeIntoStore(
+            bytes,
+            [this, &fields](const QList<FieldDef>& f) {
+                fields = f;
+                return storedWidth(f);
+            },
+            cells);
+    } catch (const CodecError& e) {
+        throw DataSetError(tr("Неверный ответ сервера: %1").arg(e.message()));
+    }
+    loadStore(fields, std::move(cells));
+}
+
+void ClientDataSet::loadStore(const QList<FieldDef>& dataFields, CellStore&& cells)
+{
     dropStore();
-    buildFields(packet.fields);
+    buildFields(dataFields);
+    m_cells = std::move(cells);
     QList<SortField> sort;
     for (const SortField& s : m_sort) {
         const int i = fieldIndex(s.field);
@@ -633,23 +679,20 @@ void ClientDataSet::loadPacket(DataPacket&& packet)
     }
     m_compiledFilter = m_filter.compile(*this);
 
-    const bool hasInternal = m_storedCount > m_dataFieldCount;
-    m_store.reserve(size_t(packet.rows.size()));
-    for (Row& r : packet.rows) {
+    const quint32 rows = m_cells.rowCount();
+    m_store.reserve(rows);
+    for (quint32 i = 0; i < rows; ++i) {
         auto row = std::make_unique<RowData>();
-        row->values = std::move(r);
-        if (hasInternal)
-            row->values.resize(m_storedCount, nullValue());
+        row->cells = i;
         m_lastOrder += kOrderStep;
         row->order = m_lastOrder;
         row->id = m_nextId++;
         row->storeIndex = m_store.size();
         m_store.push_back(std::move(row));
     }
-    packet.rows.clear();
-    if (hasInternal)
+    if (m_storedCount > m_dataFieldCount)
         for (auto& row : m_store)
-            computeInternal(row.get(), row->values);
+            computeInternal(row.get(), nullptr);
     const DataSetState was = m_state;
     m_state = DataSetState::Browse;
     rebuildView(nullptr);
@@ -673,6 +716,7 @@ void ClientDataSet::dropStore()
     m_view.clear();
     m_store.clear();
     m_deleted.clear();
+    m_cells = CellStore();
     m_updateErrors.clear();
     m_cur = -1;
     m_bof = m_eof = true;
@@ -873,14 +917,27 @@ void ClientDataSet::requireBrowseRow(const char* what) const
         throw DataSetError(tr("Нельзя %1: в наборе данных нет записей").arg(tr(what)));
 }
 
-const QVariantList& ClientDataSet::valuesOf(const RowData* row) const
+const QVariantList* ClientDataSet::bufferOf(const RowData* row) const
 {
     if (row == m_editRow && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
-        return m_buffer;
-    return row->values;
+        return &m_buffer;
+    return nullptr;
 }
 
-QVariant ClientDataSet::computedValue(int field, const RowData* row, const QVariantList& values) const
+QVariantList ClientDataSet::valuesOf(const RowData* row) const
+{
+    const QVariantList* buffer = bufferOf(row);
+    return buffer ? *buffer : m_cells.rowValues(row->cells);
+}
+
+QVariant ClientDataSet::storedValue(const RowData* row, const QVariantList* values, int slot) const
+{
+    if (values)
+        return slot < values->size() ? values->at(slot) : nullValue();
+    return row && slot < m_cells.width() ? m_cells.value(row->cells, slot) : nullValue();
+}
+
+QVariant ClientDataSet::computedValue(int field, const RowData* row, const QVariantList* values) const
 {
     const FieldInfo& f = m_fields.at(field);
     if (f.kind == FieldKind::Lookup) {
@@ -888,23 +945,29 @@ QVariant ClientDataSet::computedValue(int field, const RowData* row, const QVari
         if (!l.dataSet || !l.dataSet->isActive())
             return nullValue();
         QVariantList keys;
-        const RecordRef rec(this, row, &values);
+        const RecordRef rec(this, row, values);
         for (const QString& k : l.keyFields)
             keys.append(rec.value(k));
         return l.dataSet->lookup(l.lookupKeyFields.join(QLatin1Char(';')), keys, l.resultField);
     }
     if (f.kind == FieldKind::InternalCalc && f.slot >= 0)
-        return f.slot < values.size() ? values.at(f.slot) : nullValue();
+        return storedValue(row, values, f.slot);
     if (!f.calc)
         return nullValue();
-    return f.calc(RecordRef(this, row, &values));
+    return f.calc(RecordRef(this, row, values));
 }
 
-void ClientDataSet::computeInternal(RowData* row, QVariantList& values) const
+void ClientDataSet::computeInternal(RowData* row, QVariantList* values)
 {
-    for (const FieldInfo& f : m_fields)
-        if (f.kind == FieldKind::InternalCalc && f.slot >= 0 && f.calc)
-            values[f.slot] = f.calc(RecordRef(this, row, &values));
+    for (const FieldInfo& f : m_fields) {
+        if (f.kind != FieldKind::InternalCalc || f.slot < 0 || !f.calc)
+            continue;
+        const QVariant v = f.calc(RecordRef(this, row, values));
+        if (values)
+            (*values)[f.slot] = v;
+        else
+            m_cells.setValue(row->cells, f.slot, v);
+    }
 }
 
 QVariant ClientDataSet::value(int field) const
@@ -930,7 +993,7 @@ QVariant ClientDataSet::oldValue(QStringView name) const
         return nullValue();
     if (row->status == UpdateStatus::Modified && row->original)
         return row->original->value(f.slot);
-    return row->values.value(f.slot);
+    return storedValue(row, nullptr, f.slot);
 }
 
 QString ClientDataSet::displayText(int field) const
@@ -990,7 +1053,7 @@ void ClientDataSet::setValueInternal(int field, const QVariant& value, bool bypa
 QVariant ClientDataSet::valueAt(int row, int field) const
 {
     const RowData* r = m_view.at(size_t(row));
-    return RecordRef(this, r, &valuesOf(r)).value(field);
+    return RecordRef(this, r, bufferOf(r)).value(field);
 }
 
 QString ClientDataSet::displayTextAt(int row, int field) const
@@ -1005,7 +1068,7 @@ QString ClientDataSet::displayTextAt(int row, int field) const
 RecordRef ClientDataSet::recordAt(int row) const
 {
     const RowData* r = m_view.at(size_t(row));
-    return RecordRef(this, r, &valuesOf(r));
+    return RecordRef(this, r, bufferOf(r));
 }
 
 void ClientDataSet::forEachRow(const std::function<void(const RecordRef&)>& fn) const
@@ -1016,7 +1079,7 @@ void ClientDataSet::forEachRow(const std::function<void(const RecordRef&)>& fn) 
         rows.push_back(r.get());
     std::sort(rows.begin(), rows.end(), [](const RowData* a, const RowData* b) { return a->order < b->order; });
     for (const RowData* r : rows)
-        fn(RecordRef(this, r, &valuesOf(r)));
+        fn(RecordRef(this, r, bufferOf(r)));
 }
 
 UpdateStatus ClientDataSet::updateStatusAt(int row) const
@@ -1188,7 +1251,7 @@ int ClientDataSet::findRow(const QStringList& fields, const QVariantList& values
     for (const QString& f : fields)
         idx.append(requireField(f.trimmed()));
     for (size_t r = 0; r < m_view.size(); ++r) {
-        const RecordRef rec(this, m_view[r], &valuesOf(m_view[r]));
+        const RecordRef rec(this, m_view[r], bufferOf(m_view[r]));
         bool all = true;
         for (int k = 0; k < idx.size() && all; ++k)
             all = locateMatch(rec.value(idx[k]), values[k], options);
@@ -1264,7 +1327,7 @@ QVariant ClientDataSet::lookup(const QString& keyFields, const QVariantList& val
         QHash<QString, const RowData*> index;
         index.reserve(qsizetype(m_view.size()));
         for (const RowData* r : m_view) {
-            const RecordRef rec(this, r, &r->values);
+            const RecordRef rec(this, r, nullptr);
             QString key;
             for (int i : idx)
                 key += lookupKeyText(rec.value(i)) + QChar(0x1F);
@@ -1279,7 +1342,7 @@ QVariant ClientDataSet::lookup(const QString& keyFields, const QVariantList& val
     const RowData* found = it->value(key, nullptr);
     if (!found)
         return nullValue();
-    const RecordRef rec(this, found, &found->values);
+    const RecordRef rec(this, found, nullptr);
     if (ridx.size() == 1)
         return rec.value(ridx.first());
     QVariantList out;
@@ -1309,7 +1372,7 @@ void ClientDataSet::edit()
     }
     fire(m_events.beforeEdit);
     m_editRow = m_view[size_t(m_cur)];
-    m_buffer = m_editRow->values;
+    m_buffer = m_cells.rowValues(m_editRow->cells);
     setState(DataSetState::Edit);
     fire(m_events.afterEdit);
 }
@@ -1330,7 +1393,7 @@ void ClientDataSet::startNewRecord(bool appendAtEnd)
     checkBrowseMode();
     fire(m_events.beforeInsert);
     auto row = std::make_unique<RowData>();
-    row->values = QVariantList(m_storedCount, nullValue());
+    row->cells = m_cells.addRow();
     row->id = m_nextId++;
     int pos = 0;
     if (appendAtEnd || m_view.empty()) {
@@ -1345,7 +1408,7 @@ void ClientDataSet::startNewRecord(bool appendAtEnd)
     }
     m_view.insert(m_view.begin() + pos, row.get());
     m_editRow = row.get();
-    m_buffer = row->values;
+    m_buffer = QVariantList(m_storedCount, nullValue());
     m_pendingRow = std::move(row);
     setState(DataSetState::Insert);
     m_cur = pos;
@@ -1403,19 +1466,19 @@ void ClientDataSet::post()
             throw DataSetError(tr("Поле %1 должно иметь значение").arg(f.label()));
     }
     RowData* row = m_editRow;
-    computeInternal(row, m_buffer);
+    computeInternal(row, &m_buffer);
     if (m_state == DataSetState::Edit) {
         bool differs = false;
         for (int i = 0; i < m_dataFieldCount && !differs; ++i)
-            differs = !sameValue(row->values[i], m_buffer[i]);
+            differs = !sameValue(m_cells.value(row->cells, i), m_buffer[i]);
         if (m_logChanges && differs && row->status == UpdateStatus::Unmodified) {
-            row->original = std::make_unique<QVariantList>(row->values);
+            row->original = std::make_unique<QVariantList>(m_cells.rowValues(row->cells));
             row->status = UpdateStatus::Modified;
             row->seq = m_nextSeq++;
         }
-        row->values = m_buffer;
+        m_cells.setRow(row->cells, m_buffer);
     } else {
-        row->values = m_buffer;
+        m_cells.setRow(row->cells, m_buffer);
         row->status = m_logChanges ? UpdateStatus::Inserted : UpdateStatus::Unmodified;
         row->seq = m_logChanges ? m_nextSeq++ : 0;
         row->storeIndex = m_store.size();
@@ -1504,7 +1567,7 @@ void ClientDataSet::deleteRecord()
     removeFromStore(row);
     if (m_logChanges && row->status != UpdateStatus::Inserted) {
         if (row->status == UpdateStatus::Modified && row->original) {
-            row->values = std::move(*row->original);
+            m_cells.setRow(row->cells, *row->original);
             row->original.reset();
         } else {
             row->seq = m_nextSeq++;
@@ -1544,6 +1607,7 @@ void ClientDataSet::emptyDataSet()
     m_view.clear();
     m_store.clear();
     m_deleted.clear();
+    m_cells = CellStore(m_storedCount);
     m_updateErrors.clear();
     m_cur = -1;
     m_bof = m_eof = true;
@@ -1578,29 +1642,30 @@ ChangeRow ClientDataSet::changeRowOf(const RowData* row) const
 {
     ChangeRow c;
     const int n = m_dataFieldCount;
+    const QVariantList values = m_cells.rowValues(row->cells);
     switch (row->status) {
     case UpdateStatus::Modified:
         c.kind = ChangeKind::Modify;
         c.original = row->original->mid(0, n);
         for (int i = 0; i < n; ++i) {
-            if (sameValue(row->values[i], c.original[i]))
+            if (sameValue(values[i], c.original[i]))
                 c.current.append(std::nullopt);
             else
-                c.current.append(row->values[i]);
+                c.current.append(values[i]);
         }
         break;
     case UpdateStatus::Inserted:
         c.kind = ChangeKind::Insert;
         for (int i = 0; i < n; ++i) {
-            if (qrt::isNull(row->values[i]))
+            if (qrt::isNull(values[i]))
                 c.current.append(std::nullopt);
             else
-                c.current.append(row->values[i]);
+                c.current.append(values[i]);
         }
         break;
     case UpdateStatus::Deleted:
         c.kind = ChangeKind::Delete;
-        c.original = row->values.mid(0, n);
+        c.original = values.mid(0, n);
         break;
     case UpdateStatus::Unmodified:
         break;
@@ -1647,7 +1712,7 @@ ApplyResult ClientDataSet::applyUpdates(int maxErrors)
         UpdateError u;
         u.bookmark = r->status == UpdateStatus::Deleted ? 0 : r->id;
         u.status = r->status;
-        u.values = r->values.mid(0, m_dataFieldCount);
+        u.values = m_cells.rowValues(r->cells).mid(0, m_dataFieldCount);
         u.message = e.message;
         m_updateErrors.append(u);
     }
@@ -1699,7 +1764,7 @@ void ClientDataSet::cancelUpdates()
         if (r->status == UpdateStatus::Inserted) {
             inserted.push_back(r.get());
         } else if (r->status == UpdateStatus::Modified) {
-            r->values = std::move(*r->original);
+            m_cells.setRow(r->cells, *r->original);
             r->original.reset();
             r->status = UpdateStatus::Unmodified;
             r->seq = 0;
@@ -1740,7 +1805,7 @@ void ClientDataSet::revertRecord()
         std::unique_ptr<RowData> owned(row);
         removeFromStore(row);
     } else if (row->status == UpdateStatus::Modified) {
-        row->values = std::move(*row->original);
+        m_cells.setRow(row->cells, *row->original);
         row->original.reset();
         row->status = UpdateStatus::Unmodified;
         row->seq = 0;
@@ -1806,8 +1871,8 @@ int ClientDataSet::compareForSort(const QVariant& a, const QVariant& b, FieldTyp
 
 bool ClientDataSet::lessInOrder(const RowData* a, const RowData* b) const
 {
-    const RecordRef ra(this, a, &valuesOf(a));
-    const RecordRef rb(this, b, &valuesOf(b));
+    const RecordRef ra(this, a, bufferOf(a));
+    const RecordRef rb(this, b, bufferOf(b));
     for (const SortField& s : m_sort) {
         const int i = fieldIndex(s.field);
         int c = compareForSort(ra.value(i), rb.value(i), m_fields[i].def.type, s.caseInsensitive);
@@ -1821,11 +1886,24 @@ bool ClientDataSet::lessInOrder(const RowData* a, const RowData* b) const
 
 namespace {
 
+constexpr qint64 kJulianDay1970 = 2440588;
+constexpr qint64 kMsecsPerDay = 86400000;
+
+Int128 powerOf10(int n)
+{
+    Int128 r = 1;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
+    return r;
+}
+
 // Sort keys of one field, extracted once so the comparisons stay cheap.
 struct KeyColumn {
     enum Kind { Int, Real, Text, Time, Generic } kind = Generic;
     bool desc = false;
     bool ci = true;
+    bool bcd = false; // decimal keys as units of the largest scale present
+    int scale = 0;
     std::vector<char> nulls;
     std::vector<Int128> ints;
     std::vector<double> reals;
@@ -1834,6 +1912,148 @@ struct KeyColumn {
     QStringView text(size_t i) const { return QStringView(arena.data() + spans[i].first, spans[i].second); }
     std::vector<qint64> times;
     std::vector<QVariant> generic;
+
+    static Kind kindOf(FieldType t)
+    {
+        switch (t) {
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+        case FieldType::AutoInc:
+        case FieldType::LargeInt:
+        case FieldType::Boolean:
+        case FieldType::Bcd:
+            return Int;
+        case FieldType::Float:
+            return Real;
+        case FieldType::String:
+            return Text;
+        case FieldType::Date:
+        case FieldType::DateTime:
+            return Time;
+        default:
+            return Generic;
+        }
+    }
+
+    void prepare(size_t n)
+    {
+        nulls.resize(n);
+        switch (kind) {
+        case Int:
+            ints.resize(n);
+            break;
+        case Real:
+            reals.resize(n);
+            break;
+        case Text:
+            spans.resize(n);
+            arena.reserve(n * 24);
+            break;
+        case Time:
+            times.resize(n);
+            break;
+        case Generic:
+            break;
+        }
+    }
+
+    void putText(size_t i, QStringView t)
+    {
+        const qsizetype start = qsizetype(arena.size());
+        appendSortKey(arena, t, ci);
+        spans[i] = {start, qsizetype(arena.size()) - start};
+    }
+
+    Int128 integer(qint64 v) const { return bcd ? Int128(v) * powerOf10(scale) : Int128(v); }
+
+    // The key from a stored cell; false when the cell is to be read as a variant.
+    bool putCell(size_t i, const CellStore& cells, quint32 row, int slot)
+    {
+        const CellStore::Kind k = cells.kind(row, slot);
+        const quint64 p = cells.payload(row, slot);
+        nulls[i] = k == CellStore::Empty || k == CellStore::Null || k == CellStore::Missing;
+        if (nulls[i])
+            return true;
+        switch (kind) {
+        case Int:
+            if (k == CellStore::False || k == CellStore::True) {
+                ints[i] = integer(k == CellStore::True);
+                return true;
+            }
+            if (k == CellStore::Int16 || k == CellStore::Int32 || k == CellStore::Int64) {
+                ints[i] = integer(qint64(p));
+                return true;
+            }
+            if (k >= CellStore::Decimal0 && k - CellStore::Decimal0 <= scale) {
+                ints[i] = Int128(qint64(p)) * powerOf10(scale - (k - CellStore::Decimal0));
+                return true;
+            }
+            return false;
+        case Real:
+            if (k != CellStore::Double)
+                return false;
+            reals[i] = std::bit_cast<double>(p);
+            return true;
+        case Text:
+            if (k != CellStore::Text)
+                return false;
+            putText(i, cells.text(row, slot));
+            return true;
+        case Time:
+            if (k == CellStore::DateTime)
+                times[i] = qint64(p);
+            else if (k == CellStore::Date)
+                times[i] = (qint64(p) - kJulianDay1970) * kMsecsPerDay;
+            else
+                return false;
+            return true;
+        case Generic:
+            break;
+        }
+        return false;
+    }
+
+    // The key from a value; false when the value does not suit the kind.
+    bool putVariant(size_t i, const QVariant& v)
+    {
+        nulls[i] = isNullish(v);
+        if (nulls[i])
+            return true;
+        const ValueKind vk = valueKind(v);
+        switch (kind) {
+        case Int:
+            if (vk == ValueKind::Decimal)
+                ints[i] = v.value<Decimal>().rescaled(scale).units();
+            else if (vk == ValueKind::Int16 || vk == ValueKind::Int32 || vk == ValueKind::Int64
+                || vk == ValueKind::Bool)
+                ints[i] = integer(v.toLongLong());
+            else
+                return false;
+            return true;
+        case Real:
+            if (const auto d = numericValue(v)) {
+                reals[i] = *d;
+                return true;
+            }
+            return false;
+        case Text:
+            if (vk != ValueKind::Text)
+                return false;
+            putText(i, *static_cast<const QString*>(v.constData()));
+            return true;
+        case Time:
+            if (vk == ValueKind::DateTime)
+                times[i] = v.toDateTime().toMSecsSinceEpoch();
+            else if (vk == ValueKind::Date)
+                times[i] = v.toDate().startOfDay(Qt::UTC).toMSecsSinceEpoch();
+            else
+                return false;
+            return true;
+        case Generic:
+            break;
+        }
+        return false;
+    }
 
     int compare(int a, int b) const
     {
@@ -1884,139 +2104,27 @@ void ClientDataSet::sortView(std::vector<RowData*>& rows) const
         KeyColumn& c = cols[size_t(k)];
         c.desc = m_sort[k].descending;
         c.ci = m_sort[k].caseInsensitive;
-        c.nulls.resize(n);
-        switch (f.def.type) {
-        case FieldType::Integer:
-        case FieldType::SmallInt:
-        case FieldType::AutoInc:
-        case FieldType::LargeInt:
-        case FieldType::Boolean:
-        case FieldType::Bcd:
-            c.kind = KeyColumn::Int;
-            break;
-        case FieldType::Float:
-            c.kind = KeyColumn::Real;
-            break;
-        case FieldType::String:
-            c.kind = KeyColumn::Text;
-            break;
-        case FieldType::Date:
-        case FieldType::DateTime:
-            c.kind = KeyColumn::Time;
-            break;
-        default:
-            c.kind = KeyColumn::Generic;
-        }
+        c.kind = KeyColumn::kindOf(f.def.type);
+        c.bcd = f.def.type == FieldType::Bcd;
         const bool direct = f.slot >= 0 && f.kind != FieldKind::Calculated && f.kind != FieldKind::Lookup;
-        const auto valueOf = [&](size_t i) {
-            return direct ? valuesOf(rows[i]).at(f.slot) : RecordRef(this, rows[i], &valuesOf(rows[i])).value(fi);
-        };
-        bool fits = true;
-        QVariant computed;
-        // Rows live apart on the heap: fetch a few ahead.
-        const auto prefetch = [&](size_t i) {
-            if (!direct)
-                return;
-            if (i + 16 < n)
-                __builtin_prefetch(rows[i + 16]);
-            if (i + 8 < n) {
-                const QVariantList& vl = rows[i + 8]->values;
-                if (f.slot < vl.size())
-                    __builtin_prefetch(vl.constData() + f.slot);
+        const auto fromCells = [&](size_t i) { return direct && !bufferOf(rows[i]); };
+        const auto valueOf = [&](size_t i) { return RecordRef(this, rows[i], bufferOf(rows[i])).value(fi); };
+        if (c.bcd) {
+            c.scale = std::max(f.def.scale, 0);
+            for (size_t i = 0; i < n; ++i) {
+                const int cellKind = fromCells(i) ? int(m_cells.kind(rows[i]->cells, f.slot)) : -1;
+                if (cellKind >= CellStore::Decimal0)
+                    c.scale = std::max(c.scale, cellKind - CellStore::Decimal0);
+                else if (cellKind < 0 || cellKind == CellStore::Boxed)
+                    if (const QVariant v = valueOf(i); valueKind(v) == ValueKind::Decimal)
+                        c.scale = std::max(c.scale, v.value<Decimal>().scale());
             }
-            if (i + 4 < n) {
-                const QVariantList& vl = rows[i + 4]->values;
-                if (f.slot < vl.size())
-                    __builtin_prefetch(vl.constData()[f.slot].constData());
-            }
-        };
-        switch (c.kind) {
-        case KeyColumn::Int: {
-            c.ints.resize(n);
-            // Decimals compare at the largest scale present.
-            int scale = std::max(f.def.scale, 0);
-            if (f.def.type == FieldType::Bcd)
-                for (size_t i = 0; i < n; ++i) {
-                    const QVariant v = valueOf(i);
-                    if (valueKind(v) == ValueKind::Decimal)
-                        scale = std::max(scale, v.value<Decimal>().scale());
-                }
-            for (size_t i = 0; i < n && fits; ++i) {
-                const QVariant v = valueOf(i);
-                const ValueKind vk = valueKind(v);
-                c.nulls[i] = isNullish(v);
-                if (c.nulls[i])
-                    continue;
-                if (vk == ValueKind::Decimal)
-                    c.ints[i] = v.value<Decimal>().rescaled(scale).units();
-                else if (vk == ValueKind::Int16 || vk == ValueKind::Int32 || vk == ValueKind::Int64
-                    || vk == ValueKind::Bool)
-                    c.ints[i] = f.def.type == FieldType::Bcd ? Decimal(v.toLongLong(), 0).rescaled(scale).units()
-                                                             : Int128(v.toLongLong());
-                else
-                    fits = false;
-            }
-            break;
         }
-        case KeyColumn::Real:
-            c.reals.resize(n);
-            for (size_t i = 0; i < n && fits; ++i) {
-                prefetch(i);
-                const QVariant& v = direct ? valuesOf(rows[i]).at(f.slot) : (computed = valueOf(i));
-                if (v.metaType().id() == QMetaType::Double) {
-                    c.nulls[i] = false;
-                    c.reals[i] = *static_cast<const double*>(v.constData());
-                    continue;
-                }
-                c.nulls[i] = isNullish(v);
-                if (c.nulls[i])
-                    continue;
-                const auto d = numericValue(v);
-                if (d)
-                    c.reals[i] = *d;
-                else
-                    fits = false;
-            }
-            break;
-        case KeyColumn::Text:
-            c.spans.resize(n);
-            c.arena.reserve(n * 24);
-            for (size_t i = 0; i < n && fits; ++i) {
-                prefetch(i);
-                const QVariant& v = direct ? valuesOf(rows[i]).at(f.slot) : (computed = valueOf(i));
-                c.nulls[i] = isNullish(v);
-                if (c.nulls[i])
-                    continue;
-                if (v.metaType().id() != QMetaType::QString) {
-                    fits = false;
-                    break;
-                }
-                const QString* text = static_cast<const QString*>(v.constData());
-                const qsizetype start = qsizetype(c.arena.size());
-                appendSortKey(c.arena, *text, c.ci);
-                c.spans[i] = {start, qsizetype(c.arena.size()) - start};
-            }
-            break;
-        case KeyColumn::Time:
-            c.times.resize(n);
-            for (size_t i = 0; i < n && fits; ++i) {
-                const QVariant v = valueOf(i);
-                const ValueKind vk = valueKind(v);
-                c.nulls[i] = isNullish(v);
-                if (c.nulls[i])
-                    continue;
-                if (vk == ValueKind::DateTime)
-                    c.times[i] = v.toDateTime().toMSecsSinceEpoch();
-                else if (vk == ValueKind::Date)
-                    c.times[i] = v.toDate().startOfDay(Qt::UTC).toMSecsSinceEpoch();
-                else
-                    fits = false;
-            }
-            break;
-        case KeyColumn::Generic:
-            break;
-        }
-        if (!fits || c.kind == KeyColumn::Generic) {
+        c.prepare(n);
+        bool fits = c.kind != KeyColumn::Generic;
+        for (size_t i = 0; i < n && fits; ++i)
+            fits = (fromCells(i) && c.putCell(i, m_cells, rows[i]->cells, f.slot)) || c.putVariant(i, valueOf(i));
+        if (!fits) {
             c.kind = KeyColumn::Generic;
             c.ints.clear();
             c.reals.clear();
@@ -2100,7 +2208,7 @@ bool ClientDataSet::rowPasses(const RowData* row) const
 {
     if (!m_filtered || !m_compiledFilter || m_filter.isTrue())
         return true;
-    return m_compiledFilter(RecordRef(this, row, &valuesOf(row)));
+    return m_compiledFilter(RecordRef(this, row, bufferOf(row)));
 }
 
 void ClientDataSet::rebuildView(const RowData* keep)
@@ -2235,7 +2343,7 @@ QVariant ClientDataSet::aggregate(QStringView field, AggregateKind kind) const
     bool integral = !decimal && f.def.type != FieldType::Float;
     QVariant best;
     for (const RowData* r : m_view) {
-        const QVariant v = RecordRef(this, r, &valuesOf(r)).value(fi);
+        const QVariant v = RecordRef(this, r, bufferOf(r)).value(fi);
         if (isNullish(v))
             continue;
         ++count;

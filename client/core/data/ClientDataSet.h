@@ -5,6 +5,7 @@
 // calculated, lookup and aggregate values, opened from a provider or built
 // locally.
 
+#include "CellStore.h"
 #include "DataPacket.h"
 #include "DataSetFilter.h"
 #include "DataSetSort.h"
@@ -112,7 +113,8 @@ namespace detail {
 struct RowData;
 }
 
-// Read access to one row (the row being edited shows its edit buffer).
+// Read access to one row (the row being edited shows its edit buffer):
+// values from the list when given, else from the data set's storage.
 class RecordRef {
 public:
     RecordRef(const ClientDataSet* ds, const detail::RowData* row, const QVariantList* values)
@@ -388,12 +390,19 @@ private:
     struct FieldSettings;
 
     void loadPacket(DataPacket&& packet);
+    void loadEncoded(const QByteArray& bytes);
+    void loadStore(const QList<FieldDef>& dataFields, CellStore&& cells);
+    int storedWidth(const QList<FieldDef>& dataFields) const;
     void buildFields(const QList<FieldDef>& dataFields);
     void requireActive() const;
     void requireBrowseRow(const char* what) const;
-    const QVariantList& valuesOf(const detail::RowData* row) const;
-    QVariant computedValue(int field, const detail::RowData* row, const QVariantList& values) const;
-    void computeInternal(detail::RowData* row, QVariantList& values) const;
+    // The edit buffer when the row is being edited or inserted, else nullptr.
+    const QVariantList* bufferOf(const detail::RowData* row) const;
+    QVariantList valuesOf(const detail::RowData* row) const;
+    QVariant storedValue(const detail::RowData* row, const QVariantList* values, int slot) const;
+    QVariant computedValue(int field, const detail::RowData* row, const QVariantList* values) const;
+    // Internal-calc fields into values, or into the row's cells when values is nullptr.
+    void computeInternal(detail::RowData* row, QVariantList* values);
     bool rowPasses(const detail::RowData* row) const;
     void rebuildView(const detail::RowData* keep);
     void sortView(std::vector<detail::RowData*>& rows) const;
@@ -439,6 +448,7 @@ private:
     int m_dataFieldCount = 0;
     int m_storedCount = 0;
 
+    CellStore m_cells;
     std::vector<std::unique_ptr<detail::RowData>> m_store;
     std::vector<std::unique_ptr<detail::RowData>> m_deleted; // logged deletes
     std::vector<detail::RowData*> m_view;

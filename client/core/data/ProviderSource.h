@@ -48,6 +48,16 @@ public:
     virtual ParamList getParams(const QString& provider) = 0;
     // All records of the provider for the given parameters.
     virtual DataPacket getRecords(const QString& provider, const ParamList& params) = 0;
+    // The same records either decoded (packet) or as the encoded packet
+    // (encoded, not empty) for the data set to decode into its own storage.
+    struct Records {
+        DataPacket packet;
+        QByteArray encoded;
+    };
+    virtual Records fetchRecords(const QString& provider, const ParamList& params)
+    {
+        return {getRecords(provider, params), {}};
+    }
     // Applies the changes; the server stops after more than maxErrors
     // failed rows (-1: no limit).
     virtual ApplyResult applyUpdates(

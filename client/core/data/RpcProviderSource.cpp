@@ -97,6 +97,11 @@ DataPacket RpcProviderSource::getRecords(const QString& provider, const ParamLis
     return m_connection.getRecords(provider, toWire(params));
 }
 
+ProviderSource::Records RpcProviderSource::fetchRecords(const QString& provider, const ParamList& params)
+{
+    return {{}, m_connection.getRecordsEncoded(provider, toWire(params))};
+}
+
 ApplyResult RpcProviderSource::applyUpdates(
     const QString& provider, const ChangePacket& delta, int maxErrors, const ParamList& params)
 {

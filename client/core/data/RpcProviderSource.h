@@ -20,6 +20,7 @@ public:
 
     ParamList getParams(const QString& provider) override;
     DataPacket getRecords(const QString& provider, const ParamList& params) override;
+    Records fetchRecords(const QString& provider, const ParamList& params) override;
     ApplyResult applyUpdates(
         const QString& provider, const ChangePacket& delta, int maxErrors, const ParamList& params) override;
     ParamList execute(const QString& provider, const ParamList& params) override;
