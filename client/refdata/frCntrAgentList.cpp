@@ -131,20 +131,19 @@ void TfCntrAgentList::LoadContrAgents(const QVariant& positionId, const QVariant
     cds.setParam(u"@isOwn", isOwn);
     cds.setParam(u"@id_CAGroup", group);
     cds.setParam(u"@id_User", DM().id_User);
+    m_reloaded = true;
     openOn(positionId);
     dsCAgentDataChange();
 }
 
 QVariant TfCntrAgentList::currentId() const
 {
-    auto* cds = const_cast<TfCntrAgentList*>(this)->dataSet();
-    return cds->isActive() && !cds->isEmpty() ? cds->value(u"id_ContrAgent") : QVariant();
+    return currentValue(u"id_ContrAgent");
 }
 
 QString TfCntrAgentList::currentName() const
 {
-    auto* cds = const_cast<TfCntrAgentList*>(this)->dataSet();
-    return cds->isActive() && !cds->isEmpty() ? cds->asString(u"Name") : QString();
+    return currentValue(u"Name").toString();
 }
 
 void TfCntrAgentList::dsCAgentDataChange()
@@ -155,8 +154,10 @@ void TfCntrAgentList::dsCAgentDataChange()
     const QVariant id = currentId();
     if (m_commentGrid->isVisibleTo(this) && (id != m_lastRowId || !m_comments.isActive()))
         loadComments();
-    if (id != m_lastRowId) {
+    // A load always reaches the hosts, even on the same first row.
+    if (id != m_lastRowId || m_reloaded) {
         m_lastRowId = id;
+        m_reloaded = false;
         emit rowChanged();
     }
 }

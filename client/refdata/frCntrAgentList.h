@@ -71,6 +71,7 @@ private:
     DataGrid* m_commentGrid = nullptr;
     QSplitter* m_splitter = nullptr;
     QVariant m_lastRowId;
+    bool m_reloaded = false;
 };
 
 } // namespace qrt::client

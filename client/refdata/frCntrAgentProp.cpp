@@ -185,7 +185,9 @@ void TCommentPage::deleteComment()
 
 // --- shared card helpers ----------------------------------------------------------
 
-void OpenCardDetail(ClientDataSet& ds, const QString& provider, const QString& paramName, const QVariant& id)
+namespace {
+
+void openDetail(ClientDataSet& ds, const QString& provider, const QString& paramName, const QVariant& id)
 {
     ds.close();
     ds.setSource(&DM().caSource());
@@ -194,7 +196,7 @@ void OpenCardDetail(ClientDataSet& ds, const QString& provider, const QString& p
     ds.open();
 }
 
-void ApplyCardDetail(ClientDataSet& ds, const QString& keyField, const QVariant& id, const QString& failText)
+void applyDetail(ClientDataSet& ds, const QString& keyField, const QVariant& id, const QString& failText)
 {
     ds.checkBrowseMode();
     if (!ds.hasChanges())
@@ -213,6 +215,37 @@ void ApplyCardDetail(ClientDataSet& ds, const QString& keyField, const QVariant&
     if (result.errorCount > 0 || !result.errors.isEmpty())
         throw UserError(
             failText + (result.errors.isEmpty() ? QString() : QStringLiteral(":\n") + result.errors.first().message));
+}
+
+} // namespace
+
+void TCardDetails::open(
+    const QString& commentProvider, const QString& contactProvider, const QString& paramName, const QVariant& id)
+{
+    openDetail(comments, commentProvider, paramName, id);
+    openDetail(contacts, contactProvider, paramName, id);
+}
+
+void TCardDetails::describeChanges(QStringList& lines)
+{
+    comments.checkBrowseMode();
+    contacts.checkBrowseMode();
+    if (comments.hasChanges())
+        lines.append(QStringLiteral("изменены комментарии"));
+    if (contacts.hasChanges())
+        lines.append(QStringLiteral("изменены контактные данные"));
+}
+
+void TCardDetails::apply(const QString& keyField, const QVariant& id)
+{
+    applyDetail(comments, keyField, id, QStringLiteral("Ошибка при сохранении списка комментариев"));
+    applyDetail(contacts, keyField, id, QStringLiteral("Ошибка при сохранении контактных данных"));
+}
+
+void TCardDetails::merge()
+{
+    comments.mergeChangeLog();
+    contacts.mergeChangeLog();
 }
 
 QPlainTextEdit* LimitedTextEdit(QWidget* parent, int maxLength)
@@ -280,10 +313,8 @@ TfCntrAgentProp::TfCntrAgentProp(QWidget* parent)
     form->addRow(QStringLiteral("Описание"), mmDescr);
     pcMain->addTab(props, QStringLiteral("Свойства"));
 
-    m_contacts.setParent(this);
-    m_comments.setParent(this);
-    pgContact = new TContactPage(&m_contacts, pcMain);
-    pgComment = new TCommentPage(&m_comments, pcMain);
+    pgContact = new TContactPage(&m_details.contacts, pcMain);
+    pgComment = new TCommentPage(&m_details.comments, pcMain);
     fReprList1 = new TfReprList(pcMain);
     pcMain->addTab(pgContact, QStringLiteral("Контакты"));
     pcMain->addTab(pgComment, QStringLiteral("Комментарии"));
@@ -307,8 +338,8 @@ void TfCntrAgentProp::LoadCA(const QVariant& id)
         fCAGroupSelect1->SetBusiness(record()->value(u"id_business"));
     }
     showRecord();
-    OpenCardDetail(m_comments, QStringLiteral("dsCAComment"), QStringLiteral("@id_ContrAgent"), recordId());
-    OpenCardDetail(m_contacts, QStringLiteral("dsCAContact"), QStringLiteral("@id_ContrAgent"), recordId());
+    m_details.open(
+        QStringLiteral("dsCAComment"), QStringLiteral("dsCAContact"), QStringLiteral("@id_ContrAgent"), recordId());
     fReprList1->LoadReprList(QVariant(), recordId(), false, QVariant(), false, true);
 }
 
@@ -372,12 +403,7 @@ void TfCntrAgentProp::describeChanges(QStringList& lines)
         {"Descr", "описание", false}};
     for (const Line& l : kLines)
         LogFieldChange(r, QString::fromLatin1(l.field), QString::fromUtf8(l.caption), lines, l.detailed);
-    m_comments.checkBrowseMode();
-    m_contacts.checkBrowseMode();
-    if (m_comments.hasChanges())
-        lines.append(QStringLiteral("изменены комментарии"));
-    if (m_contacts.hasChanges())
-        lines.append(QStringLiteral("изменены контактные данные"));
+    m_details.describeChanges(lines);
 }
 
 QVariant TfCntrAgentProp::writeToServer()
@@ -403,17 +429,13 @@ QVariant TfCntrAgentProp::writeToServer()
         != 1) {
         throw UserError(QStringLiteral("Ошибка при сохранении свойств"));
     }
-    ApplyCardDetail(
-        m_comments, QStringLiteral("id_ContrAgent"), id, QStringLiteral("Ошибка при сохранении списка комментариев"));
-    ApplyCardDetail(
-        m_contacts, QStringLiteral("id_ContrAgent"), id, QStringLiteral("Ошибка при сохранении контактных данных"));
+    m_details.apply(QStringLiteral("id_ContrAgent"), id);
     return id;
 }
 
 void TfCntrAgentProp::savedToServer()
 {
-    m_comments.mergeChangeLog();
-    m_contacts.mergeChangeLog();
+    m_details.merge();
 }
 
 void TfCntrAgentProp::showRecord()

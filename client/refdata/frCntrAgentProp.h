@@ -61,12 +61,23 @@ private:
     ClientDataSet* m_ds;
 };
 
-// Opens a card's detail list for the master id.
-void OpenCardDetail(ClientDataSet& ds, const QString& provider, const QString& paramName, const QVariant& id);
-// Sends the changes of a card's detail list with the master id stamped on new
-// rows; the change log stays until the transaction committed. A refusal
-// raises failText with the server's reason.
-void ApplyCardDetail(ClientDataSet& ds, const QString& keyField, const QVariant& id, const QString& failText);
+// The contacts and comments of a card: opened for its record, named in the
+// change lines, sent inside the card's transaction with the record's id on
+// new rows, and forgotten as changes only after the transaction committed.
+class TCardDetails {
+public:
+    ClientDataSet contacts;
+    ClientDataSet comments;
+
+    // Providers of the comments and the contacts, their parameter and the id.
+    void open(
+        const QString& commentProvider, const QString& contactProvider, const QString& paramName, const QVariant& id);
+    // "изменены комментарии", "изменены контактные данные".
+    void describeChanges(QStringList& lines);
+    // A refusal raises the Part's text with the server's reason.
+    void apply(const QString& keyField, const QVariant& id);
+    void merge();
+};
 // Multi-line text limited to the column's size.
 QPlainTextEdit* LimitedTextEdit(QWidget* parent, int maxLength);
 // The text of an edit, Null when it is blank after trimming.
@@ -91,8 +102,8 @@ public:
     TCommentPage* pgComment = nullptr;
     TfReprList* fReprList1 = nullptr;
 
-    ClientDataSet* cdsCAContact() { return &m_contacts; }
-    ClientDataSet* cdsCAComment() { return &m_comments; }
+    ClientDataSet* cdsCAContact() { return &m_details.contacts; }
+    ClientDataSet* cdsCAComment() { return &m_details.comments; }
 
     void LoadCA(const QVariant& id);
     // A new counterparty of the business (0 when none was given).
@@ -116,8 +127,7 @@ private:
     void showRecord();
 
     int m_business = 0;
-    ClientDataSet m_contacts;
-    ClientDataSet m_comments;
+    TCardDetails m_details;
 };
 
 } // namespace qrt::client

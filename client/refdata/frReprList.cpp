@@ -80,14 +80,12 @@ void TfReprList::LoadReprList(const QVariant& positionId, const QVariant& contrA
 
 QVariant TfReprList::GetReprID() const
 {
-    auto* cds = const_cast<TfReprList*>(this)->dataSet();
-    return cds->isActive() && !cds->isEmpty() ? cds->value(u"id_Repr") : QVariant();
+    return currentValue(u"id_Repr");
 }
 
 QString TfReprList::GetReprName() const
 {
-    auto* cds = const_cast<TfReprList*>(this)->dataSet();
-    return cds->isActive() && !cds->isEmpty() ? cds->asString(u"Name") : QString();
+    return currentValue(u"Name").toString();
 }
 
 bool TfReprList::LocateRepr(const QVariant& id)

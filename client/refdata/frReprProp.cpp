@@ -123,10 +123,9 @@ TfReprProp::TfReprProp(QWidget* parent)
     form->addRow(bank);
     pcMain->addTab(props, QStringLiteral("Свойства"));
 
-    m_contacts.setParent(this);
-    m_comments.setParent(this);
-    pgContact = new TContactPage(&m_contacts, pcMain);
-    pgComment = new TCommentPage(&m_comments, pcMain);
+    m_details = std::make_unique<TCardDetails>();
+    pgContact = new TContactPage(&m_details->contacts, pcMain);
+    pgComment = new TCommentPage(&m_details->comments, pcMain);
     pcMain->addTab(pgContact, QStringLiteral("Контакты"));
     pcMain->addTab(pgComment, QStringLiteral("Комментарии"));
     if (TDM::instance() && DM().IsSimpleMode())
@@ -140,14 +139,26 @@ TfReprProp::TfReprProp(QWidget* parent)
     });
 }
 
+TfReprProp::~TfReprProp() = default;
+
+ClientDataSet* TfReprProp::cdsReprContact()
+{
+    return &m_details->contacts;
+}
+
+ClientDataSet* TfReprProp::cdsReprComment()
+{
+    return &m_details->comments;
+}
+
 void TfReprProp::LoadRepr(const QVariant& id)
 {
     pcMain->setCurrentIndex(0);
     loadRecord(QStringLiteral("dsReprProp"), QStringLiteral("@id_Repr"), id);
     m_business = record()->value(u"id_Bsn");
     showRecord();
-    OpenCardDetail(m_comments, QStringLiteral("dsReprComment"), QStringLiteral("@id_Repr"), recordId());
-    OpenCardDetail(m_contacts, QStringLiteral("dsReprContact"), QStringLiteral("@id_Repr"), recordId());
+    m_details->open(
+        QStringLiteral("dsReprComment"), QStringLiteral("dsReprContact"), QStringLiteral("@id_Repr"), recordId());
 }
 
 void TfReprProp::setNewOwner(const QVariant& contrAgent, const QVariant& business)
@@ -275,12 +286,7 @@ void TfReprProp::describeChanges(QStringList& lines)
     LogFieldChange(r, QStringLiteral("Disabled"), QStringLiteral("Заблокировать"), lines, false);
     LogFieldChange(r, QStringLiteral("Addr"), QStringLiteral("адрес"), lines, false);
     LogFieldChange(r, QStringLiteral("Descr"), QStringLiteral("описание"), lines, false);
-    m_comments.checkBrowseMode();
-    m_contacts.checkBrowseMode();
-    if (m_comments.hasChanges())
-        lines.append(QStringLiteral("изменены комментарии"));
-    if (m_contacts.hasChanges())
-        lines.append(QStringLiteral("изменены контактные данные"));
+    m_details->describeChanges(lines);
 }
 
 QVariant TfReprProp::writeToServer()
@@ -300,17 +306,13 @@ QVariant TfReprProp::writeToServer()
     } else if (DM().call(QStringLiteral("ReprEdit"), QVariantList{id.toInt()} + head + tail).result.toInt() != 1) {
         throw UserError(QStringLiteral("Ошибка при сохранении свойств"));
     }
-    ApplyCardDetail(
-        m_comments, QStringLiteral("id_Repr"), id, QStringLiteral("Ошибка при сохранении списка комментариев"));
-    ApplyCardDetail(
-        m_contacts, QStringLiteral("id_Repr"), id, QStringLiteral("Ошибка при сохранении контактных данных"));
+    m_details->apply(QStringLiteral("id_Repr"), id);
     return id;
 }
 
 void TfReprProp::savedToServer()
 {
-    m_comments.mergeChangeLog();
-    m_contacts.mergeChangeLog();
+    m_details->merge();
 }
 
 void TfReprProp::showRecord()

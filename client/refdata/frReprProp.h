@@ -7,6 +7,8 @@
 
 #include "CardFrame.h"
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -16,6 +18,7 @@ class QToolButton;
 
 namespace qrt::client {
 
+class TCardDetails;
 class TContactPage;
 class TCommentPage;
 
@@ -24,6 +27,7 @@ class TfReprProp : public TCardFrame {
 
 public:
     explicit TfReprProp(QWidget* parent = nullptr);
+    ~TfReprProp() override;
 
     QTabWidget* pcMain = nullptr;
     QLineEdit* edCAName = nullptr;
@@ -47,8 +51,8 @@ public:
     TContactPage* pgContact = nullptr;
     TCommentPage* pgComment = nullptr;
 
-    ClientDataSet* cdsReprContact() { return &m_contacts; }
-    ClientDataSet* cdsReprComment() { return &m_comments; }
+    ClientDataSet* cdsReprContact();
+    ClientDataSet* cdsReprComment();
 
     void LoadRepr(const QVariant& id);
     // A new representative of the counterparty (its id and name into the
@@ -80,8 +84,7 @@ private:
 
     QVariant m_contrAgent;
     QVariant m_business;
-    ClientDataSet m_contacts;
-    ClientDataSet m_comments;
+    std::unique_ptr<TCardDetails> m_details;
 };
 
 } // namespace qrt::client

@@ -93,6 +93,11 @@ int TListFrame::selectedBusiness() const
     return id.toInt() > 0 ? id.toInt() : -1;
 }
 
+QVariant TListFrame::currentValue(QStringView field) const
+{
+    return m_cds.isActive() && !m_cds.isEmpty() ? m_cds.value(field) : QVariant();
+}
+
 void TListFrame::setToolBarVisible(bool on)
 {
     m_toolBar->setVisible(on);

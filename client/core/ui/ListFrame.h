@@ -69,6 +69,9 @@ public:
     // window's name; they are written back when the frame is destroyed.
     void loadState(const QString& hostName);
 
+    // The field of the current record; Null while the list is closed or empty.
+    QVariant currentValue(QStringView field) const;
+
     // The edit of the name filter (nullptr without one).
     QLineEdit* nameFilterEdit() const { return m_nameEdit; }
 
