@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using namespace qrt;
 using namespace qrt::client;
 
@@ -487,6 +489,48 @@ TEST(ClientDataSetSort, CalculatedFieldsNeverSort)
     EXPECT_THROW(ds.setSort({{QStringLiteral("Twice")}}), DataSetError);
     ds.toggleSort(QStringLiteral("Twice"));
     EXPECT_TRUE(ds.sort().isEmpty());
+}
+
+// Texts sharing long beginnings, differing past eight characters, beginning
+// one another, with ё and letter case: the order a plain folded comparison gives.
+TEST(ClientDataSetSort, TextKeysOrderAsFoldedComparison)
+{
+    const QStringList texts = {s("Товар номер 10"), s("товар номер 1"), s("Товар номер"), s("Товар номер 2"),
+        s("ТОВАР НОМЕР 10"), s("Товар номер ёж"), s("Товар номер ежи"), s("Товар номер Ёж"), s("Товар номер 1 а"),
+        s("Товар номер 1 Б"), s("Товар"), s("Товар номер 1") + QChar(0), s("Товар номер 10 x"), s("Tовар")};
+    DataPacket p;
+    p.fields = {fd("id I"), fd("Name S40")};
+    for (int i = 0; i < texts.size(); ++i)
+        p.rows.append({i, texts[i]});
+    p.rows.append({int(texts.size()), nullValue()});
+    for (const bool caseInsensitive : {true, false}) {
+        const auto key = [&](const QString& t) {
+            QString k = t;
+            if (caseInsensitive)
+                for (QChar& c : k)
+                    c = (c == u'ё' || c == u'Ё') ? QChar(u'е') : c.toLower();
+            return k;
+        };
+        QList<int> want(texts.size());
+        std::iota(want.begin(), want.end(), 0);
+        QList<int> wantDesc = want;
+        std::stable_sort(want.begin(), want.end(), [&](int a, int b) { return key(texts[a]) < key(texts[b]); });
+        std::stable_sort(wantDesc.begin(), wantDesc.end(), [&](int a, int b) { return key(texts[b]) < key(texts[a]); });
+        want.prepend(int(texts.size()));
+        wantDesc.append(int(texts.size()));
+        ClientDataSet ds;
+        ds.open(p);
+        ds.setSort({{QStringLiteral("Name"), false, caseInsensitive}});
+        QList<int> got;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            got.append(ds.valueAt(r, 0).toInt());
+        EXPECT_EQ(got, want) << (caseInsensitive ? "without letter case" : "with letter case");
+        ds.setSort({{QStringLiteral("Name"), true, caseInsensitive}});
+        got.clear();
+        for (int r = 0; r < ds.recordCount(); ++r)
+            got.append(ds.valueAt(r, 0).toInt());
+        EXPECT_EQ(got, wantDesc) << "descending";
+    }
 }
 
 // ---- computed fields and aggregates ---------------------------------------------------

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace qrt::client {
 
@@ -1832,40 +1833,29 @@ inline char16_t sortFold(char16_t c)
     return QChar(c).toCaseFolded().unicode();
 }
 
-void appendSortKey(std::vector<char16_t>& out, QStringView text, bool caseInsensitive)
+// Orders two texts as sorting does: unit by unit, folded when without
+// letter case; a text sorts before the longer texts it begins.
+int compareSortText(QStringView a, QStringView b, bool caseInsensitive)
 {
-    const char16_t* p = text.utf16();
-    const size_t n = size_t(text.size());
-    const size_t start = out.size();
-    if (out.capacity() < start + n)
-        out.reserve(std::max(out.capacity() * 2, start + n));
-    out.resize(start + n);
-    char16_t* dst = out.data() + start;
-    if (!caseInsensitive) {
-        std::copy(p, p + n, dst);
-        return;
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t p = caseInsensitive ? sortFold(x[i]) : x[i];
+        const char16_t q = caseInsensitive ? sortFold(y[i]) : y[i];
+        if (p != q)
+            return p < q ? -1 : 1;
     }
-    for (size_t i = 0; i < n; ++i)
-        dst[i] = sortFold(p[i]);
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 } // namespace
 
-QString ClientDataSet::sortTextKey(const QVariant& v, bool caseInsensitive) const
-{
-    const QString text = v.toString();
-    std::vector<char16_t> key;
-    key.reserve(size_t(text.size()));
-    appendSortKey(key, text, caseInsensitive);
-    return QString(reinterpret_cast<const QChar*>(key.data()), qsizetype(key.size()));
-}
-
 int ClientDataSet::compareForSort(const QVariant& a, const QVariant& b, FieldType type, bool caseInsensitive) const
 {
-    if (type == FieldType::String && valueKind(a) == ValueKind::Text && valueKind(b) == ValueKind::Text) {
-        const int c = sortTextKey(a, caseInsensitive).compare(sortTextKey(b, caseInsensitive));
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
+    if (type == FieldType::String && valueKind(a) == ValueKind::Text && valueKind(b) == ValueKind::Text)
+        return compareSortText(
+            *static_cast<const QString*>(a.constData()), *static_cast<const QString*>(b.constData()), caseInsensitive);
     return compareValues(a, b, caseInsensitive);
 }
 
@@ -1907,9 +1897,8 @@ struct KeyColumn {
     std::vector<char> nulls;
     std::vector<Int128> ints;
     std::vector<double> reals;
-    std::vector<char16_t> arena; // folded texts one after another
-    std::vector<std::pair<qsizetype, qsizetype>> spans;
-    QStringView text(size_t i) const { return QStringView(arena.data() + spans[i].first, spans[i].second); }
+    std::vector<QStringView> texts; // in the cell store, or in owned
+    std::vector<QString> owned; // texts read as values
     std::vector<qint64> times;
     std::vector<QVariant> generic;
 
@@ -1946,8 +1935,7 @@ struct KeyColumn {
             reals.resize(n);
             break;
         case Text:
-            spans.resize(n);
-            arena.reserve(n * 24);
+            texts.resize(n);
             break;
         case Time:
             times.resize(n);
@@ -1957,14 +1945,43 @@ struct KeyColumn {
         }
     }
 
-    void putText(size_t i, QStringView t)
-    {
-        const qsizetype start = qsizetype(arena.size());
-        appendSortKey(arena, t, ci);
-        spans[i] = {start, qsizetype(arena.size()) - start};
-    }
+    char16_t fold(char16_t c) const { return ci ? sortFold(c) : c; }
 
     Int128 integer(qint64 v) const { return bcd ? Int128(v) * powerOf10(scale) : Int128(v); }
+
+    // The length of the beginning every text key shares.
+    qsizetype commonPrefix() const
+    {
+        std::optional<QStringView> base;
+        qsizetype common = 0;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (nulls[i])
+                continue;
+            const QStringView t = texts[i];
+            if (!base) {
+                base = t;
+                common = t.size();
+                continue;
+            }
+            common = std::min(common, t.size());
+            qsizetype k = 0;
+            while (k < common && fold(t[k].unicode()) == fold((*base)[k].unicode()))
+                ++k;
+            common = k;
+        }
+        return common;
+    }
+
+    // Eight folded characters of a text key from position from, four in
+    // each number, the first highest; those past the end count as 0.
+    std::pair<quint64, quint64> packedAfter(size_t i, qsizetype from) const
+    {
+        const QStringView t = texts[i];
+        quint64 v[2] = {0, 0};
+        for (qsizetype k = 0; k < 8; ++k)
+            v[k / 4] = (v[k / 4] << 16) | (from + k < t.size() ? fold(t[from + k].unicode()) : 0u);
+        return {v[0], v[1]};
+    }
 
     // The key from a stored cell; false when the cell is to be read as a variant.
     bool putCell(size_t i, const CellStore& cells, quint32 row, int slot)
@@ -1997,7 +2014,7 @@ struct KeyColumn {
         case Text:
             if (k != CellStore::Text)
                 return false;
-            putText(i, cells.text(row, slot));
+            texts[i] = cells.text(row, slot);
             return true;
         case Time:
             if (k == CellStore::DateTime)
@@ -2039,7 +2056,8 @@ struct KeyColumn {
         case Text:
             if (vk != ValueKind::Text)
                 return false;
-            putText(i, *static_cast<const QString*>(v.constData()));
+            owned.push_back(*static_cast<const QString*>(v.constData()));
+            texts[i] = owned.back();
             return true;
         case Time:
             if (vk == ValueKind::DateTime)
@@ -2069,10 +2087,8 @@ struct KeyColumn {
             const double x = reals[size_t(a)], y = reals[size_t(b)];
             return x < y ? -1 : (y < x ? 1 : 0);
         }
-        case Text: {
-            const int c = text(size_t(a)).compare(text(size_t(b)));
-            return c < 0 ? -1 : (c > 0 ? 1 : 0);
-        }
+        case Text:
+            return compareSortText(texts[size_t(a)], texts[size_t(b)], ci);
         case Time: {
             const qint64 x = times[size_t(a)], y = times[size_t(b)];
             return x < y ? -1 : (y < x ? 1 : 0);
@@ -2128,8 +2144,8 @@ void ClientDataSet::sortView(std::vector<RowData*>& rows) const
             c.kind = KeyColumn::Generic;
             c.ints.clear();
             c.reals.clear();
-            c.arena.clear();
-            c.spans.clear();
+            c.texts.clear();
+            c.owned.clear();
             c.times.clear();
             c.generic.resize(n);
             for (size_t i = 0; i < n; ++i) {
@@ -2169,7 +2185,7 @@ void ClientDataSet::sortView(std::vector<RowData*>& rows) const
             if (a.null || b.null)
                 r = a.null == b.null ? 0 : (a.null ? -1 : 1);
             else
-                r = compareKeys(a.key, b.key);
+                r = compareKeys(a.key, b.key, a.idx, b.idx);
             if (desc)
                 r = -r;
             if (r == 0)
@@ -2179,15 +2195,20 @@ void ClientDataSet::sortView(std::vector<RowData*>& rows) const
         for (size_t i = 0; i < n; ++i)
             sorted[i] = rows[size_t(items[i].idx)];
     };
-    const auto three = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    const auto three = [](const auto& x, const auto& y, int, int) { return x < y ? -1 : (y < x ? 1 : 0); };
     switch (first.kind) {
-    case KeyColumn::Text:
-        run([&](size_t i) { return first.text(i); },
-            [](QStringView x, QStringView y) {
-                const int c = x.compare(y);
-                return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    case KeyColumn::Text: {
+        // Texts compare by eight characters after the part every key shares,
+        // packed into one number; the whole texts only when those are equal.
+        const qsizetype common = first.commonPrefix();
+        run([&](size_t i) { return first.packedAfter(i, common); },
+            [&first](const std::pair<quint64, quint64>& x, const std::pair<quint64, quint64>& y, int ix, int iy) {
+                if (x != y)
+                    return x < y ? -1 : 1;
+                return compareSortText(first.texts[size_t(ix)], first.texts[size_t(iy)], first.ci);
             });
         break;
+    }
     case KeyColumn::Int:
         run([&](size_t i) { return first.ints[i]; }, three);
         break;
@@ -2198,7 +2219,7 @@ void ClientDataSet::sortView(std::vector<RowData*>& rows) const
         run([&](size_t i) { return first.times[i]; }, three);
         break;
     case KeyColumn::Generic:
-        run([](size_t i) { return int(i); }, [&first](int x, int y) { return first.compare(x, y); });
+        run([](size_t i) { return int(i); }, [&first](int x, int y, int, int) { return first.compare(x, y); });
         break;
     }
     rows.swap(sorted);

@@ -426,7 +426,6 @@ private:
     void setValueInternal(int field, const QVariant& value, bool bypassReadOnly);
     std::vector<detail::RowData*> collectChanges() const;
     ChangeRow changeRowOf(const detail::RowData* row) const;
-    QString sortTextKey(const QVariant& v, bool caseInsensitive) const;
     int compareForSort(const QVariant& a, const QVariant& b, FieldType type, bool caseInsensitive) const;
     void fire(const Handler& h);
 
