@@ -6,10 +6,11 @@
 // move, the tree's counts and the list read again). Needs the private
 // cluster (scripts/bench).
 
+#include "BenchPg.h"
 #include "BenchQortServer.h"
 #include "BenchRatio.h"
+#include "DataGrid.h"
 #include "DialogService.h"
-#include "GroupTreeFrame.h"
 #include "refdata/frCAGroupList.h"
 #include "refdata/frCaNavigator.h"
 #include "refdata/frCntrAgentList.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QTreeWidget>
 
 #include <libpq-fe.h>
@@ -33,14 +33,6 @@ namespace {
 constexpr int kCounterparties = 50000;
 constexpr int kRounds = 5;
 
-PGconn* connectTo(const QByteArray& db)
-{
-    const QByteArray host = qgetenv("QRT_PGHOST"), port = qgetenv("QRT_PGPORT"), user = qgetenv("QRT_PGUSER");
-    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-    const char* values[] = {host.constData(), port.constData(), user.constData(), db.constData(), nullptr};
-    return PQconnectdbParams(keys, values, 0);
-}
-
 bool run(PGconn* c, const QByteArray& sql)
 {
     PGresult* r = PQexec(c, sql.constData());
@@ -51,13 +43,11 @@ bool run(PGconn* c, const QByteArray& sql)
     return ok;
 }
 
-// One business with its groups, counterparties and two representatives each.
+// One business with its groups, counterparties and two representatives
+// each, and the bench user with every right in it.
 bool fill(PGconn* c)
 {
-    return run(c,
-               "INSERT INTO users (login, password, lastname, firstname, middlename, id_uadm) VALUES "
-               "('bench', crypt('bench', gen_salt('bf', 4)), 'Б', 'Е', 'Н', true)")
-        && run(c, "INSERT INTO business (name, shortname, num) VALUES ('Большой бизнес', 'ББ', '900')")
+    return run(c, "INSERT INTO business (name, shortname, num) VALUES ('Большой бизнес', 'ББ', '900')")
         && run(c,
             "INSERT INTO ca_group (id_business, name) SELECT b.id_business, 'Группа ' || g "
             "FROM business b, generate_series(1, 50) g")
@@ -70,7 +60,7 @@ bool fill(PGconn* c)
             "INSERT INTO repr (id_contragent, id_business, isjur, name) "
             "SELECT c.id_contragent, c.id_business, true, c.name || ' представитель ' || k "
             "FROM contragent c, generate_series(1, 2) k")
-        && run(c, "ANALYZE");
+        && (bench::createBenchUser(c), run(c, "ANALYZE"));
 }
 
 // The data module connected to the bench server and logged in.
@@ -101,10 +91,10 @@ int main(int argc, char** argv)
         return 0;
     }
     const QByteArray db = "qrt_bench_ca_" + QByteArray::number(QCoreApplication::applicationPid());
-    PGconn* admin = connectTo("postgres");
+    PGconn* admin = bench::connectTo("postgres");
     if (!run(admin, "CREATE DATABASE " + db + " TEMPLATE " + templ))
         return 1;
-    PGconn* direct = connectTo(db);
+    PGconn* direct = bench::connectTo(db);
     int status = fill(direct) ? 0 : 1;
     PGresult* r = PQexec(direct, "SELECT id_business FROM business WHERE num = '900'");
     const int business = status == 0 ? std::atoi(PQgetvalue(r, 0, 0)) : 0;
@@ -112,11 +102,11 @@ int main(int argc, char** argv)
     if (status == 0) {
         bench::QortServerThread qort(db);
         auto dm = std::make_unique<TDM>();
+        std::vector<double> open, filter, regroup;
         if (qort.port() == 0 || !login(*dm, qort.port())) {
             std::fprintf(stderr, "ca_navigator_bench: no login %s\n", qPrintable(qort.error()));
             status = 1;
         } else {
-            std::vector<double> open, filter, regroup;
             for (int round = 0; round < kRounds; ++round) {
                 TfCaNavigator nav;
                 nav.resize(1200, 800);
@@ -125,6 +115,12 @@ int main(int argc, char** argv)
                     nav.fCAGroupList1->SelectGroup(-2);
                     nav.grab();
                 }));
+                if (nav.fCntrAgentList1->cdsCAgent()->recordCount() != kCounterparties) {
+                    std::fprintf(stderr, "ca_navigator_bench: the list holds %d counterparties\n",
+                        nav.fCntrAgentList1->cdsCAgent()->recordCount());
+                    status = 1;
+                    break;
+                }
                 QLineEdit* edit = nav.fCntrAgentList1->nameFilterEdit();
                 filter.push_back(bench::seconds([&] {
                     for (const char* typed : {"к", "ко", "кон", "контрагент 1234"}) {
@@ -133,17 +129,19 @@ int main(int argc, char** argv)
                     }
                 }) / 4);
                 edit->clear();
-                const QVariant ca = nav.GetCAID();
-                std::unique_ptr<QMimeData> data(MakeRowDragData({QStringLiteral("TfCntrAgentList"), ca, business}));
-                QTreeWidget* tree = nav.fCAGroupList1->OrgTreeView;
-                nav.show();
-                tree->expandAll();
-                const QPoint at = tree->visualItemRect(tree->topLevelItem(1 + round)).center();
+                QTreeWidgetItem* target = nav.fCAGroupList1->tree()->topLevelItem(2 + round);
+                if (!nav.fCAGroupList1->canDropOn(target, nav.fCntrAgentList1->grid()->view())) {
+                    std::fprintf(stderr, "ca_navigator_bench: the drop is refused\n");
+                    status = 1;
+                    break;
+                }
                 regroup.push_back(bench::seconds([&] {
-                    nav.fCAGroupList1->dropRowAt(data.get(), at);
+                    nav.fCAGroupList1->dropOn(target);
                     nav.grab();
                 }));
             }
+        }
+        if (status == 0) {
             char note[200];
             std::snprintf(note, sizeof note,
                 "50,000 counterparties, 100,000 representatives; typed filter %.0f ms a key, regroup by a drop "

@@ -3,6 +3,7 @@
 // a database filled by scripts/gen-operations (QRT_BENCH_OPS_DB; scripts/bench
 // makes one of QRT_BENCH_OPS operations, 1,000,000 unless told otherwise).
 
+#include "BenchPg.h"
 #include "BenchQortServer.h"
 #include "RpcConnection.h"
 
@@ -16,28 +17,12 @@
 
 using namespace qrt;
 using namespace qrt::server;
+using bench::connectTo;
+using bench::scalar;
 
 namespace {
 
 constexpr int kRounds = 200;
-
-PGconn* connectTo(const QByteArray& db)
-{
-    const QByteArray host = qgetenv("QRT_PGHOST"), port = qgetenv("QRT_PGPORT"), user = qgetenv("QRT_PGUSER");
-    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-    const char* values[] = {host.constData(), port.constData(), user.constData(), db.constData(), nullptr};
-    return PQconnectdbParams(keys, values, 0);
-}
-
-std::string scalar(PGconn* c, const char* sql)
-{
-    PGresult* r = PQexec(c, sql);
-    std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? PQgetvalue(r, 0, 0) : "";
-    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
-        std::fprintf(stderr, "%s: %s", sql, PQresultErrorMessage(r));
-    PQclear(r);
-    return v;
-}
 
 // Milliseconds per run of a statement over a list of ids (round robin).
 double millis(PGconn* c, const char* sql, const std::vector<std::vector<std::string>>& ids)

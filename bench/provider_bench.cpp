@@ -4,6 +4,7 @@
 // memory of a client process holding the set. Needs the private cluster
 // (QRT_PG*).
 
+#include "BenchPg.h"
 #include "BenchRatio.h"
 #include "ClientDataSet.h"
 #include "PgSession.h"
@@ -150,14 +151,7 @@ private:
 // libpq alone: the rows fetched and every value visited.
 qint64 fetchDirect(PGconn* conn)
 {
-    qint64 bytes = 0;
-    PGresult* r = PQexec(conn, "SELECT * FROM \"B_Rows\"()");
-    const int rows = PQntuples(r), cols = PQnfields(r);
-    for (int i = 0; i < rows; ++i)
-        for (int c = 0; c < cols; ++c)
-            bytes += PQgetlength(r, i, c);
-    PQclear(r);
-    return bytes;
+    return bench::fetchAllValues(conn, "SELECT * FROM \"B_Rows\"()");
 }
 
 void BM_LibpqDirect(benchmark::State& state)

@@ -771,10 +771,18 @@ std::shared_ptr<const FuncSignature> PgSession::signature(const QString& func)
     requireConnection();
     if (auto sig = m_cache->find(m_dbKey, func))
         return sig;
+    // A function returning rows of a table or view type (SETOF op_journal)
+    // has that type's columns as its table columns.
     static const char* sql = "SELECT p.proname, p.pronargdefaults, p.proretset, p.prorettype, "
                              "coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargmodes, p.proargnames, "
-                             "p.proname = $1 AS exact "
-                             "FROM pg_proc p WHERE lower(p.proname) = lower($1) AND p.prokind = 'f' "
+                             "p.proname = $1 AS exact, r.types, r.names "
+                             "FROM pg_proc p LEFT JOIN LATERAL ("
+                             "SELECT array_agg(a.atttypid ORDER BY a.attnum) AS types, "
+                             "array_agg(a.attname ORDER BY a.attnum) AS names "
+                             "FROM pg_type t JOIN pg_attribute a ON a.attrelid = t.typrelid "
+                             "WHERE t.oid = p.prorettype AND t.typrelid <> 0 AND a.attnum > 0 "
+                             "AND NOT a.attisdropped AND p.proargmodes IS NULL) r ON true "
+                             "WHERE lower(p.proname) = lower($1) AND p.prokind = 'f' "
                              "AND pg_function_is_visible(p.oid) ORDER BY exact DESC";
     const QByteArray name = func.toUtf8();
     const char* values[1] = {name.constData()};
@@ -800,6 +808,17 @@ std::shared_ptr<const FuncSignature> PgSession::signature(const QString& func)
         a.mode = i < modes.size() && !modes[i].isEmpty() ? modes[i].at(0).toLatin1() : 'i';
         a.name = names.value(i);
         sig->args << a;
+    }
+    if (!PQgetisnull(res, 0, 8)) {
+        const QStringList rowTypes = parseArray(PQgetvalue(res, 0, 8));
+        const QStringList rowNames = parseArray(PQgetvalue(res, 0, 9));
+        for (qsizetype i = 0; i < rowTypes.size(); ++i) {
+            FuncArg a;
+            a.typeOid = rowTypes[i].toUInt();
+            a.mode = 't';
+            a.name = rowNames.value(i);
+            sig->args << a;
+        }
     }
     // The last nDefaults input arguments carry defaults.
     int left = nDefaults;

@@ -188,9 +188,9 @@ constexpr MemberBinding kBindings[] = {
     {"CurByID",                     "Crn_CurrencyByID",            "",                   Open,   IfRow,   LogRet,   M1,     "",                "",            AsVar,  0,  0,   true},
     {"CurrencyAdd_2",               "Crn_2_CurrencyAdd",           "",                   Exec,   RetVal,  LogRaise, M1},
     {"CurrencyEdit_2",              "Crn_2_CurrencyEdit",          "",                   Exec,   One,     LogRaise, M1,     "",                "",            AsVar,  0,  180},
-    {"CurrencyEditRate",            "Crn_CurrencyEditRate",        "",                   Exec,   One,     LogRet,   M1},
-    {"Crn_URLAdd",                  "Crn_URLAdd",                  "",                   Exec,   RetVal,  LogRet,   M1},
-    {"Crn_URLEdit",                 "Crn_URLEdit",                 "",                   Exec,   One,     LogRet,   M1},
+    {"CurrencyEditRate",            "Crn_CurrencyEditRate",        "",                   Exec,   One,     LogRaise, M1},
+    {"Crn_URLAdd",                  "Crn_URLAdd",                  "",                   Exec,   RetVal,  LogRaise, M1},
+    {"Crn_URLEdit",                 "Crn_URLEdit",                 "",                   Exec,   One,     LogRaise, M1},
     {"Crn_URLDel",                  "Crn_URLDel",                  "",                   Exec,   One,     LogRaise, M1},
     // New-object review and relinking
     {"CH_Checked",                  "CH_Checked",                  "",                   Exec,   One,     LogRaise, M1,     kErrVisa},

@@ -494,6 +494,8 @@ QByteArrayView Reader::readUtf8(const char* what)
     QCborStreamReader::StringResult<qsizetype> r;
     do {
         const qsizetype size = std::max<qsizetype>(m_r.currentStringChunkSize(), 0);
+        if (size > remaining())
+            fail(QStringLiteral("Повреждённый текст: %1").arg(fieldText(what)));
         const qsizetype old = m_utf8.size();
         m_utf8.resize(old + size);
         r = m_r.readStringChunk(m_utf8.data() + old, size);

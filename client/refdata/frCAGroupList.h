@@ -3,13 +3,13 @@
 // The tree of counterparty groups: the groups of one business or of every
 // business of the user, with the nodes "Без группы", "Полный список
 // контрагентов", "Все представители" and "Контрагент не определен";
-// counterparties dropped from a counterparty list move to the group.
+// counterparties dropped from the linked counterparty list move to the group.
 
-#include "GroupTreeFrame.h"
+#include "frObjGroup.h"
 
 namespace qrt::client {
 
-class TfCAGroupList : public TGroupTreeFrame {
+class TfCAGroupList : public TfObjGroup {
     Q_OBJECT
 
 public:
@@ -18,23 +18,22 @@ public:
 
     explicit TfCAGroupList(QWidget* parent = nullptr);
 
+    // Rebuilds the tree; selects the position when the business is above 0,
+    // the position is above 0 or all businesses come down to one.
     void LoadGroups(const QVariant& positionId, const QVariant& business, const QVariant& isOwn, bool readOnly,
         bool showToolbar, bool showFullList, bool showNoGroup, bool showNoCA, int rightId, bool showAllRepr);
-    bool readOnly() const { return m_readOnly; }
+
+    QVariant GetGroupID() const { return GetSelectedGroupID(); }
+    QString GetGroupName() const { return GetSelectedGroupName(); }
+    QVariant GetBusinessID() const { return GetSelectedBusinessID(); }
 
 protected:
-    void readGroups(const QVariant& business, QList<TNodeObj>& groups) override;
-    void refresh() override;
-    bool groupNameFree(const QVariant& business, const QString& name, const QVariant& idReal) override;
-    int addGroup(const QVariant& business, const QString& name, bool showInRoot) override;
-    int editGroup(const QVariant& id, const QString& name, bool showInRoot) override;
-    int deleteGroup(const QVariant& id) override;
-    bool acceptsDrop(const RowDrag& drag, const TNodeObj& node) const override;
-    void dropRow(const RowDrag& drag, const TNodeObj& node) override;
+    void setGroupParams(ClientDataSet& groups, int business) override;
+    QString specialNodeText(int id) const override;
+    QList<int> allExtraNodes() const override { return {kAllRepr, kNoCA}; }
 
 private:
     QVariant m_isOwn;
-    bool m_readOnly = false;
 };
 
 } // namespace qrt::client

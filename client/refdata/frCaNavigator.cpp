@@ -42,6 +42,7 @@ TfCaNavigator::TfCaNavigator(QWidget* parent)
     fCAGroupList1->setChangeDelay(0);
     fCntrAgentList1 = new TfCntrAgentList(this);
     fReprList1 = new TfReprList(this);
+    fCAGroupList1->setListGrid(fCntrAgentList1->grid());
     gbRepr = new QGroupBox(QStringLiteral("Представители:  "), this);
     auto* reprBox = new QVBoxLayout(gbRepr);
     reprBox->setContentsMargins(2, 2, 2, 2);
@@ -118,7 +119,7 @@ void TfCaNavigator::InitForRepr(
     if (isNullish(ca)) {
         loadTree(TfCAGroupList::kNoCA, m_business, rightId);
     } else {
-        loadTree(isNullish(group) ? QVariant(TfCAGroupList::kFullList) : group, m_business, rightId);
+        loadTree(isNullish(group) ? QVariant(kFullListNode) : group, m_business, rightId);
         LocateCA(ca);
     }
     LocateRepr(reprId);
@@ -185,14 +186,14 @@ void TfCaNavigator::fCntrAgentList1dsCAgentDataChange()
 void TfCaNavigator::fCAGroupList1OrgTreeViewChange()
 {
     const TNodeObj* node = fCAGroupList1->selectedNode();
-    if (!node || node->isBusiness) {
+    if (!node) {
         fCntrAgentList1->LoadContrAgents(QVariant(), -5, m_disabled, m_isOwn, QVariant(), m_readOnly, m_showToolbars);
         return;
     }
     const int id = node->id.toInt();
     if (id != TfCAGroupList::kNoCA && id != TfCAGroupList::kAllRepr) {
         fCntrAgentList1->show();
-        const QVariant group = id == TfCAGroupList::kFullList ? QVariant() : node->id;
+        const QVariant group = id == kFullListNode ? QVariant() : node->id;
         fCntrAgentList1->LoadContrAgents(
             QVariant(), node->business, m_disabled, m_isOwn, group, m_readOnly, m_showToolbars);
         return;

@@ -4,6 +4,8 @@
 #include "DataGrid.h"
 #include "GridExport.h"
 #include "GridFilter.h"
+#include "GroupTree.h"
+#include "ReportLink.h"
 #include "SharedRecords.h"
 #include "uCAGroupSelect.h"
 #include "uCntrAgentProp.h"
@@ -51,7 +53,7 @@ TfCntrAgentList::TfCntrAgentList(QWidget* parent)
     grid()->setMultiSelect(true);
     gridFilter()->hide();
     addNameFilter(QStringLiteral("Name"));
-    setRowDragSource(QStringLiteral("id_business"));
+    EnableRowDrag(grid());
 
     const auto notEmpty = [this] { return dataSet()->isActive() && !dataSet()->isEmpty(); };
     const auto editable = [this, notEmpty] { return notEmpty() && !m_readOnly; };
@@ -223,9 +225,7 @@ void TfCntrAgentList::showSettlements()
     TParamBlnc filter;
     InitParamBlnc(filter);
     filter.id_ContrAgent = dataSet()->value(u"id_ContrAgent");
-    if (!Hooks().showBalance)
-        throw UserError(QStringLiteral("Отчет \"Взаиморасчеты\" пока недоступен"));
-    Hooks().showBalance(filter);
+    ShowBalanceReport(QStringLiteral("ShowBalance_v2"), filter);
 }
 
 } // namespace qrt::client

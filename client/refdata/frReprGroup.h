@@ -4,34 +4,28 @@
 // the user, with "Без группы" first and "Полный список" last; the group
 // family of the server (object kind 1) stores them.
 
-#include "GroupTreeFrame.h"
+#include "frObjGroup.h"
 
 namespace qrt::client {
 
-class DataGrid;
-
-class TfReprGroup : public TGroupTreeFrame {
+class TfReprGroup : public TfObjGroup {
     Q_OBJECT
 
 public:
     explicit TfReprGroup(QWidget* parent = nullptr);
 
     // Rebuilds the tree only when the business differs from the last load;
-    // the position is applied in every case.
+    // the position is applied in every case. keep is not used.
     void LoadGroups(DataGrid* linkedGrid, const QVariant& positionId, const QVariant& business, bool keep,
         bool showToolbar, bool showFullList, bool showNoGroup, int rightId);
 
-protected:
-    void readGroups(const QVariant& business, QList<TNodeObj>& groups) override;
-    void refresh() override;
-    bool askGroupName(QString& name, bool& showInRoot) override;
-    bool acceptsDrop(const RowDrag& drag, const TNodeObj& node) const override;
-    void dropRow(const RowDrag& drag, const TNodeObj& node) override;
+    QVariant GetGroupID() const { return GetSelectedGroupID(); }
+    QString GetGroupName() const { return GetSelectedGroupName(); }
+    QVariant GetBusinessID() const { return GetSelectedBusinessID(); }
 
-private:
-    DataGrid* m_grid = nullptr;
-    bool m_keep = false;
-    bool m_loaded = false;
+protected:
+    // The plain input box: the name only, never shown at the first level.
+    bool askGroupName(QString& name, bool& showInRoot) override;
 };
 
 } // namespace qrt::client

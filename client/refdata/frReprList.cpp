@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "GridExport.h"
 #include "GridFilter.h"
+#include "GroupTree.h"
 #include "uDM.h"
 #include "uReprProp.h"
 
@@ -26,7 +27,7 @@ TfReprList::TfReprList(QWidget* parent)
     });
     gridFilter()->hide();
     addNameFilter(QStringLiteral("Name"));
-    setRowDragSource(QStringLiteral("id_business"));
+    EnableRowDrag(grid());
 
     const auto notEmpty = [this] { return dataSet()->isActive() && !dataSet()->isEmpty(); };
     const auto editable = [this, notEmpty] { return notEmpty() && !m_readOnly; };

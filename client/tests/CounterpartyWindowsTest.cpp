@@ -3,7 +3,7 @@
 // trees, the cards' saves, rows dragged onto groups, and the whole path from
 // the main window.
 
-#include "RealServersTest.h"
+#include "ClientServerTest.h"
 
 #include "DataGrid.h"
 #include "ListWindow.h"
@@ -16,6 +16,7 @@
 #include "refdata/frReprProp.h"
 #include "refdata/uCAContact.h"
 #include "refdata/uComment.h"
+#include "refdata/uInputQuery_Grp.h"
 #include "uMain.h"
 
 #include <QAction>
@@ -26,7 +27,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,55 +55,45 @@ template <class D> void answerModal(std::function<void(D&)> fn)
     });
 }
 
-// The text of every group-level node of a tree in tree order.
+// The text of every node of a tree in tree order.
 QStringList nodeTexts(const TGroupTreeFrame& tree)
 {
     QStringList out;
-    for (const TNodeObj* n : tree.nodes())
-        out << tree.nodeText(n);
+    for (QTreeWidgetItemIterator it(tree.tree()); *it; ++it)
+        out << (*it)->text(0);
     return out;
 }
 
-// Drops the row onto the node with the id (of the business, when given);
-// answers whether the tree accepted the drop.
-bool dropOnNode(TGroupTreeFrame& tree, const RowDrag& row, int nodeId, const QVariant& business = QVariant())
+// The first group-level node with the id (of the business, when given).
+QTreeWidgetItem* findNode(const TGroupTreeFrame& tree, int nodeId, const QVariant& business = QVariant())
 {
-    QTreeWidget* view = tree.OrgTreeView;
-    tree.show();
-    view->expandAll();
-    QTreeWidgetItem* target = nullptr;
-    int i = 0;
-    const QList<const TNodeObj*> nodes = tree.nodes();
-    for (QTreeWidgetItemIterator it(view); *it; ++it, ++i) {
-        const TNodeObj* n = nodes.at(i);
-        if (!n->isBusiness && n->id.toInt() == nodeId
-            && (isNullish(business) || n->business.toInt() == business.toInt())) {
-            target = *it;
-            break;
-        }
+    for (QTreeWidgetItemIterator it(tree.tree()); *it; ++it) {
+        const TNodeObj* n = TGroupTreeFrame::nodeOf(*it);
+        if (n && n->id.toInt() == nodeId && (isNullish(business) || n->business.toInt() == business.toInt()))
+            return *it;
     }
-    if (!target)
-        return false;
-    view->scrollToItem(target);
-    const QPoint at = view->visualItemRect(target).center();
-    std::unique_ptr<QMimeData> data(MakeRowDragData(row));
-    return tree.dropRowAt(data.get(), at);
+    return nullptr;
 }
 
-class CounterpartyWindows : public RealServersTest {
+// Drops the current row of the grid whose view is the source onto the node;
+// answers whether the tree accepted the drop.
+bool dropOnNode(TGroupTreeFrame& tree, const QObject* source, int nodeId, const QVariant& business = QVariant())
+{
+    QTreeWidgetItem* target = findNode(tree, nodeId, business);
+    if (!target || !tree.canDropOn(target, source))
+        return false;
+    tree.dropOn(target);
+    return true;
+}
+
+class CounterpartyWindows : public ClientServerTest {
 protected:
     // The servers, the client's settings and a logged-in data module.
     bool start(TDM& dm, const QString& user = QStringLiteral("admin"),
         const QString& password = QString::fromUtf8(kAdminPassword))
     {
-        startServers();
-        if (HasFatalFailure() || IsSkipped())
+        if (!startClient())
             return false;
-        prepareClient();
-        DialogService::setHandler([this](const DialogRequest& r) {
-            boxes << r.caption + " | " + r.text;
-            return answer;
-        });
         login(dm, user, password);
         if (HasFatalFailure())
             return false;
@@ -114,8 +104,6 @@ protected:
     int id(const char* sql) { return std::stoi(scalar(sql)); }
     int count(const std::string& sql) { return std::stoi(scalar(sql.c_str())); }
 
-    QStringList boxes;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
     int td = 0;
     int pr = 0;
 };
@@ -150,7 +138,8 @@ TEST_F(CounterpartyWindows, NavigatorRowsByNodeBusinessAndFlags)
         {-13, "", "SELECT count(*) FROM repr" + inTd + " AND id_contragent IS NULL"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(nav.fCAGroupList1->SelectGroup(c.node)) << c.node;
+        nav.fCAGroupList1->SelectGroup(c.node);
+        ASSERT_EQ(nav.fCAGroupList1->GetGroupID().toInt(), c.node);
         if (c.caRows.empty()) {
             EXPECT_TRUE(isNullish(nav.GetCAID())) << c.node;
             EXPECT_TRUE(nav.fCntrAgentList1->isHidden()) << c.node;
@@ -203,7 +192,7 @@ TEST_F(CounterpartyWindows, NavigatorRowsByNodeBusinessAndFlags)
 
     // All businesses: one root each, nothing selected, no counterparties.
     nav.InitNavigator(-1, -13, QVariant(), QVariant(), false, true, -1, true);
-    EXPECT_EQ(nav.fCAGroupList1->OrgTreeView->topLevelItemCount(), int(dm.bsnList().size()));
+    EXPECT_EQ(nav.fCAGroupList1->tree()->topLevelItemCount(), int(dm.bsnList().size()));
     EXPECT_EQ(nav.fCAGroupList1->selectedNode(), nullptr);
     EXPECT_EQ(cas->recordCount(), 0);
     EXPECT_FALSE(nav.fCntrAgentList1->aNew->isEnabled());
@@ -448,7 +437,7 @@ TEST_F(CounterpartyWindows, RepresentativeCardSaves)
 }
 
 // Counterparty rows dragged onto the group tree move to the group of their
-// own business; "Без группы" and "Все представители" take them out of any.
+// own business; "Без группы" takes them out of any, other special nodes refuse them.
 TEST_F(CounterpartyWindows, DraggedCounterpartiesMoveToGroups)
 {
     if (!db)
@@ -456,14 +445,18 @@ TEST_F(CounterpartyWindows, DraggedCounterpartiesMoveToGroups)
     TDM dm;
     if (!start(dm))
         return;
-    TfCAGroupList tree;
-    tree.LoadGroups(QVariant(), -13, QVariant(), false, true, true, true, true, -1, true);
     const int romashka = id(
         ("SELECT id_contragent FROM contragent WHERE name = 'ООО \"Ромашка\"' AND id_business = " + std::to_string(td))
             .c_str());
     const int suppliers = id("SELECT id_cagroup FROM ca_group WHERE name = 'Поставщики'");
     const int customers = id("SELECT id_cagroup FROM ca_group WHERE name = 'Заказчики'");
-    const RowDrag row{QStringLiteral("TfCntrAgentList"), romashka, td};
+    TfCntrAgentList list;
+    list.LoadContrAgents(romashka, td, QVariant(), QVariant(), QVariant(), false, true);
+    ASSERT_EQ(list.currentId().toInt(), romashka);
+    TfCAGroupList tree;
+    tree.setListGrid(list.grid());
+    tree.LoadGroups(QVariant(), -13, QVariant(), false, true, true, true, true, -1, true);
+    const QObject* row = list.grid()->view();
     const std::string group = "SELECT coalesce(id_cagroup::text, '<null>') FROM contragent WHERE id_contragent = "
         + std::to_string(romashka);
     struct Case {
@@ -475,23 +468,17 @@ TEST_F(CounterpartyWindows, DraggedCounterpartiesMoveToGroups)
     const Case cases[] = {
         {suppliers, td, true, std::to_string(suppliers)},
         {customers, pr, false, std::to_string(suppliers)}, // another business
-        {-2, td, false, std::to_string(suppliers)},
-        {-13, td, false, std::to_string(suppliers)},
-        {-1, td, true, "<null>"},
-        {suppliers, td, true, std::to_string(suppliers)},
-        {-3, td, true, "<null>"},
+        {-2, td, false, std::to_string(suppliers)}, {-13, td, false, std::to_string(suppliers)},
+        {-1, td, true, "<null>"}, {suppliers, td, true, std::to_string(suppliers)},
+        {-3, td, false, std::to_string(suppliers)}, // a special node is no group
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dropOnNode(tree, row, c.node, c.business), c.accepted) << c.node;
         EXPECT_EQ(scalar(group.c_str()), c.groupAfter) << c.node;
     }
-    // Rows of another kind of list are not taken.
-    EXPECT_FALSE(dropOnNode(tree, {QStringLiteral("TfReprList"), romashka, td}, suppliers, td));
-
-    // A list frame's row carries its kind, key and business.
-    TfCntrAgentList list;
-    list.LoadContrAgents(romashka, td, QVariant(), QVariant(), QVariant(), false, true);
-    ASSERT_EQ(list.currentId().toInt(), romashka);
+    // Rows of another grid are not taken.
+    TfReprList reprs;
+    EXPECT_FALSE(dropOnNode(tree, reprs.grid()->view(), suppliers, td));
 }
 
 // The whole path from the main window on the demo database: the navigator
@@ -508,22 +495,17 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     TMainForm form(dm);
     form.show();
     ASSERT_TRUE(form.action("aCat")->isEnabled());
-    form.action("aCat")->trigger();
+    ASSERT_TRUE(openCatalogueSection(QStringLiteral("Контрагенты")));
     TListWindow* window = TListWindow::bringForward("TCANavigatorForm");
     ASSERT_NE(window, nullptr) << boxes.join(" / ").toStdString();
     auto* nav = qobject_cast<TfCaNavigator*>(window->content());
     ASSERT_NE(nav, nullptr);
-    EXPECT_EQ(nav->fCAGroupList1->OrgTreeView->topLevelItemCount(), int(dm.bsnList().size()));
+    EXPECT_EQ(nav->fCAGroupList1->tree()->topLevelItemCount(), int(dm.bsnList().size()));
 
     // A group under the business "Производство".
-    ASSERT_TRUE(nav->fCAGroupList1->SelectGroup(-1));
-    for (const TNodeObj* n : nav->fCAGroupList1->nodes())
-        if (!n->isBusiness && n->id.toInt() == -1 && n->business.toInt() == pr)
-            break;
-    QTreeWidget* view = nav->fCAGroupList1->OrgTreeView;
-    for (QTreeWidgetItemIterator it(view); *it; ++it)
-        if ((*it)->text(0) == "Без группы" && (*it)->parent() && (*it)->parent()->text(0) == "Производство")
-            view->setCurrentItem(*it);
+    QTreeWidget* view = nav->fCAGroupList1->tree();
+    ASSERT_NE(findNode(*nav->fCAGroupList1, -1, pr), nullptr);
+    view->setCurrentItem(findNode(*nav->fCAGroupList1, -1, pr));
     ASSERT_EQ(nav->GetBusinessID().toInt(), pr);
     answerModal<TFrmuInputQuery_Grp>([](TFrmuInputQuery_Grp& d) {
         d.edName->setText(QStringLiteral("Новые клиенты"));
@@ -534,10 +516,7 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     const int newGroup = nav->fCAGroupList1->GetGroupID().toInt();
 
     // A counterparty with a contact and a comment, in no group.
-    nav->fCAGroupList1->SelectGroup(-1);
-    for (QTreeWidgetItemIterator it(view); *it; ++it)
-        if ((*it)->text(0) == "Без группы" && (*it)->parent() && (*it)->parent()->text(0) == "Производство")
-            view->setCurrentItem(*it);
+    view->setCurrentItem(findNode(*nav->fCAGroupList1, -1, pr));
     TCardDialog::setExecHook([&](TCardDialog& d) {
         auto* card = static_cast<TfCntrAgentProp*>(d.card());
         card->edName->setText(QStringLiteral("ООО \"Вектор\""));
@@ -586,7 +565,8 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     EXPECT_EQ(count("SELECT id_cagroup FROM contragent" + ofVector), newGroup) << boxes.join(" / ").toStdString();
 
     // Deleted with its representative, after the question.
-    ASSERT_TRUE(nav->fCAGroupList1->SelectGroup(newGroup));
+    nav->fCAGroupList1->SelectGroup(newGroup);
+    ASSERT_EQ(nav->fCAGroupList1->GetGroupID().toInt(), newGroup);
     ASSERT_EQ(nav->GetCAID().toInt(), vector);
     boxes.clear();
     nav->fCntrAgentList1->aDelete->trigger();
@@ -607,12 +587,8 @@ TEST_F(CounterpartyWindows, WritesNeedRightTen)
         if (!start(admin))
             return;
     }
-    PQclear(exec("INSERT INTO users (login, password, lastname, firstname) "
-                 "VALUES ('manager', crypt('Пароль менеджера', gen_salt('bf')), 'Менеджер', 'Тест')"));
-    PQclear(exec("INSERT INTO user_group_member (id_group, id_user) SELECT g.id_group, u.id_user "
-                 "FROM user_group g, users u WHERE g.name = 'Менеджеры' AND u.login = 'manager'"));
     TDM dm;
-    login(dm, "manager", QStringLiteral("Пароль менеджера"));
+    loginAsManager(dm);
     if (HasFatalFailure())
         return;
     boxes.clear();

@@ -128,12 +128,17 @@ BEGIN
 END;
 $$;
 
--- Checks the values of a rate source.
+-- Checks the values of a rate source. Every client's rate updater reads
+-- its address, so only http and https pages, file: URLs and absolute paths
+-- are accepted.
 CREATE OR REPLACE FUNCTION qrt_url_check(p_name text, p_url text) RETURNS void
 LANGUAGE plpgsql IMMUTABLE AS $$
 BEGIN
     IF coalesce(btrim(p_name), '') = '' OR coalesce(btrim(p_url), '') = '' THEN
         RAISE EXCEPTION 'Не указаны наименование или адрес источника курсов';
+    END IF;
+    IF btrim(p_url) !~* '^(https?://[^/?#[:space:]]+|file:|/)' THEN
+        RAISE EXCEPTION 'Адрес страницы должен начинаться с http://, https:// или file: либо быть полным путем к файлу';
     END IF;
 END;
 $$;

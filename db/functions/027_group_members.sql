@@ -270,7 +270,8 @@ END;
 $$;
 
 -- Account: "@Id" -1 adds (returns the new id), another id changes (returns 1). The
--- group: NULL or -1 none, else a group of the business; other ids are refused.
+-- group: NULL or -1 none, else a group of the business; other ids are refused. A user
+-- limited to permits adds accounts only inside a group he may see.
 CREATE OR REPLACE FUNCTION "Acc_Edit"(p_id integer DEFAULT NULL, p_name varchar DEFAULT NULL,
                                       p_bank varchar DEFAULT NULL, p_id_business integer DEFAULT NULL,
                                       p_prsnaccname varchar DEFAULT NULL, p_corraccname varchar DEFAULT NULL,
@@ -285,6 +286,9 @@ DECLARE
     v_id    integer;
 BEGIN
     IF p_id IS NULL OR p_id = -1 THEN
+        IF qrt_user_limited() AND (v_group IS NULL OR NOT ref_acc_group_visible(v_group)) THEN
+            RAISE EXCEPTION 'Вы можете создавать счета только в доступных вам группах.';
+        END IF;
         INSERT INTO acc (id_business, name, bank, prsnaccname, corraccname, inn, bik, disabled, needsend,
                          id_acc_group, showinroot)
         VALUES (v_bsn, ref_name(p_name), nullif(btrim(p_bank), ''), nullif(btrim(p_prsnaccname), ''),

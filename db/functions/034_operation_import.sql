@@ -6,7 +6,8 @@
 -- the line's measure; HasDept while it is above zero. Filters: business (-13 or
 -- NULL: all of the user's), day range, counterparty, goods, representative,
 -- warehouse, production unit, HasDept (NULL: all) and, last, counterparty
--- group; the user argument is ignored (the session's user sees his businesses).
+-- group; the user argument is ignored: rows come from the session user's
+-- businesses where he holds right 7 (viewing operations) or 25 (reservations).
 CREATE OR REPLACE FUNCTION "UN_ArcBy_201"(
     p_id_business integer DEFAULT NULL, p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL,
     p_id_contragent integer DEFAULT NULL, p_id_goods integer DEFAULT NULL, p_id_repr integer DEFAULT NULL,
@@ -50,7 +51,8 @@ LANGUAGE sql STABLE AS $$
     LEFT JOIN warehouse wh ON wh.id_warehouse = o.id_warehouse
     LEFT JOIN manufact mn ON mn.id_manufact = o.id_manufact
     WHERE o.opervid = 201 AND NOT o.deleted AND NOT o.pending
-      AND o.id_business IN (SELECT qrt_business_scope(p_id_business))
+      AND o.id_business IN (SELECT x FROM qrt_business_scope(p_id_business) x
+                            WHERE qrt_has_right(7, x) OR qrt_has_right(25, x))
       AND (p_datefrom IS NULL OR o.datecreate >= p_datefrom) AND (p_dateto IS NULL OR o.datecreate <= p_dateto)
       AND (p_id_contragent IS NULL OR ca.id_contragent = p_id_contragent)
       AND (p_id_cagroup IS NULL OR ca.id_cagroup = p_id_cagroup)

@@ -3,11 +3,30 @@
 
 -- Operation rows of the journals: one per goods line (one for an operation
 -- without lines) and per half; the mirror half of an operation between two own
--- objects has the direction inverted and the own and other objects exchanged.
--- Line figures are the line's, else the header's; OperDelta is the profit of a
--- line sold to a counterparty (its value in the business currency less its
--- cost); OperSummSys the settlement sum in the business currency. Pending
--- revisions are left out; callers filter the rest.
+-- objects has the direction inverted and the own and other objects exchanged,
+-- with the same id, lines, sums and currencies. Line figures are the line's,
+-- else the header's. Sums without "Crn" are in the settlement currency, the
+-- "Crn" forms (and CRN_*) in the business currency: OperDelta is the profit of
+-- a line sold to a counterparty (its value less its cost at the visa),
+-- OperRateDelta the signed sum of a rate-difference operation, OperTotalDelta
+-- their sum; CRN_OperSumRez the value of a sold line, CRN_OperSum_Inv its cost;
+-- OperSummSys the settlement sum in the business currency. DTDiff is the days
+-- from the operation's day to the day it was entered. Pending revisions are
+-- left out; callers filter the rest.
+-- Direction (and its sign) and objects of an operation seen from one side:
+-- the stored side, or with p_mirr the other one (direction inverted, own and
+-- other objects exchanged).
+CREATE OR REPLACE FUNCTION op_sides(p_mirr boolean, p_in boolean, p_acc integer, p_acc_ext integer,
+                                    p_wh integer, p_wh_ext integer, p_mn integer, p_mn_ext integer)
+RETURNS TABLE (tin boolean, sign integer, acc integer, accx integer, wh integer, whx integer, mn integer,
+               mnx integer)
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT p_in <> p_mirr, CASE WHEN p_in <> p_mirr THEN 1 ELSE -1 END,
+           CASE WHEN p_mirr THEN p_acc_ext ELSE p_acc END, CASE WHEN p_mirr THEN p_acc ELSE p_acc_ext END,
+           CASE WHEN p_mirr THEN p_wh_ext ELSE p_wh END, CASE WHEN p_mirr THEN p_wh ELSE p_wh_ext END,
+           CASE WHEN p_mirr THEN p_mn_ext ELSE p_mn END, CASE WHEN p_mirr THEN p_mn ELSE p_mn_ext END
+$$;
+
 CREATE OR REPLACE VIEW op_journal AS
 SELECT
        o.id_oper AS id_oper,
@@ -76,10 +95,10 @@ SELECT
        v.summoper::double precision AS summoper,
        op_type_name(s.tin) AS typename,
        coalesce(o.opernum, o.id_oper::text)::varchar AS opernum,
-       v.delta::double precision AS operdelta,
-       0::double precision AS operratedelta,
-       v.delta::double precision AS opertotaldelta,
-       (o.checkdate::date - o.datecreate::date) AS dtdiff,
+       (v.delta / v.rate)::double precision AS operdelta,
+       (v.ratedelta / v.rate)::double precision AS operratedelta,
+       ((v.delta + v.ratedelta) / v.rate)::double precision AS opertotaldelta,
+       coalesce(o.datelocal::date - o.datecreate::date, 0) AS dtdiff,
        o.checkdate IS NOT NULL AS hasviza,
        o.operstate AS operstate,
        o.hidedoper AS hidedoper,
@@ -91,9 +110,9 @@ SELECT
        o.accinv_payassignment AS accinv_payassignment,
        o.contract AS contract,
        v.delta::double precision AS operdeltacrn,
-       0::double precision AS operratedeltacrn,
-       v.delta::double precision AS opertotaldeltacrn,
-       co.shortname AS opercrnname,
+       v.ratedelta::double precision AS operratedeltacrn,
+       (v.delta + v.ratedelta)::double precision AS opertotaldeltacrn,
+       cb.shortname AS opercrnname,
        v.summsys::double precision AS opersum_offer,
        v.summoper::double precision AS crn_old_opersum,
        v.summsys::double precision AS crn_old_opersum_offer,
@@ -139,37 +158,35 @@ SELECT
        o.str15 AS str15,
        w.id_operware AS id_operware,
        op_kind_name(o.opervid) AS opervidname,
-       NULL::double precision AS crn_opersumrez,
+       CASE WHEN v.sold THEN v.summbsn ELSE 0 END::double precision AS crn_opersumrez,
        o.datecreate::date::timestamp(3) AS onlydate,
        h.m AS is_mirr,
        a.id_acc_group AS id_acc_group,
        wh.id_warehouse_group AS id_warehouse_group,
        mn.id_manufact_group AS id_manufact_group,
-       op_user_fio(o.id_usercreator) AS creatorfio,
-       CASE WHEN o.checkdate IS NOT NULL THEN op_user_fio(o.id_userchecker) END AS checkerfio,
-       o.id_business AS id_business_1
+       nullif(btrim(concat_ws(' ', uc.lastname, uc.firstname, uc.middlename)), '')::varchar AS creatorfio,
+       CASE WHEN o.checkdate IS NOT NULL
+            THEN nullif(btrim(concat_ws(' ', uk.lastname, uk.firstname, uk.middlename)), '') END::varchar AS checkerfio,
+       o.id_business AS id_business_1,
+       o.vatin AS vatin,
+       o.autogen AS autogen,
+       NULL::varchar AS column1
 FROM oper o
 CROSS JOIN LATERAL (VALUES (false), (true)) h(m)
-CROSS JOIN LATERAL (
-    SELECT o.opertypein <> h.m AS tin, CASE WHEN o.opertypein <> h.m THEN 1 ELSE -1 END AS sign,
-           CASE WHEN h.m THEN o.id_acc_ext ELSE o.id_acc END AS acc,
-           CASE WHEN h.m THEN o.id_acc ELSE o.id_acc_ext END AS accx,
-           CASE WHEN h.m THEN o.id_warehouse_ext ELSE o.id_warehouse END AS wh,
-           CASE WHEN h.m THEN o.id_warehouse ELSE o.id_warehouse_ext END AS whx,
-           CASE WHEN h.m THEN o.id_manufact_ext ELSE o.id_manufact END AS mn,
-           CASE WHEN h.m THEN o.id_manufact ELSE o.id_manufact_ext END AS mnx) s
+CROSS JOIN LATERAL op_sides(h.m, o.opertypein, o.id_acc, o.id_acc_ext, o.id_warehouse, o.id_warehouse_ext,
+                            o.id_manufact, o.id_manufact_ext) s
 JOIN business b ON b.id_business = o.id_business
 LEFT JOIN oper_ware w ON w.id_oper = o.id_oper
 CROSS JOIN LATERAL (
-    SELECT coalesce(CASE WHEN w.amountoper = 0 THEN w.priceoper ELSE round(w.amountoper * w.priceoper, 2) END,
-                    o.priceoper) AS summoper,
-           coalesce(w.summsys, o.summsys) AS summsys,
-           coalesce(w.summsys, o.summsys) * CASE WHEN o.id_currencysys = b.id_currency THEN 1
-                                                 ELSE coalesce(o.ratesys, 1)::numeric END AS summbsn,
-           CASE WHEN w.costsum IS NOT NULL AND o.id_repr IS NOT NULL AND NOT o.opertypein
-                THEN w.summsys * CASE WHEN o.id_currencysys = b.id_currency THEN 1
-                                      ELSE coalesce(o.ratesys, 1)::numeric END - w.costsum
-                ELSE 0 END AS delta) v
+    SELECT x.summoper, x.summsys, x.summsys * x.rate AS summbsn, x.rate, x.sold,
+           CASE WHEN x.sold THEN w.summsys * x.rate - w.costsum ELSE 0 END AS delta,
+           CASE WHEN o.opervid = -1 THEN x.summsys * x.rate * s.sign ELSE 0 END AS ratedelta
+    FROM (SELECT coalesce(CASE WHEN w.amountoper = 0 THEN w.priceoper ELSE round(w.amountoper * w.priceoper, 2) END,
+                          o.priceoper) AS summoper,
+                 coalesce(w.summsys, o.summsys) AS summsys,
+                 CASE WHEN o.id_currencysys = b.id_currency OR coalesce(o.ratesys, 0) = 0 THEN 1
+                      ELSE o.ratesys::numeric END AS rate,
+                 w.costsum IS NOT NULL AND o.id_repr IS NOT NULL AND NOT o.opertypein AS sold) x) v
 LEFT JOIN goods g ON g.id_goods = w.id_goods
 LEFT JOIN measure me ON me.id_measure = coalesce(w.id_measure, g.id_measure)
 LEFT JOIN replicator rp ON rp.id_replicator = o.id_replicator
@@ -187,6 +204,8 @@ LEFT JOIN warehouse whx ON whx.id_warehouse = s.whx
 LEFT JOIN manufact mnx ON mnx.id_manufact = s.mnx
 LEFT JOIN formal_distrib fd ON fd.id_formaldistrib = o.id_formaldistrib
 LEFT JOIN func_distrib fu ON fu.id_funcdistrib = o.id_funcdistrib
+LEFT JOIN users uc ON uc.id_user = o.id_usercreator
+LEFT JOIN users uk ON uk.id_user = o.id_userchecker
 WHERE NOT o.pending AND (NOT h.m OR num_nonnulls(o.id_acc_ext, o.id_warehouse_ext, o.id_manufact_ext) > 0);
 
 -- The operations of a buffer of the session user, with the buffer item.

@@ -97,7 +97,7 @@ TEST_F(AccountTest, ListGroupSelectors)
 }
 
 // A user limited to permits sees the accounts a permit names directly or through a
-// group above them, and the groups on the way to them.
+// group above them, and the groups on the way to them; he adds accounts only inside them.
 TEST_F(AccountTest, PermitsLimitWhatALimitedUserSees)
 {
     PQclear(exec("UPDATE users SET isppp = true WHERE id_user = 201"));
@@ -114,6 +114,14 @@ TEST_F(AccountTest, PermitsLimitWhatALimitedUserSees)
     EXPECT_EQ(list(R"(SELECT name FROM "ADM_GetAccInfo"(1, 1104))"), "");
     EXPECT_EQ(list(R"(SELECT name FROM "GetName_Acc"(1104))"), "");
     EXPECT_EQ(list(R"(SELECT name || '/' || id_business FROM "GetName_Acc"(1102))"), "Счет В/101");
+
+    // A new account only inside a group the limited user sees.
+    EXPECT_EQ(failure(R"(SELECT "Acc_Edit"(-1, 'Новый', NULL, 101, NULL, NULL, NULL, NULL, false, true, -1, false))"),
+        "Вы можете создавать счета только в доступных вам группах.");
+    EXPECT_EQ(failure(R"(SELECT "Acc_Edit"(-1, 'Новый', NULL, 101, NULL, NULL, NULL, NULL, false, true, 1004, false))"),
+        "Вы можете создавать счета только в доступных вам группах.");
+    EXPECT_NE(
+        scalar(R"(SELECT "Acc_Edit"(-1, 'Новый', NULL, 101, NULL, NULL, NULL, NULL, false, true, 1003, false))"), "");
 
     PQclear(exec("UPDATE users SET isppp = false WHERE id_user = 201"));
     EXPECT_EQ(accounts("101", "-1"), "Резерв");

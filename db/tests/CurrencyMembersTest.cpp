@@ -139,3 +139,32 @@ TEST_F(CurrencyMembersTest, WritesNeedRight9)
 }
 
 } // namespace
+
+namespace {
+
+// Only web pages, file: URLs and absolute paths are stored; nothing else is.
+TEST_F(CurrencyMembersTest, RateSourceAddressesAreWebPagesOrLocalFiles)
+{
+    const std::string refused
+        = "Адрес страницы должен начинаться с http://, https:// или file: либо быть полным путем к файлу";
+    for (const char* url : {"ftp://example.org/r", "d:\\rates.htm", "rates.htm", "javascript:alert(1)", "http:///x"})
+        EXPECT_EQ(failure("SELECT \"Crn_URLAdd\"('ЦБ', $1, 1, 2, 3, 4, 5, 6)", {url}), refused) << url;
+    EXPECT_EQ(scalar("SELECT count(*) FROM currency_url"), "0");
+    for (const char* url :
+        {"https://example.org/r?d=*dd.*mm.*yyyy", "HTTP://Example.org/R", "file:///srv/r.htm", "/srv/rates.htm"})
+        EXPECT_NE(scalar("SELECT \"Crn_URLAdd\"('ЦБ', $1, 1, 2, 3, 4, 5, 6)", {url}), "") << url;
+    const auto id = scalar("SELECT min(id_url) FROM currency_url");
+    EXPECT_EQ(failure("SELECT \"Crn_URLEdit\"($1::int, 'ЦБ', 'gopher://x', 1, 2, 3, 4, 5, 6)", {id.c_str()}), refused);
+}
+
+// The sources of a business are those its currencies follow.
+TEST_F(CurrencyMembersTest, TheSourcesOfABusinessAreThoseItsCurrenciesFollow)
+{
+    const auto followed = scalar("SELECT \"Crn_URLAdd\"('ЦБ', 'https://a.example/r', 1, 2, 3, 4, 5, 6)");
+    scalar("SELECT \"Crn_URLAdd\"('Другой', 'https://b.example/r', 1, 2, 3, 4, 5, 6)");
+    PQclear(exec("UPDATE currency SET id_url = $1::int WHERE id_currency = $2::int", {followed.c_str(), usd.c_str()}));
+    EXPECT_EQ(scalar("SELECT string_agg(name, ',') FROM \"Crn_2_CurrencyGetURLList\"($1::int)", {a.c_str()}), "ЦБ");
+    EXPECT_EQ(scalar("SELECT count(*) FROM \"Crn_2_CurrencyGetURLList\"(NULL)"), "2");
+}
+
+} // namespace

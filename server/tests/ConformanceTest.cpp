@@ -62,8 +62,9 @@ bool ofBuiltFamily(const ProviderDecl& p)
 {
     static const QSet<QString> built = [] {
         QSet<QString> names;
-        for (const ProviderRow& row : referenceProviderRows())
-            names.insert(QString::fromUtf8(row.name));
+        for (const auto rows : {referenceProviderRows(), operationProviderRows()})
+            for (const ProviderRow& row : rows)
+                names.insert(QString::fromUtf8(row.name));
         return names;
     }();
     return built.contains(p.name);

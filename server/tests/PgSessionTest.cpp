@@ -272,6 +272,21 @@ TEST_F(SessionTest, SignatureIsReloadedWhenTheFunctionChanged)
     EXPECT_EQ(session.callPositional("t_add", {QVariant(20)}).rows[0][0].toInt(), 20);
 }
 
+// Rows of a table type count as the function's table columns; its inputs stay inputs.
+TEST_F(SessionTest, RowTypeColumnsAreTableColumns)
+{
+    PQclear(exec("CREATE TABLE t_row (id integer, name varchar(20), gone text, sum float8)"));
+    PQclear(exec("ALTER TABLE t_row DROP COLUMN gone"));
+    PQclear(exec("CREATE FUNCTION t_rows(p_id integer DEFAULT NULL) RETURNS SETOF t_row LANGUAGE sql AS "
+                 "$$ SELECT * FROM t_row WHERE id = p_id $$"));
+    const auto sig = session.signature("t_rows");
+    QStringList columns;
+    for (const FuncArg& a : sig->args)
+        columns << QString(QLatin1Char(a.mode)) + u' ' + a.name;
+    EXPECT_EQ(columns.join(u','), "i p_id,t id,t name,t sum");
+    EXPECT_EQ(sig->inputs().size(), 1);
+}
+
 TEST_F(SessionTest, FailedCallInsideTransactionDoesNotDoomIt)
 {
     session.begin();

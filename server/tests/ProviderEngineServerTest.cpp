@@ -211,4 +211,68 @@ TEST_F(ProviderEngineServerTest, ReviewListAndRelinkAsTheServersRole)
     EXPECT_EQ(log.rows[0][log.fieldIndex(u"oldname")].toString(), "Склад новый");
 }
 
+// The journal over the transport: rows of the businesses where the user holds
+// right 7, the declared fields in order, "*" fields empty; a malformed id list
+// is refused with its text; local copies through their members ("@id_LC_OPer"
+// reaches the function's id_lc_oper).
+TEST_F(ProviderEngineServerTest, JournalAndLocalCopies)
+{
+    PQclear(exec("INSERT INTO warehouse (id_business, name) SELECT id_business, 'Склад ' || n FROM business, "
+                 "generate_series(1, 2) n"));
+    PQclear(exec("SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users), false)"));
+    PQclear(exec(R"(SELECT "OP_OperAdd_v2"(p_opervid => 1, p_id_business => b.id_business,
+                       p_id_warehouse => (SELECT min(id_warehouse) FROM warehouse),
+                       p_id_warehouse_ext => (SELECT max(id_warehouse) FROM warehouse))
+                    FROM business b)"));
+    ServerThread server(settings);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    RpcConnection c;
+    c.connect({"127.0.0.1", server.port(), "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
+    ASSERT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
+    const auto read = [&](const char* provider, QVariant first) {
+        ParamList params = c.getParams(provider);
+        params[1].value = std::move(first);
+        return c.getRecords(provider, params);
+    };
+    EXPECT_EQ(read("dsArc2", -13).rows.size(), 0) << "the administrator flag alone shows no journal";
+    PQclear(exec("INSERT INTO user_group (name) VALUES ('Все')"));
+    PQclear(exec("INSERT INTO user_group_member (id_group, id_user) SELECT id_group, id_user FROM user_group, users"));
+    PQclear(exec("INSERT INTO group_right (id_group, id_business, id_func) SELECT id_group, id_business, f "
+                 "FROM user_group, business, unnest(ARRAY[1, 7]) f"));
+    const DataPacket p = read("dsArc2", -13);
+    ASSERT_EQ(p.rows.size(), 2);
+    EXPECT_EQ(p.fields.size(), findProvider(u"dsArc2")->fields.size());
+    EXPECT_EQ(p.fields[0].name, "id_Oper");
+    EXPECT_EQ(p.rows[1][p.fieldIndex(u"is_Mirr")].toBool(), true);
+    EXPECT_EQ(p.rows[0][p.fieldIndex(u"id_Warehouse")], p.rows[1][p.fieldIndex(u"id_Warehouse_Ext")]);
+    const QVariant calculated = p.rows[0][p.fieldIndex(u"CreatorFIO")];
+    EXPECT_TRUE(!calculated.isValid() || calculated.isNull());
+    try {
+        read("dsArcBy_Ones", "1,2;DELETE FROM oper");
+        ADD_FAILURE() << "a malformed id list was read";
+    } catch (const RpcError& e) {
+        EXPECT_EQ(e.message(), "Неверный список кодов: 1,2;DELETE FROM oper");
+    }
+    EXPECT_EQ(read("dsArcBy_Ones", QString::fromStdString(scalar("SELECT min(id_oper) FROM oper"))).rows.size(), 2);
+
+    const int bsn = std::stoi(scalar("SELECT id_business FROM business"));
+    const int id = c.call("LC_WH_Add", {"Склад копий", bsn, QVariant()}).result.toInt();
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(c.call("LC_WH_Add", {"СКЛАД КОПИЙ", bsn, QVariant()}).result.toInt(), -1) << "a name taken";
+    EXPECT_EQ(c.call("LC_WH_Edit", {id, "Склад копий 2", QVariant()}).result.toInt(), 1);
+    const MemberDecl* add = findMember(std::string_view("LC_OP_OperAdd_v2"));
+    QVariantList header(qsizetype(add->args.size()));
+    header[add->argIndex("OperVid")] = 1;
+    header[add->argIndex("id_business")] = bsn;
+    header[add->argIndex("OperTypeIn")] = true;
+    header[add->argIndex("Koeff")] = 0;
+    header[add->argIndex("Str15")] = "последняя";
+    const int copy = c.call("LC_OP_OperAdd_v2", header).result.toInt();
+    ASSERT_GT(copy, 0);
+    header.prepend(copy);
+    header[1 + add->argIndex("Str15")] = "другая";
+    EXPECT_EQ(c.call("LC_OP_OperEdit_v2", header).result.toInt(), 1);
+    EXPECT_EQ(scalar("SELECT str15 FROM lc_oper"), "другая");
+}
+
 } // namespace

@@ -13,9 +13,15 @@ void ClientRegistry::addOpener(const QString& actionName, std::function<void()> 
     m_openers.append({actionName, std::move(open)});
 }
 
+void ClientRegistry::addCatalogueSection(const QString& caption, std::function<void()> open)
+{
+    m_sections.append({caption, std::move(open)});
+}
+
 void ClientRegistry::clear()
 {
     m_openers.clear();
+    m_sections.clear();
     hooks = {};
 }
 

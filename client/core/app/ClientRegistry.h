@@ -28,8 +28,20 @@ struct ClientHooks {
     std::function<void(int operId)> refreshArcOper;
     // The currency card: true after a save, with the saved id in currencyId.
     std::function<bool(QVariant& currencyId, const QVariant& business)> editCurrency;
-    // The mutual settlements report for a filter.
-    std::function<void(const TParamBlnc& filter)> showBalance;
+    // A report of the balances subsystem by its opener's name ("ShowMovWH",
+    // "ShowAccCard_v2" ...) with its filter and mode.
+    std::function<void(const QString& report, const TParamBlnc& filter, int mode)> showReport;
+    // The revaluation wizard, the reservation details and the warehouse
+    // movement report the goods list opens; its actions wait for them.
+    std::function<void(QWidget* owner, const QVariant& warehouse, const QVariant& goods)> showReValWizard;
+    std::function<void(const QVariant& goods, const QVariant& warehouse)> showRepRez;
+    std::function<void(const TParamBlnc& params, int mode)> showMovWH;
+};
+
+// A list of the catalogue ("Каталоги") until its own window exists.
+struct CatalogueSection {
+    QString caption;
+    std::function<void()> open;
 };
 
 struct ActionOpener {
@@ -45,6 +57,8 @@ public:
     // window is created (enabled, run inside the action guard).
     void addOpener(const QString& actionName, std::function<void()> open);
     const QList<ActionOpener>& openers() const { return m_openers; }
+    void addCatalogueSection(const QString& caption, std::function<void()> open);
+    const QList<CatalogueSection>& catalogueSections() const { return m_sections; }
 
     ClientHooks hooks;
 
@@ -53,6 +67,7 @@ public:
 
 private:
     QList<ActionOpener> m_openers;
+    QList<CatalogueSection> m_sections;
 };
 
 inline ClientHooks& Hooks()

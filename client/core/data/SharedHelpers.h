@@ -48,11 +48,17 @@ public:
     using TDBObj::TDBObj;
 };
 
-// A tree node with the id of its parent.
+// A tree node with the id of its parent: a goods category with its
+// business, its direct goods and sub-category counts and its flags.
 class TDBObjectParented : public TDBObj {
 public:
     using TDBObj::TDBObj;
     QVariant ParentID;
+    QVariant Business;
+    int Cnt = 0;
+    bool Disabled = false;
+    int CldCnt = 0;
+    bool Marked = false;
 };
 
 // An entry of the paired available/chosen lists of the administration windows.

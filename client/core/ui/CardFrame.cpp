@@ -31,7 +31,18 @@ void TCardFrame::loadRecord(const QString& provider, const QString& paramName, c
     if (TDM* dm = TDM::instance())
         m_record.setSource(&dm->caSource());
     m_record.setProviderName(provider);
-    m_record.setParam(paramName, m_id);
+    // A provider that declares no parameters still takes the list sent.
+    const auto send = [this](const QString& name, const QVariant& value) {
+        if (m_record.setParamIfExists(name, value))
+            return;
+        ProviderParam param;
+        param.name = name;
+        param.value = value;
+        m_record.params().append(param);
+    };
+    send(paramName, m_id);
+    for (const auto& [name, value] : std::as_const(m_extraParams))
+        send(name, value);
     m_record.open();
     if (isNew()) {
         m_record.emptyDataSet();
@@ -39,6 +50,11 @@ void TCardFrame::loadRecord(const QString& provider, const QString& paramName, c
         initNew();
         m_record.post();
     }
+}
+
+void TCardFrame::setRecordParam(const QString& name, const QVariant& value)
+{
+    m_extraParams.append({name, value});
 }
 
 void TCardFrame::editRecord()
@@ -66,22 +82,32 @@ bool TCardFrame::confirmCard()
     return ConfirmChanges(lines, this);
 }
 
-bool TCardFrame::saveCard()
+bool SaveInServerTrans(QWidget* owner, const std::function<void()>& writes)
 {
     WaitCursor wait;
     try {
-        postRecord();
-        QVariant id;
-        RunInServerTrans(DM().rsCA(), [&] { id = writeToServer(); });
-        m_id = id;
-        savedToServer();
+        RunInServerTrans(DM().rsCA(), writes);
         return true;
     } catch (const SilentAbort&) {
         return false;
     } catch (const std::exception& e) {
-        DialogService::error(QStringLiteral("Ошибка сохранения"), ErrorDisplayText(e), this);
+        DialogService::error(QStringLiteral("Ошибка сохранения"), ErrorDisplayText(e), owner);
         return false;
     }
+}
+
+bool TCardFrame::saveCard()
+{
+    QVariant id;
+    const bool saved = SaveInServerTrans(this, [&] {
+        postRecord();
+        id = writeToServer();
+    });
+    if (saved) {
+        m_id = id;
+        savedToServer();
+    }
+    return saved;
 }
 
 bool TCardFrame::inputMissing(QWidget* control, const QString& text)

@@ -42,6 +42,8 @@ protected:
     // Opens the provider's record for the id (parameter paramName); -1 opens
     // an empty data set with one new record that initNew fills.
     void loadRecord(const QString& provider, const QString& paramName, const QVariant& id);
+    // A further parameter of the record's provider, sent by loadRecord.
+    void setRecordParam(const QString& name, const QVariant& value);
     // Puts the record into edit mode unless it is already in it.
     void editRecord();
     void postRecord();
@@ -69,7 +71,13 @@ protected:
 private:
     ClientDataSet m_record;
     QVariant m_id = -1;
+    QList<std::pair<QString, QVariant>> m_extraParams;
 };
+
+// Runs the writes in one server transaction under the wait cursor; a
+// refusal is rolled back, its reason shown under "Ошибка сохранения", and
+// the result is false.
+bool SaveInServerTrans(QWidget* owner, const std::function<void()>& writes);
 
 // The dialog that hosts a card: buttons "OK" (default) and "Отмена". OK
 // confirms and saves the card; a refused save keeps the dialog open.

@@ -7,17 +7,15 @@
 #include "DialogService.h"
 #include "GridFilter.h"
 #include "GridLayout.h"
-#include "GroupTreeFrame.h"
 #include "RegistrySettings.h"
 #include "uDM.h"
 
 #include <QAction>
-#include <QDrag>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -199,25 +197,6 @@ void TListFrame::applyNameFilter()
     updateActions();
 }
 
-void TListFrame::setRowDragSource(const QString& businessField)
-{
-    m_dragBusinessField = businessField;
-    m_grid->view()->viewport()->installEventFilter(this);
-}
-
-bool TListFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseMove && watched == m_grid->view()->viewport()
-        && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) && !m_cds.isEmpty()) {
-        auto* drag = new QDrag(this);
-        drag->setMimeData(
-            MakeRowDragData({className(this), m_cds.value(m_keyField), m_cds.value(m_dragBusinessField)}));
-        drag->exec(Qt::MoveAction);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TListFrame::deleteRows(const QString& member, const QString& questionOne, const QString& questionMany)
 {
     const int marked = m_grid->markedCount();
@@ -269,6 +248,30 @@ void TListFrame::businessChosen(const QVariant& business)
     m_business = business;
     m_cds.setParamIfExists(u"@id_Bsn", business);
     refreshKeepPos();
+}
+
+QSplitter* TListFrame::setSidePanel(QWidget* panel)
+{
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    outer->removeItem(m_top);
+    m_top->setParent(nullptr);
+    outer->removeWidget(m_grid);
+    rightLayout->addLayout(m_top);
+    rightLayout->addWidget(m_grid, 1);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(panel);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    outer->addWidget(splitter, 1);
+    return splitter;
+}
+
+void TListFrame::addTopWidget(QWidget* widget)
+{
+    m_top->insertWidget(m_top->indexOf(m_toolBar) + 1, widget);
 }
 
 void TListFrame::saveState()

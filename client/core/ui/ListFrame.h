@@ -21,6 +21,7 @@ class QAction;
 class QHBoxLayout;
 class QLineEdit;
 class QMenu;
+class QSplitter;
 class QToolBar;
 
 namespace qrt::client {
@@ -91,10 +92,6 @@ protected:
     // The panel "Наименование:" above the grid: a row passes while the
     // trimmed text occurs in the field, without letter case.
     void addNameFilter(const QString& field);
-    // Dragging a row of the grid with the left button carries the frame's
-    // class, the row's key and its business (RowDrag) to group trees.
-    void setRowDragSource(const QString& businessField);
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // Asks to delete (questionMany with the number of marked rows, questionOne
     // when none is marked), calls the member with the key of each marked row
     // or of the current one, and re-reads; a refusal after several rows went
@@ -108,6 +105,10 @@ protected:
     // After the user chose a business in the selector: re-reads the list
     // keeping the position.
     virtual void businessChosen(const QVariant& business);
+    // A panel at the left of the whole list (a group tree), beside a splitter.
+    QSplitter* setSidePanel(QWidget* panel);
+    // A widget of the top bar after the tool bar (a filter line).
+    void addTopWidget(QWidget* widget);
 
 private:
     void saveState();
@@ -129,7 +130,6 @@ private:
     QList<std::pair<QAction*, std::function<bool()>>> m_rules;
     QLineEdit* m_nameEdit = nullptr;
     QString m_nameField;
-    QString m_dragBusinessField;
 };
 
 } // namespace qrt::client

@@ -1,7 +1,8 @@
 #pragma once
 
-// A scratch database with the demo data, the real svc_Qort and svc_Mervix on
-// free loopback ports, and a client configured for them.
+// The real application server and filter server on free loopback ports over
+// a scratch database with the demo data, and a data module logged in to
+// them: the fixture of the client tests that run through both servers.
 
 #include "TestDatabase.h"
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -81,7 +83,7 @@ inline void writeFile(const QString& path, const QString& text)
     f.write(text.toUtf8());
 }
 
-class RealServersTest : public qrt::test::DatabaseTest {
+class ClientServerTest : public qrt::test::DatabaseTest {
 protected:
     void TearDown() override
     {
@@ -189,6 +191,34 @@ protected:
         key.setInteger("FOpenDay", 0);
     }
 
+    // Both servers and the client's settings, message boxes recorded in boxes
+    // and answered with answer; false when the test cannot go on.
+    bool startClient()
+    {
+        if (!db)
+            return false;
+        startServers();
+        if (HasFatalFailure() || IsSkipped())
+            return false;
+        prepareClient();
+        DialogService::setHandler([this](const DialogRequest& r) {
+            boxes << r.caption + " | " + r.text;
+            return answer;
+        });
+        return true;
+    }
+
+    // Opens the catalogue's section of that caption; false when there is none.
+    static bool openCatalogueSection(const QString& caption)
+    {
+        for (const CatalogueSection& section : ClientRegistry::instance().catalogueSections())
+            if (section.caption == caption) {
+                section.open();
+                return true;
+            }
+        return false;
+    }
+
     // Logs the data module in with the name and password.
     void login(TDM& dm, const QString& name, const QString& password)
     {
@@ -204,6 +234,18 @@ protected:
         ASSERT_FALSE(dm.loginFailed()) << name.toStdString();
     }
 
+    // A new user "manager" in the demo group "Менеджеры" (no right 10), logged in.
+    void loginAsManager(TDM& dm)
+    {
+        PQclear(exec("INSERT INTO users (login, password, lastname, firstname) "
+                     "VALUES ('manager', crypt('Пароль менеджера', gen_salt('bf')), 'Менеджер', 'Тест')"));
+        PQclear(exec("INSERT INTO user_group_member (id_group, id_user) SELECT g.id_group, u.id_user "
+                     "FROM user_group g, users u WHERE g.name = 'Менеджеры' AND u.login = 'manager'"));
+        login(dm, QStringLiteral("manager"), QStringLiteral("Пароль менеджера"));
+    }
+
+    QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
     quint16 qortPort = 0;
     quint16 mervixPort = 0;
     QTemporaryDir dir;

@@ -1,0 +1,65 @@
+// libpq helpers of the benchmarks that read the private cluster (QRT_PG*).
+#pragma once
+
+#include <QByteArray>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <string>
+
+namespace qrt::bench {
+
+// A connection to a database of the private cluster.
+inline PGconn* connectTo(const QByteArray& db)
+{
+    const QByteArray host = qgetenv("QRT_PGHOST"), port = qgetenv("QRT_PGPORT"), user = qgetenv("QRT_PGUSER");
+    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* values[]
+        = {host.constData(), port.constData(), user.isEmpty() ? nullptr : user.constData(), db.constData(), nullptr};
+    return PQconnectdbParams(keys, values, 0);
+}
+
+// First value of the first row ("" when none; an error is printed).
+inline std::string scalar(PGconn* c, const std::string& sql)
+{
+    PGresult* r = PQexec(c, sql.c_str());
+    std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? PQgetvalue(r, 0, 0) : "";
+    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
+        std::fprintf(stderr, "%s: %s", sql.c_str(), PQresultErrorMessage(r));
+    PQclear(r);
+    return v;
+}
+
+// The login "bench" (password "bench"): an administrator and a member of a
+// group holding every right in every business, so lists that look at
+// rights show all rows.
+inline void createBenchUser(PGconn* c)
+{
+    scalar(c,
+        "INSERT INTO users (login, password, lastname, firstname, middlename, id_uadm) VALUES "
+        "('bench', crypt('bench', gen_salt('bf', 4)), 'Б', 'Е', 'Н', true)");
+    scalar(c, "INSERT INTO user_group (name) VALUES ('Все права')");
+    scalar(c,
+        "INSERT INTO group_right (id_group, id_business, id_func) SELECT g.id_group, b.id_business, f.id_func "
+        "FROM user_group g, business b, func f WHERE g.name = 'Все права'");
+    scalar(c,
+        "INSERT INTO user_group_member (id_group, id_user) SELECT g.id_group, u.id_user FROM user_group g, users u "
+        "WHERE g.name = 'Все права' AND u.login = 'bench'");
+}
+
+// A query's rows fetched in text with every value visited; the bytes read.
+inline qint64 fetchAllValues(PGconn* c, const std::string& sql)
+{
+    qint64 bytes = 0;
+    PGresult* r = PQexec(c, sql.c_str());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+    const int rows = PQntuples(r), cols = PQnfields(r);
+    for (int i = 0; i < rows; ++i)
+        for (int col = 0; col < cols; ++col)
+            bytes += PQgetlength(r, i, col);
+    PQclear(r);
+    return bytes;
+}
+
+} // namespace qrt::bench

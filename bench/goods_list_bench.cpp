@@ -1,0 +1,272 @@
+// The goods list frame over 200,000 goods in 5,000 categories, through
+// svc_Qort and the client data module: opening the list on a category, a
+// switch to another category (path opened in the tree, goods read), and a
+// typed name filter over every goods item of the business. Each is a time
+// bound (aim 0.5 s). Needs the private cluster and the template database
+// (scripts/bench).
+
+#include "BenchPg.h"
+#include "BenchQortServer.h"
+#include "BenchRatio.h"
+#include "ClientConfig.h"
+#include "RegistrySettings.h"
+#include "RpcObject.h"
+#include "RpcServer.h"
+#include "refdata/RefData.h"
+#include "uDM.h"
+#include "uLogIn.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <libpq-fe.h>
+
+#include <cstdio>
+
+using namespace qrt;
+using namespace qrt::client;
+
+namespace {
+
+constexpr int kRounds = 11;
+
+std::string run(PGconn* c, const char* sql)
+{
+    PGresult* r = PQexec(c, sql);
+    std::string out;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
+        out = PQgetvalue(r, 0, 0);
+    else if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
+        std::fprintf(stderr, "%s: %s", sql, PQresultErrorMessage(r));
+    PQclear(r);
+    return out;
+}
+
+// 100 groups of 49 categories each (5,000 categories), 200,000 goods in the
+// 4,900 categories below the groups; a user with every right. Returns the business.
+int generate(PGconn* c)
+{
+    const std::string bsn
+        = run(c, "INSERT INTO business (name, num) VALUES ('Склад товаров', '77') RETURNING id_business");
+    const std::string measure = run(c,
+        ("INSERT INTO measure (id_business, name, shortname) VALUES (" + bsn
+            + ", 'штука', 'шт') "
+              "RETURNING id_measure")
+            .c_str());
+    run(c,
+        ("INSERT INTO ctg_goods (id_business, name) SELECT " + bsn
+            + ", 'Группа ' || lpad(i::text, 3, '0') FROM generate_series(1, 100) i")
+            .c_str());
+    run(c,
+        ("INSERT INTO ctg_goods (id_business, id_basectg_goods, name) SELECT " + bsn
+            + ", c.id_ctg_goods, c.name || ', категория ' || j FROM ctg_goods c, generate_series(1, 49) j "
+              "WHERE c.id_business = "
+            + bsn)
+            .c_str());
+    run(c,
+        ("WITH leaves AS (SELECT id_ctg_goods, row_number() OVER (ORDER BY id_ctg_goods) - 1 AS k "
+         "FROM ctg_goods WHERE id_basectg_goods IS NOT NULL AND id_business = "
+            + bsn
+            + ") "
+              "INSERT INTO goods (id_ctg_goods, name, barcode, price, id_measure) "
+              "SELECT l.id_ctg_goods, 'Товар ' || n, 'BC' || n, n % 1000, "
+            + measure + " FROM generate_series(1, 200000) n JOIN leaves l ON l.k = n % 4900")
+            .c_str());
+    bench::createBenchUser(c);
+    run(c, "ANALYZE");
+    return std::stoi(bsn);
+}
+
+// The filter server's login, on a thread of its own: every login succeeds.
+class FilterStandIn : public RpcObject {
+public:
+    CallOutcome call(const QString& member, QVariantList&) override
+    {
+        CallOutcome out;
+        if (rpc::sameName(member, u"DoLogin"))
+            out.result = 1;
+        else if (!rpc::sameName(member, u"LC_SetBaseName") && !rpc::sameName(member, u"SetBaseName"))
+            rpc::unknownMember(member);
+        return out;
+    }
+};
+
+class FilterThread {
+public:
+    FilterThread()
+    {
+        m_thread.start();
+        m_context->moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            m_context,
+            [this] {
+                m_server = new RpcServer;
+                m_server->registerClass(
+                    QStringLiteral("Mervane.Mervix"), [](const RpcPeer&) { return std::make_unique<FilterStandIn>(); });
+                m_server->listen(QHostAddress::LocalHost, 0);
+                m_port = m_server->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~FilterThread()
+    {
+        QMetaObject::invokeMethod(
+            m_context,
+            [this] {
+                delete m_server;
+                delete m_context;
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    QThread m_thread;
+    QObject* m_context = new QObject;
+    RpcServer* m_server = nullptr;
+    quint16 m_port = 0;
+};
+
+double medianOf(int rounds, const std::function<void(int)>& setup, const std::function<void(int)>& fn)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        setup(i);
+        times.push_back(bench::seconds([&] { fn(i); }));
+    }
+    return bench::median(times);
+}
+
+// The client logged in through svc_Qort; every measure as a bound.
+int measure(quint16 qortPort, quint16 filterPort, const QByteArray& db, int business, PGconn* direct)
+{
+    QTemporaryDir dir;
+    SetRegistryFile(dir.filePath("reg.ini"));
+    SetClientIniPath(dir.filePath("Vexlor_QRT.ini"));
+    QFile ini(dir.filePath("Vexlor_QRT.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.write(QStringLiteral("[AppServer]\nHostName=127.0.0.1\nPort=%1\nFilterPort=%2\nDBName=%3\n")
+                  .arg(qortPort)
+                  .arg(filterPort)
+                  .arg(QString::fromLatin1(db))
+                  .toUtf8());
+    ini.close();
+    RegKey key(QString::fromLatin1(kRegRoot));
+    key.setInteger("ShowSplash", 0);
+    key.setInteger("FOpenDay", 0);
+    int attempts = 0;
+    TLogInForm::setExecHook([&](TLogInForm& f) {
+        f.edName->setText("bench");
+        f.edPassword->setText("bench");
+        return ++attempts == 1;
+    });
+    TDM dm;
+    dm.DataModuleCreate();
+    if (dm.loginFailed()) {
+        std::fprintf(stderr, "goods_list_bench: the client did not log in\n");
+        return 1;
+    }
+
+    const std::string ids = run(direct,
+        ("SELECT string_agg(id_ctg_goods::text, ',' ORDER BY random()) FROM ctg_goods WHERE id_basectg_goods IS NOT "
+         "NULL AND id_business = "
+            + std::to_string(business))
+            .c_str());
+    QList<int> leaves;
+    for (const QString& id : QString::fromStdString(ids).split(u','))
+        leaves << id.toInt();
+
+    // Opening: the frame, its tree and the goods of one category.
+    const double open = medianOf(
+        5, [](int) {},
+        [&](int i) {
+            TfWare ware;
+            ware.show();
+            ware.InitWare(QVariant(), business, false, false, QVariant());
+            ware.fWareCtgTree1->SelectCategory(leaves[i]);
+            QCoreApplication::processEvents();
+        });
+
+    TfWare ware;
+    ware.resize(1200, 800);
+    ware.show();
+    ware.InitWare(QVariant(), business, false, false, QVariant());
+    const double change = medianOf(
+        21, [](int) {},
+        [&](int i) {
+            ware.fWareCtgTree1->SelectCategory(leaves[10 + i]);
+            QCoreApplication::processEvents();
+        });
+    const int perCategory = ware.cdsGoods.recordCount();
+
+    // "Все товары": every goods item of the business, then typed filters.
+    QTreeWidgetItem* all = nullptr;
+    for (int i = 0; i < ware.fWareCtgTree1->TreeView1->topLevelItemCount(); ++i)
+        if (ware.fWareCtgTree1->TreeView1->topLevelItem(i)->text(0) == QStringLiteral("Все товары"))
+            all = ware.fWareCtgTree1->TreeView1->topLevelItem(i);
+    if (!all)
+        return 1;
+    const double allGoods = bench::seconds([&] {
+        ware.fWareCtgTree1->TreeView1->setCurrentItem(all);
+        QCoreApplication::processEvents();
+    });
+    const int total = ware.cdsGoods.recordCount();
+    const double filter = medianOf(
+        kRounds, [&](int) { ware.FilterEdit->clear(); },
+        [&](int i) {
+            ware.FilterEdit->setText(QStringLiteral("товар %1").arg(1000 + 731 * i));
+            QCoreApplication::processEvents();
+        });
+    const int filtered = ware.cdsGoods.recordCount();
+
+    char note[200];
+    std::snprintf(note, sizeof note, "median of 5; tree of 100 groups, one category of %d goods", perCategory);
+    bench::reportBound("goods list: open on a category (5,000 categories, 200,000 goods)", "s", 0.5, open, note);
+    std::snprintf(
+        note, sizeof note, "median of 21 random categories, path opened in the tree, %d goods read", perCategory);
+    bench::reportBound("goods list: category switch", "s", 0.5, change, note);
+    std::snprintf(note, sizeof note, "median of %d texts over %d goods (last: %d rows); reading all of them: %.2f s",
+        kRounds, total, filtered, allGoods);
+    bench::reportBound("goods list: typed name filter", "s", 0.5, filter, note);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QByteArray templ = qgetenv("QRT_BENCH_TEMPLATE");
+    if (qgetenv("QRT_PGHOST").isEmpty() || templ.isEmpty()) {
+        std::printf("goods_list_bench: skipped (run through scripts/bench)\n");
+        return 0;
+    }
+    const QByteArray db = "qrt_bench_goods_" + QByteArray::number(QCoreApplication::applicationPid());
+    PGconn* admin = bench::connectTo("postgres");
+    run(admin, "CREATE DATABASE " + db + " TEMPLATE " + templ);
+    PGconn* direct = bench::connectTo(db);
+    const int business = generate(direct);
+    int status = 0;
+    {
+        bench::QortServerThread qort(db);
+        FilterThread filter;
+        if (qort.port() == 0 || filter.port() == 0) {
+            std::fprintf(stderr, "goods_list_bench: %s\n", qPrintable(qort.error()));
+            status = 1;
+        } else {
+            status = measure(qort.port(), filter.port(), db, business, direct);
+        }
+    }
+    PQfinish(direct);
+    run(admin, "DROP DATABASE IF EXISTS " + db + " WITH (FORCE)");
+    PQfinish(admin);
+    return status;
+}

@@ -1,0 +1,619 @@
+#include "frWare.h"
+
+#include "ClientRegistry.h"
+#include "DataGrid.h"
+#include "DataSetHelpers.h"
+#include "DialogService.h"
+#include "GridExport.h"
+#include "GridLayout.h"
+#include "ListFrame.h"
+#include "RegistrySettings.h"
+#include "SharedRecords.h"
+#include "frTreeChItem.h"
+#include "frWareCtgTree.h"
+#include "frWareFinder.h"
+#include "uDM.h"
+#include "uWareMemo.h"
+#include "uWareProp.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace qrt::client {
+
+namespace {
+
+const QString kGoodsLayout = QString::fromLatin1(kRegRoot) + QStringLiteral("grdList");
+const QString kStockLayout = QString::fromLatin1(kRegRoot) + QStringLiteral("RxDBGrid1");
+const QString kRecentCodes = QStringLiteral("WareValue");
+constexpr int kTreeMinWidth = 120;
+
+QVariant deltaRez(const RecordRef& r)
+{
+    const double rez = r.asFloat(u"TotalAmountRez");
+    const double sent = r.asFloat(u"TotalAmountSend");
+    return rez >= sent ? QVariant(rez - sent) : QVariant();
+}
+
+void boldFont(CellStyle& style)
+{
+    QFont font;
+    font.setBold(true);
+    style.font = font;
+}
+
+} // namespace
+
+int GoodsIdFromCode(const QString& code)
+{
+    if (code.size() <= 8)
+        return -1;
+    const int dash = code.lastIndexOf(u'-');
+    bool ok = false;
+    const int id = (dash >= 0 ? code.mid(dash + 1) : code.right(5)).toInt(&ok);
+    return ok ? id : -1;
+}
+
+TfWare::TfWare(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fWare"));
+    defineFields();
+    buildActions();
+    buildLayout();
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(200);
+    connect(Timer1, &QTimer::timeout, this, [this] { ActionGuard::run([this] { LoadStock(); }); });
+    LoadGridLayout(grdList, kGoodsLayout);
+    LoadGridLayout(RxDBGrid1, kStockLayout);
+}
+
+TfWare::~TfWare()
+{
+    try {
+        SaveGridLayout(grdList, kGoodsLayout);
+        SaveGridLayout(RxDBGrid1, kStockLayout);
+        const QString key = stateKey();
+        if (key.isEmpty())
+            return;
+        RegKey reg(key);
+        reg.setInteger(QStringLiteral("TreeView1Width"), fWareCtgTree1->width());
+        reg.setInteger(QStringLiteral("RxDBGrid1Height"), pnAmount->height());
+        reg.setInteger(QStringLiteral("fWareFinder1Width"), pnFind->width());
+        if (m_codesSearched)
+            SaveStringList(reg, m_codesToWrite, kRecentCodes);
+    } catch (...) {
+    }
+}
+
+void TfWare::defineFields()
+{
+    for (ClientDataSet* ds : {&cdsGoods, &cdsPriceList_G})
+        if (TDM* dm = TDM::instance())
+            ds->setSource(&dm->caSource());
+    cdsGoods.setProviderName(QStringLiteral("dsGoods"));
+    cdsGoods.addCalculatedField(FieldDef{QStringLiteral("BC"), FieldType::String, 20}, [](const RecordRef& r) {
+        const QVariant code = r.value(u"BarCode");
+        return code.toString().isEmpty() ? QVariant() : code;
+    });
+    cdsPriceList_G.setProviderName(QStringLiteral("dsPriceList_G"));
+    cdsPriceList_G.addInternalCalcField(
+        FieldDef{QStringLiteral("Flag"), FieldType::Integer}, [this](const RecordRef& r) {
+            return !isNullish(m_highlight) && SameId(r.value(u"ID_WareHouse"), m_highlight) ? 0 : 1;
+        });
+    cdsPriceList_G.addInternalCalcField(
+        FieldDef{QStringLiteral("DeltaRez"), FieldType::Float}, [](const RecordRef& r) { return deltaRez(r); });
+    cdsPriceList_G.addInternalCalcField(FieldDef{QStringLiteral("Delta"), FieldType::Float},
+        [](const RecordRef& r) { return r.asFloat(u"TotalAmount") - deltaRez(r).toDouble(); });
+}
+
+void TfWare::buildActions()
+{
+    const auto action = [this](const char* name, const QString& caption, void (TfWare::*fn)()) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (fn)
+            connect(a, &QAction::triggered, this, [this, fn] { ActionGuard::run([this, fn] { (this->*fn)(); }); });
+        return a;
+    };
+    aNewWare = action("aNewWare", QStringLiteral("Новый товар"), &TfWare::aNewWareExecute);
+    aPropWare = action("aPropWare", QStringLiteral("Свойства товара"), &TfWare::aPropWareExecute);
+    aDelWare = action("aDelWare", QStringLiteral("Удалить товар"), &TfWare::aDelWareExecute);
+    aRefresheWare = action("aRefresheWare", QStringLiteral("Обновить"), nullptr);
+    aGreedToExcel = action("aGreedToExcel", QStringLiteral("Экспортировать в Excel"), &TfWare::aGreedToExcelExecute);
+    aReVal = action("aReVal", QStringLiteral("Переоценить"), nullptr);
+    aNewWareMM = action("aNewWareMM", QStringLiteral("Оптовое создание товаров"), &TfWare::aNewWareMMExecute);
+    aReValWH = action("aReValWH", QStringLiteral("Переоценить"), nullptr);
+    aMov = action("aMov", QStringLiteral("Движение по складу"), &TfWare::aMovExecute);
+    aRepRez = action("aRepRez", QStringLiteral("Детализация резервов"), nullptr);
+    aRefreshe = action("aRefreshe", QStringLiteral("Обновить"), nullptr);
+
+    const auto guarded = [this](std::function<void()> fn) { return [fn = std::move(fn)] { ActionGuard::run(fn); }; };
+    connect(aRefresheWare, &QAction::triggered, this, guarded([this] {
+        LoadWares(cdsGoods.isActive() && !cdsGoods.isEmpty() ? GetGoodsID() : QVariant(), m_category);
+    }));
+    connect(aRefreshe, &QAction::triggered, this,
+        guarded([this] { InitWare(QVariant(), m_business, m_hostFlag1, m_hostFlag2, m_disabled); }));
+    connect(aReVal, &QAction::triggered, this, guarded([this] {
+        Hooks().showReValWizard(window(), QVariant(), GetGoodsID());
+        LoadStock();
+    }));
+    connect(aReValWH, &QAction::triggered, this, guarded([this] {
+        const QVariant warehouse = cdsPriceList_G.value(u"ID_Warehouse");
+        Hooks().showReValWizard(window(), warehouse, GetGoodsID());
+        LoadStock();
+        cdsPriceList_G.locate(QStringLiteral("ID_Warehouse"), warehouse);
+    }));
+    connect(aRepRez, &QAction::triggered, this,
+        guarded([this] { Hooks().showRepRez(GetGoodsID(), cdsPriceList_G.value(u"ID_Warehouse")); }));
+    aNewWare->setEnabled(false);
+    aNewWareMM->setEnabled(false);
+    updateGoodsActions();
+    updateStockActions();
+}
+
+void TfWare::buildLayout()
+{
+    fWareCtgTree1 = new TfWareCtgTree(this);
+    fWareCtgTree1->setMinimumWidth(kTreeMinWidth);
+    fTreeChItem1 = new TfTreeChItem(this);
+    fWareFinder1 = new TfWareFinder(false, this);
+
+    // The code search above everything but the tree.
+    edFilter = new QComboBox(this);
+    edFilter->setEditable(true);
+    edFilter->setInsertPolicy(QComboBox::NoInsert);
+    edFilter->setMaxCount(10);
+    SpeedButton12 = new QToolButton(this);
+    SpeedButton12->setText(QStringLiteral("Найти"));
+    SpeedButton22 = new QToolButton(this);
+    SpeedButton22->setText(QStringLiteral("Поиск по названию"));
+    SpeedButton22->setCheckable(true);
+    auto* panel1 = new QHBoxLayout;
+    panel1->addWidget(new QLabel(QStringLiteral("Найти по коду:"), this));
+    panel1->addWidget(edFilter, 1);
+    panel1->addWidget(SpeedButton12);
+    panel1->addWidget(SpeedButton22);
+
+    // Goods page: tool bar, name filter, goods and their stock.
+    tsWare = new QWidget(this);
+    ToolBar = new QToolBar(tsWare);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar->addActions({aNewWare, aPropWare, aDelWare, aRefresheWare});
+    FilterEdit = new QLineEdit(tsWare);
+    FilterEdit->setClearButtonEnabled(true);
+    auto* filterPanel = new QHBoxLayout;
+    filterPanel->addWidget(new QLabel(QStringLiteral("Наименование:"), tsWare));
+    filterPanel->addWidget(FilterEdit, 1);
+
+    grdList = new DataGrid(tsWare);
+    grdList->setObjectName(QStringLiteral("grdList"));
+    grdList->setReadOnly(true);
+    grdList->setMultiSelect(false);
+    grdList->setKeyField(QStringLiteral("id_Goods"));
+    GridColumn shortName = ListColumn(QStringLiteral("ShortName"), QStringLiteral("Короткое имя"), 150);
+    shortName.visible = false;
+    GridColumn price
+        = ListColumn(QStringLiteral("Price"), QStringLiteral("Цена"), 90, QStringLiteral("### ### ##0.##"));
+    price.visible = Switches().FUsePrice;
+    grdList->setColumns({ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 300), shortName,
+        ListColumn(QStringLiteral("BC"), QStringLiteral("Код"), 110), price});
+    grdList->setDataSet(&cdsGoods);
+    grdList->setCellStyleHook([](const CellInfo& cell, CellStyle& style) {
+        if (cell.record.asBoolean(u"Disabled")) {
+            style.foreground = Qt::gray;
+            QFont font;
+            font.setStrikeOut(true);
+            style.font = font;
+        } else if (cell.record.value(u"ID_Main").isNull()) {
+            boldFont(style);
+        }
+    });
+
+    pnAmount = new QWidget(tsWare);
+    RxDBGrid1 = new DataGrid(pnAmount);
+    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    RxDBGrid1->setReadOnly(true);
+    RxDBGrid1->setMultiSelect(false);
+    const QString number = QStringLiteral("0.00");
+    RxDBGrid1->setColumns({ListColumn(QStringLiteral("WarehouseName"), QStringLiteral("Склад"), 150),
+        ListColumn(QStringLiteral("TotalAmount"), QStringLiteral("Кол-во"), 80, number),
+        ListColumn(QStringLiteral("MeasureName"), QStringLiteral("Ед. изм"), 60),
+        ListColumn(QStringLiteral("TotalSum"), QStringLiteral("Сумма"), 90, number),
+        ListColumn(QStringLiteral("Price"), QStringLiteral("Цена"), 80, number),
+        ListColumn(QStringLiteral("TotalAmountRez"), QStringLiteral("Рез. кол-во"), 80, number),
+        ListColumn(QStringLiteral("TotalAmountSend"), QStringLiteral("Рез. выдано"), 80, number),
+        ListColumn(QStringLiteral("DeltaRez"), QStringLiteral("Рез. осталось"), 80, number),
+        ListColumn(QStringLiteral("Delta"), QStringLiteral("Разница"), 80, number)});
+    RxDBGrid1->setDataSet(&cdsPriceList_G);
+    RxDBGrid1->setCellStyleHook([](const CellInfo& cell, CellStyle& style) {
+        if (cell.record.asFloat(u"Delta") < 0)
+            style.background = Qt::red;
+        if (cell.record.asInteger(u"Flag") == 0)
+            boldFont(style);
+    });
+    auto* amountLayout = new QVBoxLayout(pnAmount);
+    amountLayout->setContentsMargins(0, 0, 0, 0);
+    amountLayout->addWidget(new QLabel(QStringLiteral("Остатки по складам"), pnAmount));
+    amountLayout->addWidget(RxDBGrid1, 1);
+
+    m_stockSplit = new QSplitter(Qt::Vertical, tsWare);
+    m_stockSplit->addWidget(grdList);
+    m_stockSplit->addWidget(pnAmount);
+    m_stockSplit->setStretchFactor(0, 3);
+    m_stockSplit->setStretchFactor(1, 1);
+    auto* wareLayout = new QVBoxLayout(tsWare);
+    wareLayout->setContentsMargins(0, 0, 0, 0);
+    wareLayout->addWidget(ToolBar);
+    wareLayout->addLayout(filterPanel);
+    wareLayout->addWidget(m_stockSplit, 1);
+
+    tsCtg = fTreeChItem1;
+    pcCldObj = new QStackedWidget(this);
+    pcCldObj->addWidget(tsCtg);
+    pcCldObj->addWidget(tsWare);
+    pcCldObj->setCurrentWidget(tsWare);
+
+    auto* middle = new QWidget(this);
+    auto* middleLayout = new QVBoxLayout(middle);
+    middleLayout->setContentsMargins(0, 0, 0, 0);
+    middleLayout->addLayout(panel1);
+    middleLayout->addWidget(pcCldObj, 1);
+
+    pnFind = fWareFinder1;
+    pnFind->setVisible(false);
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->addWidget(fWareCtgTree1);
+    m_split->addWidget(middle);
+    m_split->addWidget(pnFind);
+    m_split->setStretchFactor(1, 1);
+    m_split->setChildrenCollapsible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_split);
+
+    // Menus of the two grids.
+    pmWare = new QMenu(this);
+    pmWare->addActions({aNewWare, aPropWare, aDelWare});
+    pmWare->addSeparator();
+    pmWare->addActions({aGreedToExcel, aReVal, aNewWareMM});
+    aReVal->setVisible(false);
+    pmStock = new QMenu(this);
+    pmStock->addActions({aReValWH, aMov, aRepRez});
+    for (auto [grid, menu] : {std::pair{grdList, pmWare}, std::pair{RxDBGrid1, pmStock}}) {
+        grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid->view(), &QWidget::customContextMenuRequested, this,
+            [grid, menu](const QPoint& p) { menu->popup(grid->view()->viewport()->mapToGlobal(p)); });
+    }
+
+    const auto guarded = [](std::function<void()> fn) { return [fn = std::move(fn)] { ActionGuard::run(fn); }; };
+    connect(fWareCtgTree1, &TfWareCtgTree::nodeChanged, this,
+        [this](QTreeWidgetItem* node) { ActionGuard::run([this, node] { fWareCtgTree1TreeView1Change(node); }); });
+    connect(&cdsGoods, &ClientDataSet::cursorMoved, this, guarded([this] { dsWaresListDataChange(); }));
+    connect(&cdsGoods, &ClientDataSet::dataSetChanged, this, guarded([this] { dsWaresListDataChange(); }));
+    connect(&cdsPriceList_G, &ClientDataSet::cursorMoved, this, [this] { updateStockActions(); });
+    connect(&cdsPriceList_G, &ClientDataSet::dataSetChanged, this, [this] { updateStockActions(); });
+    connect(grdList, &DataGrid::rowActivated, this, [this] {
+        if (aPropWare->isEnabled())
+            aPropWare->trigger();
+    });
+    connect(FilterEdit, &QLineEdit::textChanged, this, guarded([this] { FilterEditChange(); }));
+    connect(edFilter->lineEdit(), &QLineEdit::returnPressed, this, guarded([this] { SearchCodeEnter(); }));
+    connect(SpeedButton12, &QToolButton::clicked, this, guarded([this] { SearchCodeClick(); }));
+    connect(SpeedButton22, &QToolButton::clicked, this, guarded([this] { ToggleFinder(); }));
+    connect(fWareFinder1, &TfWareFinder::closeRequested, this, guarded([this] { ToggleFinder(); }));
+}
+
+QString TfWare::stateKey() const
+{
+    const QWidget* owner = window();
+    if (!owner || owner == this)
+        return {};
+    return QString::fromLatin1(kRegRoot) + QString::fromLatin1(owner->metaObject()->className()).section(u':', -1)
+        + QStringLiteral("TfWare");
+}
+
+void TfWare::loadState()
+{
+    const QString key = stateKey();
+    if (key.isEmpty())
+        return;
+    RegKey reg(key);
+    QList<int> sizes = m_split->sizes();
+    if (const QVariant w = reg.value(QStringLiteral("TreeView1Width")); !w.isNull())
+        sizes[0] = std::max(kTreeMinWidth, w.toInt());
+    if (const QVariant w = reg.value(QStringLiteral("fWareFinder1Width")); !w.isNull())
+        sizes[2] = w.toInt();
+    m_split->setSizes(sizes);
+    if (const QVariant h = reg.value(QStringLiteral("RxDBGrid1Height")); !h.isNull()) {
+        QList<int> heights = m_stockSplit->sizes();
+        const int total = heights[0] + heights[1];
+        heights[1] = h.toInt();
+        heights[0] = std::max(0, total - heights[1]);
+        m_stockSplit->setSizes(heights);
+    }
+    QStringList codes;
+    LoadStringList(reg, codes, kRecentCodes);
+    edFilter->clear();
+    edFilter->addItems(codes);
+    edFilter->setCurrentIndex(-1);
+}
+
+void TfWare::InitWare(
+    const QVariant& goods, const QVariant& business, bool hostFlag1, bool hostFlag2, const QVariant& disabledFilter)
+{
+    m_business = business;
+    m_disabled = disabledFilter;
+    m_hostFlag1 = hostFlag1;
+    m_hostFlag2 = hostFlag2;
+    fWareCtgTree1->LoadTree(QVariant(), business, hostFlag1, hostFlag2, disabledFilter);
+    fWareCtgTree1->aNew->setEnabled(!isNullish(business) && business.toInt() >= 0);
+    LocateGoods(goods);
+    FilterEdit->setFocus();
+}
+
+void TfWare::InitWareWH(const QVariant& goods, const QVariant& business, bool hostFlag1, bool hostFlag2,
+    const QVariant& warehouse, const QVariant& disabledFilter)
+{
+    m_highlight = warehouse;
+    InitWare(goods, business, hostFlag1, hostFlag2, disabledFilter);
+}
+
+void TfWare::LoadWares(const QVariant& goodsToLocate, const QVariant& category)
+{
+    m_category = category;
+    const QVariant locate = (!isNullish(goodsToLocate) && goodsToLocate.toInt() == -1) ? GetGoodsID() : goodsToLocate;
+    WaitCursor wait;
+    cdsGoods.close();
+    cdsGoods.setParam(u"@Disabled", m_disabled);
+    cdsGoods.setParam(u"@id_business", fWareCtgTree1->GetNodeBsnID());
+    cdsGoods.setParam(u"@id_Ctg_Goods", category);
+    cdsGoods.open();
+    FilterEditChange();
+    const bool real = !isNullish(category) && category.toInt() > 0;
+    aNewWare->setEnabled(real);
+    aNewWareMM->setEnabled(real);
+    if (!isNullish(locate))
+        cdsGoods.locate(QStringLiteral("id_Goods"), locate);
+}
+
+bool TfWare::LocateGoods(const QVariant& goodsId)
+{
+    if (isNullish(goodsId))
+        return false;
+    const QVariant ctg = DM().call(QStringLiteral("UN_Sel_PL_GoodsCtg"), {goodsId}).result;
+    if (!fWareCtgTree1->SelectCategory(ctg) || !cdsGoods.isActive())
+        return false;
+    return cdsGoods.locate(QStringLiteral("id_Goods"), goodsId);
+}
+
+QVariant TfWare::GetCurCtgID() const
+{
+    return isNullish(m_category) ? QVariant(-1) : m_category;
+}
+
+QVariant TfWare::GetGoodsID() const
+{
+    if (!cdsGoods.isActive() || cdsGoods.isEmpty())
+        return QVariant();
+    return cdsGoods.value(u"id_Goods");
+}
+
+QString TfWare::GetGoodsName() const
+{
+    return cdsGoods.isActive() && !cdsGoods.isEmpty() ? cdsGoods.asString(u"Name") : QString();
+}
+
+void TfWare::fWareCtgTree1TreeView1Change(QTreeWidgetItem* node)
+{
+    const TDBObjectParented* ctg = TfWareCtgTree::nodeCategory(node);
+    aNewWare->setEnabled(TfWareCtgTree::isRealCategory(node) && ctg->CldCnt == 0);
+    if (ctg && ctg->CldCnt == 0) {
+        fTreeChItem1->ShowChildren(nullptr);
+        pcCldObj->setCurrentWidget(tsWare);
+        LoadWares(QVariant(), ctg->ID);
+        return;
+    }
+    pcCldObj->setCurrentWidget(tsCtg);
+    fTreeChItem1->ShowChildren(node);
+}
+
+void TfWare::dsWaresListDataChange()
+{
+    Timer1->start();
+    updateGoodsActions();
+    SetStatusText(
+        QStringLiteral("Всего товаров: ") + QString::number(cdsGoods.isActive() ? cdsGoods.recordCount() : 0), 1);
+}
+
+void TfWare::updateGoodsActions()
+{
+    const bool rows = cdsGoods.isActive() && !cdsGoods.isEmpty();
+    aDelWare->setEnabled(rows && !cdsGoods.asBoolean(u"Disabled"));
+    aPropWare->setEnabled(rows);
+    aReVal->setEnabled(rows && bool(Hooks().showReValWizard));
+    aGreedToExcel->setEnabled(rows);
+}
+
+void TfWare::updateStockActions()
+{
+    const bool rows = cdsPriceList_G.isActive() && !cdsPriceList_G.isEmpty();
+    aReValWH->setEnabled(rows && bool(Hooks().showReValWizard));
+    aMov->setEnabled(rows && bool(Hooks().showMovWH));
+    aRepRez->setEnabled(rows && cdsPriceList_G.asFloat(u"TotalAmountRez") > 0 && bool(Hooks().showRepRez));
+}
+
+void TfWare::LoadStock()
+{
+    Timer1->stop();
+    cdsPriceList_G.close();
+    const QVariant goods = GetGoodsID();
+    if (isNullish(goods)) {
+        updateStockActions();
+        return;
+    }
+    WaitCursor wait;
+    cdsPriceList_G.setParam(u"@id_Goods", goods);
+    cdsPriceList_G.open();
+    cdsPriceList_G.setIndexFieldNames(QStringLiteral("FLAG"));
+    cdsPriceList_G.first();
+    updateStockActions();
+}
+
+void TfWare::FilterEditChange()
+{
+    if (!cdsGoods.isActive())
+        return;
+    const QString text = FilterEdit->text().trimmed();
+    cdsGoods.setFiltered(false);
+    if (text.isEmpty())
+        return;
+    FilterCondition condition;
+    condition.field = QStringLiteral("Name");
+    condition.op = FilterOp::Contains;
+    condition.values = {text};
+    condition.caseInsensitive = true;
+    cdsGoods.setFilter(FilterExpr::where(condition));
+    cdsGoods.setFiltered(true);
+}
+
+void TfWare::SearchCodeEnter()
+{
+    if (!SearchByCode(edFilter->currentText()))
+        DialogService::warning(QString(), QStringLiteral("Ничего не найдено"), this);
+}
+
+void TfWare::SearchCodeClick()
+{
+    if (edFilter->currentText().trimmed().isEmpty()) {
+        edFilter->setFocus();
+        throw UserError(QStringLiteral("Не введен код"));
+    }
+    FilterEdit->clear();
+    SearchCodeEnter();
+}
+
+bool TfWare::SearchByCode(const QString& code)
+{
+    AddRecentItem(edFilter, code);
+    m_codesToWrite.clear();
+    for (int i = 0; i < edFilter->count(); ++i)
+        m_codesToWrite << edFilter->itemText(i);
+    m_codesSearched = true;
+    int id = DM().call(QStringLiteral("CheckGoods"), {code}).result.toInt();
+    if (id == -1)
+        id = GoodsIdFromCode(code);
+    return LocateGoods(id);
+}
+
+void TfWare::ToggleFinder()
+{
+    const bool show = !pnFind->isVisible();
+    pnFind->setVisible(show);
+    SpeedButton22->setChecked(show);
+    if (show)
+        fWareFinder1->InitFinder(QVariant(), fWareCtgTree1->GetNodeBsnID(), false,
+            [this](int goodsId, int ctgId) { pickFound(goodsId, ctgId); });
+}
+
+void TfWare::pickFound(int goodsId, int ctgId)
+{
+    FilterEdit->clear();
+    if (goodsId <= 0)
+        fWareCtgTree1->SelectCategory(ctgId);
+    else
+        LocateGoods(goodsId);
+}
+
+void TfWare::aNewWareExecute()
+{
+    const QVariant ctg = GetCurCtgID();
+    QVariant id = -1;
+    if (EditWare(ctg, id, fWareCtgTree1->GetNodeBsnID().toInt()))
+        LoadWares(id, ctg);
+}
+
+void TfWare::aPropWareExecute()
+{
+    const QVariant ctg = GetCurCtgID();
+    QVariant id = GetGoodsID();
+    if (EditWare(ctg, id, fWareCtgTree1->GetNodeBsnID().toInt()))
+        LoadWares(id, ctg);
+}
+
+void TfWare::aDelWareExecute()
+{
+    DM().CheckRight(10);
+    const QVariant id = GetGoodsID();
+    if (isNullish(id))
+        return;
+    QVariant price, currency, total;
+    if (DM().GetDefPrice(id, QVariant(), price, currency, total) == -1)
+        throw UserError(QStringLiteral("Не удалось получить остаток товара. Товар не удален"));
+    if (std::abs(VarAsFloat(total)) >= 0.005) {
+        DialogService::error(QStringLiteral("Удаление невозможно"),
+            QStringLiteral("Остаток товара не равен нулю. Товар удалить нельзя"), this);
+        return;
+    }
+    if (!DialogService::confirm(
+            QStringLiteral("Подтвердите удаление"), QStringLiteral("Удалить?"), true, QMessageBox::Question, this))
+        return;
+    if (DM().call(QStringLiteral("PL_GoodsDel"), {id}).result.toInt() == 1)
+        RefreshCDSKeepPos(cdsGoods, QStringLiteral("id_Goods"));
+}
+
+void TfWare::aGreedToExcelExecute()
+{
+    setEnabled(false);
+    aGreedToExcel->setEnabled(false);
+    repaint();
+    struct Enable {
+        TfWare* frame;
+        ~Enable()
+        {
+            frame->setEnabled(true);
+            frame->aGreedToExcel->setEnabled(true);
+        }
+    } enable{this};
+    DataGridExportSource source(*grdList);
+    ExportToExcel(source, fWareCtgTree1->GetCtgName().toString());
+}
+
+void TfWare::aNewWareMMExecute()
+{
+    const QVariant ctg = GetCurCtgID();
+    int firstId = -1;
+    if (BulkCreateWares(fWareCtgTree1->GetNodeBsnID().toInt(), ctg.toInt(), firstId))
+        LoadWares(firstId, ctg);
+}
+
+void TfWare::aMovExecute()
+{
+    TParamBlnc params;
+    InitParamBlnc(params);
+    params.id_business = m_business;
+    params.id_Warehouse = cdsPriceList_G.value(u"ID_Warehouse");
+    params.DateFrom = QDate::currentDate();
+    params.DateTo = QDate::currentDate();
+    params.id_Goods = GetGoodsID();
+    Hooks().showMovWH(params, 1);
+}
+
+} // namespace qrt::client

@@ -1,0 +1,21 @@
+#include "uURLList.h"
+
+#include "ListWindow.h"
+#include "frURLList.h"
+#include "uDM.h"
+
+namespace qrt::client {
+
+void ShowURLList()
+{
+    DM().CheckRight(9);
+    const QString name = QStringLiteral("TURLList");
+    if (TListWindow::bringForward(name))
+        return;
+    auto* frame = new TfURLList;
+    auto* window = new TListWindow(name, QStringLiteral("Сайты обновления курсов валют"), frame);
+    window->showChild();
+    frame->LoadURLList();
+}
+
+} // namespace qrt::client
