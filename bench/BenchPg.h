@@ -19,6 +19,17 @@ inline PGconn* connectTo(const QByteArray& db)
     return PQconnectdbParams(keys, values, 0);
 }
 
+// Runs a statement; false (and the error printed) when it fails.
+inline bool execute(PGconn* c, const std::string& sql)
+{
+    PGresult* r = PQexec(c, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok)
+        std::fprintf(stderr, "%s: %s", sql.c_str(), PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+}
+
 // First value of the first row ("" when none; an error is printed).
 inline std::string scalar(PGconn* c, const std::string& sql)
 {
@@ -30,21 +41,20 @@ inline std::string scalar(PGconn* c, const std::string& sql)
     return v;
 }
 
-// The login "bench" (password "bench"): an administrator and a member of a
-// group holding every right in every business, so lists that look at
-// rights show all rows.
-inline void createBenchUser(PGconn* c)
+// The login "bench" (password "bench"), whose group holds every right in
+// every business: a user sees only the businesses his groups hold rights in.
+inline bool createBenchUser(PGconn* c)
 {
-    scalar(c,
-        "INSERT INTO users (login, password, lastname, firstname, middlename, id_uadm) VALUES "
-        "('bench', crypt('bench', gen_salt('bf', 4)), 'Б', 'Е', 'Н', true)");
-    scalar(c, "INSERT INTO user_group (name) VALUES ('Все права')");
-    scalar(c,
-        "INSERT INTO group_right (id_group, id_business, id_func) SELECT g.id_group, b.id_business, f.id_func "
-        "FROM user_group g, business b, func f WHERE g.name = 'Все права'");
-    scalar(c,
-        "INSERT INTO user_group_member (id_group, id_user) SELECT g.id_group, u.id_user FROM user_group g, users u "
-        "WHERE g.name = 'Все права' AND u.login = 'bench'");
+    return execute(c,
+               "INSERT INTO users (login, password, lastname, firstname, middlename, id_uadm) VALUES "
+               "('bench', crypt('bench', gen_salt('bf', 4)), 'Б', 'Е', 'Н', true)")
+        && execute(c, "INSERT INTO user_group (name, isadmin) VALUES ('Замер', true)")
+        && execute(c,
+            "INSERT INTO group_right (id_group, id_business, id_func) SELECT g.id_group, b.id_business, f.id_func "
+            "FROM user_group g, business b, func f WHERE g.name = 'Замер'")
+        && execute(c,
+            "INSERT INTO user_group_member (id_group, id_user) SELECT g.id_group, u.id_user FROM user_group g, users u "
+            "WHERE g.name = 'Замер' AND u.login = 'bench'");
 }
 
 // A query's rows fetched in text with every value visited; the bytes read.

@@ -33,14 +33,10 @@ namespace {
 constexpr int kCounterparties = 50000;
 constexpr int kRounds = 5;
 
+// A statement of the benchmark's set-up, false when it fails.
 bool run(PGconn* c, const QByteArray& sql)
 {
-    PGresult* r = PQexec(c, sql.constData());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-    if (!ok)
-        std::fprintf(stderr, "%s: %s", sql.constData(), PQresultErrorMessage(r));
-    PQclear(r);
-    return ok;
+    return bench::execute(c, sql.toStdString());
 }
 
 // One business with its groups, counterparties and two representatives
@@ -60,7 +56,7 @@ bool fill(PGconn* c)
             "INSERT INTO repr (id_contragent, id_business, isjur, name) "
             "SELECT c.id_contragent, c.id_business, true, c.name || ' представитель ' || k "
             "FROM contragent c, generate_series(1, 2) k")
-        && (bench::createBenchUser(c), run(c, "ANALYZE"));
+        && bench::createBenchUser(c) && run(c, "ANALYZE");
 }
 
 // The data module connected to the bench server and logged in.

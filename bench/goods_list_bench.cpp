@@ -22,61 +22,45 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-#include <libpq-fe.h>
 
 #include <cstdio>
 
 using namespace qrt;
 using namespace qrt::client;
+using bench::connectTo;
 
 namespace {
 
 constexpr int kRounds = 11;
 
-std::string run(PGconn* c, const char* sql)
-{
-    PGresult* r = PQexec(c, sql);
-    std::string out;
-    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
-        out = PQgetvalue(r, 0, 0);
-    else if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
-        std::fprintf(stderr, "%s: %s", sql, PQresultErrorMessage(r));
-    PQclear(r);
-    return out;
-}
-
 // 100 groups of 49 categories each (5,000 categories), 200,000 goods in the
-// 4,900 categories below the groups; a user with every right. Returns the business.
+// 4,900 categories below the groups; a user whose group holds every right in
+// the business (a user sees only the businesses his groups hold rights in).
+// Returns the business.
 int generate(PGconn* c)
 {
+    using bench::scalar;
     const std::string bsn
-        = run(c, "INSERT INTO business (name, num) VALUES ('Склад товаров', '77') RETURNING id_business");
-    const std::string measure = run(c,
-        ("INSERT INTO measure (id_business, name, shortname) VALUES (" + bsn
-            + ", 'штука', 'шт') "
-              "RETURNING id_measure")
-            .c_str());
-    run(c,
-        ("INSERT INTO ctg_goods (id_business, name) SELECT " + bsn
-            + ", 'Группа ' || lpad(i::text, 3, '0') FROM generate_series(1, 100) i")
-            .c_str());
-    run(c,
-        ("INSERT INTO ctg_goods (id_business, id_basectg_goods, name) SELECT " + bsn
+        = scalar(c, "INSERT INTO business (name, num) VALUES ('Склад товаров', '77') RETURNING id_business");
+    const std::string measure = scalar(c,
+        "INSERT INTO measure (id_business, name, shortname) VALUES (" + bsn + ", 'штука', 'шт') RETURNING id_measure");
+    scalar(c,
+        "INSERT INTO ctg_goods (id_business, name) SELECT " + bsn
+            + ", 'Группа ' || lpad(i::text, 3, '0') FROM generate_series(1, 100) i");
+    scalar(c,
+        "INSERT INTO ctg_goods (id_business, id_basectg_goods, name) SELECT " + bsn
             + ", c.id_ctg_goods, c.name || ', категория ' || j FROM ctg_goods c, generate_series(1, 49) j "
               "WHERE c.id_business = "
-            + bsn)
-            .c_str());
-    run(c,
-        ("WITH leaves AS (SELECT id_ctg_goods, row_number() OVER (ORDER BY id_ctg_goods) - 1 AS k "
-         "FROM ctg_goods WHERE id_basectg_goods IS NOT NULL AND id_business = "
+            + bsn);
+    scalar(c,
+        "WITH leaves AS (SELECT id_ctg_goods, row_number() OVER (ORDER BY id_ctg_goods) - 1 AS k "
+        "FROM ctg_goods WHERE id_basectg_goods IS NOT NULL AND id_business = "
             + bsn
-            + ") "
-              "INSERT INTO goods (id_ctg_goods, name, barcode, price, id_measure) "
+            + ") INSERT INTO goods (id_ctg_goods, name, barcode, price, id_measure) "
               "SELECT l.id_ctg_goods, 'Товар ' || n, 'BC' || n, n % 1000, "
-            + measure + " FROM generate_series(1, 200000) n JOIN leaves l ON l.k = n % 4900")
-            .c_str());
+            + measure + " FROM generate_series(1, 200000) n JOIN leaves l ON l.k = n % 4900");
     bench::createBenchUser(c);
-    run(c, "ANALYZE");
+    scalar(c, "ANALYZE");
     return std::stoi(bsn);
 }
 
@@ -173,11 +157,10 @@ int measure(quint16 qortPort, quint16 filterPort, const QByteArray& db, int busi
         return 1;
     }
 
-    const std::string ids = run(direct,
-        ("SELECT string_agg(id_ctg_goods::text, ',' ORDER BY random()) FROM ctg_goods WHERE id_basectg_goods IS NOT "
-         "NULL AND id_business = "
-            + std::to_string(business))
-            .c_str());
+    const std::string ids = bench::scalar(direct,
+        "SELECT string_agg(id_ctg_goods::text, ',' ORDER BY random()) FROM ctg_goods WHERE id_basectg_goods IS NOT "
+        "NULL AND id_business = "
+            + std::to_string(business));
     QList<int> leaves;
     for (const QString& id : QString::fromStdString(ids).split(u','))
         leaves << id.toInt();
@@ -250,9 +233,9 @@ int main(int argc, char** argv)
         return 0;
     }
     const QByteArray db = "qrt_bench_goods_" + QByteArray::number(QCoreApplication::applicationPid());
-    PGconn* admin = bench::connectTo("postgres");
-    run(admin, "CREATE DATABASE " + db + " TEMPLATE " + templ);
-    PGconn* direct = bench::connectTo(db);
+    PGconn* admin = connectTo("postgres");
+    bench::scalar(admin, ("CREATE DATABASE " + db + " TEMPLATE " + templ).toStdString());
+    PGconn* direct = connectTo(db);
     const int business = generate(direct);
     int status = 0;
     {
@@ -266,7 +249,7 @@ int main(int argc, char** argv)
         }
     }
     PQfinish(direct);
-    run(admin, "DROP DATABASE IF EXISTS " + db + " WITH (FORCE)");
+    bench::scalar(admin, ("DROP DATABASE IF EXISTS " + db + " WITH (FORCE)").toStdString());
     PQfinish(admin);
     return status;
 }

@@ -4,6 +4,7 @@
 // Needs the private cluster: QRT_PGHOST, QRT_PGPORT, QRT_PGUSER and a
 // template database with the schema in QRT_BENCH_TEMPLATE (scripts/bench).
 
+#include "BenchPg.h"
 #include "BenchQortServer.h"
 #include "BenchRatio.h"
 #include "RpcConnection.h"
@@ -21,23 +22,8 @@ namespace {
 constexpr int kCalls = 300; // per side and round
 constexpr int kRounds = 21;
 
-PGconn* connectTo(const QByteArray& db)
-{
-    const QByteArray host = qgetenv("QRT_PGHOST"), port = qgetenv("QRT_PGPORT"), user = qgetenv("QRT_PGUSER");
-    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-    const char* values[] = {host.constData(), port.constData(), user.constData(), db.constData(), nullptr};
-    return PQconnectdbParams(keys, values, 0);
-}
-
-bool run(PGconn* c, const char* sql)
-{
-    PGresult* r = PQexec(c, sql);
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-    if (!ok)
-        std::fprintf(stderr, "%s: %s", sql, PQresultErrorMessage(r));
-    PQclear(r);
-    return ok;
-}
+using bench::connectTo;
+using bench::execute;
 
 void callDirect(PGconn* c, int calls)
 {
@@ -65,10 +51,10 @@ int main(int argc, char** argv)
     }
     const QByteArray db = "qrt_bench_member_" + QByteArray::number(QCoreApplication::applicationPid());
     PGconn* admin = connectTo("postgres");
-    if (!run(admin, "CREATE DATABASE " + db + " TEMPLATE " + templ))
+    if (!execute(admin, ("CREATE DATABASE " + db + " TEMPLATE " + templ).toStdString()))
         return 1;
     PGconn* direct = connectTo(db);
-    run(direct,
+    execute(direct,
         "INSERT INTO users (login, password, lastname, firstname, middlename, id_uadm) VALUES "
         "('bench', crypt('bench', gen_salt('bf', 4)), 'Б', 'Е', 'Н', true)");
 
@@ -96,7 +82,7 @@ int main(int argc, char** argv)
         }
     }
     PQfinish(direct);
-    run(admin, "DROP DATABASE IF EXISTS " + db + " WITH (FORCE)");
+    execute(admin, ("DROP DATABASE IF EXISTS " + db + " WITH (FORCE)").toStdString());
     PQfinish(admin);
     return status;
 }

@@ -52,23 +52,10 @@ Cluster& cluster()
 
 PGconn* connectRaw(const QString& db)
 {
-    const Cluster& c = cluster();
-    const QByteArray h = c.host.toUtf8(), p = c.port.toUtf8(), u = c.user.toUtf8(), d = db.toUtf8();
-    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-    const char* values[]
-        = {h.constData(), p.constData(), u.isEmpty() ? nullptr : u.constData(), d.constData(), nullptr};
-    return PQconnectdbParams(keys, values, 0);
+    return bench::connectTo(db.toUtf8());
 }
 
-bool run(PGconn* conn, const char* sql)
-{
-    PGresult* r = PQexec(conn, sql);
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-    if (!ok)
-        std::fprintf(stderr, "%s\n", PQerrorMessage(conn));
-    PQclear(r);
-    return ok;
-}
+using bench::execute;
 
 // The scratch database with its table and function; false when there is no cluster.
 bool prepare()
@@ -77,14 +64,14 @@ bool prepare()
         if (!cluster().available())
             return false;
         PGconn* admin = connectRaw(QStringLiteral("postgres"));
-        bool ok = PQstatus(admin) == CONNECTION_OK
-            && run(admin, ("CREATE DATABASE " + cluster().dbname.toStdString()).c_str());
+        bool ok
+            = PQstatus(admin) == CONNECTION_OK && execute(admin, "CREATE DATABASE " + cluster().dbname.toStdString());
         PQfinish(admin);
         if (!ok)
             return false;
         PGconn* conn = connectRaw(cluster().dbname);
         ok = PQstatus(conn) == CONNECTION_OK
-            && run(conn,
+            && execute(conn,
                 "CREATE TABLE b_row AS SELECT g AS id, 'Товар номер ' || g AS name, 'Т' || g AS short, "
                 "g * 1.25::float8 AS price, (g * 1.2345)::numeric(19,4) AS summ, (g % 100 + 0.5)::float8 AS amount, "
                 "(g % 1000)::smallint AS cnt, g % 2 = 0 AS flag, "
@@ -93,7 +80,7 @@ bool prepare()
                 "1.0::float8 / (g + 1) AS rate, (g / 100.0)::numeric(19,4) AS total, 'RUB'::char(3) AS code, "
                 "false AS disabled, g::bigint << 20 AS ver, CASE WHEN g % 5 = 0 THEN NULL ELSE '' END AS note, "
                 "g % 7 AS id_c FROM generate_series(1, 100000) g")
-            && run(conn,
+            && execute(conn,
                 "CREATE FUNCTION \"B_Rows\"(p_lim integer DEFAULT NULL) RETURNS TABLE (id integer, name text, "
                 "short text, price float8, summ numeric, amount float8, cnt smallint, flag boolean, "
                 "dt timestamp(3), d date, id_a integer, id_b integer, descr varchar, rate float8, total numeric, "
@@ -111,7 +98,7 @@ void dropScratch()
         return;
     PGconn* admin = connectRaw(QStringLiteral("postgres"));
     if (PQstatus(admin) == CONNECTION_OK)
-        run(admin, ("DROP DATABASE IF EXISTS " + cluster().dbname.toStdString() + " WITH (FORCE)").c_str());
+        execute(admin, "DROP DATABASE IF EXISTS " + cluster().dbname.toStdString() + " WITH (FORCE)");
     PQfinish(admin);
 }
 

@@ -4,6 +4,7 @@
 #include "BsnSelector.h"
 #include "CardFrame.h"
 #include "DialogService.h"
+#include "ExecModal.h"
 #include "InputDialogs.h"
 #include "QrtValue.h"
 #include "RegistrySettings.h"
@@ -208,9 +209,9 @@ void TCurRateUpdater::ReadRates()
             QString reason;
             if (!parser.Load(source.URL, &reason))
                 throw UserError(QStringLiteral("Ошибка при загрузке страницы ") + source.Name + u'\n' + reason);
-            const auto table = parser.ExtractTable(source.UseTable);
+            const auto table = parser.ExtractTable(source.UseTable, &reason);
             if (!table)
-                throw UserError(QStringLiteral("Ошибка при разборе страницы ") + source.Name);
+                throw UserError(QStringLiteral("Ошибка при разборе страницы ") + source.Name + u'\n' + reason);
             m_reading.applyTable(source, *table);
         }
     } catch (...) {
@@ -323,7 +324,7 @@ void ShowRateUpdater()
 {
     DM().CheckRight(9);
     TCurRateUpdater window(TMainForm::instance());
-    if (window.exec() == QDialog::Accepted)
+    if (ExecModal(window) == QDialog::Accepted)
         DialogService::information(
             QStringLiteral("Курсы сохранены"), QStringLiteral("Новые курсы валют успешно сохранены"));
 }

@@ -75,8 +75,9 @@ private:
     bool m_activated = false;
 };
 
-// Demands right 9 and shows the window; after a save, "Новые курсы валют
-// успешно сохранены".
+// Demands right 9 and shows the window (through ExecModal, so tests answer it
+// with ExecHook<TCurRateUpdater>); after a save, "Новые курсы валют успешно
+// сохранены".
 void ShowRateUpdater();
 
 } // namespace qrt::client

@@ -46,13 +46,20 @@ bool TURLParser::Load(const QString& address, QString* reason)
     return true;
 }
 
-std::optional<THtmlTable> TURLParser::ExtractTable(int n)
+std::optional<THtmlTable> TURLParser::ExtractTable(int n, QString* reason)
 {
     if (!m_parse) {
         m_parse = std::make_unique<THyperParse>();
         m_parse->Parse(m_lines.join(u'\n'));
     }
-    return ExtractHtmlTable(n, *m_parse);
+    auto table = ExtractHtmlTable(n, *m_parse);
+    if (!table && reason) {
+        const int count = CountHtmlTables(*m_parse);
+        *reason = n < 1 || n > count
+            ? QStringLiteral("На странице таблиц: %1, а источник указывает таблицу %2").arg(count).arg(n)
+            : QStringLiteral("Таблица %1 не поддается разбору").arg(n);
+    }
+    return table;
 }
 
 } // namespace qrt::client

@@ -24,8 +24,9 @@ public:
     // Expands the placeholders for the page date and reads the page; the
     // parse is dropped. A failure leaves the address, lines and parse.
     bool Load(const QString& address, QString* reason = nullptr);
-    // Table n of the page, parsed once per page.
-    std::optional<THtmlTable> ExtractTable(int n);
+    // Table n of the page, parsed once per page; none with the reason (a
+    // Russian text) when the page has no table n or it cannot be read.
+    std::optional<THtmlTable> ExtractTable(int n, QString* reason = nullptr);
 
     // The address last loaded, before expansion.
     QString Address() const { return m_address; }

@@ -4,6 +4,7 @@
 #include "CardFrame.h"
 #include "ClientDataSet.h"
 #include "DialogService.h"
+#include "ExecModal.h"
 #include "uDM.h"
 #include "uHtmlTableGrid.h"
 #include "uMain.h"
@@ -390,7 +391,7 @@ bool EditRateSource(QVariant& sourceId)
 {
     TURLWizard wizard(TMainForm::instance());
     wizard.LoadRateSource(sourceId);
-    if (wizard.exec() != QDialog::Accepted)
+    if (ExecModal(wizard) != QDialog::Accepted)
         return false;
     sourceId = wizard.sourceId();
     DialogService::information(QStringLiteral("Внимание"), QStringLiteral("Данные успешно сохранены"));

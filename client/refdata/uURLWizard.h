@@ -104,8 +104,9 @@ private:
     std::array<int, ParamCount> m_columns{};
 };
 
-// Shows the wizard modally; after a save says so and gives true with the
-// saved id in sourceId.
+// Shows the wizard modally (through ExecModal: tests answer it with
+// ExecHook<TURLWizard>); after a save says so and gives true with the saved
+// id in sourceId.
 bool EditRateSource(QVariant& sourceId);
 
 } // namespace qrt::client

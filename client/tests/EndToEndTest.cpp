@@ -10,6 +10,7 @@
 #include "ClientRegistry.h"
 #include "DataGrid.h"
 #include "DialogService.h"
+#include "ExecModal.h"
 #include "GridExport.h"
 #include "ListWindow.h"
 #include "RegistrySettings.h"
@@ -45,7 +46,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +58,13 @@ using namespace qrt::client::test;
 
 class EndToEnd : public ClientServerTest {
 protected:
+    void TearDown() override
+    {
+        ExecHook<TURLWizard>::hook = {};
+        ExecHook<TCurRateUpdater>::hook = {};
+        ClientServerTest::TearDown();
+    }
+
     // Opens a list window through the main window's action: its frame, or
     // nullptr when no window of that name opened.
     template <class Frame> Frame* openList(TMainForm& form, const char* action, const char* windowName)
@@ -360,9 +367,9 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
 // Rates from a fixture page through the servers: the demo source, whose page
 // moved, is set up again with the wizard from the list window; the updater
 // reads it for a demo business and saves the chosen rates, a currency only
-// the page lists included; the rate history shows the new rate.
-// Disabled: the run does not end yet (a modal window waits); to be mended.
-TEST_F(EndToEnd, DISABLED_RatesFromAFixturePageThroughTheWizardAndTheUpdater)
+// the page lists included; the rate history shows the new rate. Both windows
+// are answered through their ExecModal hooks.
+TEST_F(EndToEnd, RatesFromAFixturePageThroughTheWizardAndTheUpdater)
 {
     if (!db)
         return;
@@ -406,27 +413,24 @@ TEST_F(EndToEnd, DISABLED_RatesFromAFixturePageThroughTheWizardAndTheUpdater)
 
     // The wizard opens on the moved page with the reason; the user gives the
     // new address, parses it, chooses table 2 and its columns.
-    QTimer::singleShot(0, [&] {
-        auto* w = qobject_cast<TURLWizard*>(QApplication::activeModalWidget());
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->page(), 0);
-        EXPECT_TRUE(w->lbPageError->text().startsWith("Невозможно прочитать страницу с адресом " + web.url("/moved")))
-            << w->lbPageError->text().toStdString();
-        w->edURL->setText(web.url("/daily?d=*dd.*mm.*yyyy"));
-        w->NextClick();
-        w->btnParse->click();
-        EXPECT_EQ(w->tableCount(), 2);
-        w->ShowTableNo(2);
-        w->UseClick();
-        w->NextClick();
-        ASSERT_EQ(w->page(), 2);
+    ExecHook<TURLWizard>::hook = [&](TURLWizard& w) {
+        EXPECT_EQ(w.page(), 0);
+        EXPECT_TRUE(w.lbPageError->text().startsWith("Невозможно прочитать страницу с адресом " + web.url("/moved")))
+            << w.lbPageError->text().toStdString();
+        w.edURL->setText(web.url("/daily?d=*dd.*mm.*yyyy"));
+        w.NextClick();
+        w.btnParse->click();
+        EXPECT_EQ(w.tableCount(), 2);
+        w.ShowTableNo(2);
+        w.UseClick();
+        w.NextClick();
+        EXPECT_EQ(w.page(), 2);
         const int columns[] = {3, 1, 0, 2, 4}; // name, letter code, digit code, units, rate
         for (int p = 0; p < TURLWizard::ParamCount; ++p)
-            w->cbColumns[p]->setCurrentIndex(columns[p]);
-        w->FinishClick();
-        if (w->isVisible())
-            w->reject();
-    });
+            w.cbColumns[p]->setCurrentIndex(columns[p]);
+        w.btnOk->click();
+        return w.result();
+    };
     list->aEdit->trigger();
     EXPECT_TRUE(boxes.contains("Внимание | Данные успешно сохранены")) << boxes.join(" / ").toStdString();
     EXPECT_EQ(scalar("SELECT concat_ws('|', url, usetable, colname, coliso, colcode, colrate, colpieces) "
@@ -450,27 +454,27 @@ TEST_F(EndToEnd, DISABLED_RatesFromAFixturePageThroughTheWizardAndTheUpdater)
         s.dataSet()->locate("id_business", td.toInt());
         return int(QDialog::Accepted);
     });
-    QTimer::singleShot(0, [&] {
-        auto* u = qobject_cast<TCurRateUpdater*>(QApplication::activeModalWidget());
-        ASSERT_NE(u, nullptr);
-        u->fBsnSelector->Button1Click();
-        u->aReadSites->trigger();
+    ExecHook<TCurRateUpdater>::hook = [&](TCurRateUpdater& u) {
+        u.show();
+        u.fBsnSelector->Button1Click();
+        u.aReadSites->trigger();
         EXPECT_TRUE(boxes.contains("Ок | Курсы валют успешно прочитаны.")) << boxes.join(" / ").toStdString();
-        EXPECT_EQ(u->StringGridRates->Cells(TCurRateUpdater::FirstSourceCol, 0), "ЦБ РФ");
+        EXPECT_EQ(u.StringGridRates->Cells(TCurRateUpdater::FirstSourceCol, 0), "ЦБ РФ");
         int jpyRow = -1;
-        for (int row = 1; row < u->StringGridRates->RowCount(); ++row)
-            if (u->StringGridRates->Cells(TCurRateUpdater::ColISO, row) == "JPY")
+        for (int row = 1; row < u.StringGridRates->RowCount(); ++row)
+            if (u.StringGridRates->Cells(TCurRateUpdater::ColISO, row) == "JPY")
                 jpyRow = row;
-        ASSERT_GT(jpyRow, 0);
-        EXPECT_TRUE(u->RateAt(jpyRow)->CurrencyId.isNull()) << "a currency only the page lists";
-        EXPECT_EQ(u->StringGridRates->item(u->StringGridRates->bodyRow(jpyRow), 1)->foreground().color(), Qt::gray);
-        EXPECT_FALSE(u->btnOk->isEnabled());
-        u->aSelectAll->trigger();
-        EXPECT_TRUE(u->btnOk->isEnabled());
-        u->btnOk->click();
-        if (u->isVisible())
-            u->reject();
-    });
+        EXPECT_GT(jpyRow, 0);
+        if (jpyRow > 0) {
+            EXPECT_TRUE(u.RateAt(jpyRow)->CurrencyId.isNull()) << "a currency only the page lists";
+            EXPECT_EQ(u.StringGridRates->item(u.StringGridRates->bodyRow(jpyRow), 1)->foreground().color(), Qt::gray);
+        }
+        EXPECT_FALSE(u.btnOk->isEnabled());
+        u.aSelectAll->trigger();
+        EXPECT_TRUE(u.btnOk->isEnabled());
+        u.btnOk->click();
+        return u.result();
+    };
     form.action("aShowRateUpdater")->trigger();
     EXPECT_TRUE(boxes.contains("Сохранить данные? | Сохранить новые курсы валют?"));
     EXPECT_TRUE(boxes.contains("Курсы сохранены | Новые курсы валют успешно сохранены"))

@@ -287,6 +287,11 @@ TEST_F(PageLoading, UrlParserKeepsThePageOfTheLastGoodLoad)
     EXPECT_EQ(reason, "Сервер ответил кодом 404 Fixture");
     EXPECT_EQ(parser.Address(), web.url("/d?*dd.*mm.*yyyy"));
     EXPECT_TRUE(parser.ExtractTable(2));
+    // A table past the last one and one that cannot be read say why.
+    EXPECT_FALSE(parser.ExtractTable(6, &reason));
+    EXPECT_EQ(reason, "На странице таблиц: 5, а источник указывает таблицу 6");
+    EXPECT_FALSE(parser.ExtractTable(3, &reason));
+    EXPECT_EQ(reason, "Таблица 3 не поддается разбору");
     SetPageDate({});
 }
 

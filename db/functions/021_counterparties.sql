@@ -20,7 +20,7 @@ LANGUAGE sql STABLE AS $$
     JOIN business b ON b.id_business = c.id_business
     LEFT JOIN ca_group g ON g.id_cagroup = c.id_cagroup
     LEFT JOIN currency cur ON cur.id_currency = c.id_currency
-    WHERE c.id_business = ANY (ref_bsn_ids(p_id_business))
+    WHERE c.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
       AND (p_disabled IS NOT FALSE OR NOT c.disabled)
       AND (p_isown IS NULL OR c.isown = p_isown)
       AND ref_group_match(p_id_cagroup, c.id_cagroup)
@@ -40,7 +40,7 @@ LANGUAGE sql STABLE AS $$
            (SELECT count(*)::integer FROM contragent c WHERE c.id_cagroup = g.id_cagroup),
            g.showinroot, g.id_business
     FROM ca_group g
-    WHERE g.id_business = ANY (ref_bsn_ids(p_id_business))
+    WHERE g.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
       AND (p_isown IS NULL
            OR NOT EXISTS (SELECT 1 FROM contragent c WHERE c.id_cagroup = g.id_cagroup)
            OR EXISTS (SELECT 1 FROM contragent c WHERE c.id_cagroup = g.id_cagroup AND c.isown = p_isown))
@@ -120,7 +120,7 @@ LANGUAGE sql STABLE AS $$
     LEFT JOIN contragent c ON c.id_contragent = r.id_contragent
     LEFT JOIN repr_group g ON g.id_repr_group = r.id_repr_group
     LEFT JOIN currency cur ON cur.id_currency = r.id_currency
-    WHERE r.id_business = ANY (ref_bsn_ids(p_id_bsn))
+    WHERE r.id_business IN (SELECT unnest(ref_bsn_ids(p_id_bsn)))
       AND CASE
               WHEN p_id_contragent IS NULL OR p_id_contragent = -3 THEN true
               WHEN p_id_contragent = -13 THEN r.id_contragent IS NULL
@@ -223,6 +223,6 @@ LANGUAGE sql STABLE AS $$
            (SELECT count(*)::integer FROM repr r WHERE r.id_repr_group = g.id_repr_group),
            g.showinroot, g.pid, g.id_business
     FROM repr_group g
-    WHERE g.id_business = ANY (ref_bsn_ids(p_id_business))
+    WHERE g.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
     ORDER BY g.name COLLATE "ru-x-icu", g.id_repr_group
 $$;

@@ -14,7 +14,8 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- Categories of the business selector: "@id_P" NULL the top level, -1 the whole tree
--- (parents before children), an id the sub-categories of that category.
+-- (parents before children), an id the sub-categories of that category. Only the
+-- whole tree walks down from the top; a level is read by its parent alone.
 CREATE OR REPLACE FUNCTION "PL_Ctg_GoodsGetList"(p_id_business integer DEFAULT NULL,
                                                  p_id_p integer DEFAULT NULL,
                                                  p_disabled boolean DEFAULT NULL)
@@ -24,22 +25,22 @@ RETURNS TABLE (id_ctg_goods integer, id_basectg_goods integer, id_business integ
 LANGUAGE sql STABLE AS $$
     WITH RECURSIVE tree(id, lvl) AS (
         SELECT c.id_ctg_goods, 0 FROM ctg_goods c
-        WHERE c.id_business = ANY (ref_bsn_ids(p_id_business)) AND c.id_basectg_goods IS NULL
+        WHERE c.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
+          AND CASE
+                  WHEN p_id_p IS NULL OR p_id_p = -1 THEN c.id_basectg_goods IS NULL
+                  WHEN p_id_p < 0 THEN false
+                  ELSE c.id_basectg_goods = p_id_p
+              END
         UNION ALL
-        SELECT c.id_ctg_goods, t.lvl + 1 FROM ctg_goods c JOIN tree t ON c.id_basectg_goods = t.id)
+        SELECT c.id_ctg_goods, t.lvl + 1 FROM ctg_goods c JOIN tree t ON c.id_basectg_goods = t.id
+        WHERE p_id_p = -1)
     SELECT c.id_ctg_goods, c.id_basectg_goods, c.id_business, c.name, c.shortname, c.disabled,
            c.id_currency, c.defprice,
            (SELECT count(*)::integer FROM goods g WHERE g.id_ctg_goods = c.id_ctg_goods),
            (SELECT count(*)::integer FROM ctg_goods s WHERE s.id_basectg_goods = c.id_ctg_goods)
     FROM tree t
     JOIN ctg_goods c ON c.id_ctg_goods = t.id
-    WHERE (p_disabled IS NOT FALSE OR NOT c.disabled)
-      AND CASE
-              WHEN p_id_p IS NULL THEN c.id_basectg_goods IS NULL
-              WHEN p_id_p = -1 THEN true
-              WHEN p_id_p < 0 THEN false
-              ELSE c.id_basectg_goods = p_id_p
-          END
+    WHERE p_disabled IS NOT FALSE OR NOT c.disabled
     ORDER BY t.lvl, c.name COLLATE "ru-x-icu", c.id_ctg_goods
 $$;
 
@@ -60,7 +61,7 @@ LANGUAGE sql STABLE AS $$
     FROM goods g
     JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods
     LEFT JOIN measure m ON m.id_measure = g.id_measure
-    WHERE c.id_business = ANY (ref_bsn_ids(p_id_business))
+    WHERE c.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
       AND (p_disabled IS NOT FALSE OR NOT g.disabled)
       AND CASE
               WHEN p_id_ctg_goods IS NULL THEN true
@@ -177,7 +178,7 @@ LANGUAGE sql STABLE AS $$
     SELECT g.id_goods, g.name, g.shortname, g.barcode, c.name, g.id_ctg_goods
     FROM goods g
     JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods
-    WHERE c.id_business = ANY (ref_bsn_ids(p_id_business))
+    WHERE c.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
       AND (p_id_ctg IS NULL OR g.id_ctg_goods IN (SELECT ref_ctg_down(p_id_ctg)))
       AND (ref_name_has(g.name, p_name) OR ref_name_has(g.shortname, p_name)
            OR ref_name_has(g.barcode, p_name))
@@ -194,7 +195,7 @@ LANGUAGE sql STABLE AS $$
     SELECT c.id_ctg_goods, c.name, c.shortname
     FROM ctg_goods c
     WHERE p_isgoods IS NOT FALSE
-      AND c.id_business = ANY (ref_bsn_ids(p_id_business))
+      AND c.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
       AND (ref_name_has(c.name, p_name) OR ref_name_has(c.shortname, p_name))
     ORDER BY c.name COLLATE "ru-x-icu", c.id_ctg_goods
 $$;

@@ -40,7 +40,7 @@ RETURNS TABLE (id_group integer, name varchar, cnt integer, showinroot boolean, 
 LANGUAGE sql STABLE AS $$
     WITH RECURSIVE tree(id, lvl) AS (
         SELECT g.id_acc_group, 0 FROM acc_group g
-        WHERE g.id_business = ANY (ref_bsn_ids(p_id_business)) AND g.pid IS NULL
+        WHERE g.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business))) AND g.pid IS NULL
         UNION ALL
         SELECT g.id_acc_group, t.lvl + 1 FROM acc_group g JOIN tree t ON g.pid = t.id)
     SELECT g.id_acc_group, g.name,
@@ -61,7 +61,7 @@ LANGUAGE sql STABLE AS $$
            (SELECT count(*)::integer FROM warehouse w WHERE w.id_warehouse_group = g.id_warehouse_group),
            g.showinroot, g.pid, g.id_business
     FROM warehouse_group g
-    WHERE g.id_business = ANY (ref_bsn_ids(p_id_business))
+    WHERE g.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
     ORDER BY g.name COLLATE "ru-x-icu", g.id_warehouse_group
 $$;
 
@@ -74,7 +74,7 @@ LANGUAGE sql STABLE AS $$
            (SELECT count(*)::integer FROM manufact m WHERE m.id_manufact_group = g.id_manufact_group),
            g.showinroot, g.pid, g.id_business
     FROM manufact_group g
-    WHERE g.id_business = ANY (ref_bsn_ids(p_id_business))
+    WHERE g.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
     ORDER BY g.name COLLATE "ru-x-icu", g.id_manufact_group
 $$;
 
@@ -93,7 +93,7 @@ LANGUAGE sql STABLE AS $$
     FROM acc a
     JOIN business b ON b.id_business = a.id_business
     LEFT JOIN acc_group g ON g.id_acc_group = a.id_acc_group
-    WHERE a.id_business = ANY (ref_bsn_ids(p_id_business))
+    WHERE a.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
       AND CASE
               WHEN p_id_group IS NULL OR p_id_group = -2 THEN true
               WHEN p_id_group = -1 THEN a.id_acc_group IS NULL
@@ -116,7 +116,7 @@ LANGUAGE sql STABLE AS $$
     FROM warehouse w
     JOIN business b ON b.id_business = w.id_business
     LEFT JOIN warehouse_group g ON g.id_warehouse_group = w.id_warehouse_group
-    WHERE w.id_business = ANY (ref_bsn_ids(p_id_business))
+    WHERE w.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
       AND CASE
               WHEN p_id_group IS NULL OR p_id_group = -2 THEN true
               WHEN p_id_group = -1 THEN w.id_warehouse_group IS NULL
@@ -138,7 +138,7 @@ LANGUAGE sql STABLE AS $$
     FROM manufact m
     JOIN business b ON b.id_business = m.id_business
     LEFT JOIN manufact_group g ON g.id_manufact_group = m.id_manufact_group
-    WHERE m.id_business = ANY (ref_bsn_ids(p_id_business))
+    WHERE m.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
       AND CASE
               WHEN p_id_group IS NULL OR p_id_group = -2 THEN true
               WHEN p_id_group = -1 THEN m.id_manufact_group IS NULL

@@ -167,7 +167,7 @@ LANGUAGE sql STABLE AS $$
     FROM op_goods_tree(ref_bsn_ids(p_id_business), NULL, op_goods_filter(p_idgoodslist, p_idgoodsgrouplist),
                        CASE WHEN p_idcontragentlist IS NULL AND p_idcontragentgrouplist IS NULL THEN
                                 ARRAY(SELECT c.id_contragent FROM contragent c
-                                      WHERE c.id_business = ANY (ref_bsn_ids(p_id_business))
+                                      WHERE c.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
                                         AND ref_ca_visible(c.id_contragent))
                             ELSE coalesce(qrt_id_list(p_idcontragentlist), '{}')
                                  || ARRAY(SELECT c.id_contragent FROM contragent c
@@ -189,7 +189,7 @@ LANGUAGE sql STABLE AS $$
     WITH s AS (
         SELECT m.id_warehouse, m.id_goods, sum(m.qty) AS qty, sum(m.val) AS val
         FROM op_stock_move m
-        WHERE m.id_business = ANY (ref_bsn_ids(NULL))
+        WHERE m.id_business IN (SELECT unnest(ref_bsn_ids(NULL)))
           AND (p_dateto IS NULL OR m.datecreate <= p_dateto)
           AND (p_idwhlist IS NULL AND p_idwhgrouplist IS NULL
                OR m.id_warehouse = ANY (coalesce(qrt_id_list(p_idwhlist), '{}'))

@@ -70,7 +70,7 @@ LANGUAGE sql STABLE AS $$
            coalesce('Используется: ' || ref_usage(k.tbl, ARRAY[o.id], false), 'Не используется')::varchar
     FROM ref_review_object o
     JOIN ref_review_kinds() k ON k.objid = o.objid
-    WHERE o.unchecked AND o.id_business = ANY (ref_bsn_ids(p_id_business))
+    WHERE o.unchecked AND o.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
       AND (qrt_is_admin() OR qrt_has_right(5, o.id_business))
     ORDER BY o.objid, o.name COLLATE "ru-x-icu", o.id
 $$;

@@ -79,6 +79,8 @@ TEST_F(GoodsTest, CategoryListSelectors)
         {"101", "801", "false", "Бакалея:2:0"},
         {"101", "-1", nullptr, "Продукты:0:2,Хозтовары:1:0,Бакалея:2:0,Напитки:1:0"},
         {"-13", nullptr, nullptr, "Продукты:0:2,Сырье:1:0,Хозтовары:1:0"},
+        {"-13", "801", nullptr, "Бакалея:2:0,Напитки:1:0"},
+        {"101", "-2", nullptr, ""},
         {"-5", nullptr, nullptr, ""},
     };
     for (const auto& c : cases)
