@@ -14,11 +14,14 @@
 #include "uURLParser.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -38,13 +41,18 @@ QString rateText(const QVariant& rate)
     return ru.toString(rate.toDouble(), 'g', 12);
 }
 
-// A changed new rate is framed in red, and its text is red in the focused cell.
+// The selection check box is centred in its cell; a changed new rate is
+// framed in red, and its text is red in the focused cell.
 class RateCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        if (index.column() == TCurRateUpdater::ColCheck && index.data(Qt::CheckStateRole).isValid()) {
+            paintCheckBox(painter, option, index);
+            return;
+        }
         const bool changed = index.data(kChangedRole).toBool();
         QStyleOptionViewItem opt(option);
         if (changed && (opt.state & QStyle::State_HasFocus)) {
@@ -59,6 +67,25 @@ public:
         painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
         painter->restore();
     }
+
+private:
+    void paintCheckBox(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        cell.text.clear();
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, option.widget);
+        QStyleOptionButton box;
+        box.rect = QRect(0, 0, kCheckBoxSize, kCheckBoxSize);
+        box.rect.moveCenter(option.rect.center());
+        box.state = QStyle::State_Enabled
+            | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
+    }
+
+    static constexpr int kCheckBoxSize = 15;
 };
 
 } // namespace

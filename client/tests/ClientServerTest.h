@@ -192,7 +192,8 @@ protected:
     }
 
     // Both servers and the client's settings, message boxes recorded in boxes
-    // and answered with answer; false when the test cannot go on.
+    // ("caption | text") and answered with answer; false when the test is
+    // skipped or has failed.
     bool startClient()
     {
         if (!db)

@@ -35,6 +35,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -42,6 +43,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -63,6 +65,25 @@ protected:
         ExecHook<TURLWizard>::hook = {};
         ExecHook<TCurRateUpdater>::hook = {};
         ClientServerTest::TearDown();
+    }
+
+    // How far the drawing in a row's first cell lies from the cell's centre,
+    // across the row (pixels); a large number when nothing is drawn.
+    static int checkBoxOffset(QTableWidget& grid, int row)
+    {
+        grid.resizeColumnToContents(0);
+        grid.setColumnWidth(0, 60);
+        const QRect cell = grid.visualItemRect(grid.item(row, 0));
+        const QImage image = grid.viewport()->grab(cell).toImage();
+        const QRgb background = image.pixel(1, 1);
+        int left = image.width(), right = -1;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x)
+                if (image.pixel(x, y) != background) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return right < 0 ? 1000 : std::abs((left + right) - (image.width() - 1)) / 2;
     }
 
     // Opens a list window through the main window's action: its frame, or
@@ -472,6 +493,7 @@ TEST_F(EndToEnd, RatesFromAFixturePageThroughTheWizardAndTheUpdater)
         EXPECT_FALSE(u.btnOk->isEnabled());
         u.aSelectAll->trigger();
         EXPECT_TRUE(u.btnOk->isEnabled());
+        EXPECT_LE(checkBoxOffset(*u.StringGridRates, 0), 1) << "the check box is centred in its cell";
         u.btnOk->click();
         return u.result();
     };
