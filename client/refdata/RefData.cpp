@@ -1,25 +1,41 @@
 #include "RefData.h"
 
-#include "ActionGuard.h"
+#include "CatalogueLists.h"
 #include "ClientRegistry.h"
 #include "uCurRateUpdater.h"
 #include "uURLList.h"
-
-#include <QCursor>
-#include <QMenu>
 
 namespace qrt::client {
 
 namespace {
 
-// "Каталоги": the registered sections in a menu at the pointer.
-void ShowCatalogueMenu()
+// The cards the review opens by its kinds, and the group and category pickers of the object list.
+void RegisterCardsAndPickers()
 {
-    QMenu menu;
-    for (const CatalogueSection& section : ClientRegistry::instance().catalogueSections())
-        QObject::connect(menu.addAction(section.caption), &QAction::triggered, &menu,
-            [open = section.open] { ActionGuard::run(open); });
-    menu.exec(QCursor::pos());
+    const auto card = [](bool (*edit)(QVariant&, bool, int, int)) {
+        return [edit](const QVariant& id, const QVariant&) {
+            QVariant v = id;
+            return edit(v, false, -1, -1);
+        };
+    };
+    TfNewObj::registerCard(TfNewObj::Account, card(EditAccDetails));
+    TfNewObj::registerCard(TfNewObj::Warehouse, card(EditWareHouseDetails));
+    TfNewObj::registerCard(TfNewObj::Manufact, card(EditManufactDetails));
+    TfNewObj::registerCard(TfNewObj::Goods, [](const QVariant& id, const QVariant& business) {
+        QVariant v = id;
+        return EditWare(-1, v, business.toInt());
+    });
+    TfNewObj::registerCard(TfNewObj::WareCtg, [](const QVariant& id, const QVariant&) {
+        QVariant v = id;
+        return EditWareCtg(v, -1, -1);
+    });
+    for (int kind : {TUnGroupSelect::AccountGroups, TUnGroupSelect::WarehouseGroups, TUnGroupSelect::ManufactGroups})
+        TfObjList::registerPicker(kind, [kind](const QVariant& business, QVariant& id, QString& name) {
+            return SelectObjGroup(kind, business, id, name, 0, 1, -1);
+        });
+    TfObjList::registerPicker(15, [](const QVariant& business, QVariant& id, QString& name) {
+        return SelectWareCtg(business.toInt(), id, name, false, false, -1, false);
+    });
 }
 
 } // namespace
@@ -30,12 +46,11 @@ void SetupRefData(ClientRegistry& registry)
     registry.addOpener(QStringLiteral("aShowURLList"), [] { ShowURLList(); });
     registry.addOpener(QStringLiteral("aShowRateUpdater"), [] { ShowRateUpdater(); });
     registry.hooks.editCurrency = EditCurrency;
-    registry.addOpener(QStringLiteral("aCat"), ShowCatalogueMenu);
-    registry.addCatalogueSection(QStringLiteral("Контрагенты"), [] { ShowCANavigator(); });
-    registry.addCatalogueSection(QStringLiteral("Счета"), [] { ShowAccounts(); });
-    registry.addCatalogueSection(QStringLiteral("Склады"), [] { ShowWareHouses(); });
-    registry.addCatalogueSection(QStringLiteral("Производство"), [] { ShowManufacts(); });
-    registry.addCatalogueSection(QStringLiteral("Товары"), [] { ShowWareList(); });
+    registry.addOpener(QStringLiteral("aShowNewObj"), [] { ShowNewObj(); });
+    registry.addOpener(QStringLiteral("aShowExtData"), [] { ShowExtData(); });
+    registry.addOpener(QStringLiteral("aCat"), [] { ShowEForm(TSelectedObj(), TfEForm::kAllBusinesses); });
+    RegisterCatalogueLists(registry);
+    RegisterCardsAndPickers();
 }
 
 } // namespace qrt::client

@@ -7,6 +7,7 @@
 #include "frReprList.h"
 #include "uDM.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -61,6 +62,12 @@ TfCaNavigator::TfCaNavigator(QWidget* parent)
 
     connect(fCAGroupList1, &TfCAGroupList::selectionChanged, this, [this] { fCAGroupList1OrgTreeViewChange(); });
     connect(fCntrAgentList1, &TfCntrAgentList::rowChanged, this, [this] { fCntrAgentList1dsCAgentDataChange(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && fReprList1->isAncestorOf(now))
+            m_reprFocused = true;
+        else if (now && (fCntrAgentList1->isAncestorOf(now) || fCAGroupList1->isAncestorOf(now)))
+            m_reprFocused = false;
+    });
 
     restoreSize(m_hSplit, 0, LoadRegValue(navigatorKey(), QStringLiteral("fCAGroupList1Width")));
     restoreSize(m_vSplit, 0, LoadRegValue(navigatorKey(), QStringLiteral("fCntrAgentList1Height")));
@@ -149,6 +156,11 @@ QVariant TfCaNavigator::GetBusinessID() const
 {
     const QVariant b = fCAGroupList1->GetBusinessID();
     return isNullish(b) ? QVariant() : QVariant(b.toInt());
+}
+
+bool TfCaNavigator::IsReprChosen() const
+{
+    return !isNullish(GetReprID()) && (fCntrAgentList1->isHidden() || m_reprFocused);
 }
 
 bool TfCaNavigator::IsReprPanelVisible() const

@@ -42,6 +42,9 @@ public:
     QVariant GetReprID() const;
     QString GetReprName() const;
     QVariant GetBusinessID() const;
+    // A representative is the user's choice: the counterparty list is hidden,
+    // or the representative list was the last of the two lists in focus.
+    bool IsReprChosen() const;
     bool IsReprPanelVisible() const;
     void SetReprPanelVisible(bool on);
     void LocateCA(const QVariant& id);
@@ -63,6 +66,7 @@ private:
     bool m_readOnly = false;
     bool m_showToolbars = true;
     bool m_showAllRepr = false;
+    bool m_reprFocused = false;
     QSplitter* m_hSplit = nullptr;
     QSplitter* m_vSplit = nullptr;
 };

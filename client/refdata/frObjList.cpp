@@ -1,273 +1,291 @@
 #include "frObjList.h"
 
+#include "RefServer.h"
+#include "uUnivSelector.h"
+
 #include "DataGrid.h"
 #include "DialogService.h"
-#include "GridExport.h"
-#include "GridFilter.h"
-#include "GroupTree.h"
+#include "GridLayout.h"
 #include "RegistrySettings.h"
 #include "SharedHelpers.h"
-#include "uDM.h"
-#include "uUnGroupSelect.h"
+#include "SharedRecords.h"
 
 #include <QAction>
-#include <QFont>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
+#include <QHash>
 #include <QMenu>
-#include <QSplitter>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace qrt::client {
 
 namespace {
 
-const QString kPanelWidth = QStringLiteral("Panel2Width");
+// The kinds of the list in menu order: caption and, where one exists, the
+// member that names an object of the kind.
+struct ListKind {
+    int kind;
+    const char* caption;
+    const char* nameMember;
+};
 
-QString panelKey(const QObject* frame)
+const ListKind kListKinds[] = {
+    {2, "Счет", "GetAccName"},
+    {10, "Группа счетов", "GetAccGroupName"},
+    {3, "Склад", "GetWHName"},
+    {11, "Группа складов", "GetWHGroupName"},
+    {4, "Производство", nullptr},
+    {12, "Группа производств", nullptr},
+    {5, "Контрагент", "GetCAName"},
+    {6, "Группа контрагентов", "GetCAGroupName"},
+    {8, "Товар", nullptr},
+    {15, "Категория товаров", nullptr},
+};
+
+const ListKind* listKind(int kind)
 {
-    return QString::fromLatin1(kRegRoot) + QString::fromLatin1(frame->metaObject()->className()).section(u':', -1);
+    for (const ListKind& k : kListKinds)
+        if (k.kind == kind)
+            return &k;
+    return nullptr;
+}
+
+QString kindCaption(int kind)
+{
+    const ListKind* k = listKind(kind);
+    return k ? QString::fromUtf8(k->caption) : QString();
+}
+
+QHash<int, ObjListPicker>& pickers()
+{
+    static QHash<int, ObjListPicker> registered;
+    return registered;
+}
+
+bool pickedBySysObj(int kind)
+{
+    return kind == ObjAccount || kind == ObjWarehouse || kind == ObjManufact || kind == ObjContrAgent
+        || kind == ObjReprInCA || kind == ObjGoods;
 }
 
 } // namespace
 
-TObjListFrame::TObjListFrame(ObjListKind kind, TGroupTreeFrame* tree, QWidget* parent)
+TfObjList::TfObjList(QWidget* parent)
     : TListFrame(parent)
-    , m_kind(std::move(kind))
-    , m_tree(tree)
 {
-    setProvider(m_kind.provider, m_kind.idField);
-    grid()->setMultiSelect(true);
-    gridFilter()->hide();
-    m_splitter = setSidePanel(m_tree);
+    setObjectName(QStringLiteral("fObjList"));
+    GridColumn number = ListColumn(QString(), QStringLiteral("№№"), 30);
+    number.text = [](const RecordRef&, int row) { return QString::number(row + 1); };
+    setColumns({number, ListColumn(QStringLiteral("TypeName"), QStringLiteral("Тип"), 130),
+        ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 250)});
+    dataSet()->createDataSet({*FieldDef::fromNotation(u"ID I"), *FieldDef::fromNotation(u"Name S255"),
+        *FieldDef::fromNotation(u"IDType I"), *FieldDef::fromNotation(u"TypeName S100")});
 
-    auto* filterLine = new QWidget(this);
-    auto* filterLayout = new QHBoxLayout(filterLine);
-    filterLayout->setContentsMargins(0, 0, 0, 0);
-    filterLayout->addWidget(new QLabel(m_kind.filterLabel, filterLine));
-    edFilter = new QLineEdit(filterLine);
-    filterLayout->addWidget(edFilter);
-    addTopWidget(filterLine);
-    connect(edFilter, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = edFilter->cursorPosition();
-            edFilter->setText(upper);
-            edFilter->setCursorPosition(pos);
-        }
-    });
-    connect(edFilter, &QLineEdit::textChanged, this, &TObjListFrame::applyNameFilter);
-
-    const auto changeRule = [this] { return canChange(); };
-    aAdd = addListAction(
-        QStringLiteral("aAdd"), QStringLiteral("Добавить"), [this] { addObject(); }, [this] { return !m_readOnly; });
+    RxSpeedButton1 = new QToolButton(this);
+    RxSpeedButton1->setText(QStringLiteral("Добавить"));
+    RxSpeedButton1->setToolTip(QStringLiteral("Добавить"));
+    RxSpeedButton1->setPopupMode(QToolButton::InstantPopup);
+    PopupMenu1 = new QMenu(RxSpeedButton1);
+    RxSpeedButton1->setMenu(PopupMenu1);
+    RxSpeedButton1->setEnabled(false);
+    toolBar()->addWidget(RxSpeedButton1);
+    const auto hasRows = [this] { return !dataSet()->isEmpty(); };
     aEdit = addListAction(
-        QStringLiteral("aEdit"), QStringLiteral("Редактировать"), [this] { editCurrent(); }, changeRule, true);
+        QStringLiteral("aEdit"), QStringLiteral("Редактировать"),
+        [this] { pickObject(int(dataSet()->asInteger(u"IDType")), true); }, hasRows, true);
+    toolBar()->removeAction(aEdit);
+    popupMenu()->removeAction(aEdit);
     aDel = addListAction(
-        QStringLiteral("aDel"), QStringLiteral("Удалить"), [this] { deleteObjects(); }, changeRule);
-    aRefresh = addListAction(QStringLiteral("aRefresh"), QStringLiteral("Обновить"), [this] { refreshKeepPos(); });
-    aSetGrp = addListAction(
-        QStringLiteral("aSetGrp"), QStringLiteral("Поместить в группу"), [this] { moveToGroup(); }, changeRule);
-    aSelAll = addListAction(QStringLiteral("aSelAll"), QStringLiteral("Выбрать все"), [this] { grid()->selectAll(); });
-    aSelAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    aExcelExp = addListAction(
-        QStringLiteral("aExcelExp"), m_kind.exportCaption,
-        [this] {
-            DataGridExportSource source(*grid());
-            ExportToExcel(source, m_kind.exportTitle);
-        },
-        [this] { return hasRows(); });
-    for (QAction* a : {aSetGrp, aSelAll, aExcelExp})
-        toolBar()->removeAction(a);
+        QStringLiteral("aDel"), QStringLiteral("Удалить"), [this] { deleteCurrent(); }, hasRows);
+    connect(dataSet(), &ClientDataSet::dataSetChanged, this, [this] { updateAddButton(); });
+}
 
-    setColumns({ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 200),
-        ListColumn(QStringLiteral("GroupName"), QStringLiteral("Группа"), 150),
-        ListColumn(QStringLiteral("BusinessName"), QStringLiteral("Бизнес"), 150)});
-    // Blocked objects grey and struck out; own records (no main record) bold.
-    grid()->setCellStyleHook([](const CellInfo& cell, CellStyle& style) {
-        QFont font;
-        font.setBold(cell.record.value(u"ID_Main").isNull());
-        if (cell.record.asBoolean(u"Disabled")) {
-            style.foreground = Qt::gray;
-            font.setStrikeOut(true);
-        }
-        style.font = font;
+void TfObjList::registerPicker(int kind, ObjListPicker picker)
+{
+    pickers().insert(kind, std::move(picker));
+}
+
+bool TfObjList::accepts(int kind) const
+{
+    return kind >= 0 && kind < 16 && (m_kinds & (1u << kind));
+}
+
+void TfObjList::InitObjList(quint16 kinds, const QVariant& business, int maxRows, bool remember)
+{
+    m_maxRows = maxRows;
+    m_remember = remember;
+    // The same business and kinds keep the user's choice.
+    if (m_initialised && kinds == m_kinds && business == m_business)
+        return;
+    m_initialised = true;
+    m_kinds = kinds;
+    m_business = business;
+    dataSet()->emptyDataSet();
+    PopupMenu1->clear();
+    for (const ListKind& k : kListKinds) {
+        if (!accepts(k.kind))
+            continue;
+        const int kind = k.kind;
+        PopupMenu1->addAction(QString::fromUtf8(k.caption), this, [this, kind] { pickObject(kind, false); });
+    }
+    updateAddButton();
+}
+
+void TfObjList::updateAddButton()
+{
+    const bool room = m_maxRows == -1 || dataSet()->recordCount() < m_maxRows;
+    RxSpeedButton1->setEnabled(m_kinds != 0 && m_business.toInt() > 0 && room);
+    updateActions();
+}
+
+bool TfObjList::HasObj(int kind, int id) const
+{
+    return const_cast<TfObjList*>(this)->dataSet()->findRow(
+               {QStringLiteral("IDType"), QStringLiteral("ID")}, {kind, id})
+        >= 0;
+}
+
+void TfObjList::appendRow(int kind, const QVariant& id, const QString& name)
+{
+    dataSet()->appendRecord({id, name, kind, kindCaption(kind)});
+}
+
+void TfObjList::AddObj(int kind, int id)
+{
+    if (HasObj(kind, id))
+        return;
+    const ListKind* k = listKind(kind);
+    if (!k || !k->nameMember)
+        return;
+    const QString name = CallServer(QString::fromLatin1(k->nameMember), {id}).toString();
+    if (name.isEmpty())
+        return;
+    appendRow(kind, id, name);
+}
+
+QVariant TfObjList::GetObjIDList(int kind) const
+{
+    QStringList ids;
+    const_cast<TfObjList*>(this)->dataSet()->forEachRow([&](const RecordRef& r) {
+        if (r.asInteger(u"IDType") == kind)
+            ids << r.asString(u"ID");
     });
-    EnableRowDrag(grid());
-    connect(m_tree, &TGroupTreeFrame::selectionChanged, this, [this] { ActionGuard::run([this] { loadList(); }); });
-    connect(dataSet(), &ClientDataSet::dataSetChanged, this, &TObjListFrame::showStatus);
+    return ids.isEmpty() ? QVariant() : QVariant(ids.join(u','));
 }
 
-TObjListFrame::~TObjListFrame()
+int TfObjList::GetObjCount() const
 {
-    if (m_splitter && !m_splitter->sizes().isEmpty())
-        SaveRegValue(m_splitter->sizes().first(), panelKey(this), kPanelWidth);
+    return const_cast<TfObjList*>(this)->dataSet()->recordCount();
 }
 
-void TObjListFrame::placePopup(const QList<QAction*>& afterExport, const QList<QAction*>& last)
+void TfObjList::AddObjsFromParamBlnc(const TParamBlnc& filter)
 {
-    QMenu* menu = popupMenu();
-    menu->clear();
-    menu->addActions(QList<QAction*>{aAdd, aDel, aExcelExp} + afterExport);
-    menu->addSeparator();
-    menu->addActions({aSelAll, aSetGrp});
-    menu->addSeparator();
-    menu->addActions(QList<QAction*>{aEdit} + last);
+    m_business = filter.id_business;
+    const std::pair<int, const QVariant*> members[] = {{2, &filter.id_Acc}, {10, &filter.id_AccGroup},
+        {3, &filter.id_Warehouse}, {11, &filter.id_WHGroup}, {5, &filter.id_ContrAgent}, {6, &filter.id_CAGroup}};
+    for (const auto& [kind, value] : members)
+        if (!isNullish(*value))
+            AddObj(kind, value->toInt());
+    updateAddButton();
 }
 
-void TObjListFrame::initFrame(const QVariant& objectId, const QVariant& business, bool readOnly, bool toolBarVisible)
+QString TfObjList::choiceKey() const
 {
-    const QVariant width = LoadRegValue(panelKey(this), kPanelWidth);
-    if (!width.isNull() && width.toInt() > 0)
-        m_splitter->setSizes({width.toInt(), std::max(width.toInt(), m_splitter->width() - width.toInt())});
-    m_readOnly = readOnly;
-    if (!isNullish(objectId) && objectId.toInt() != -1) {
-        const RpcCallResult found = DM().call(m_kind.lookupMember, {objectId, QVariant(), QVariant()});
-        if (found.result.toInt() == 1) {
-            m_business = found.args.value(1).toInt();
-            loadGroupTree(found.args.value(2), readOnly, toolBarVisible);
-            openOn(objectId);
-        }
-    } else {
-        m_business = isNullish(business) ? -1 : business.toInt();
-        loadGroupTree(QVariant(), readOnly, toolBarVisible);
-    }
-    setToolBarVisible(toolBarVisible);
-    updateActions();
+    const QWidget* owner = GetOwnerForm(const_cast<TfObjList*>(this));
+    if (!owner)
+        return {};
+    return QString::fromLatin1(kRegRoot) + owner->objectName() + objectName() + QString::number(m_business.toInt());
 }
 
-void TObjListFrame::loadList()
+QString TfObjList::layoutKey() const
 {
-    ClientDataSet* ds = dataSet();
-    ds->close();
-    const TNodeObj* node = m_tree->selectedNode();
-    if (node) {
-        ds->setParam(u"@ID_Business", node->business);
-        ds->setParam(u"@id_Group", node->id.toInt() == kFullListNode ? QVariant() : node->id);
-        ds->setParamIfExists(u"@id_User", DM().id_User);
-        openOn(QVariant());
-        applyNameFilter(edFilter->text());
-    }
-    updateActions();
-    showStatus();
+    const QWidget* owner = GetOwnerForm(const_cast<TfObjList*>(this));
+    return QString::fromLatin1(kRegRoot) + owner->objectName() + u'\\' + objectName();
 }
 
-void TObjListFrame::applyNameFilter(const QString& text)
+void TfObjList::SaveObjList()
 {
-    ClientDataSet* ds = dataSet();
-    if (!ds->isActive())
+    const QString key = choiceKey();
+    if (m_business.toInt() <= 0 || key.isEmpty() || !m_remember)
         return;
-    const QString wanted = text.trimmed();
-    ds->setFiltered(false);
-    if (!wanted.isEmpty()) {
-        FilterCondition condition;
-        condition.field = QStringLiteral("Name");
-        condition.op = FilterOp::Contains;
-        condition.values = {wanted};
-        ds->setFilter(FilterExpr::where(condition));
-        ds->setFiltered(true);
-    }
-    updateActions();
+    SaveGridLayout(grid(), layoutKey());
+    RegKey choice(key);
+    for (int n = 0; choice.hasValue(QStringLiteral("ID%1").arg(n)); ++n)
+        for (const char* name : {"ID", "IDType", "Name"})
+            choice.remove(QString::fromLatin1(name) + QString::number(n));
+    int n = 0;
+    dataSet()->forEachRow([&](const RecordRef& r) {
+        choice.setInteger(QStringLiteral("ID%1").arg(n), r.asInteger(u"ID"));
+        choice.setInteger(QStringLiteral("IDType%1").arg(n), r.asInteger(u"IDType"));
+        choice.setText(QStringLiteral("Name%1").arg(n), r.asString(u"Name"));
+        ++n;
+    });
 }
 
-int TObjListFrame::targetBusiness() const
+void TfObjList::LoadObjList()
 {
-    return m_business == kAllBusinesses ? m_tree->GetSelectedBusinessID() : m_business;
-}
-
-bool TObjListFrame::hasRows() const
-{
-    auto* ds = const_cast<TObjListFrame*>(this)->dataSet();
-    return ds->isActive() && !ds->isEmpty();
-}
-
-void TObjListFrame::showStatus()
-{
-    const int rows = dataSet()->isActive() ? dataSet()->recordCount() : 0;
-    SetStatusText(m_kind.statusText + QString::number(rows), 1);
-}
-
-QVariant TObjListFrame::newObjectGroup() const
-{
-    const QVariant group = m_tree->GetSelectedGroupID();
-    return IsGroupId(group) ? group : QVariant(-1);
-}
-
-void TObjListFrame::demandChangeRight()
-{
-    DM().CheckRight(10);
-}
-
-QVariantList TObjListFrame::chosenIds()
-{
-    QVariantList ids;
-    grid()->forEachMarkedOrCurrent([&] { ids << dataSet()->value(m_kind.idField); });
-    return ids;
-}
-
-void TObjListFrame::addObject()
-{
-    checkAdd();
-    QVariant id = -1;
-    if (editObject(id, true))
-        refreshKeepPos(id);
-}
-
-void TObjListFrame::editCurrent()
-{
-    QVariant id = dataSet()->value(m_kind.idField);
-    if (editObject(id, false))
-        refreshKeepPos(id);
-    else
-        openOn(id);
-}
-
-void TObjListFrame::deleteObjects()
-{
-    demandChangeRight();
-    const int marked = grid()->markedCount();
-    const QString question = marked == 0 ? m_kind.deleteOne : m_kind.deleteMany.arg(marked);
-    if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"), question, true, QMessageBox::Question, this))
+    const QString key = choiceKey();
+    if (m_business.toInt() <= 0 || !dataSet()->isEmpty() || key.isEmpty() || !m_remember)
         return;
-    const QVariantList ids = chosenIds();
-    int deleted = 0;
-    try {
-        for (const QVariant& id : ids) {
-            DM().call(m_kind.deleteMember, {id});
-            ++deleted;
-        }
-    } catch (const std::exception& e) {
-        refreshKeepPos();
-        if (ids.size() > 1)
-            throw UserError(
-                QStringLiteral("Удалено %1 из %2. ").arg(deleted).arg(ids.size()) + ActionGuard::errorText(e));
-        throw;
+    LoadGridLayout(grid(), layoutKey());
+    const RegKey choice(key);
+    for (int n = 0; choice.hasValue(QStringLiteral("ID%1").arg(n)); ++n) {
+        const int kind = choice.value(QStringLiteral("IDType%1").arg(n)).toInt();
+        if (accepts(kind))
+            appendRow(kind, choice.value(QStringLiteral("ID%1").arg(n)).toInt(),
+                choice.value(QStringLiteral("Name%1").arg(n)).toString());
     }
-    refreshKeepPos();
+    dataSet()->first();
+    updateAddButton();
 }
 
-void TObjListFrame::moveToGroup()
+void TfObjList::pickObject(int kind, bool replaceCurrent)
 {
-    demandChangeRight();
-    QVariant group = -1;
+    setEnabled(false);
+    struct Enable {
+        QWidget* w;
+        ~Enable() { w->setEnabled(true); }
+    } enableAgain{this};
+    const QVariant business = isNullish(m_business) ? QVariant(-13) : m_business;
+    QVariant id;
     QString name;
-    if (!SelectObjGroup(m_kind.pickerKind, targetBusiness(), group, name, 0, 1, -1))
+    if (pickedBySysObj(kind)) {
+        TSelectedObj sel;
+        if (!SelectSysObjInBsn(this, business.toInt(), sel, 0, ObjKindBit(kind), 1, -1))
+            return;
+        id = sel.ObjID;
+        name = sel.ObjName;
+    } else if (const ObjListPicker picker = pickers().value(kind)) {
+        if (!picker(business, id, name))
+            return;
+    } else {
+        DialogService::information(QString(), QStringLiteral("Выбор объектов этого вида недоступен"), this);
         return;
-    const QVariantList ids = chosenIds();
-    dataSet()->disableControls();
-    try {
-        for (const QVariant& id : ids)
-            SetObjGroup(m_kind.groupObj, id, group);
-    } catch (...) {
-        dataSet()->enableControls();
-        m_tree->refreshTree();
-        refreshKeepPos();
-        throw;
     }
-    dataSet()->enableControls();
-    m_tree->refreshTree();
-    refreshKeepPos();
+    if (HasObj(kind, id.toInt()))
+        return;
+    ClientDataSet* ds = dataSet();
+    if (replaceCurrent && !ds->isEmpty()) {
+        ds->edit();
+        ds->setValue(u"ID", id);
+        ds->setValue(u"Name", name);
+        ds->setValue(u"IDType", kind);
+        ds->setValue(u"TypeName", kindCaption(kind));
+        ds->post();
+    } else {
+        appendRow(kind, id, name);
+    }
+    updateAddButton();
+}
+
+void TfObjList::deleteCurrent()
+{
+    ClientDataSet* ds = dataSet();
+    const QString question
+        = QStringLiteral("Удалить группу %1 \"%2\"?").arg(ds->asString(u"TypeName"), ds->asString(u"Name"));
+    if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"), question, false, QMessageBox::Warning, this))
+        return;
+    ds->deleteRecord();
+    updateAddButton();
 }
 
 } // namespace qrt::client

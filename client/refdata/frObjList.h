@@ -1,100 +1,71 @@
 #pragma once
 
-// The base of the object lists with a group tree at their left (warehouses,
-// production units, accounts): the tree's selection chooses the rows, a name
-// filter typed in upper case, add, edit, delete and regroup of the current or
-// marked rows, rows dragged onto the tree, blocked rows grey and struck out,
-// own records bold, the row count in the status bar, and the grid layout and
-// the tree's width kept per user. Each list declares its kind as data.
+// A chosen list of objects of mixed kinds of one business (accounts,
+// warehouses, production units, counterparties, goods, categories and the
+// groups), numbered; reports and other windows embed it as a filter and may
+// have it remember the choice per window, frame and business.
 
-#include "GroupMembers.h"
 #include "ListFrame.h"
 
-class QLineEdit;
-class QSplitter;
+#include <functional>
+
+class QMenu;
+class QToolButton;
 
 namespace qrt::client {
 
-class TGroupTreeFrame;
+struct TParamBlnc;
 
-struct ObjListKind {
-    QString provider; // "@ID_Business", "@id_Group" (and "@id_User" when it has it)
-    QString idField;
-    GroupObj groupObj;
-    int pickerKind; // kind of the group picker
-    QString lookupMember; // object to business and group
-    QString deleteMember;
-    QString deleteOne; // "Удалить склад?"
-    QString deleteMany; // "Удалить %1 складов?"
-    QString statusText; // "Всего складов: "
-    QString filterLabel;
-    QString exportCaption;
-    QString exportTitle;
-};
+// A picker of a kind the system-object picker does not cover (groups,
+// categories): true on OK with the chosen id and name.
+using ObjListPicker = std::function<bool(const QVariant& business, QVariant& id, QString& name)>;
 
-class TObjListFrame : public TListFrame {
+class TfObjList : public TListFrame {
     Q_OBJECT
 
 public:
-    TGroupTreeFrame* groupTree() const { return m_tree; }
-    QLineEdit* edFilter = nullptr;
-    bool readOnly() const { return m_readOnly; }
-    // The business of the frame; -1 when none, -13 for all of the user's.
-    int business() const { return m_business; }
-    // The business new objects and regrouping go to: the frame's, or for all
-    // businesses the one selected in the tree.
-    int targetBusiness() const;
+    explicit TfObjList(QWidget* parent = nullptr);
 
-    QAction* aAdd = nullptr;
+    // Sets the accepted kinds (bit k for kind k) and the business; empties the
+    // list unless both are unchanged. maxRows -1: no limit.
+    void InitObjList(quint16 kinds, const QVariant& business, int maxRows, bool remember);
+    // Adds the object under its server name; nothing when it is listed already
+    // or has no name.
+    void AddObj(int kind, int id);
+    bool HasObj(int kind, int id) const;
+    // The ids of the kind in list order joined by ","; Null when there is none.
+    QVariant GetObjIDList(int kind) const;
+    int GetObjCount() const;
+    void AddObjsFromParamBlnc(const TParamBlnc& filter);
+    // Writes (reads) the choice under the owner window, the frame and the business.
+    void SaveObjList();
+    void LoadObjList();
+    // The key of the remembered choice; empty without an owner window.
+    QString choiceKey() const;
+
+    // Picks an object of the kind and appends it, or puts it in place of the current row.
+    void pickObject(int kind, bool replaceCurrent);
+    void deleteCurrent();
+
+    // The subsystem owning a group or category picker registers it for its kind.
+    static void registerPicker(int kind, ObjListPicker picker);
+
+    QToolButton* RxSpeedButton1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
     QAction* aEdit = nullptr;
     QAction* aDel = nullptr;
-    QAction* aRefresh = nullptr;
-    QAction* aSetGrp = nullptr;
-    QAction* aSelAll = nullptr;
-    QAction* aExcelExp = nullptr;
-
-    // Loads the list for the tree's selected group-level node (empty otherwise).
-    void loadList();
-    // The name filter: rows whose upper-cased name contains the trimmed, upper-cased text.
-    void applyNameFilter(const QString& text);
-    // The current row, or each marked row, by id.
-    QVariantList chosenIds();
-
-    ~TObjListFrame() override;
-
-protected:
-    TObjListFrame(ObjListKind kind, TGroupTreeFrame* tree, QWidget* parent);
-
-    // Positions on the object (its business and group from the server) or
-    // loads the business; the tree is loaded by loadGroupTree.
-    void initFrame(const QVariant& objectId, const QVariant& business, bool readOnly, bool toolBarVisible);
-    virtual void loadGroupTree(const QVariant& group, bool readOnly, bool toolBarVisible) = 0;
-    // The object's card: true after a save, with the saved id in id.
-    virtual bool editObject(QVariant& id, bool isNew) = 0;
-    // The group a new object starts in: the selected group, -1 otherwise.
-    QVariant newObjectGroup() const;
-    // Checks before "Добавить" (none by default).
-    virtual void checkAdd() { }
-    // Places the pop-up menu: actions before "Выбрать все" and after "Редактировать".
-    void placePopup(const QList<QAction*>& afterExport, const QList<QAction*>& last);
-    // Rights asked before delete and regroup.
-    virtual void demandChangeRight();
-
-    bool hasRows() const;
-    bool canChange() const { return hasRows() && !m_readOnly; }
 
 private:
-    void addObject();
-    void editCurrent();
-    void deleteObjects();
-    void moveToGroup();
-    void showStatus();
+    bool accepts(int kind) const;
+    QString layoutKey() const;
+    void appendRow(int kind, const QVariant& id, const QString& name);
+    void updateAddButton();
 
-    ObjListKind m_kind;
-    TGroupTreeFrame* m_tree;
-    QSplitter* m_splitter = nullptr;
-    bool m_readOnly = false;
-    int m_business = -1;
+    quint16 m_kinds = 0;
+    QVariant m_business = -1;
+    int m_maxRows = -1;
+    bool m_remember = false;
+    bool m_initialised = false;
 };
 
 } // namespace qrt::client

@@ -25,7 +25,7 @@ ObjListKind accountKind()
 } // namespace
 
 TAccsFrame::TAccsFrame(QWidget* parent)
-    : TObjListFrame(accountKind(), new TfAccGroup, parent)
+    : TGroupedObjList(accountKind(), new TfAccGroup, parent)
 {
     fAccGroup1 = static_cast<TfAccGroup*>(groupTree());
     setColumns({ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 200),

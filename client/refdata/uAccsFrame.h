@@ -3,13 +3,13 @@
 // The money accounts of a business beside the account group tree, with the
 // account cards and the extended account movement.
 
-#include "frObjList.h"
+#include "GroupedObjList.h"
 
 namespace qrt::client {
 
 class TfAccGroup;
 
-class TAccsFrame : public TObjListFrame {
+class TAccsFrame : public TGroupedObjList {
     Q_OBJECT
 
 public:

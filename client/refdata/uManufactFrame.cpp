@@ -18,7 +18,7 @@ ObjListKind manufactKind()
 } // namespace
 
 TManufactFrame::TManufactFrame(QWidget* parent)
-    : TObjListFrame(manufactKind(), new TfMNGroup, parent)
+    : TGroupedObjList(manufactKind(), new TfMNGroup, parent)
 {
     fMNGroup = static_cast<TfMNGroup*>(groupTree());
     placePopup({}, {});

@@ -2,13 +2,13 @@
 
 // The production units of a business beside their group tree.
 
-#include "frObjList.h"
+#include "GroupedObjList.h"
 
 namespace qrt::client {
 
 class TfMNGroup;
 
-class TManufactFrame : public TObjListFrame {
+class TManufactFrame : public TGroupedObjList {
     Q_OBJECT
 
 public:

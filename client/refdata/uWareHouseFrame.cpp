@@ -22,7 +22,7 @@ ObjListKind warehouseKind()
 } // namespace
 
 TWareHouseFrame::TWareHouseFrame(QWidget* parent)
-    : TObjListFrame(warehouseKind(), new TfWHGroup, parent)
+    : TGroupedObjList(warehouseKind(), new TfWHGroup, parent)
 {
     fWHGroup = static_cast<TfWHGroup*>(groupTree());
     aWHMow = addListAction(

@@ -2,13 +2,13 @@
 
 // The warehouses of a business beside their group tree.
 
-#include "frObjList.h"
+#include "GroupedObjList.h"
 
 namespace qrt::client {
 
 class TfWHGroup;
 
-class TWareHouseFrame : public TObjListFrame {
+class TWareHouseFrame : public TGroupedObjList {
     Q_OBJECT
 
 public:

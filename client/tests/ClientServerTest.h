@@ -209,17 +209,6 @@ protected:
         return true;
     }
 
-    // Opens the catalogue's section of that caption; false when there is none.
-    static bool openCatalogueSection(const QString& caption)
-    {
-        for (const CatalogueSection& section : ClientRegistry::instance().catalogueSections())
-            if (section.caption == caption) {
-                section.open();
-                return true;
-            }
-        return false;
-    }
-
     // Logs the data module in with the name and password.
     void login(TDM& dm, const QString& name, const QString& password)
     {

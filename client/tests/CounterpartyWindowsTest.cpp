@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -482,7 +483,7 @@ TEST_F(CounterpartyWindows, DraggedCounterpartiesMoveToGroups)
 }
 
 // The whole path from the main window on the demo database: the navigator
-// from "Каталоги", a group, a counterparty with a contact and a comment, a
+// on the catalogue's counterparty page, a group, a counterparty with a contact and a comment, a
 // representative, the counterparty moved into the group and deleted.
 TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
 {
@@ -495,12 +496,14 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     TMainForm form(dm);
     form.show();
     ASSERT_TRUE(form.action("aCat")->isEnabled());
-    ASSERT_TRUE(openCatalogueSection(QStringLiteral("Контрагенты")));
-    TListWindow* window = TListWindow::bringForward("TCANavigatorForm");
+    form.action("aCat")->trigger();
+    TListWindow* window = TListWindow::bringForward("TEForm");
     ASSERT_NE(window, nullptr) << boxes.join(" / ").toStdString();
-    auto* nav = qobject_cast<TfCaNavigator*>(window->content());
+    auto* catalogue = static_cast<TfEForm*>(window->content());
+    ASSERT_TRUE(catalogue->selectKindNode(ObjContrAgent, pr));
+    auto* nav = qobject_cast<TfCaNavigator*>(catalogue->pages->currentWidget());
     ASSERT_NE(nav, nullptr);
-    EXPECT_EQ(nav->fCAGroupList1->tree()->topLevelItemCount(), int(dm.bsnList().size()));
+    EXPECT_EQ(nav->GetBusinessID().toInt(), pr);
 
     // A group under the business "Производство".
     QTreeWidget* view = nav->fCAGroupList1->tree();
@@ -552,6 +555,15 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     nav->fReprList1->aNew->trigger();
     EXPECT_EQ(nav->fReprList1->cdsPepr()->recordCount(), 1) << boxes.join(" / ").toStdString();
     EXPECT_EQ(nav->GetReprName(), "ООО \"Вектор\" (склад)");
+
+    // The catalogue's representatives page lists it too.
+    const QVariant reprId = nav->GetReprID();
+    ASSERT_TRUE(catalogue->selectKindNode(ObjRepr, pr));
+    auto* reprs = qobject_cast<TfReprList*>(catalogue->pages->currentWidget());
+    ASSERT_NE(reprs, nullptr);
+    EXPECT_TRUE(reprs->LocateRepr(reprId));
+    ASSERT_TRUE(catalogue->selectKindNode(ObjContrAgent, pr));
+    ASSERT_EQ(catalogue->pages->currentWidget(), nav);
 
     // Moved into the new group with "Поместить в группу".
     answerModal<TCAGroupSelect>([newGroup](TCAGroupSelect& d) {

@@ -238,17 +238,8 @@ TEST_F(EndToEnd, ContactListThroughTheKit)
 // without right 9 is refused by the client and by the server.
 TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
 {
-    if (!db)
+    if (!startClient())
         return;
-    startServers();
-    if (HasFatalFailure() || IsSkipped())
-        return;
-    prepareClient();
-    QStringList boxes;
-    DialogService::setHandler([&](const DialogRequest& r) {
-        boxes << r.caption + " | " + r.text;
-        return QMessageBox::Yes;
-    });
     SetupRefData(ClientRegistry::instance());
     const QString td = QString::fromStdString(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
 
@@ -392,17 +383,8 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
 // are answered through their ExecModal hooks.
 TEST_F(EndToEnd, RatesFromAFixturePageThroughTheWizardAndTheUpdater)
 {
-    if (!db)
+    if (!startClient())
         return;
-    startServers();
-    if (HasFatalFailure() || IsSkipped())
-        return;
-    prepareClient();
-    QStringList boxes;
-    DialogService::setHandler([&](const DialogRequest& r) {
-        boxes << r.caption + " | " + r.text;
-        return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-    });
     SetupRefData(ClientRegistry::instance());
     const QString td = QString::fromStdString(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
     const std::string usd = scalar(
@@ -464,7 +446,9 @@ TEST_F(EndToEnd, RatesFromAFixturePageThroughTheWizardAndTheUpdater)
     PQclear(exec("INSERT INTO currency_url (name, url) VALUES ('Лишний', 'https://example.org/')"));
     list->Refresh->trigger();
     ASSERT_TRUE(list->dataSet()->locate("Name", QStringLiteral("Лишний")));
+    answer = QMessageBox::Ok;
     list->aDel->trigger();
+    answer = QMessageBox::Yes;
     EXPECT_TRUE(boxes.contains("Внимание | Удалить данное значение?"));
     EXPECT_FALSE(list->dataSet()->locate("Name", QStringLiteral("Лишний")));
     EXPECT_EQ(scalar("SELECT count(*) FROM currency_url WHERE name = 'Лишний'"), "0");

@@ -483,7 +483,7 @@ TEST_F(GoodsWindows, FinderMatchingRules)
     EXPECT_EQ(TWareFinder::instance(), nullptr); // closed after the pick
 }
 
-// The goods list from the main window's "Каталоги": categories with
+// The goods list window "Товары": categories with
 // sub-categories show them, goods with their stock, the name filter, the
 // search by bar code and by generated code, and the deletes.
 TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
@@ -499,7 +499,7 @@ TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
     form.show();
     recordErrors(); // the main window installed its own handler
     ASSERT_TRUE(form.action("aCat")->isEnabled());
-    ASSERT_TRUE(openCatalogueSection(QStringLiteral("Товары")));
+    ShowWareList();
     TWareList* window = TWareList::instance();
     ASSERT_NE(window, nullptr) << errors.join(" / ").toStdString();
     TfWare& ware = *window->fWare;

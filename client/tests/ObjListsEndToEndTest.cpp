@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -87,13 +88,13 @@ protected:
     }
 
     // Text typed into the filter edit.
-    static void typeFilter(TObjListFrame& list, const QString& text)
+    static void typeFilter(TGroupedObjList& list, const QString& text)
     {
         list.edFilter->setText(text);
         emit list.edFilter->textEdited(text);
     }
 
-    static QStringList names(TObjListFrame& list)
+    static QStringList names(TGroupedObjList& list)
     {
         QStringList out;
         ClientDataSet* ds = list.dataSet();
@@ -127,7 +128,7 @@ TEST_F(ObjLists, WarehouseAndProductionGroupsThroughTheTrees)
     for (const FlatKindCase& c : cases) {
         SCOPED_TRACE(c.objectTable);
         const bool warehouses = std::string(c.objectTable) == "warehouse";
-        std::unique_ptr<TObjListFrame> list;
+        std::unique_ptr<TGroupedObjList> list;
         if (warehouses) {
             auto* f = new TWareHouseFrame;
             list.reset(f);
@@ -370,8 +371,9 @@ TEST_F(ObjLists, AccountGroupsNestAndAccountsMove)
 }
 
 // Without right 10 the client refuses group changes and drops, the server
-// the write itself; opening from "Каталоги" brings one window per list.
-TEST_F(ObjLists, RightsAndTheCatalogueSections)
+// the write itself; "Каталоги" opens the catalogue once, its kind nodes
+// showing these lists for the node's business.
+TEST_F(ObjLists, RightsAndTheCatalogueLists)
 {
     TDM admin;
     if (!start(admin))
@@ -380,14 +382,25 @@ TEST_F(ObjLists, RightsAndTheCatalogueSections)
     {
         TMainForm form(admin);
         ASSERT_TRUE(form.action("aCat")->isEnabled());
-        const QStringList mine{"Счета", "Склады", "Производство"};
-        for (int round = 0; round < 2; ++round)
-            for (const QString& caption : mine)
-                ASSERT_TRUE(openCatalogueSection(caption));
-        EXPECT_EQ(form.mdiArea()->subWindowList().size(), 3);
-        auto* window = TListWindow::bringForward("TWareHousesForm");
+        form.action("aCat")->trigger();
+        form.action("aCat")->trigger();
+        EXPECT_EQ(form.mdiArea()->subWindowList().size(), 1);
+        auto* window = TListWindow::bringForward("TEForm");
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->windowTitle(), "Склады");
+        EXPECT_EQ(window->windowTitle(), "Объекты системы");
+        auto* catalogue = static_cast<TfEForm*>(window->content());
+        const QVariant td = business("Торговый дом");
+        ASSERT_TRUE(catalogue->selectKindNode(ObjWarehouse, td));
+        auto* warehouses = qobject_cast<TWareHouseFrame*>(catalogue->pages->currentWidget());
+        ASSERT_NE(warehouses, nullptr);
+        EXPECT_EQ(warehouses->business(), td.toInt());
+        ASSERT_TRUE(warehouses->dataSet()->locate("Name", QStringLiteral("Транзитный склад")));
+        EXPECT_EQ(catalogue->currentName(), "Транзитный склад");
+        EXPECT_EQ(catalogue->currentBusiness().toInt(), td.toInt());
+        for (int kind : {ObjAccount, ObjManufact}) {
+            ASSERT_TRUE(catalogue->selectKindNode(kind, td));
+            EXPECT_NE(qobject_cast<TGroupedObjList*>(catalogue->pages->currentWidget()), nullptr) << kind;
+        }
         form.mdiArea()->closeAllSubWindows();
     }
     admin.closeConnections();

@@ -13,15 +13,15 @@ void ClientRegistry::addOpener(const QString& actionName, std::function<void()> 
     m_openers.append({actionName, std::move(open)});
 }
 
-void ClientRegistry::addCatalogueSection(const QString& caption, std::function<void()> open)
+void ClientRegistry::addCatalogueList(int kind, CatalogueListFactory factory)
 {
-    m_sections.append({caption, std::move(open)});
+    m_catalogueLists.insert(kind, std::move(factory));
 }
 
 void ClientRegistry::clear()
 {
     m_openers.clear();
-    m_sections.clear();
+    m_catalogueLists.clear();
     hooks = {};
 }
 

@@ -5,6 +5,9 @@
 // others. Each subsystem folder has one set-up function that fills it;
 // main.cpp calls them in order before the main window is created.
 
+#include "CatalogueList.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -28,6 +31,8 @@ struct ClientHooks {
     std::function<void(int operId)> refreshArcOper;
     // The currency card: true after a save, with the saved id in currencyId.
     std::function<bool(QVariant& currencyId, const QVariant& business)> editCurrency;
+    // The business card (-1: a new business): true after a save, with the saved id.
+    std::function<bool(QVariant& business)> editBusiness;
     // A report of the balances subsystem by its opener's name ("ShowMovWH",
     // "ShowAccCard_v2" ...) with its filter and mode.
     std::function<void(const QString& report, const TParamBlnc& filter, int mode)> showReport;
@@ -36,12 +41,6 @@ struct ClientHooks {
     std::function<void(QWidget* owner, const QVariant& warehouse, const QVariant& goods)> showReValWizard;
     std::function<void(const QVariant& goods, const QVariant& warehouse)> showRepRez;
     std::function<void(const TParamBlnc& params, int mode)> showMovWH;
-};
-
-// A list of the catalogue ("Каталоги") until its own window exists.
-struct CatalogueSection {
-    QString caption;
-    std::function<void()> open;
 };
 
 struct ActionOpener {
@@ -57,17 +56,21 @@ public:
     // window is created (enabled, run inside the action guard).
     void addOpener(const QString& actionName, std::function<void()> open);
     const QList<ActionOpener>& openers() const { return m_openers; }
-    void addCatalogueSection(const QString& caption, std::function<void()> open);
-    const QList<CatalogueSection>& catalogueSections() const { return m_sections; }
 
     ClientHooks hooks;
+
+    // The list the catalogue shows for an object kind (2 accounts, 3
+    // warehouses, 4 production units, 5 counterparties, 8 goods, 9
+    // representatives); an empty factory when none is registered.
+    void addCatalogueList(int kind, CatalogueListFactory factory);
+    CatalogueListFactory catalogueList(int kind) const { return m_catalogueLists.value(kind); }
 
     // Forgets everything (tests).
     void clear();
 
 private:
     QList<ActionOpener> m_openers;
-    QList<CatalogueSection> m_sections;
+    QHash<int, CatalogueListFactory> m_catalogueLists;
 };
 
 inline ClientHooks& Hooks()

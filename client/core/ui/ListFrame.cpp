@@ -232,6 +232,12 @@ void TListFrame::loadState(const QString& hostName)
         m_remembered = LoadRegValue(m_key, kBusinessValue);
 }
 
+void TListFrame::chooseRememberedBusiness()
+{
+    if (m_bsn && !isNullish(m_remembered))
+        m_bsn->SetBsnID(m_remembered);
+}
+
 void TListFrame::setListBusiness(const QVariant& business)
 {
     QVariant chosen = business;

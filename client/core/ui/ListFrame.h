@@ -69,6 +69,8 @@ public:
     // Reads the grid layout and the remembered business under the host
     // window's name; they are written back when the frame is destroyed.
     void loadState(const QString& hostName);
+    // Puts the remembered business into the selector.
+    void chooseRememberedBusiness();
 
     // The field of the current record; Null while the list is closed or empty.
     QVariant currentValue(QStringView field) const;

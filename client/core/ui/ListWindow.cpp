@@ -29,8 +29,7 @@ QList<TListWindow*> openWindows()
 } // namespace
 
 TListWindow::TListWindow(const QString& name, const QString& caption, QWidget* content)
-    : m_frame(qobject_cast<TListFrame*>(content))
-    , m_content(content)
+    : m_content(content)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -38,8 +37,13 @@ TListWindow::TListWindow(const QString& name, const QString& caption, QWidget* c
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
-    if (m_frame)
-        m_frame->loadState(name);
+    if (TListFrame* list = frame())
+        list->loadState(name);
+}
+
+TListFrame* TListWindow::frame() const
+{
+    return qobject_cast<TListFrame*>(m_content);
 }
 
 TListWindow* TListWindow::bringForward(const QString& name)

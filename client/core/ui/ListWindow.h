@@ -1,8 +1,9 @@
 #pragma once
 
-// The window that hosts a list frame: a maximised child of the main
-// window's MDI area (a window of its own when there is no main window),
-// open at most once under its name and freed when closed.
+// The window that hosts a list frame (or another window's content): a
+// maximised child of the main window's MDI area (a window of its own when
+// there is no main window), open at most once under its name and freed when
+// closed.
 
 #include <QWidget>
 
@@ -15,11 +16,10 @@ class TListWindow : public QWidget {
 
 public:
     // name: the window's class name of the settings keys ("TCurrencyList").
-    // The content is a list frame, or any frame that keeps its own state.
     TListWindow(const QString& name, const QString& caption, QWidget* content);
 
-    // The list frame shown; nullptr for other content.
-    TListFrame* frame() const { return m_frame; }
+    // The hosted list frame; nullptr when the content is not one.
+    TListFrame* frame() const;
     QWidget* content() const { return m_content; }
 
     // The open window of this name, maximised and brought to the front;
@@ -29,7 +29,6 @@ public:
     void showChild();
 
 private:
-    TListFrame* m_frame;
     QWidget* m_content;
 };
 

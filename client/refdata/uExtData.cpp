@@ -1,0 +1,23 @@
+#include "uExtData.h"
+
+#include "frExtData.h"
+
+#include "ListWindow.h"
+#include "uDM.h"
+
+namespace qrt::client {
+
+void ShowExtData()
+{
+    DM().CheckRight(10);
+    const QString name = QStringLiteral("TExtData");
+    if (TListWindow::bringForward(name))
+        return;
+    auto* frame = new TfExtData;
+    auto* window = new TListWindow(name, QStringLiteral("Дополнительные параметры"), frame);
+    frame->chooseRememberedBusiness();
+    window->showChild();
+    frame->LoadParams(frame->selectedBusiness() > 0 ? QVariant(frame->selectedBusiness()) : QVariant());
+}
+
+} // namespace qrt::client

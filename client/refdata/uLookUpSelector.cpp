@@ -1,0 +1,80 @@
+#include "uLookUpSelector.h"
+
+#include "ClientDataSet.h"
+#include "DialogService.h"
+#include "uMain.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qrt::client {
+
+TLookUpSelector::TLookUpSelector(const QString& caption, QWidget* owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("LookUpSelector"));
+    setWindowTitle(caption);
+    setMinimumSize(350, 97);
+    cbLookUp = new QComboBox(this);
+    cbLookUp->setMaxVisibleItems(8);
+    auto* buttons = new QDialogButtonBox(this);
+    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    btnCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    btnOk->setDefault(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Выберите вид"), this));
+    layout->addWidget(cbLookUp);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &TLookUpSelector::tryAccept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TLookUpSelector::bind(const ClientDataSet& table, const QString& keyField, const QString& displayField, int id)
+{
+    FillLookupCombo(cbLookUp, table, keyField, displayField, id);
+}
+
+QVariant TLookUpSelector::chosenKey() const
+{
+    return cbLookUp->currentIndex() < 0 ? QVariant() : cbLookUp->currentData();
+}
+
+void TLookUpSelector::tryAccept()
+{
+    if (chosenKey().isNull()) {
+        DialogService::ask({QMessageBox::Critical, QString(), QStringLiteral("Ничего не выбрано")}, this);
+        cbLookUp->setFocus();
+        return;
+    }
+    accept();
+}
+
+void FillLookupCombo(QComboBox* combo, const ClientDataSet& table, const QString& keyField, const QString& displayField,
+    const QVariant& id)
+{
+    combo->clear();
+    if (table.isActive()) {
+        const int key = table.requireField(keyField);
+        const int text = table.requireField(displayField);
+        for (int row = 0; row < table.recordCount(); ++row)
+            combo->addItem(table.displayTextAt(row, text), table.valueAt(row, key));
+    }
+    combo->setCurrentIndex(id.isNull() ? -1 : combo->findData(id.toInt()));
+}
+
+bool LookUpSelect(
+    const ClientDataSet& table, const QString& caption, const QString& keyField, int& id, const QString& displayField)
+{
+    TLookUpSelector dialog(caption, TMainForm::instance());
+    dialog.bind(table, keyField, displayField, id);
+    if (dialog.run() != QDialog::Accepted)
+        return false;
+    id = dialog.chosenKey().toInt();
+    return true;
+}
+
+} // namespace qrt::client

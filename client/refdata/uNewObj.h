@@ -1,0 +1,40 @@
+#pragma once
+
+// "Визирование объектов": the modal window over the list of objects not yet
+// reviewed, and its opener.
+
+#include "ExecModal.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QPushButton;
+
+namespace qrt::client {
+
+class TfNewObj;
+
+class TNewObj : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TNewObj(QWidget* owner = nullptr);
+
+    // Loads the list of the chosen business.
+    void RefreshNewObj();
+
+    TfNewObj* frame() const { return m_frame; }
+    QPushButton* btnSave = nullptr;
+
+    int run() { return ExecModal(*this); }
+    // Tests answer the modal dialog; nullptr restores exec().
+    static void setExecHook(std::function<int(TNewObj&)> hook) { ExecHook<TNewObj>::hook = std::move(hook); }
+
+private:
+    TfNewObj* m_frame = nullptr;
+};
+
+void ShowNewObj();
+
+} // namespace qrt::client

@@ -1,0 +1,188 @@
+#include "uUnivSelector.h"
+
+#include "RefServer.h"
+#include "frEForm.h"
+
+#include "CatalogueList.h"
+#include "RegistrySettings.h"
+#include "uDM.h"
+#include "uMain.h"
+
+#include <QAbstractScrollArea>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qrt::client {
+
+namespace {
+
+const QString kKey = QStringLiteral("\\SOFTWARE\\QJ\\Vxlr_QRT\\UnivSelector");
+
+const std::pair<quint16, const char*> kPromptWords[] = {{0x4, "счет"}, {0x8, "склад"}, {0x10, "производство"},
+    {0x20, "конитрагента"}, {0x80, "представителя контрагента"}, {0x100, "товар"}};
+
+const std::pair<int, const char*> kStatusWords[] = {{ObjAccount, "Выбран счет"}, {ObjWarehouse, "Выбран склад"},
+    {ObjManufact, "Выбрано производство"}, {ObjContrAgent, "Выбран контрагент"},
+    {ObjReprInCA, "Выбран представитель контрагента"}, {ObjGoods, "Выбран товар"}, {ObjRepr, "Выбран представитель"}};
+
+} // namespace
+
+QString SysObjPrompt(quint16 kinds)
+{
+    QStringList words;
+    for (const auto& [bit, word] : kPromptWords)
+        if (kinds & bit)
+            words << QString::fromUtf8(word);
+    QString text = QStringLiteral("Выберите ");
+    for (int i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            text += i == words.size() - 1 ? QStringLiteral(" или ") : QStringLiteral(", ");
+        text += words[i];
+    }
+    return text;
+}
+
+QString SysObjStatus(int kind, const QString& name)
+{
+    for (const auto& [k, words] : kStatusWords)
+        if (k == kind)
+            return QString::fromUtf8(words) + u' ' + name;
+    return QStringLiteral("Ничего не выбрано");
+}
+
+TUnivSelector::TUnivSelector(QWidget* owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("UnivSelector"));
+    setWindowTitle(QStringLiteral("Объекты системы"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    lbStatus = new QLabel(QStringLiteral("Ничего не выбрано"), this);
+    lbPrompt = new QLabel(this);
+    m_frame = new TfEForm(this);
+    auto* buttons = new QDialogButtonBox(this);
+    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    auto* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    btnOk->setDefault(true);
+    btnOk->setEnabled(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbStatus);
+    layout->addWidget(lbPrompt);
+    layout->addWidget(m_frame, 1);
+    layout->addWidget(buttons);
+    resize(900, 600);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (m_frame->hasCurrentObject())
+            accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_frame, &TfEForm::nodeChanged, this, [this] {
+        const QString name = m_frame->currentBusinessName();
+        setWindowTitle(QStringLiteral("Объекты бизнеса") + (name.isEmpty() ? QString() : QStringLiteral(": ") + name));
+        watchPickGrids();
+        updateState();
+    });
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, &TUnivSelector::updateState);
+    idle->start(200);
+}
+
+TUnivSelector::~TUnivSelector()
+{
+    try {
+        SaveFormPos(this, kKey);
+    } catch (...) {
+    }
+}
+
+void TUnivSelector::showEvent(QShowEvent* event)
+{
+    LoadFormPos(this, kKey);
+    QDialog::showEvent(event);
+}
+
+void TUnivSelector::updateState()
+{
+    const bool has = m_frame->hasCurrentObject();
+    const QString status
+        = has ? SysObjStatus(m_frame->currentKind(), m_frame->currentName()) : QStringLiteral("Ничего не выбрано");
+    if (lbStatus->text() != status)
+        lbStatus->setText(status);
+    btnOk->setEnabled(has);
+}
+
+void TUnivSelector::watchPickGrids()
+{
+    CatalogueList* list = m_frame->currentList();
+    if (!list)
+        return;
+    for (QWidget* grid : list->pickGrids()) {
+        grid->removeEventFilter(this);
+        grid->installEventFilter(this);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(grid)) {
+            area->viewport()->removeEventFilter(this);
+            area->viewport()->installEventFilter(this);
+        }
+    }
+}
+
+bool TUnivSelector::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        updateState();
+        if (btnOk->isEnabled()) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool SelectSysObj(QWidget* owner, const QVariant& business, const QVariant& right, TSelectedObj& sel,
+    const QVariant& extra, quint16 kinds, int flag, const QVariant& goodsPreset)
+{
+    Q_UNUSED(extra);
+    Q_UNUSED(flag);
+    ApplyHideMask(kinds);
+    QWidget* parent = owner ? owner->window() : TMainForm::instance();
+    TUnivSelector picker(parent);
+    if (business.toInt() != -1) {
+        if (isNullish(goodsPreset))
+            picker.frame()->InitInBsn(sel, business, kinds);
+        else
+            picker.frame()->InitInBsnWithPreset(sel, business, goodsPreset, kinds);
+    } else {
+        picker.frame()->InitByRight(sel, right, kinds);
+    }
+    picker.lbPrompt->setText(SysObjPrompt(kinds));
+    picker.updateState();
+    CatalogueList* list = picker.frame()->currentList();
+    if (QWidget* focus = list ? list->focusControl() : nullptr)
+        focus->setFocus();
+    else
+        picker.btnOk->setFocus();
+    if (picker.run() != QDialog::Accepted || !picker.frame()->hasCurrentObject())
+        return false;
+    picker.frame()->takeCurrent(sel);
+    return true;
+}
+
+bool SelectSysObjInBsn(
+    QWidget* owner, int business, TSelectedObj& sel, const QVariant& extra, quint16 kinds, int flag, int positionId)
+{
+    Q_UNUSED(extra);
+    return SelectSysObj(owner, business, QVariant(), sel, 0, kinds, flag, positionId == -1 ? QVariant() : positionId);
+}
+
+bool SelectSysObjByRight(
+    QWidget* owner, const QVariant& right, TSelectedObj& sel, const QVariant& extra, quint16 kinds, int flag)
+{
+    Q_UNUSED(extra);
+    return SelectSysObj(owner, -1, right, sel, 0, kinds, flag, QVariant());
+}
+
+} // namespace qrt::client
