@@ -2,7 +2,7 @@
 
 #include "DataGrid.h"
 #include "RegistrySettings.h"
-#include "SharedRecords.h"
+#include "SelectedObj.h"
 #include "frCaNavigator.h"
 #include "frCntrAgentList.h"
 #include "uMain.h"
@@ -81,7 +81,7 @@ bool SelectContrAgent(
     sel.ObjID = dlg.fCaNavigator1->GetCAID();
     sel.ObjName = dlg.fCaNavigator1->GetCAName();
     sel.id_business = dlg.fCaNavigator1->GetBusinessID();
-    sel.ObjType = 5;
+    sel.ObjType = ObjContrAgent;
     return true;
 }
 

@@ -41,20 +41,6 @@ struct TParamBlnc {
     QVariant id_Goods;
 };
 
-// The object a picker chose: kinds 1 business, 2 account, 3 warehouse, 4
-// production unit, 5 counterparty, 7 representative with its counterparty, 8
-// goods item, 9 representative from the representatives list.
-struct TSelectedObj {
-    QVariant id_business;
-    QString BsnName;
-    QVariant ObjID;
-    qint32 id_Ctg_Goods = -1;
-    QString ObjName;
-    quint8 ObjType = 0;
-    QVariant CAName;
-    QVariant id_ContrAgent;
-};
-
 // Opens an operation editor.
 struct TOperParamz {
     int id_Oper = -1;
