@@ -6,6 +6,7 @@
 #include "QrtValue.h"
 #include "SelectedObj.h"
 #include "frCaNavigator.h"
+#include "frCntrAgentList.h"
 #include "frReprList.h"
 #include "frWare.h"
 #include "uAccsFrame.h"
