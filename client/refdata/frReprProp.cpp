@@ -3,7 +3,7 @@
 #include "ActionGuard.h"
 #include "ChangeLog.h"
 #include "DialogService.h"
-#include "SharedRecords.h"
+#include "SelectedObj.h"
 #include "frCntrAgentProp.h"
 #include "uCASelector.h"
 #include "uDM.h"
@@ -198,7 +198,7 @@ void TfReprProp::chooseContrAgent()
 {
     TSelectedObj sel;
     sel.ObjID = record()->value(u"id_ContrAgent");
-    sel.ObjType = 5;
+    sel.ObjType = ObjContrAgent;
     if (!SelectContrAgent(this, sel, QVariant(), m_business, -1))
         return;
     editRecord();
