@@ -556,14 +556,15 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     EXPECT_EQ(nav->fReprList1->cdsPepr()->recordCount(), 1) << boxes.join(" / ").toStdString();
     EXPECT_EQ(nav->GetReprName(), "ООО \"Вектор\" (склад)");
 
-    // The catalogue's representatives page lists it too.
-    const QVariant reprId = nav->GetReprID();
-    ASSERT_TRUE(catalogue->selectKindNode(ObjRepr, pr));
-    auto* reprs = qobject_cast<TfReprList*>(catalogue->pages->currentWidget());
-    ASSERT_NE(reprs, nullptr);
-    EXPECT_TRUE(reprs->LocateRepr(reprId));
-    ASSERT_TRUE(catalogue->selectKindNode(ObjContrAgent, pr));
-    ASSERT_EQ(catalogue->pages->currentWidget(), nav);
+    // The representatives page of a catalogue frame that shows them lists it too.
+    {
+        TfEForm reprCatalogue;
+        reprCatalogue.InitInBsn(TSelectedObj(), pr, ObjKindBit(ObjRepr));
+        ASSERT_TRUE(reprCatalogue.selectKindNode(ObjRepr, pr));
+        auto* reprs = qobject_cast<TfReprList*>(reprCatalogue.pages->currentWidget());
+        ASSERT_NE(reprs, nullptr);
+        EXPECT_TRUE(reprs->LocateRepr(nav->GetReprID()));
+    }
 
     // Moved into the new group with "Поместить в группу".
     answerModal<TCAGroupSelect>([newGroup](TCAGroupSelect& d) {

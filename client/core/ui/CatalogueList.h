@@ -22,7 +22,7 @@ public:
     virtual QWidget* widget() = 0;
     // Loads the business's list standing on the object (Null: none); the
     // goods list also takes the preset of its caller, the counterparty
-    // navigator the object's kind (a representative or a counterparty).
+    // navigator 7 when the object is a representative.
     virtual void loadList(const QVariant& business, const QVariant& objectId, const QVariant& preset) = 0;
     // The current object: its id (Null when none), name and business (Null
     // when the row names none).
