@@ -224,6 +224,7 @@ int measure(quint16 qortPort, quint16 filterPort, const QByteArray& db, int busi
 
 int main(int argc, char** argv)
 {
+    usePlainThreadEventLoops();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

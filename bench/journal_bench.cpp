@@ -90,6 +90,7 @@ void compare(RpcConnection& c, PGconn* direct, const Period& p, const char* path
 
 int main(int argc, char** argv)
 {
+    usePlainThreadEventLoops();
     QCoreApplication app(argc, argv);
     const QByteArray db = qgetenv("QRT_BENCH_OPS_DB");
     if (qgetenv("QRT_PGHOST").isEmpty() || db.isEmpty()) {

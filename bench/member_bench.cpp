@@ -43,6 +43,7 @@ void callServer(RpcConnection& c, int calls)
 
 int main(int argc, char** argv)
 {
+    usePlainThreadEventLoops();
     QCoreApplication app(argc, argv);
     const QByteArray templ = qgetenv("QRT_BENCH_TEMPLATE");
     if (qgetenv("QRT_PGHOST").isEmpty() || templ.isEmpty()) {

@@ -133,6 +133,7 @@ double saveMillis(RpcConnection& c, int business, int warehouse, int repr, const
 
 int main(int argc, char** argv)
 {
+    usePlainThreadEventLoops();
     QCoreApplication app(argc, argv);
     const QByteArray db = qgetenv("QRT_BENCH_OPS_DB");
     if (qgetenv("QRT_PGHOST").isEmpty() || db.isEmpty()) {

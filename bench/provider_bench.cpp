@@ -329,6 +329,7 @@ void reportRatio()
 
 int main(int argc, char** argv)
 {
+    usePlainThreadEventLoops();
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--client-memory") == 0)
         return clientMemoryRun(quint16(std::atoi(argv[2])));

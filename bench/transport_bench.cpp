@@ -246,6 +246,7 @@ BENCHMARK(BM_ManyConnections)->Arg(200)->Iterations(3)->UseManualTime()->Unit(be
 
 int main(int argc, char** argv)
 {
+    usePlainThreadEventLoops();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -27,6 +27,7 @@ void onStop(int)
 
 int main(int argc, char** argv)
 {
+    usePlainThreadEventLoops();
     QCoreApplication app(argc, argv);
     QString listen = QStringLiteral("127.0.0.1:212");
     QString configDir = QStringLiteral("/etc/svc_Mervix");

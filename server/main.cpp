@@ -154,6 +154,7 @@ bool startServing(RpcServer& server, const HostSwitches& sw)
 
 int main(int argc, char** argv)
 {
+    usePlainThreadEventLoops();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

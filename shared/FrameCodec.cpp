@@ -4,12 +4,18 @@
 
 namespace qrt {
 
+QByteArray frameHeader(qint64 payloadSize)
+{
+    QByteArray header(kFrameHeaderSize, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(payloadSize), header.data());
+    return header;
+}
+
 QByteArray encodeFrame(const QByteArray& payload)
 {
     QByteArray frame;
     frame.reserve(kFrameHeaderSize + payload.size());
-    frame.resize(kFrameHeaderSize);
-    qToBigEndian<quint32>(quint32(payload.size()), frame.data());
+    frame.append(frameHeader(payload.size()));
     frame.append(payload);
     return frame;
 }
@@ -45,6 +51,13 @@ FrameReader::Status FrameReader::next(QByteArray& payload)
         return Status::Oversized;
     if (buffered() < kFrameHeaderSize + qint64(size))
         return Status::NeedMore;
+    if (m_pos == 0 && m_buffer.size() == kFrameHeaderSize + qint64(size)) {
+        // The buffer is this frame: handed over, its start moved past the length.
+        payload = std::move(m_buffer);
+        payload.remove(0, kFrameHeaderSize);
+        m_buffer = QByteArray();
+        return Status::Frame;
+    }
     payload = m_buffer.mid(m_pos + kFrameHeaderSize, size);
     m_pos += kFrameHeaderSize + size;
     if (m_pos == m_buffer.size()) {

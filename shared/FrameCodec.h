@@ -12,6 +12,8 @@ constexpr qint64 kFrameHeaderSize = 4;
 
 // The frame for a payload (the caller keeps payloads within its limit).
 QByteArray encodeFrame(const QByteArray& payload);
+// The length that starts the frame of a payload of that size.
+QByteArray frameHeader(qint64 payloadSize);
 
 // Cuts a byte stream into frames.
 class FrameReader {

@@ -394,6 +394,22 @@ QByteArray Reader::readBytes(const char* what)
     return s;
 }
 
+std::pair<qint64, qint64> Reader::skipBytes(const char* what)
+{
+    if (!m_r.isByteArray())
+        fail(QStringLiteral("Ожидались байты: %1").arg(fieldText(what)));
+    if (!m_r.isLengthKnown())
+        return {-1, 0};
+    const qint64 size = qint64(qMin<quint64>(m_r.length(), quint64(m_size)));
+    if (!m_r.next())
+        check(what);
+    check(what);
+    const qint64 end = m_r.currentOffset();
+    if (end - size < 0 || end > m_size)
+        fail(QStringLiteral("Повреждённые байты: %1").arg(fieldText(what)));
+    return {end - size, size};
+}
+
 bool Reader::isNull()
 {
     return m_r.isNull();

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <utility>
+
 namespace qrt {
 
 namespace cbor {
@@ -51,6 +53,8 @@ public:
     void append(QLatin1String text);
     void append(const QByteArray& bytes); // a byte string
     void appendBytes(const char* data, qsizetype size);
+    // The head of a byte string whose bytes the caller writes after it.
+    void startBytes(quint64 size) { head(2, size); }
     // A text already in UTF-8.
     void appendUtf8(const char* data, qsizetype size);
     void reserve(qsizetype size) { m_out.reserve(size); }
@@ -100,6 +104,9 @@ public:
     bool readBool(const char* what);
     QString readText(const char* what);
     QByteArray readBytes(const char* what);
+    // Steps over a byte string of one piece: where its bytes lie in the
+    // buffer and how many; offset -1 (nothing read) for one in chunks.
+    std::pair<qint64, qint64> skipBytes(const char* what);
     bool isNull();
     void skipNull();
     // The next item must be this tag; steps over it.

@@ -8,6 +8,9 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace qrt {
 
 namespace {
@@ -87,6 +90,34 @@ void RpcConnection::connect(const RpcConnectOptions& options)
         lost(QStringLiteral("Неверный ответ сервера на приветствие"));
 }
 
+// A plain connection writes straight to its descriptor what the socket
+// takes at once: QTcpSocket's own write turns its write notifier on and off
+// around each write, and GLib's event loop of the GUI thread wakes itself
+// with a system call each time. The bytes written; the rest goes the
+// socket's way.
+qint64 RpcConnection::sendDirect(const QByteArray& frame)
+{
+    if (m_options.tls.enabled || m_socket->bytesToWrite() > 0)
+        return 0;
+    const qintptr fd = m_socket->socketDescriptor();
+    if (fd < 0)
+        return 0;
+    qint64 done = 0;
+    while (done < frame.size()) {
+        const ssize_t n = ::send(int(fd), frame.constData() + done, size_t(frame.size() - done), MSG_NOSIGNAL);
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            lost(QStringLiteral("Соединение с сервером разорвано"));
+        }
+    }
+    return done;
+}
+
 QByteArray RpcConnection::readFrame(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
@@ -130,16 +161,20 @@ rpc::Answer RpcConnection::roundTrip(
         throw connectionError(
             QStringLiteral("Запрос превышает допустимый размер (%1 байт)").arg(m_options.maxFrameSize));
     const QByteArray frame = encodeFrame(message);
-    if (m_socket->write(frame) != frame.size())
-        lost(QStringLiteral("Соединение с сервером разорвано"));
-    m_socket->flush();
+    const qint64 sent = sendDirect(frame);
+    if (sent < frame.size()) {
+        const qint64 rest = frame.size() - sent;
+        if (m_socket->write(frame.constData() + sent, rest) != rest)
+            lost(QStringLiteral("Соединение с сервером разорвано"));
+        m_socket->flush();
+    }
     const QDeadlineTimer deadline(m_options.callTimeoutMs);
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), INT_MAX))))
             lost(deadline.hasExpired() ? QStringLiteral("Превышено время ожидания ответа сервера")
                                        : QStringLiteral("Соединение с сервером разорвано"));
     }
-    const QByteArray payload = readFrame(int(qMin<qint64>(deadline.remainingTime(), INT_MAX)));
+    QByteArray payload = readFrame(int(qMin<qint64>(deadline.remainingTime(), INT_MAX)));
     rpc::Answer answer;
     try {
         answer = rpc::decodeAnswer(payload, op, packetEncoded);
@@ -167,6 +202,7 @@ rpc::Answer RpcConnection::roundTrip(
         lost(QStringLiteral("Неверный ответ сервера: номер ответа не совпадает с номером запроса"));
     if ((seq == 0) != (answer.type == rpc::Answer::Type::Welcome))
         lost(QStringLiteral("Неверный ответ сервера"));
+    rpc::takePacket(answer, std::move(payload));
     return answer;
 }
 

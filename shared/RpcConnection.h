@@ -84,6 +84,7 @@ private:
     rpc::Answer roundTrip(
         const QByteArray& message, quint64 seq, std::optional<ProviderOp> op, bool packetEncoded = false);
     rpc::Answer provider(const ProviderRequest& request, bool packetEncoded = false);
+    qint64 sendDirect(const QByteArray& frame);
     QByteArray readFrame(int timeoutMs);
     [[noreturn]] void lost(const QString& message);
 

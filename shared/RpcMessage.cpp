@@ -2,6 +2,8 @@
 
 #include "PacketCodec.h"
 
+#include <tuple>
+
 namespace qrt::rpc {
 
 namespace {
@@ -311,7 +313,9 @@ QByteArray encodeProviderResult(quint64 seq, ProviderOp op, const ProviderOutcom
         break;
     case ProviderOp::GetRecords:
     case ProviderOp::RowRequest:
-        w.append(o.packetBytes.isEmpty() ? PacketCodec::encode(o.packet) : o.packetBytes);
+        if (!o.packetBytes.isEmpty())
+            return encodeRecordsAnswerHead(seq, o.packetBytes.size()) + o.packetBytes;
+        w.append(PacketCodec::encode(o.packet));
         break;
     case ProviderOp::ApplyUpdates:
         w.append(PacketCodec::encode(o.applied));
@@ -326,6 +330,26 @@ QByteArray encodeProviderResult(quint64 seq, ProviderOp op, const ProviderOutcom
     }
     w.endArray();
     return out;
+}
+
+QByteArray encodeRecordsAnswerHead(quint64 seq, qsizetype packetSize)
+{
+    QByteArray out;
+    cbor::Writer w(out);
+    startMessage(w, "result", 3);
+    w.append(seq);
+    w.startBytes(quint64(packetSize));
+    return out;
+}
+
+void takePacket(Answer& a, QByteArray&& message)
+{
+    if (a.packetOffset < 0)
+        return;
+    message.truncate(a.packetOffset + a.packetSize);
+    message.remove(0, a.packetOffset); // moves the start of an unshared array
+    a.outcome.packetBytes = std::move(message);
+    a.packetOffset = -1;
 }
 
 Answer decodeAnswer(const QByteArray& bytes, std::optional<ProviderOp> op, bool packetEncoded)
@@ -375,9 +399,11 @@ Answer decodeAnswer(const QByteArray& bytes, std::optional<ProviderOp> op, bool 
                 break;
             case ProviderOp::GetRecords:
             case ProviderOp::RowRequest:
-                if (packetEncoded && *op == ProviderOp::GetRecords)
-                    o.packetBytes = r.readBytes("packet");
-                else
+                if (packetEncoded && *op == ProviderOp::GetRecords) {
+                    std::tie(a.packetOffset, a.packetSize) = r.skipBytes("packet");
+                    if (a.packetOffset < 0)
+                        o.packetBytes = r.readBytes("packet");
+                } else
                     o.packet = PacketCodec::decode(r.readBytes("packet"));
                 break;
             case ProviderOp::ApplyUpdates:

@@ -192,6 +192,17 @@ private:
         m_socket->flush();
     }
 
+    // One message written as two pieces, the second (a large packet) not
+    // copied into a frame of its own.
+    void send(const QByteArray& head, const QByteArray& body)
+    {
+        if (!m_socket)
+            return;
+        m_socket->write(frameHeader(head.size() + body.size()) + head);
+        m_socket->write(body);
+        m_socket->flush();
+    }
+
     void closeWithError(const QString& message)
     {
         m_closing = true;
@@ -218,14 +229,20 @@ private:
             return;
         }
         QByteArray answer;
+        QByteArray packet; // an encoded packet sent after the answer's head
         try {
             if (request.type == rpc::Request::Type::Call) {
                 QVariantList args = std::move(request.args);
                 const CallOutcome outcome = m_object->call(request.member, args);
                 answer = rpc::encodeCallResult(request.seq, outcome.result, args, outcome.byRef);
             } else {
-                const ProviderOutcome outcome = m_object->provider(request.provider);
-                answer = rpc::encodeProviderResult(request.seq, request.provider.op, outcome);
+                ProviderOutcome outcome = m_object->provider(request.provider);
+                if (request.provider.op == ProviderOp::GetRecords && !outcome.packetBytes.isEmpty()) {
+                    packet = std::move(outcome.packetBytes);
+                    answer = rpc::encodeRecordsAnswerHead(request.seq, packet.size());
+                } else {
+                    answer = rpc::encodeProviderResult(request.seq, request.provider.op, outcome);
+                }
             }
         } catch (const RpcError& e) {
             answer = rpc::encodeError(request.seq, e.kind(), e.message());
@@ -236,12 +253,18 @@ private:
         } catch (...) {
             answer = rpc::encodeError(request.seq, RpcError::Kind::Server, QStringLiteral("Внутренняя ошибка сервера"));
         }
-        if (answer.size() > m_reader.maxFrameSize())
+        const qint64 size = answer.size() + packet.size();
+        if (size > m_reader.maxFrameSize()) {
+            packet.clear();
             answer = rpc::encodeError(request.seq, RpcError::Kind::Server,
                 QStringLiteral("Ответ сервера слишком велик (%1 байт, допустимо %2)")
-                    .arg(answer.size())
+                    .arg(size)
                     .arg(m_reader.maxFrameSize()));
-        send(answer);
+        }
+        if (packet.isEmpty())
+            send(answer);
+        else
+            send(answer, packet);
     }
 
     void hello(const rpc::Request& request)
@@ -495,6 +518,11 @@ void RpcServer::stopConnections()
         e.thread->wait();
         delete e.thread;
     }
+}
+
+void usePlainThreadEventLoops()
+{
+    qputenv("QT_NO_THREADED_GLIB", "1");
 }
 
 void RpcServer::close()

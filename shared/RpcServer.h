@@ -69,4 +69,10 @@ private:
     Listener* m_listener;
 };
 
+// Lets connection threads run Qt's own event loop: GLib's wakes itself with a
+// system call each time a socket notifier is turned on or off, twice for every
+// answer written. The main thread keeps its loop. Call first thing in main,
+// before any thread starts.
+void usePlainThreadEventLoops();
+
 } // namespace qrt

@@ -3,7 +3,9 @@
 #include "CatalogueList.h"
 #include "ClientRegistry.h"
 #include "DataGrid.h"
+#include "GridLayout.h"
 #include "QrtValue.h"
+#include "RegistrySettings.h"
 #include "SelectedObj.h"
 #include "frCaNavigator.h"
 #include "frCntrAgentList.h"
@@ -48,6 +50,13 @@ private:
     QVariant m_business;
 };
 
+// The goods grid's layout in the catalogue: the root without its last
+// separator, the frame's name, "\grdList".
+QString goodsLayoutKey()
+{
+    return QString::fromLatin1(kRegRoot).chopped(1) + QStringLiteral("fWare\\grdList");
+}
+
 // The goods list; the caller's preset is the item to stand on when no
 // object is given.
 class GoodsList : public CatalogueList {
@@ -56,6 +65,14 @@ public:
         : m_frame(new TfWare(parent))
     {
         m_frame->loadState();
+        LoadGridLayout(m_frame->grdList, goodsLayoutKey());
+    }
+    ~GoodsList() override
+    {
+        try {
+            SaveGridLayout(m_frame->grdList, goodsLayoutKey());
+        } catch (...) {
+        }
     }
     QWidget* widget() override { return m_frame; }
     void loadList(const QVariant& business, const QVariant& objectId, const QVariant& preset) override

@@ -4,6 +4,7 @@
 #include "ClientServerTest.h"
 
 #include "BsnSelector.h"
+#include "CardFrame.h"
 #include "CatalogueList.h"
 #include "ClientDataSet.h"
 #include "ClientRegistry.h"
@@ -104,8 +105,9 @@ TEST_F(Catalogue, OpensFromTheMainWindowAndTheGoodsPickerReturnsTheItem)
 }
 
 // Review: the window opens from the main window on the chosen business, a
-// new warehouse is relinked through the picker to an existing one (the old
-// one is gone), and a marked account is approved.
+// new warehouse's card is changed, the warehouse is relinked through the
+// picker to an existing one (the old one is gone), and a marked account is
+// approved.
 TEST_F(Catalogue, ReviewRelinksThroughThePickerAndApproves)
 {
     TDM dm;
@@ -137,9 +139,18 @@ TEST_F(Catalogue, ReviewRelinksThroughThePickerAndApproves)
         EXPECT_GE(listed, 2) << boxes.join(" / ").toStdString();
         EXPECT_TRUE(ds->locate(QStringList{"ObjID", "ID"}, QVariantList{4, std::stoi(fresh)}));
         EXPECT_EQ(ds->asString(u"Name"), "Склад с импорта");
+        TCardDialog::setExecHook([](TCardDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Редактирование склада");
+            auto* card = static_cast<TObjDetailFrame*>(d.card());
+            card->edName->setText("Склад с импорта 2");
+            d.okButton()->click();
+            return d.result();
+        });
+        frame->aEdit->trigger();
+        EXPECT_EQ(ds->asString(u"Name"), "Склад с импорта 2") << "the saved card reloads the list on its row";
         TUnivSelector::setExecHook([&](TUnivSelector& picker) {
             EXPECT_EQ(picker.frame()->currentKind(), ObjWarehouse);
-            EXPECT_EQ(picker.frame()->currentName(), "Склад с импорта") << "stands on the old object";
+            EXPECT_EQ(picker.frame()->currentName(), "Склад с импорта 2") << "stands on the old object";
             auto* list = qobject_cast<TGroupedObjList*>(picker.frame()->pages->currentWidget());
             EXPECT_TRUE(list && list->dataSet()->locate("id_WareHouse", kept));
             return int(QDialog::Accepted);

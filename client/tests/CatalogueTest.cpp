@@ -3,13 +3,16 @@
 // returned record, and the object list's remembered choice.
 
 #include "RefServerFake.h"
+#include "refdata/CatalogueLists.h"
 #include "refdata/RefServer.h"
 #include "refdata/frEForm.h"
 #include "refdata/frObjList.h"
+#include "refdata/frWare.h"
 #include "refdata/uUnivSelector.h"
 
 #include "CatalogueList.h"
 #include "ClientRegistry.h"
+#include "DataGrid.h"
 #include "DialogService.h"
 #include "RegistrySettings.h"
 #include "SharedRecords.h"
@@ -19,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -260,6 +264,29 @@ TEST_F(CatalogueTest, ObjectListRemembersItsChoicePerOwnerFrameAndBusiness)
     EXPECT_EQ(list->GetObjCount(), 2) << "the same business and kinds keep the choice";
     list->aDel->trigger();
     EXPECT_EQ(list->GetObjCount(), 1);
+}
+
+// The goods page keeps its grid layout under the catalogue's own key, read
+// after the goods list's key and written when the page goes.
+TEST_F(CatalogueTest, GoodsPageKeepsItsGridLayoutUnderTheCataloguesKey)
+{
+    ClientRegistry::instance().clear();
+    RegisterCatalogueLists(ClientRegistry::instance());
+    // The width a new page shows; then the page is left at pageWidth, and
+    // the goods list (which outlives the page) at listWidth.
+    const auto widthOnNewPage = [](int pageWidth, int listWidth) {
+        QWidget host;
+        std::unique_ptr<CatalogueList> page(ClientRegistry::instance().catalogueList(ObjGoods)(&host));
+        QTableView* view = qobject_cast<TfWare*>(page->widget())->grdList->view();
+        const int shown = view->columnWidth(0);
+        view->setColumnWidth(0, pageWidth);
+        page.reset();
+        view->setColumnWidth(0, listWidth);
+        return shown;
+    };
+    widthOnNewPage(133, 90);
+    EXPECT_TRUE(RegKey(s("\\SOFTWARE\\QJ\\Vxlr_QRTfWare\\grdList")).exists());
+    EXPECT_EQ(widthOnNewPage(133, 90), 133);
 }
 
 } // namespace

@@ -533,6 +533,25 @@ TEST(ClientDataSetSort, TextKeysOrderAsFoldedComparison)
     }
 }
 
+// Short texts equal without letter case are ties the next key breaks; a text
+// with a zero character is not taken for its shorter equal.
+TEST(ClientDataSetSort, TiesOnShortTextsFallToTheNextKey)
+{
+    DataPacket p;
+    p.fields = {fd("id I"), fd("Name S10"), fd("Qty I")};
+    const QList<std::pair<QString, int>> rows
+        = {{s("ёж"), 1}, {s("ЕЖ"), 3}, {s("еж"), 2}, {s("еж") + QChar(0), 9}, {s("е"), 5}, {s("ежи"), 0}, {s("ЕЖ"), 3}};
+    for (int i = 0; i < rows.size(); ++i)
+        p.rows.append({i, rows[i].first, rows[i].second});
+    ClientDataSet ds;
+    ds.open(p);
+    ds.setSort({{QStringLiteral("Name")}, {QStringLiteral("Qty"), true}});
+    QList<int> got;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        got.append(ds.valueAt(r, 0).toInt());
+    EXPECT_EQ(got, (QList<int>{4, 1, 6, 2, 0, 3, 5}));
+}
+
 // ---- computed fields and aggregates ---------------------------------------------------
 
 TEST(ClientDataSetFields, CalculatedInternalCalcLookupAndAggregates)

@@ -125,7 +125,7 @@ SELECT
        o.opcomment AS opcomment,
        o.realdatacreate AS realdatacreate,
        s.sign AS opertypesign,
-       (EXISTS (SELECT 1 FROM oper c WHERE c.id_operparent = o.id_oper AND NOT c.pending AND NOT c.deleted))::integer AS haschild,
+       ((SELECT 1 FROM oper c WHERE c.id_operparent = o.id_oper AND NOT c.pending AND NOT c.deleted LIMIT 1) IS NOT NULL)::integer AS haschild,
        o.dig1 AS dig1,
        o.dig2 AS dig2,
        o.dig3 AS dig3,

@@ -69,7 +69,8 @@ CREATE OR REPLACE FUNCTION op_journal_rows(
 RETURNS SETOF op_journal
 LANGUAGE plpgsql STABLE
 SET plan_cache_mode = force_custom_plan
-SET work_mem = '64MB' AS $$
+SET work_mem = '64MB'
+SET jit = off AS $$
 DECLARE
     v_limited boolean := qrt_user_limited();
     v_upto timestamp := date_trunc('day', p_dateto - interval '1 millisecond') + interval '1 day';

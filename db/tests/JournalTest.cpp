@@ -167,6 +167,11 @@ TEST_F(JournalTest, RowShape)
                   {ids["S"].c_str()}),
         "-20/-20/-20/80/100/80/80/" + scalar("SELECT current_date - date '2026-01-31'")
             + "/Прибыль/Иванов Иван/Иванов Иван/руб");
+    // HasChild: only P has a child (C) while C is not deleted.
+    const char* withChild = "SELECT string_agg(DISTINCT id_oper::text, ',') FROM op_journal WHERE haschild = 1";
+    EXPECT_EQ(scalar(withChild), ids["P"]);
+    PQclear(exec(R"(SELECT "OP_OperDel"($1::int))", {ids["C"].c_str()}));
+    EXPECT_EQ(scalar(withChild), "");
 }
 
 // Each filter of the journal and its relatives on the same operations.

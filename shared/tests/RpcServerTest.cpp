@@ -580,6 +580,43 @@ rpc::Answer answerOf(QTcpSocket& s)
 
 } // namespace
 
+// The answer to GetRecords written as head and packet is the same message;
+// the client takes the packet out of it as it is, one in chunks as well.
+TEST(RpcServer, RecordsAnswerCarriesItsEncodedPacketAsItIs)
+{
+    DataPacket packet;
+    packet.fields = {*FieldDef::fromNotation(u"id I"), *FieldDef::fromNotation(u"Name S20")};
+    packet.rows = {{1, QStringLiteral("Касса")}, {2, nullValue()}};
+    ProviderOutcome outcome;
+    outcome.packetBytes = PacketCodec::encode(packet);
+    const QByteArray whole = rpc::encodeProviderResult(7, ProviderOp::GetRecords, outcome);
+    EXPECT_EQ(whole, rpc::encodeRecordsAnswerHead(7, outcome.packetBytes.size()) + outcome.packetBytes);
+
+    rpc::Answer a = rpc::decodeAnswer(whole, ProviderOp::GetRecords, true);
+    EXPECT_TRUE(a.outcome.packetBytes.isEmpty());
+    QByteArray message = whole;
+    message.detach();
+    const char* inPlace = message.constData() + a.packetOffset;
+    rpc::takePacket(a, std::move(message));
+    EXPECT_EQ(a.outcome.packetBytes, outcome.packetBytes);
+    EXPECT_EQ(a.outcome.packetBytes.constData(), inPlace); // not copied
+    EXPECT_EQ(rpc::decodeAnswer(whole, ProviderOp::GetRecords).outcome.packet.rows, packet.rows);
+
+    QByteArray chunked;
+    cbor::Writer w(chunked);
+    w.startArray(3);
+    w.append(QLatin1String("result"));
+    w.append(quint64(7));
+    chunked.append(char(0x5f)); // a byte string in chunks
+    const qsizetype half = outcome.packetBytes.size() / 2;
+    w.append(outcome.packetBytes.left(half));
+    w.append(outcome.packetBytes.mid(half));
+    chunked.append(char(0xff));
+    rpc::Answer c = rpc::decodeAnswer(chunked, ProviderOp::GetRecords, true);
+    rpc::takePacket(c, std::move(chunked));
+    EXPECT_EQ(c.outcome.packetBytes, outcome.packetBytes);
+}
+
 TEST(RpcServer, SequenceNumbersAreTheWholeUnsignedRangeButZero)
 {
     ServerHost host;

@@ -1983,6 +1983,20 @@ struct KeyColumn {
         return {v[0], v[1]};
     }
 
+    // Whether the packed characters from position from are the whole rest of
+    // the text (no more than eight, none of them a zero that padding could
+    // stand for): then equal packs mean equal texts.
+    bool packedWhole(size_t i, qsizetype from) const
+    {
+        const QStringView t = texts[i];
+        if (t.size() - from > 8)
+            return false;
+        for (qsizetype k = from; k < t.size(); ++k)
+            if (t[k].unicode() == 0)
+                return false;
+        return true;
+    }
+
     // The key from a stored cell; false when the cell is to be read as a variant.
     bool putCell(size_t i, const CellStore& cells, quint32 row, int slot)
     {
@@ -2169,21 +2183,27 @@ void ClientDataSet::sortView(std::vector<RowData*>& rows) const
     };
     const KeyColumn& first = cols.front();
     std::vector<RowData*> sorted(n);
-    const auto run = [&](auto keyOf, auto compareKeys) {
+    // exactOf: whether a row's key alone orders it against another such key.
+    const auto run = [&](auto keyOf, auto compareKeys, auto exactOf) {
         using Key = decltype(keyOf(size_t(0)));
         struct Item {
             Key key;
             int idx;
             bool null;
+            bool exact;
         };
         std::vector<Item> items(n);
-        for (size_t i = 0; i < n; ++i)
-            items[i] = Item{first.nulls[i] ? Key{} : keyOf(i), int(i), bool(first.nulls[i])};
+        for (size_t i = 0; i < n; ++i) {
+            const bool null = first.nulls[i];
+            items[i] = Item{null ? Key{} : keyOf(i), int(i), null, !null && exactOf(i)};
+        }
         const bool desc = first.desc;
         std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
             int r;
             if (a.null || b.null)
                 r = a.null == b.null ? 0 : (a.null ? -1 : 1);
+            else if (a.exact && b.exact)
+                r = a.key < b.key ? -1 : (b.key < a.key ? 1 : 0);
             else
                 r = compareKeys(a.key, b.key, a.idx, b.idx);
             if (desc)
@@ -2196,6 +2216,7 @@ void ClientDataSet::sortView(std::vector<RowData*>& rows) const
             sorted[i] = rows[size_t(items[i].idx)];
     };
     const auto three = [](const auto& x, const auto& y, int, int) { return x < y ? -1 : (y < x ? 1 : 0); };
+    const auto whole = [](size_t) { return true; };
     switch (first.kind) {
     case KeyColumn::Text: {
         // Texts compare by eight characters after the part every key shares,
@@ -2206,20 +2227,22 @@ void ClientDataSet::sortView(std::vector<RowData*>& rows) const
                 if (x != y)
                     return x < y ? -1 : 1;
                 return compareSortText(first.texts[size_t(ix)], first.texts[size_t(iy)], first.ci);
-            });
+            },
+            [&](size_t i) { return first.packedWhole(i, common); });
         break;
     }
     case KeyColumn::Int:
-        run([&](size_t i) { return first.ints[i]; }, three);
+        run([&](size_t i) { return first.ints[i]; }, three, whole);
         break;
     case KeyColumn::Real:
-        run([&](size_t i) { return first.reals[i]; }, three);
+        run([&](size_t i) { return first.reals[i]; }, three, whole);
         break;
     case KeyColumn::Time:
-        run([&](size_t i) { return first.times[i]; }, three);
+        run([&](size_t i) { return first.times[i]; }, three, whole);
         break;
     case KeyColumn::Generic:
-        run([](size_t i) { return int(i); }, [&first](int x, int y, int, int) { return first.compare(x, y); });
+        run([](size_t i) { return int(i); }, [&first](int x, int y, int, int) { return first.compare(x, y); },
+            [](size_t) { return false; });
         break;
     }
     rows.swap(sorted);
