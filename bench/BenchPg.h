@@ -41,6 +41,22 @@ inline std::string scalar(PGconn* c, const std::string& sql)
     return v;
 }
 
+// The login "bench" (password "bench"), whose group holds every right in
+// every business: a user sees only the businesses his groups hold rights in.
+inline bool createBenchUser(PGconn* c)
+{
+    return execute(c,
+               "INSERT INTO users (login, password, lastname, firstname, middlename, id_uadm) VALUES "
+               "('bench', crypt('bench', gen_salt('bf', 4)), 'Б', 'Е', 'Н', true)")
+        && execute(c, "INSERT INTO user_group (name, isadmin) VALUES ('Замер', true)")
+        && execute(c,
+            "INSERT INTO group_right (id_group, id_business, id_func) SELECT g.id_group, b.id_business, f.id_func "
+            "FROM user_group g, business b, func f WHERE g.name = 'Замер'")
+        && execute(c,
+            "INSERT INTO user_group_member (id_group, id_user) SELECT g.id_group, u.id_user FROM user_group g, users u "
+            "WHERE g.name = 'Замер' AND u.login = 'bench'");
+}
+
 // A query's rows fetched in text with every value visited; the bytes read.
 inline qint64 fetchAllValues(PGconn* c, const std::string& sql)
 {

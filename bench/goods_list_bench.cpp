@@ -61,17 +61,7 @@ int generate(PGconn* c)
             + ") INSERT INTO goods (id_ctg_goods, name, barcode, price, id_measure) "
               "SELECT l.id_ctg_goods, 'Товар ' || n, 'BC' || n, n % 1000, "
             + measure + " FROM generate_series(1, 200000) n JOIN leaves l ON l.k = n % 4900");
-    scalar(c,
-        "INSERT INTO users (login, password, lastname, firstname, middlename, id_uadm) VALUES "
-        "('bench', crypt('bench', gen_salt('bf', 4)), 'Б', 'Е', 'Н', true)");
-    const std::string group
-        = scalar(c, "INSERT INTO user_group (name, isadmin) VALUES ('Замер', true) RETURNING id_group");
-    scalar(c,
-        "INSERT INTO group_right (id_group, id_business, id_func) SELECT " + group + ", " + bsn
-            + ", id_func FROM func");
-    scalar(c,
-        "INSERT INTO user_group_member (id_group, id_user) SELECT " + group
-            + ", id_user FROM users WHERE login = 'bench'");
+    bench::createBenchUser(c);
     scalar(c, "ANALYZE");
     return std::stoi(bsn);
 }

@@ -7,6 +7,9 @@
 #include "QrtValue.h"
 #include "RegistrySettings.h"
 #include "SelectedObj.h"
+#include "frCaNavigator.h"
+#include "frCntrAgentList.h"
+#include "frReprList.h"
 #include "frWare.h"
 #include "uAccsFrame.h"
 #include "uManufactFrame.h"
@@ -92,6 +95,65 @@ private:
     QVariant m_business;
 };
 
+// The counterparty navigator: counterparties with their representatives.
+class CounterpartyList : public CatalogueList {
+public:
+    explicit CounterpartyList(QWidget* parent)
+        : m_frame(new TfCaNavigator(parent))
+    {
+        m_frame->loadState(QStringLiteral("TEForm"));
+    }
+    QWidget* widget() override { return m_frame; }
+    void loadList(const QVariant& business, const QVariant& objectId, const QVariant& kind) override
+    {
+        if (kind.toInt() == ObjReprInCA && !isNullish(objectId) && objectId.toInt() != -1)
+            m_frame->InitForRepr(objectId, false, true, -1, true);
+        else
+            m_frame->InitNavigator(objectId, business, QVariant(), QVariant(), false, true, -1, true);
+    }
+    QVariant currentId() const override { return m_frame->GetCAID(); }
+    QString currentName() const override { return m_frame->GetCAName(); }
+    QVariant currentBusiness() const override { return m_frame->GetBusinessID(); }
+    bool currentRepr(QVariant& id, QString& name, QVariant& caName, QVariant& caId) const override
+    {
+        if (!m_frame->IsReprChosen())
+            return false;
+        id = m_frame->GetReprID();
+        name = m_frame->GetReprName();
+        caName = m_frame->GetCAName();
+        caId = m_frame->GetCAID();
+        return true;
+    }
+    QList<QWidget*> pickGrids() const override { return {m_frame->fCntrAgentList1->grid()}; }
+
+private:
+    TfCaNavigator* m_frame;
+};
+
+// The representatives of a business, whatever their counterparty.
+class RepresentativeList : public CatalogueList {
+public:
+    explicit RepresentativeList(QWidget* parent)
+        : m_frame(new TfReprList(parent))
+    {
+        m_frame->loadState(QStringLiteral("TEForm"));
+    }
+    QWidget* widget() override { return m_frame; }
+    void loadList(const QVariant& business, const QVariant& objectId, const QVariant&) override
+    {
+        m_business = business;
+        m_frame->LoadReprList(objectId, QVariant(), QVariant(), business, false, true);
+    }
+    QVariant currentId() const override { return m_frame->GetReprID(); }
+    QString currentName() const override { return m_frame->GetReprName(); }
+    QVariant currentBusiness() const override { return m_business; }
+    QList<QWidget*> pickGrids() const override { return {m_frame->grid()}; }
+
+private:
+    TfReprList* m_frame;
+    QVariant m_business;
+};
+
 template <class List> CatalogueListFactory factory()
 {
     return [](QWidget* parent) -> CatalogueList* { return new List(parent); };
@@ -104,6 +166,8 @@ void RegisterCatalogueLists(ClientRegistry& registry)
     registry.addCatalogueList(ObjAccount, factory<GroupedList<TAccsFrame, &TAccsFrame::InitAccs>>());
     registry.addCatalogueList(ObjWarehouse, factory<GroupedList<TWareHouseFrame, &TWareHouseFrame::InitWareHouses>>());
     registry.addCatalogueList(ObjManufact, factory<GroupedList<TManufactFrame, &TManufactFrame::InitManufacts>>());
+    registry.addCatalogueList(ObjContrAgent, factory<CounterpartyList>());
+    registry.addCatalogueList(ObjRepr, factory<RepresentativeList>());
     registry.addCatalogueList(ObjGoods, factory<GoodsList>());
 }
 

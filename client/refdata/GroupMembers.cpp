@@ -19,14 +19,20 @@ int objId(GroupObj kind)
 
 bool GroupNameFree(GroupObj kind, int business, const QString& name, const QVariant& ownId, int parent)
 {
+    if (kind == GroupObj::Counterparty)
+        return DM().call(QStringLiteral("UN_Check_CAGroup"), {business, name, ownId.isNull() ? QVariant(-1) : ownId})
+                   .result.toInt()
+            != -1;
     return DM().call(QStringLiteral("xxx_Group_Check_v2"), {objId(kind), business, name, ownId, parent}).result.toInt()
         != -1;
 }
 
 int GroupAdd(GroupObj kind, int business, const QString& name, bool showInRoot, int parent)
 {
-    const int id = DM().call(QStringLiteral("xxx_Group_Add_v2"), {objId(kind), business, name, showInRoot, parent})
-                       .result.toInt();
+    const int id = kind == GroupObj::Counterparty
+        ? DM().call(QStringLiteral("CAGroup_Add"), {business, name, showInRoot}).result.toInt()
+        : DM().call(QStringLiteral("xxx_Group_Add_v2"), {objId(kind), business, name, showInRoot, parent})
+              .result.toInt();
     if (id == -1)
         throw UserError(QStringLiteral("Ошибка при сохранении"));
     return id;
@@ -34,14 +40,19 @@ int GroupAdd(GroupObj kind, int business, const QString& name, bool showInRoot, 
 
 void GroupEdit(GroupObj kind, int group, const QString& name, bool showInRoot, int parent)
 {
-    if (DM().call(QStringLiteral("xxx_Group_Edit_v2"), {objId(kind), group, name, showInRoot, parent}).result.toInt()
-        == -1)
+    const int result = kind == GroupObj::Counterparty
+        ? DM().call(QStringLiteral("CAGroup_Edit"), {group, name, showInRoot}).result.toInt()
+        : DM().call(QStringLiteral("xxx_Group_Edit_v2"), {objId(kind), group, name, showInRoot, parent}).result.toInt();
+    if (result == -1)
         throw UserError(QStringLiteral("Ошибка при сохранении"));
 }
 
 void GroupDelete(GroupObj kind, int group)
 {
-    if (DM().call(QStringLiteral("xxx_Group_Del_v2"), {objId(kind), group}).result.toInt() == -1)
+    const int result = kind == GroupObj::Counterparty
+        ? DM().call(QStringLiteral("CAGroup_Del"), {group}).result.toInt()
+        : DM().call(QStringLiteral("xxx_Group_Del_v2"), {objId(kind), group}).result.toInt();
+    if (result == -1)
         throw UserError(QStringLiteral("Ошибка при удалении"));
 }
 
@@ -50,6 +61,10 @@ bool SetObjGroup(GroupObj kind, const QVariant& objectId, const QVariant& group)
     const bool none = group.isNull() || group.toInt() == kNoGroupNode;
     if (!none && !IsGroupId(group))
         throw UserError(QStringLiteral("Выбранный узел не является группой"));
+    if (kind == GroupObj::Counterparty)
+        return DM().call(QStringLiteral("ContrAgentSetGrp"), {objectId, none ? QVariant() : QVariant(group.toInt())})
+                   .result.toInt()
+            == 1;
     const QVariant sent = none ? QVariant(kNoGroupNode) : QVariant(group.toInt());
     return DM().call(QStringLiteral("xxx_SetGrp"), {objId(kind), objectId, sent}).result.toInt() == 1;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The server's group family (xxx_Group_* and xxx_SetGrp) for the four group
-// kinds. "No group" travels as -1; other special node ids never reach the
-// server.
+// kinds, and the counterparty groups' own members (UN_Check_CAGroup,
+// CAGroup_*, ContrAgentSetGrp). "No group" travels as -1 (Null to
+// ContrAgentSetGrp); other special node ids never reach the server.
 
 #include <QString>
 #include <QVariant>
@@ -13,8 +14,8 @@ namespace qrt::client {
 
 struct TNodeObj;
 
-// ObjID of the group family.
-enum class GroupObj { Account = 0, Representative = 1, Manufact = 2, Warehouse = 3 };
+// ObjID of the group family; counterparty groups have members of their own.
+enum class GroupObj { Counterparty = -1, Account = 0, Representative = 1, Manufact = 2, Warehouse = 3 };
 
 // True when no other group of the business (under the parent) has the name.
 bool GroupNameFree(GroupObj kind, int business, const QString& name, const QVariant& ownId, int parent = -1);

@@ -263,7 +263,10 @@ void TfEForm::nodeSelected()
             const bool ownKind = m_obj.ObjType == kind || (kind == ObjContrAgent && m_obj.ObjType == ObjReprInCA);
             const QVariant objectId = ownKind ? m_obj.ObjID : QVariant();
             if (p->shownBusiness != business || kind == ObjRepr) {
-                p->list->loadList(business, objectId, kind == ObjGoods ? m_preset : QVariant());
+                const QVariant preset = kind == ObjGoods                    ? m_preset
+                    : kind == ObjContrAgent && m_obj.ObjType == ObjReprInCA ? QVariant(int(ObjReprInCA))
+                                                                            : QVariant();
+                p->list->loadList(business, objectId, preset);
                 p->shownBusiness = business;
             }
         } else {

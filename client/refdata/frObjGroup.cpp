@@ -41,19 +41,30 @@ QList<TNodeObj> TfObjGroup::readGroups(int business)
     ClientDataSet groups;
     groups.setSource(&DM().caSource());
     groups.setProviderName(m_provider);
-    groups.setParam(u"@id_business", business);
+    setGroupParams(groups, business);
     groups.open();
+    const bool hasShowInRoot = groups.hasField(u"ShowInRoot");
     QList<TNodeObj> out;
     for (groups.first(); !groups.eof(); groups.next()) {
         TNodeObj node;
-        node.id = groups.value(u"id_Group");
+        node.id = groups.value(m_groupIdField);
         node.name = groups.asString(u"Name");
         node.count = int(groups.asInteger(u"Cnt"));
         node.business = business;
-        node.showInRoot = groups.asBoolean(u"ShowInRoot");
+        node.showInRoot = hasShowInRoot && groups.asBoolean(u"ShowInRoot");
         out << node;
     }
     return out;
+}
+
+void TfObjGroup::setGroupParams(ClientDataSet& groups, int business)
+{
+    groups.setParam(u"@id_business", business);
+}
+
+bool TfObjGroup::askGroupName(QString& name, bool& showInRoot)
+{
+    return InputGroupName(QStringLiteral("Группа"), name, showInRoot);
 }
 
 QString TfObjGroup::nodeText(const TNodeObj& node) const
@@ -75,7 +86,7 @@ void TfObjGroup::newGroup()
     DM().CheckRight(10);
     QString name;
     bool showInRoot = false;
-    if (!InputGroupName(QStringLiteral("Группа"), name, showInRoot))
+    if (!askGroupName(name, showInRoot))
         return;
     const int id = CreateGroup(m_kind, GetSelectedBusinessID(), name, showInRoot);
     refreshTree();
@@ -88,7 +99,7 @@ void TfObjGroup::editGroup()
     const TNodeObj node = *selectedNode();
     QString name = node.name;
     bool showInRoot = node.showInRoot;
-    if (!InputGroupName(QStringLiteral("Группа"), name, showInRoot))
+    if (!askGroupName(name, showInRoot))
         return;
     RenameGroup(m_kind, node.business.toInt(), node.id.toInt(), name, showInRoot);
     refreshTree();

@@ -3,6 +3,7 @@
 #include "ExecModal.h"
 #include "frAccGroup.h"
 #include "frMNGroup.h"
+#include "frReprGroup.h"
 #include "frWHGroup.h"
 #include "uMain.h"
 
@@ -36,6 +37,13 @@ QHash<int, KindEntry>& kinds()
         QHash<int, KindEntry> t;
         t.insert(TUnGroupSelect::WarehouseGroups, objGroupKind<TfWHGroup>());
         t.insert(TUnGroupSelect::ManufactGroups, objGroupKind<TfMNGroup>());
+        t.insert(TUnGroupSelect::ReprGroups,
+            {[](QWidget* parent) { return new TfReprGroup(parent); },
+                [](TGroupTreeFrame* frame, const QVariant& group, const QVariant& business, bool, bool toolBar,
+                    bool fullList, bool noGroup, int) {
+                    static_cast<TfReprGroup*>(frame)->LoadGroups(
+                        nullptr, group, business, false, toolBar, fullList, noGroup, -1);
+                }});
         t.insert(TUnGroupSelect::AccountGroups,
             {[](QWidget* parent) { return new TfAccGroup(parent); },
                 [](TGroupTreeFrame* frame, const QVariant& group, const QVariant& business, bool readOnly, bool toolBar,
@@ -78,6 +86,7 @@ void TUnGroupSelect::InitGroupSelect(int kind, const QVariant& group, const QVar
         return;
     m_kind = kind;
     m_frame = entry->make(this);
+    m_frame->setChangeDelay(0);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_frame, 1);
     connect(m_frame, &TGroupTreeFrame::selectionChanged, this, &TUnGroupSelect::updateOk);
     entry->load(m_frame, group, business, readOnly, toolBarVisible, showFullList, showNoGroup, extra);

@@ -24,7 +24,7 @@ public:
     using FrameFactory = std::function<TGroupTreeFrame*(QWidget* parent)>;
     using FrameLoader = std::function<void(TGroupTreeFrame* frame, const QVariant& group, const QVariant& business,
         bool readOnly, bool toolBarVisible, bool showFullList, bool showNoGroup, int extra)>;
-    // The trees of kinds built elsewhere (representative groups) register here.
+    // Trees of kinds built in other folders register here.
     static void registerKind(int kind, FrameFactory make, FrameLoader load);
 
     explicit TUnGroupSelect(QWidget* owner = nullptr);

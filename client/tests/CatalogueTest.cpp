@@ -136,14 +136,15 @@ TEST_F(CatalogueTest, PositionsOnAnObjectOfEachKindThroughItsLookup)
         int kind;
         const char* call;
         int listKind;
+        const char* preset; // the counterparty page learns whether the object is a representative
     };
     const Case cases[] = {
-        {ObjAccount, "UNSel_AccBsn(31,,)", 2},
-        {ObjWarehouse, "UNSel_WHBsn(31,,)", 3},
-        {ObjContrAgent, "UNSel_CABsn(31,,)", 5},
-        {ObjReprInCA, "UNSel_ReprBsn(31,false,,)", 5},
-        {ObjGoods, "UNSel_PL_GoodsInf(31)", 8},
-        {ObjRepr, "UNSel_ReprBsn(31,false,,)", 9},
+        {ObjAccount, "UNSel_AccBsn(31,,)", 2, ""},
+        {ObjWarehouse, "UNSel_WHBsn(31,,)", 3, ""},
+        {ObjContrAgent, "UNSel_CABsn(31,,)", 5, ""},
+        {ObjReprInCA, "UNSel_ReprBsn(31,false,,)", 5, "7"},
+        {ObjGoods, "UNSel_PL_GoodsInf(31)", 8, ""},
+        {ObjRepr, "UNSel_ReprBsn(31,false,,)", 9, ""},
     };
     server.answer = [](const QString& member, QVariantList& args) -> QVariant {
         if (member == u"UNSel_AccBsn" || member == u"UNSel_WHBsn") {
@@ -161,7 +162,7 @@ TEST_F(CatalogueTest, PositionsOnAnObjectOfEachKindThroughItsLookup)
         obj.ObjType = quint8(c.kind);
         frame.InitInBsn(obj, -13, 0x4 | 0x8 | 0x20 | 0x80 | 0x100 | 0x200);
         EXPECT_EQ(server.take(), QStringList({s(c.call)})) << c.kind;
-        EXPECT_EQ(loads, QStringList({QStringLiteral("%1:2:31:").arg(c.listKind)})) << c.kind;
+        EXPECT_EQ(loads, QStringList({QStringLiteral("%1:2:31:%2").arg(c.listKind).arg(c.preset)})) << c.kind;
         EXPECT_EQ(frame.TreeView1->currentItem()->parent()->text(0), s("Бизнес: Филиал")) << c.kind;
     }
 }

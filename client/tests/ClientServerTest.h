@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -221,6 +222,16 @@ protected:
         });
         dm.DataModuleCreate();
         ASSERT_FALSE(dm.loginFailed()) << name.toStdString();
+    }
+
+    // A new user "manager" in the demo group "Менеджеры" (no right 10), logged in.
+    void loginAsManager(TDM& dm)
+    {
+        PQclear(exec("INSERT INTO users (login, password, lastname, firstname) "
+                     "VALUES ('manager', crypt('Пароль менеджера', gen_salt('bf')), 'Менеджер', 'Тест')"));
+        PQclear(exec("INSERT INTO user_group_member (id_group, id_user) SELECT g.id_group, u.id_user "
+                     "FROM user_group g, users u WHERE g.name = 'Менеджеры' AND u.login = 'manager'"));
+        login(dm, QStringLiteral("manager"), QStringLiteral("Пароль менеджера"));
     }
 
     QStringList boxes;

@@ -328,12 +328,8 @@ TEST_F(GoodsWindows, GoodsCardSaves)
     }
 
     // A manager without right 10: the card does not open, the server writes nothing.
-    PQclear(exec("INSERT INTO users (login, password, lastname, firstname) "
-                 "VALUES ('manager', crypt('Пароль менеджера', gen_salt('bf')), 'Менеджер', 'Тест')"));
-    PQclear(exec("INSERT INTO user_group_member (id_group, id_user) SELECT g.id_group, u.id_user "
-                 "FROM user_group g, users u WHERE g.name = 'Менеджеры' AND u.login = 'manager'"));
     TDM dm;
-    login(dm, "manager", QStringLiteral("Пароль менеджера"));
+    loginAsManager(dm);
     if (HasFatalFailure())
         return;
     boxes.clear();

@@ -405,12 +405,8 @@ TEST_F(ObjLists, RightsAndTheCatalogueLists)
     }
     admin.closeConnections();
 
-    PQclear(exec("INSERT INTO users (login, password, lastname, firstname) "
-                 "VALUES ('manager', crypt('Пароль менеджера', gen_salt('bf')), 'Менеджер', 'Тест')"));
-    PQclear(exec("INSERT INTO user_group_member (id_group, id_user) SELECT g.id_group, u.id_user "
-                 "FROM user_group g, users u WHERE g.name = 'Менеджеры' AND u.login = 'manager'"));
     TDM dm;
-    login(dm, "manager", QStringLiteral("Пароль менеджера"));
+    loginAsManager(dm);
     if (HasFatalFailure())
         return;
     TWareHouseFrame list;

@@ -37,7 +37,7 @@ const char* const kRaiseInsteadOfSilentFailure
     = "UN_Check_CAGroup UN_Check_CA_ContrAgent UN_Check_CA_Repr UN_Check_Ctg_Ware UN_Check_Ware "
       "xxx_Group_Check_v2 BJ_TreeCheck APN_ObjDoIt GetINV_Form INV_GetFormPrice INV_ExtPrice Inv_TimeGet "
       "Inv_InvWare Inv_InvGoods UN_InvCalc Inv_GetMN SetUserGroups SetMeasureBusiness SetReplBusiness CurrencyAdd_2 "
-      "CurrencyEditRate Crn_URLAdd Crn_URLEdit";
+      "CurrencyEditRate Crn_URLAdd Crn_URLEdit ContrAgentAdd ContrAgentEdit ReprAdd ReprEdit";
 
 std::set<std::string> words(const char* text)
 {

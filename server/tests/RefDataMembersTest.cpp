@@ -95,9 +95,7 @@ TEST_F(RefDataMembersTest, CounterpartyWritesAnswerTheirCodes)
         {"CAGroup_Add", {101, "ПОКУПАТЕЛИ", false}, -1, "CA_CAGroup_Add Группа с таким названием уже существует"},
         {"CAGroup_Add", {102, "Покупатели", true}, 0, ""},
         {"ContrAgentAdd", {"Бета", 101, 501, false, kNull, kNull, kNull, false}, 0, ""},
-        {"ContrAgentAdd", {"бета", 101, kNull, false, kNull, kNull, kNull, false}, -1, "уже существует"},
         {"ContrAgentAdd", {"Бета", 102, -1, false, kNull, kNull, kNull, false}, 0, ""},
-        {"ContrAgentAdd", {"Гамма", 101, -2, false, kNull, kNull, kNull, false}, -1, "не является группой"},
         {"ContrAgentEdit", {601, "Альфа-2", 101, 501, true, false, kNull, "Адрес", kNull, false}, 1, ""},
         {"UN_Check_CA_ContrAgent", {101, "альфа-2", 601}, 1, ""},
         {"UN_Check_CA_ContrAgent", {101, "БЕТА", 601}, -1, ""},
@@ -115,11 +113,17 @@ TEST_F(RefDataMembersTest, CounterpartyWritesAnswerTheirCodes)
         else
             EXPECT_TRUE(entries.empty()) << c.member << ": " << log().toStdString();
     }
+    // Refused counterparty writes raise the database's reason, so a card can show it.
+    EXPECT_TRUE(
+        errorOf("ContrAgentAdd", {"бета", 101, kNull, false, kNull, kNull, kNull, false}).contains("уже существует"));
+    EXPECT_TRUE(errorOf("ContrAgentAdd", {"Гамма", 101, -2, false, kNull, kNull, kNull, false})
+                    .contains("не является группой"));
     EXPECT_EQ(value("SELECT count(*) FROM contragent WHERE lower(name) = 'бета'"), "2");
     EXPECT_EQ(value("SELECT isown::text || addr FROM contragent WHERE id_contragent = 601"), "trueАдрес");
 
     login("guest", "Пароль-3");
-    EXPECT_EQ(callInt("ContrAgentAdd", {"Дельта", 101, kNull, false, kNull, kNull, kNull, false}), -1);
+    EXPECT_TRUE(
+        errorOf("ContrAgentAdd", {"Дельта", 101, kNull, false, kNull, kNull, kNull, false}).contains("нет прав"));
     EXPECT_TRUE(log().contains(u"нет прав")) << log().toStdString();
     EXPECT_EQ(callInt("CAGroup_Edit", {501, "Чужие", false}), -1);
     EXPECT_EQ(value("SELECT name FROM ca_group WHERE id_cagroup = 501"), "Поставщики");

@@ -103,8 +103,10 @@ bool TCardFrame::saveCard()
         postRecord();
         id = writeToServer();
     });
-    if (saved)
+    if (saved) {
         m_id = id;
+        savedToServer();
+    }
     return saved;
 }
 

@@ -61,6 +61,8 @@ protected:
     // The server calls of the save, inside the transaction; a refusal throws
     // (UserError with the reason). Returns the saved record's id.
     virtual QVariant writeToServer() = 0;
+    // After the transaction committed (detail lists forget their changes).
+    virtual void savedToServer() { }
 
     // Shows "Введены не все данные" with the error icon and the text, puts the
     // focus on the control and gives false.

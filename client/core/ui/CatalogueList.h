@@ -21,7 +21,8 @@ public:
     // The list's widget; the catalogue's page owns it.
     virtual QWidget* widget() = 0;
     // Loads the business's list standing on the object (Null: none); the
-    // goods list also takes the preset of its caller.
+    // goods list also takes the preset of its caller, the counterparty
+    // navigator 7 when the object is a representative.
     virtual void loadList(const QVariant& business, const QVariant& objectId, const QVariant& preset) = 0;
     // The current object: its id (Null when none), name and business (Null
     // when the row names none).

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -142,28 +143,47 @@ TGroupTreeFrame::TGroupTreeFrame(QWidget* parent)
         updateAllActions();
         m_popup->popup(m_tree->viewport()->mapToGlobal(p));
     });
-    connect(
-        m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-            // Group nodes show the open folder while selected.
-            for (QTreeWidgetItem* item : {previous, current})
-                if (item && asNode(item)->isGroupLevel && IsGroupId(asNode(item)->node.id))
-                    item->setIcon(0, nodeIcon(item == current ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
-            updateAllActions();
-            emit selectionChanged();
-        });
+    m_changeTimer = new QTimer(this);
+    m_changeTimer->setSingleShot(true);
+    m_changeTimer->setInterval(0);
+    connect(m_changeTimer, &QTimer::timeout, this, &TGroupTreeFrame::selectionChanged);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, &TGroupTreeFrame::selectionMoved);
 }
 
 TGroupTreeFrame::~TGroupTreeFrame() = default;
 
+void TGroupTreeFrame::selectionMoved(QTreeWidgetItem* current, QTreeWidgetItem* previous)
+{
+    // Group nodes show the open folder while selected.
+    for (QTreeWidgetItem* item : {previous, current})
+        if (item && asNode(item)->isGroupLevel && IsGroupId(asNode(item)->node.id))
+            item->setIcon(0, nodeIcon(item == current ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
+    updateAllActions();
+    if (m_changeTimer->interval() == 0)
+        emit selectionChanged();
+    else
+        m_changeTimer->start();
+}
+
+void TGroupTreeFrame::setChangeDelay(int ms)
+{
+    m_changeTimer->setInterval(ms);
+}
+
 void TGroupTreeFrame::loadTree(const GroupTreeLoad& load)
 {
-    if (!sameId(load.business, m_business)) {
-        m_load = load;
-        m_business = load.business;
-        m_toolBar->setVisible(load.toolBarVisible);
-        rebuild();
-    }
+    if (!sameId(load.business, m_business))
+        reloadTree(load);
     SelectGroup(load.group);
+    updateAllActions();
+}
+
+void TGroupTreeFrame::reloadTree(const GroupTreeLoad& load)
+{
+    m_load = load;
+    m_business = load.business;
+    m_toolBar->setVisible(load.toolBarVisible);
+    rebuild();
     updateAllActions();
 }
 
@@ -175,6 +195,7 @@ void TGroupTreeFrame::refreshTree()
     m_load.showNoGroup = true;
     m_load.userFilter = -1;
     m_load.excludedGroup = QVariant();
+    m_load.extraNodes = allExtraNodes();
     rebuild();
     if (hadSelection)
         SelectGroup(selected);
@@ -188,12 +209,11 @@ void TGroupTreeFrame::rebuild()
     m_tree->clear();
     const int business = m_business.isNull() ? -1 : m_business.toInt();
     if (business == kAllBusinesses) {
-        QList<TBsnObj> list;
-        DM().LoadBsnList(list, DM().userId(), m_load.userFilter.toInt() == -1 ? QVariant() : m_load.userFilter);
-        if (list.size() == 1) {
-            addGroupLevel(nullptr, list.first().ID.toInt());
+        DM().LoadBsnList(m_bsnList, DM().userId(), m_load.userFilter.toInt() == -1 ? QVariant() : m_load.userFilter);
+        if (m_bsnList.size() == 1) {
+            addGroupLevel(nullptr, m_bsnList.first().ID.toInt());
         } else {
-            for (const TBsnObj& bsn : std::as_const(list)) {
+            for (const TBsnObj& bsn : m_rootsFromFullList ? DM().bsnList() : std::as_const(m_bsnList)) {
                 auto* node = new GroupNode(bsn);
                 node->setText(0, bsn.Name);
                 node->setIcon(0, nodeIcon(QStyle::SP_ComputerIcon));
@@ -210,13 +230,8 @@ void TGroupTreeFrame::rebuild()
 
 void TGroupTreeFrame::addGroupLevel(QTreeWidgetItem* under, int business)
 {
-    if (m_load.showNoGroup) {
-        TNodeObj none;
-        none.id = kNoGroupNode;
-        none.name = QStringLiteral("Без группы");
-        none.business = business;
-        addNode(under, none);
-    }
+    if (m_load.showNoGroup)
+        addSpecialNode(under, kNoGroupNode, business);
     QList<TNodeObj> groups = readGroups(business);
     if (IsGroupId(m_load.excludedGroup) && m_load.excludedGroup.toInt() > 0)
         for (TNodeObj& group : groups)
@@ -227,13 +242,24 @@ void TGroupTreeFrame::addGroupLevel(QTreeWidgetItem* under, int business)
         for (const TNodeObj& group : groups)
             addNode(under, group);
     }
-    if (m_load.showFullList) {
-        TNodeObj all;
-        all.id = kFullListNode;
-        all.name = QStringLiteral("Полный список");
-        all.business = business;
-        addNode(under, all);
-    }
+    if (m_load.showFullList)
+        addSpecialNode(under, kFullListNode, business);
+    for (int id : std::as_const(m_load.extraNodes))
+        addSpecialNode(under, id, business);
+}
+
+void TGroupTreeFrame::addSpecialNode(QTreeWidgetItem* under, int id, int business)
+{
+    TNodeObj node;
+    node.id = id;
+    node.name = specialNodeText(id);
+    node.business = business;
+    addNode(under, node);
+}
+
+QString TGroupTreeFrame::specialNodeText(int id) const
+{
+    return id == kNoGroupNode ? QStringLiteral("Без группы") : QStringLiteral("Полный список");
 }
 
 // Places every group whose parent is the value under the node, and its
@@ -329,11 +355,12 @@ void TGroupTreeFrame::SelectGroup(const QVariant& id)
     }
 }
 
+// Only a group or "Без группы" takes a row: other special nodes are no group to store.
 bool TGroupTreeFrame::canDropOn(QTreeWidgetItem* item, const QObject* source) const
 {
     const TNodeObj* node = nodeOf(item);
     DataGrid* grid = m_load.listGrid;
-    if (!node || !grid || source != grid->view() || sameId(node->id, kFullListNode))
+    if (!node || !grid || source != grid->view() || !(IsGroupId(node->id) || sameId(node->id, kNoGroupNode)))
         return false;
     ClientDataSet* ds = grid->dataSet();
     if (!ds || !ds->isActive() || ds->isEmpty())

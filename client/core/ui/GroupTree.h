@@ -3,10 +3,13 @@
 // The base of the group trees of reference data: the groups of one business,
 // or of every business of the user under a node per business, with the
 // special nodes "Без группы" (-1) first and "Полный список" (-2) last, nested
-// groups under their parents, the tree's actions on a tool bar and a pop-up
-// menu, and the list grid whose current row may be dropped onto a group. A
-// tree declares how it reads its groups, how a node is titled, what its
-// actions do and what a drop does.
+// groups under their parents, further special nodes a tree names after them,
+// the tree's actions on a tool bar and a pop-up menu, and the list grid whose
+// current row may be dropped onto a group or "Без группы". A tree declares how
+// it reads its groups, how a node is titled, what its actions do and what a
+// drop does.
+
+#include "SharedHelpers.h"
 
 #include <QList>
 #include <QVariant>
@@ -16,6 +19,7 @@
 
 class QAction;
 class QMenu;
+class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -56,6 +60,8 @@ struct GroupTreeLoad {
     QVariant userFilter = -1; // a right id for the business list, -1 none
     // A group that, with every group below it, may not be chosen; 0 or less none.
     QVariant excludedGroup;
+    // Special nodes after "Полный список", by their negative ids.
+    QList<int> extraNodes;
 };
 
 // The load of a tree from the loading routines' arguments.
@@ -77,6 +83,14 @@ public:
     // Stores the options and rebuilds the tree when the business differs
     // from the loaded one; then selects the group.
     void loadTree(const GroupTreeLoad& load);
+    // Stores the options and rebuilds the tree whatever was loaded; selects nothing.
+    void reloadTree(const GroupTreeLoad& load);
+    // The grid whose current row may be dropped onto the tree.
+    void setListGrid(DataGrid* grid) { m_load.listGrid = grid; }
+    // Delay of selectionChanged after the selection moves; 0 (the default) emits at once.
+    void setChangeDelay(int ms);
+    // The user's businesses of the last load for all businesses.
+    const QList<TBsnObj>& loadedBusinessList() const { return m_bsnList; }
     // Rebuilds the loaded business with both special nodes and no user
     // filter and nothing excluded, keeping list grid, read-only flag and
     // tool bar; then selects the group that was selected.
@@ -99,8 +113,8 @@ public:
     bool readOnly() const { return m_load.readOnly; }
     DataGrid* listGrid() const { return m_load.listGrid; }
 
-    // Drop of the list grid's current row: accepted over a group-level node
-    // other than "Полный список" of the row's business, coming from the list grid.
+    // Drop of the list grid's current row: accepted over a stored group or
+    // "Без группы" of the row's business, coming from the list grid.
     bool canDropOn(QTreeWidgetItem* item, const QObject* source) const;
     void dropOn(QTreeWidgetItem* item);
     static const TNodeObj* nodeOf(const QTreeWidgetItem* item);
@@ -116,6 +130,10 @@ protected:
     virtual QString nodeText(const TNodeObj& node) const { return node.name; }
     // Groups placed under their parents (else flat, parents ignored).
     virtual bool nested() const { return false; }
+    // The text of a special node: "Без группы", "Полный список" by default.
+    virtual QString specialNodeText(int id) const;
+    // Every further special node the tree has; a refresh shows them all.
+    virtual QList<int> allExtraNodes() const { return {}; }
     // Moves the list grid's current row into the node's group.
     virtual void dropRow(const TNodeObj& node) = 0;
     // Enables the actions after a load or a selection change.
@@ -126,11 +144,16 @@ protected:
     void updateAllActions();
     // Removes the selected node with its subtree.
     void removeSelectedNode();
+    // For all businesses the root nodes come from the data module's full
+    // business list instead of the list the right leaves.
+    void setRootsFromFullList(bool on) { m_rootsFromFullList = on; }
 
 private:
     void rebuild();
     void addGroupLevel(QTreeWidgetItem* under, int business);
     QTreeWidgetItem* addNode(QTreeWidgetItem* under, const TNodeObj& node);
+    void addSpecialNode(QTreeWidgetItem* under, int id, int business);
+    void selectionMoved(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void placeChildren(QTreeWidgetItem* under, const QList<TNodeObj>& groups, const QVariant& parent, int depth);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -139,6 +162,9 @@ private:
     QMenu* m_popup = nullptr;
     GroupTreeLoad m_load;
     QVariant m_business = -1; // -1 at creation: a first load of -1 loads nothing
+    QList<TBsnObj> m_bsnList;
+    bool m_rootsFromFullList = false;
+    QTimer* m_changeTimer = nullptr;
 };
 
 // The grid starts dragging its current row when the mouse moves with the

@@ -4,6 +4,7 @@
 #include "BsnSelector.h"
 #include "DataGrid.h"
 #include "DataSetHelpers.h"
+#include "DialogService.h"
 #include "GridFilter.h"
 #include "GridLayout.h"
 #include "RegistrySettings.h"
@@ -11,6 +12,8 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QTableView>
@@ -88,6 +91,11 @@ int TListFrame::selectedBusiness() const
     return id.toInt() > 0 ? id.toInt() : -1;
 }
 
+QVariant TListFrame::currentValue(QStringView field) const
+{
+    return m_cds.isActive() && !m_cds.isEmpty() ? m_cds.value(field) : QVariant();
+}
+
 void TListFrame::setToolBarVisible(bool on)
 {
     m_toolBar->setVisible(on);
@@ -155,6 +163,63 @@ void TListFrame::addBusinessSelector(const QVariant& right)
     m_top->insertWidget(0, m_bsn);
     connect(m_bsn, &TfBsnSelector::businessChosen, this,
         [this](const QVariant& id) { ActionGuard::run([this, id] { businessChosen(id); }); });
+}
+
+void TListFrame::addNameFilter(const QString& field)
+{
+    if (m_nameEdit)
+        return;
+    m_nameField = field;
+    m_nameEdit = new QLineEdit(this);
+    m_nameEdit->setObjectName(QStringLiteral("FilterEdit"));
+    auto* panel = new QHBoxLayout;
+    panel->addWidget(new QLabel(QStringLiteral("Наименование:"), this));
+    panel->addWidget(m_nameEdit, 1);
+    static_cast<QVBoxLayout*>(layout())->insertLayout(1, panel);
+    connect(m_nameEdit, &QLineEdit::textChanged, this, [this] { applyNameFilter(); });
+}
+
+void TListFrame::applyNameFilter()
+{
+    const QString text = m_nameEdit->text().trimmed();
+    m_cds.disableControls();
+    m_cds.setFiltered(false);
+    if (!text.isEmpty()) {
+        FilterCondition c;
+        c.field = m_nameField;
+        c.op = FilterOp::Contains;
+        c.values = {text};
+        c.caseInsensitive = true;
+        m_cds.setFilter(FilterExpr::where(c));
+        m_cds.setFiltered(true);
+    }
+    m_cds.enableControls();
+    updateActions();
+}
+
+void TListFrame::deleteRows(const QString& member, const QString& questionOne, const QString& questionMany)
+{
+    const int marked = m_grid->markedCount();
+    if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"),
+            marked == 0 ? questionOne : questionMany.arg(marked), true, QMessageBox::Question, this))
+        return;
+    int deleted = 0;
+    const auto reread = [this] {
+        m_grid->clearMarks();
+        refreshKeepPos();
+    };
+    try {
+        m_grid->forEachMarkedOrCurrent([&] {
+            DM().call(member, {int(m_cds.asInteger(m_keyField))});
+            ++deleted;
+        });
+    } catch (const std::exception& e) {
+        reread();
+        if (deleted > 0)
+            throw UserError(ActionGuard::errorText(e) + QStringLiteral("\nУдалено до ошибки: %1").arg(deleted));
+        throw;
+    }
+    reread();
 }
 
 void TListFrame::loadState(const QString& hostName)

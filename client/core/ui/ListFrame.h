@@ -19,6 +19,7 @@
 
 class QAction;
 class QHBoxLayout;
+class QLineEdit;
 class QMenu;
 class QSplitter;
 class QToolBar;
@@ -71,6 +72,12 @@ public:
     // Puts the remembered business into the selector.
     void chooseRememberedBusiness();
 
+    // The field of the current record; Null while the list is closed or empty.
+    QVariant currentValue(QStringView field) const;
+
+    // The edit of the name filter (nullptr without one).
+    QLineEdit* nameFilterEdit() const { return m_nameEdit; }
+
 protected:
     // --- what a list window declares --------------------------------------
     // The provider of the application server and the key field of a record.
@@ -84,6 +91,14 @@ protected:
     // The business selector "Бизнес:" at the left of the tool bar, listing
     // the businesses that grant the right (all when null).
     void addBusinessSelector(const QVariant& right = QVariant());
+    // The panel "Наименование:" above the grid: a row passes while the
+    // trimmed text occurs in the field, without letter case.
+    void addNameFilter(const QString& field);
+    // Asks to delete (questionMany with the number of marked rows, questionOne
+    // when none is marked), calls the member with the key of each marked row
+    // or of the current one, and re-reads; a refusal after several rows went
+    // adds how many were deleted before it.
+    void deleteRows(const QString& member, const QString& questionOne, const QString& questionMany);
 
     // --- state ------------------------------------------------------------
     // Chooses the business of the list: -1 takes the remembered business,
@@ -100,6 +115,7 @@ protected:
 private:
     void saveState();
     void runDefaultAction();
+    void applyNameFilter();
 
     ClientDataSet m_cds;
     QString m_keyField;
@@ -114,6 +130,8 @@ private:
     QMenu* m_popup = nullptr;
     QAction* m_default = nullptr;
     QList<std::pair<QAction*, std::function<bool()>>> m_rules;
+    QLineEdit* m_nameEdit = nullptr;
+    QString m_nameField;
 };
 
 } // namespace qrt::client

@@ -1,0 +1,41 @@
+#pragma once
+
+// The counterparty picker "Выбор контрагента" over the counterparty
+// navigator; a double click on a counterparty picks it.
+
+#include <QDialog>
+#include <QVariant>
+
+class QLabel;
+class QPushButton;
+
+namespace qrt::client {
+
+struct TSelectedObj;
+class TfCaNavigator;
+
+class TCASelector : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TCASelector(QWidget* owner = nullptr);
+    ~TCASelector() override;
+
+    QLabel* lbPrompt = nullptr;
+    QLabel* lbChosen = nullptr;
+    TfCaNavigator* fCaNavigator1 = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void caRowChanged();
+};
+
+// True on OK with the chosen counterparty's id, name, business and kind 5;
+// Cancel leaves sel as it was. A Null business means all of the user's.
+bool SelectContrAgent(
+    QWidget* owner, TSelectedObj& sel, const QVariant& disabled, const QVariant& business, int rightId);
+
+} // namespace qrt::client

@@ -1,0 +1,36 @@
+#pragma once
+
+// The dialog "Комментарий": the type (undetermined, positive, negative) and
+// the text of one comment, and EditComment.
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class QRadioButton;
+
+namespace qrt::client {
+
+class TComment : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TComment(QWidget* owner = nullptr);
+
+    QRadioButton* rbNone = nullptr; // "Не определен", 0
+    QRadioButton* rbGood = nullptr; // "Положительный", 1
+    QRadioButton* rbBad = nullptr; // "Отрицательный", -1
+    QPlainTextEdit* mmComment = nullptr;
+
+    void setComment(int type, const QString& text, int maxLength);
+    int commentType() const;
+    QString commentText() const;
+
+private:
+    void okClick();
+    int m_maxLength = 255;
+};
+
+// True on OK with the type and the text; maxLength limits the text.
+bool EditComment(int& type, QString& text, int maxLength);
+
+} // namespace qrt::client
