@@ -24,7 +24,7 @@ LANGUAGE sql STABLE AS $$
       AND (p_disabled IS NOT FALSE OR NOT c.disabled)
       AND (p_isown IS NULL OR c.isown = p_isown)
       AND ref_group_match(p_id_cagroup, c.id_cagroup)
-      AND ref_ca_visible(c.id_contragent)
+      AND ((SELECT NOT qrt_user_limited()) OR ref_ca_visible(c.id_contragent))
     ORDER BY c.name COLLATE "ru-x-icu", c.id_contragent
 $$;
 
@@ -129,7 +129,7 @@ LANGUAGE sql STABLE AS $$
           END
       AND (p_disabled IS NOT FALSE OR NOT r.disabled)
       AND ref_group_match(p_id_group, r.id_repr_group)
-      AND ref_ca_visible(r.id_contragent)
+      AND ((SELECT NOT qrt_user_limited()) OR ref_ca_visible(r.id_contragent))
     ORDER BY ref_repr_name(r.name, r.lastname, r.firstname, r.middlename) COLLATE "ru-x-icu", r.id_repr
 $$;
 
