@@ -80,43 +80,13 @@ public:
     }
 };
 
-class FilterThread {
-public:
-    FilterThread()
-    {
-        m_thread.start();
-        m_context->moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            m_context,
-            [this] {
-                m_server = new RpcServer;
-                m_server->registerClass(
-                    QStringLiteral("Mervane.Mervix"), [](const RpcPeer&) { return std::make_unique<FilterStandIn>(); });
-                m_server->listen(QHostAddress::LocalHost, 0);
-                m_port = m_server->serverPort();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~FilterThread()
-    {
-        QMetaObject::invokeMethod(
-            m_context,
-            [this] {
-                delete m_server;
-                delete m_context;
-            },
-            Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    QThread m_thread;
-    QObject* m_context = new QObject;
-    RpcServer* m_server = nullptr;
-    quint16 m_port = 0;
-};
+// The filter server's stand-in on a thread of its own.
+bool serveFilterStandIn(RpcServer& server, QString*)
+{
+    server.registerClass(
+        QStringLiteral("Mervane.Mervix"), [](const RpcPeer&) { return std::make_unique<FilterStandIn>(); });
+    return server.listen(QHostAddress::LocalHost, 0);
+}
 
 // Each round's seconds: setup untimed, then fn timed.
 std::vector<double> roundsOf(int rounds, const std::function<void(int)>& setup, const std::function<void(int)>& fn)
@@ -306,7 +276,7 @@ int main(int argc, char** argv)
     int status = 0;
     {
         bench::QortServerThread qort(db);
-        FilterThread filter;
+        bench::ServerThread filter(serveFilterStandIn);
         if (qort.port() == 0 || filter.port() == 0) {
             std::fprintf(stderr, "goods_list_bench: %s\n", qPrintable(qort.error()));
             status = 1;

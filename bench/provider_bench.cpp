@@ -6,6 +6,7 @@
 
 #include "BenchPg.h"
 #include "BenchRatio.h"
+#include "BenchServerThread.h"
 #include "ClientDataSet.h"
 #include "PgSession.h"
 #include "ProviderEngine.h"
@@ -188,43 +189,11 @@ void BM_EngineRead(benchmark::State& state)
 BENCHMARK(BM_EngineRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // An in-process server on its own thread serving BenchObject.
-class BenchServer {
-public:
-    BenchServer()
-    {
-        m_context->moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            m_context,
-            [this] {
-                m_server = new RpcServer;
-                m_server->registerClass(
-                    QString::fromLatin1(kClass), [](const RpcPeer&) { return std::make_unique<BenchObject>(); });
-                m_server->listen(QHostAddress::LocalHost, 0);
-                m_port = m_server->serverPort();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~BenchServer()
-    {
-        QMetaObject::invokeMethod(
-            m_context,
-            [this] {
-                delete m_server;
-                delete m_context;
-            },
-            Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    QThread m_thread;
-    QObject* m_context = new QObject;
-    RpcServer* m_server = nullptr;
-    quint16 m_port = 0;
-};
+bool serveBenchObject(RpcServer& server, QString*)
+{
+    server.registerClass(QString::fromLatin1(kClass), [](const RpcPeer&) { return std::make_unique<BenchObject>(); });
+    return server.listen(QHostAddress::LocalHost, 0);
+}
 
 // A client: the connection, the provider source and the data set.
 struct BenchClient {
@@ -257,7 +226,7 @@ void BM_ProviderRead(benchmark::State& state)
         state.SkipWithError("no database cluster (QRT_PGHOST/QRT_PGPORT): skipped");
         return;
     }
-    BenchServer server;
+    bench::ServerThread server(serveBenchObject);
     BenchClient client(server.port());
     for (auto _ : state)
         if (client.open() != kRows)
@@ -309,7 +278,7 @@ void reportRatio()
 {
     if (!prepare())
         return;
-    BenchServer server;
+    bench::ServerThread server(serveBenchObject);
     BenchClient client(server.port());
     PGconn* conn = connectRaw(cluster().dbname);
     client.open();
