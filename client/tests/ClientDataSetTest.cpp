@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 using namespace qrt;
@@ -550,6 +552,91 @@ TEST(ClientDataSetSort, TiesOnShortTextsFallToTheNextKey)
     for (int r = 0; r < ds.recordCount(); ++r)
         got.append(ds.valueAt(r, 0).toInt());
     EXPECT_EQ(got, (QList<int>{4, 1, 6, 2, 0, 3, 5}));
+}
+
+// Keys at the edges of their kinds, each sorted alone and before a tie-breaking
+// key, both ways: the order compareValues gives, equal keys in natural order.
+// Covers -0 and 0, infinities, NaN, the least 64-bit integer, decimals past 64
+// bits, and a text equal to the beginning every text shares beside Null.
+TEST(ClientDataSetSort, EdgeKeysOrderAsCompareValues)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const qint64 least = std::numeric_limits<qint64>::min();
+    struct Column {
+        const char* notation;
+        QVariantList values;
+    };
+    const Column columns[] = {
+        {"F F", {0.0, -0.0, nullValue(), -inf, inf, 1e308, -1e-300, 0.0, -0.0, 2.5, nullValue(), -inf}},
+        {"F F", {1.0, std::nan(""), 0.5, 1.0, 3.0, std::nan(""), -1.0, 0.5, 1.0, 2.0, nullValue(), 1.0}},
+        {"L LI",
+            {QVariant(least), QVariant(qint64(-1)), nullValue(), QVariant(std::numeric_limits<qint64>::max()),
+                QVariant(least), QVariant(qint64(0)), QVariant(qint64(-1)), nullValue(), QVariant(qint64(5)),
+                QVariant(qint64(0)), QVariant(least), QVariant(qint64(7))}},
+        {"B BCD30.2",
+            {dec("123456789012345678901.25"), dec("-1.5"), nullValue(), dec("0"), dec("-1.50"), dec("2"),
+                dec("-123456789012345678901.25"), dec("0.01"), nullValue(), dec("2.00"), dec("0"), dec("3")}},
+        {"T S10",
+            {s("ab"), s("abc"), nullValue(), s("ab"), s("abd"), nullValue(), s("ab"), s("abc"), s("abe"), s("ab"),
+                s("abc"), nullValue()}},
+        {"D DT",
+            {QVariant(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC)), nullValue(), QVariant(QDate(2023, 12, 31)),
+                QVariant(QDateTime(QDate(1900, 1, 1), QTime(1, 0), Qt::UTC)), QVariant(QDate(2024, 1, 1)), nullValue(),
+                QVariant(QDate(2023, 12, 31)), QVariant(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC)),
+                QVariant(QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC)), QVariant(QDate(1900, 1, 1)), nullValue(),
+                QVariant(QDate(2024, 1, 2))}},
+    };
+    const int rows = int(columns[0].values.size());
+    DataPacket p;
+    p.fields = {fd("id I"), fd("Tie I")};
+    for (const Column& c : columns)
+        p.fields.append(fd(c.notation));
+    p.fields[2].name = QStringLiteral("F1");
+    p.fields[3].name = QStringLiteral("F2");
+    for (int r = 0; r < rows; ++r) {
+        Row row{r, (r * 7) % 3};
+        for (const Column& c : columns)
+            row.append(c.values[r]);
+        p.rows.append(row);
+    }
+    ClientDataSet ds;
+    ds.open(p);
+    for (int col = 2; col < p.fields.size(); ++col)
+        for (const bool tie : {false, true})
+            for (const bool desc : {false, true}) {
+                if (col == 3)
+                    continue; // NaN orders no way compareValues can state; see below
+                QList<SortField> sort{{p.fields[col].name, desc}};
+                if (tie)
+                    sort.append({QStringLiteral("Tie"), true});
+                QList<int> want(rows);
+                std::iota(want.begin(), want.end(), 0);
+                std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
+                    for (const SortField& f : sort) {
+                        const int i = f.field == QStringLiteral("Tie") ? 1 : col;
+                        const int c = compareValues(p.rows[a][i], p.rows[b][i], true);
+                        if (c != 0)
+                            return f.descending ? c > 0 : c < 0;
+                    }
+                    return false;
+                });
+                ds.setSort(sort);
+                QList<int> got;
+                for (int r = 0; r < rows; ++r)
+                    got.append(ds.valueAt(r, 0).toInt());
+                EXPECT_EQ(got, want) << p.fields[col].name.toStdString() << (tie ? " with a tie key" : "")
+                                     << (desc ? " descending" : "");
+            }
+    // A key holding NaN still sorts every row once, Null first.
+    ds.setSort({{QStringLiteral("F2")}, {QStringLiteral("id")}});
+    QList<int> got;
+    for (int r = 0; r < rows; ++r)
+        got.append(ds.valueAt(r, 0).toInt());
+    EXPECT_EQ(got.first(), 10);
+    std::sort(got.begin(), got.end());
+    QList<int> all(rows);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(got, all);
 }
 
 // ---- computed fields and aggregates ---------------------------------------------------

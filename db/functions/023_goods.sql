@@ -46,7 +46,10 @@ $$;
 
 -- Goods: "@id_Ctg_Goods" an id those held directly by that category, NULL every item
 -- of the business selector ("Все товары"), -13 the items not yet reviewed there
--- ("Не проверенные"), another negative id none.
+-- ("Не проверенные"), another negative id none. Over a whole business the scope is a
+-- filter on the item's category (a hash of the scope's categories, built once), not a
+-- join: the list keeps the order of the name index with one look-up per row; one
+-- category is checked against the scope once.
 CREATE OR REPLACE FUNCTION "PL_GoodsGetList"(p_id_ctg_goods integer DEFAULT NULL,
                                              p_disabled boolean DEFAULT NULL,
                                              p_id_business integer DEFAULT NULL)
@@ -59,15 +62,18 @@ LANGUAGE sql STABLE AS $$
            g.id_main, g.id_measure, m.name, g.gtd, g.country, g.docnomcode, g.docpricecode, g.docart,
            g.docnumber, g.id_currency
     FROM goods g
-    JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods
     LEFT JOIN measure m ON m.id_measure = g.id_measure
-    WHERE c.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
-      AND (p_disabled IS NOT FALSE OR NOT g.disabled)
+    WHERE (p_disabled IS NOT FALSE OR NOT g.disabled)
       AND CASE
-              WHEN p_id_ctg_goods IS NULL THEN true
-              WHEN p_id_ctg_goods = -13 THEN g.unchecked
+              WHEN p_id_ctg_goods IS NULL OR p_id_ctg_goods = -13 THEN
+                  (p_id_ctg_goods IS NULL OR g.unchecked)
+                  AND (g.id_ctg_goods IN (SELECT c.id_ctg_goods FROM ctg_goods c
+                                          WHERE c.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business))))) IS TRUE
               WHEN p_id_ctg_goods < 0 THEN false
               ELSE g.id_ctg_goods = p_id_ctg_goods
+                  AND EXISTS (SELECT 1 FROM ctg_goods c
+                              WHERE c.id_ctg_goods = p_id_ctg_goods
+                                AND c.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business))))
           END
     ORDER BY g.name COLLATE "ru-x-icu", g.id_goods
 $$;

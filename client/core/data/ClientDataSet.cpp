@@ -5,9 +5,12 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <optional>
+#include <tuple>
 
 namespace qrt::client {
 
@@ -2114,6 +2117,137 @@ struct KeyColumn {
     }
 };
 
+// A row's leading sort keys packed into ordered words: a text as eight folded
+// characters after the beginning every key shares (two words), a number, date
+// or time as one; Null is 0, below every value; descending keys inverted.
+struct PackedRow {
+    quint64 w[3] = {0, 0, 0};
+    quint32 idx = 0;
+    quint32 loose = 0; // bit per packed text key the words do not settle
+};
+
+// Where a sort key lies in the packed words.
+struct PackedKey {
+    size_t col;
+    int word;
+    int words;
+    quint32 bit;
+};
+
+// An order-keeping unsigned word for a signed number; nullopt for the least,
+// which Null takes.
+std::optional<quint64> orderedWord(Int128 v)
+{
+    if (v <= Int128(std::numeric_limits<qint64>::min()) || v > Int128(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return quint64(qint64(v)) ^ (quint64(1) << 63);
+}
+
+// An order-keeping unsigned word for a number that is not NaN (-0 as 0).
+std::optional<quint64> orderedWord(double d)
+{
+    if (std::isnan(d))
+        return std::nullopt;
+    const quint64 bits = std::bit_cast<quint64>(d == 0 ? 0.0 : d);
+    return (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
+}
+
+// Packs the key into its words of every row; false when some value has no
+// word (then this and the later keys are compared unpacked).
+bool packKey(const KeyColumn& c, const PackedKey& key, qsizetype common, std::vector<PackedRow>& items)
+{
+    const bool anyNull = std::find(c.nulls.begin(), c.nulls.end(), 1) != c.nulls.end();
+    for (size_t i = 0; i < items.size(); ++i) {
+        quint64* w = items[i].w + key.word;
+        if (c.nulls[i])
+            continue;
+        std::optional<quint64> word;
+        switch (c.kind) {
+        case KeyColumn::Int:
+            word = orderedWord(c.ints[i]);
+            break;
+        case KeyColumn::Time:
+            word = orderedWord(Int128(c.times[i]));
+            break;
+        case KeyColumn::Real:
+            word = orderedWord(c.reals[i]);
+            break;
+        case KeyColumn::Text: {
+            const auto [hi, lo] = c.packedAfter(i, common);
+            w[0] = hi;
+            w[1] = lo;
+            // A text packed as 0 ties with Null: compared whole too.
+            if (!c.packedWhole(i, common) || (anyNull && hi == 0 && lo == 0))
+                items[i].loose |= key.bit;
+            continue;
+        }
+        case KeyColumn::Generic:
+            break;
+        }
+        if (!word)
+            return false;
+        w[0] = *word;
+    }
+    if (c.desc)
+        for (PackedRow& r : items)
+            for (int k = 0; k < key.words; ++k)
+                r.w[key.word + k] = ~r.w[key.word + k];
+    return true;
+}
+
+// The rows (given in natural order) in the order of the keys: by the packed
+// words, the unpacked keys on ties, then natural order, so the order is total
+// and an unstable sort gives the stable result.
+std::vector<PackedRow> packedOrder(const std::vector<KeyColumn>& cols, size_t n)
+{
+    std::vector<PackedRow> items(n);
+    for (size_t i = 0; i < n; ++i)
+        items[i].idx = quint32(i);
+    std::vector<PackedKey> packed;
+    int words = 0;
+    for (size_t k = 0; k < cols.size(); ++k) {
+        const KeyColumn& c = cols[k];
+        const PackedKey key{k, words, c.kind == KeyColumn::Text ? 2 : 1, quint32(1) << k};
+        if (c.kind == KeyColumn::Generic || k >= 32 || words + key.words > int(std::size(PackedRow{}.w))
+            || !packKey(c, key, c.kind == KeyColumn::Text ? c.commonPrefix() : 0, items))
+            break;
+        packed.push_back(key);
+        words += key.words;
+    }
+    for (size_t i = 0; i < n; ++i)
+        for (int k = words; k < int(std::size(items[i].w)); ++k)
+            items[i].w[k] = 0;
+    const size_t unpacked = packed.size();
+    const bool wordsDecide = unpacked == cols.size()
+        && std::none_of(items.begin(), items.end(), [](const PackedRow& r) { return r.loose != 0; });
+    const auto byWords = [](const PackedRow& a, const PackedRow& b) {
+        return std::tie(a.w[0], a.w[1], a.w[2], a.idx) < std::tie(b.w[0], b.w[1], b.w[2], b.idx);
+    };
+    if (wordsDecide) {
+        std::sort(items.begin(), items.end(), byWords);
+        return items;
+    }
+    const auto unpackedCompare = [&cols](size_t k, quint32 a, quint32 b) {
+        const int r = cols[k].compare(int(a), int(b));
+        return cols[k].desc ? -r : r;
+    };
+    std::sort(items.begin(), items.end(), [&](const PackedRow& a, const PackedRow& b) {
+        for (const PackedKey& key : packed) {
+            for (int j = key.word; j < key.word + key.words; ++j)
+                if (a.w[j] != b.w[j])
+                    return a.w[j] < b.w[j];
+            if ((a.loose | b.loose) & key.bit)
+                if (const int r = unpackedCompare(key.col, a.idx, b.idx))
+                    return r < 0;
+        }
+        for (size_t k = unpacked; k < cols.size(); ++k)
+            if (const int r = unpackedCompare(k, a.idx, b.idx))
+                return r < 0;
+        return a.idx < b.idx;
+    });
+    return items;
+}
+
 } // namespace
 
 void ClientDataSet::sortView(std::vector<RowData*>& rows) const
@@ -2168,83 +2302,10 @@ void ClientDataSet::sortView(std::vector<RowData*>& rows) const
             }
         }
     }
-    // The rows sort as small items carrying the first key, so the sort moves
-    // keys along with the rows; later keys are looked up on ties only. The
-    // input is in natural order and the sort is stable.
-    const auto tieBreak = [&cols](int a, int b) {
-        for (size_t k = 1; k < cols.size(); ++k) {
-            int r = cols[k].compare(a, b);
-            if (cols[k].desc)
-                r = -r;
-            if (r != 0)
-                return r;
-        }
-        return 0;
-    };
-    const KeyColumn& first = cols.front();
+    const std::vector<PackedRow> order = packedOrder(cols, n);
     std::vector<RowData*> sorted(n);
-    // exactOf: whether a row's key alone orders it against another such key.
-    const auto run = [&](auto keyOf, auto compareKeys, auto exactOf) {
-        using Key = decltype(keyOf(size_t(0)));
-        struct Item {
-            Key key;
-            int idx;
-            bool null;
-            bool exact;
-        };
-        std::vector<Item> items(n);
-        for (size_t i = 0; i < n; ++i) {
-            const bool null = first.nulls[i];
-            items[i] = Item{null ? Key{} : keyOf(i), int(i), null, !null && exactOf(i)};
-        }
-        const bool desc = first.desc;
-        std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-            int r;
-            if (a.null || b.null)
-                r = a.null == b.null ? 0 : (a.null ? -1 : 1);
-            else if (a.exact && b.exact)
-                r = a.key < b.key ? -1 : (b.key < a.key ? 1 : 0);
-            else
-                r = compareKeys(a.key, b.key, a.idx, b.idx);
-            if (desc)
-                r = -r;
-            if (r == 0)
-                r = tieBreak(a.idx, b.idx);
-            return r < 0;
-        });
-        for (size_t i = 0; i < n; ++i)
-            sorted[i] = rows[size_t(items[i].idx)];
-    };
-    const auto three = [](const auto& x, const auto& y, int, int) { return x < y ? -1 : (y < x ? 1 : 0); };
-    const auto whole = [](size_t) { return true; };
-    switch (first.kind) {
-    case KeyColumn::Text: {
-        // Texts compare by eight characters after the part every key shares,
-        // packed into one number; the whole texts only when those are equal.
-        const qsizetype common = first.commonPrefix();
-        run([&](size_t i) { return first.packedAfter(i, common); },
-            [&first](const std::pair<quint64, quint64>& x, const std::pair<quint64, quint64>& y, int ix, int iy) {
-                if (x != y)
-                    return x < y ? -1 : 1;
-                return compareSortText(first.texts[size_t(ix)], first.texts[size_t(iy)], first.ci);
-            },
-            [&](size_t i) { return first.packedWhole(i, common); });
-        break;
-    }
-    case KeyColumn::Int:
-        run([&](size_t i) { return first.ints[i]; }, three, whole);
-        break;
-    case KeyColumn::Real:
-        run([&](size_t i) { return first.reals[i]; }, three, whole);
-        break;
-    case KeyColumn::Time:
-        run([&](size_t i) { return first.times[i]; }, three, whole);
-        break;
-    case KeyColumn::Generic:
-        run([](size_t i) { return int(i); }, [&first](int x, int y, int, int) { return first.compare(x, y); },
-            [](size_t) { return false; });
-        break;
-    }
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = rows[order[i].idx];
     rows.swap(sorted);
 }
 
