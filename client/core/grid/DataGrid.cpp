@@ -583,11 +583,12 @@ void DataGrid::rebuildFilterEditors()
     if (m_filterEdits.size() != n) {
         qDeleteAll(m_filterEdits);
         m_filterEdits.clear();
+        const QIcon listIcon = style()->standardIcon(QStyle::SP_ArrowDown); // loaded from files: once
         for (int c = 0; c < n; ++c) {
             auto* edit = new QLineEdit(m_filterRow);
             edit->setText(m_filterTexts[c]);
             edit->setClearButtonEnabled(false);
-            QAction* list = edit->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+            QAction* list = edit->addAction(listIcon, QLineEdit::TrailingPosition);
             list->setToolTip(QString::fromUtf8("Список значений"));
             connect(list, &QAction::triggered, edit, [this, c, edit] {
                 QMenu menu(edit);

@@ -54,11 +54,6 @@ bool sameId(const QVariant& a, const QVariant& b)
     return a.toInt() == b.toInt();
 }
 
-QIcon nodeIcon(QStyle::StandardPixmap pixmap)
-{
-    return QApplication::style()->standardIcon(pixmap);
-}
-
 // Starts dragging the grid's current row when the left button moves below the title row.
 class RowDragStarter : public QObject {
 public:
@@ -121,8 +116,18 @@ void EnableRowDrag(DataGrid* grid)
     grid->view()->viewport()->installEventFilter(new RowDragStarter(grid->view()));
 }
 
+// The style's node icons, read once per frame: the style loads them from
+// files at every request.
+struct TGroupTreeFrame::NodeIcons {
+    QIcon business = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+    QIcon special = QApplication::style()->standardIcon(QStyle::SP_FileDialogListView);
+    QIcon closed = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
+    QIcon open = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
+};
+
 TGroupTreeFrame::TGroupTreeFrame(QWidget* parent)
     : QWidget(parent)
+    , m_icons(std::make_unique<NodeIcons>())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -157,7 +162,7 @@ void TGroupTreeFrame::selectionMoved(QTreeWidgetItem* current, QTreeWidgetItem* 
     // Group nodes show the open folder while selected.
     for (QTreeWidgetItem* item : {previous, current})
         if (item && asNode(item)->isGroupLevel && IsGroupId(asNode(item)->node.id))
-            item->setIcon(0, nodeIcon(item == current ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
+            item->setIcon(0, item == current ? m_icons->open : m_icons->closed);
     updateAllActions();
     if (m_changeTimer->interval() == 0)
         emit selectionChanged();
@@ -216,7 +221,7 @@ void TGroupTreeFrame::rebuild()
             for (const TBsnObj& bsn : m_rootsFromFullList ? DM().bsnList() : std::as_const(m_bsnList)) {
                 auto* node = new GroupNode(bsn);
                 node->setText(0, bsn.Name);
-                node->setIcon(0, nodeIcon(QStyle::SP_ComputerIcon));
+                node->setIcon(0, m_icons->business);
                 m_tree->addTopLevelItem(node);
                 addGroupLevel(node, bsn.ID.toInt());
             }
@@ -284,7 +289,7 @@ QTreeWidgetItem* TGroupTreeFrame::addNode(QTreeWidgetItem* under, const TNodeObj
 {
     auto* item = new GroupNode(node);
     item->setText(0, IsGroupId(node.id) ? nodeText(node) : node.name);
-    item->setIcon(0, nodeIcon(IsGroupId(node.id) ? QStyle::SP_DirClosedIcon : QStyle::SP_FileDialogListView));
+    item->setIcon(0, IsGroupId(node.id) ? m_icons->closed : m_icons->special);
     if (node.blocked)
         item->setForeground(0, QApplication::palette().brush(QPalette::Disabled, QPalette::Text));
     if (under)

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -157,6 +158,8 @@ private:
     void placeChildren(QTreeWidgetItem* under, const QList<TNodeObj>& groups, const QVariant& parent, int depth);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    struct NodeIcons;
+    std::unique_ptr<NodeIcons> m_icons;
     QTreeWidget* m_tree = nullptr;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_popup = nullptr;
