@@ -1,10 +1,12 @@
 #include "PacketCodec.h"
 
 #include <QFile>
+#include <QFloat16>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <bit>
 #include <cstring>
 
 #include <limits>
@@ -241,9 +243,11 @@ void writeValue(Writer& w, const QVariant& v)
 }
 
 Reader::Reader(const QByteArray& data)
-    : m_r(data)
-    , m_size(data.size())
+    : m_data(data)
+    , m_p(reinterpret_cast<const quint8*>(m_data.constData()))
+    , m_end(m_p + m_data.size())
 {
+    m_levels.reserve(8);
 }
 
 void Reader::fail(const QString& message) const
@@ -251,84 +255,162 @@ void Reader::fail(const QString& message) const
     throw CodecError(message);
 }
 
-void Reader::check(const char* what)
+void Reader::corrupt(const char* what, const char* reason) const
 {
-    if (m_r.lastError() != QCborError::NoError)
-        fail(QStringLiteral("Повреждённые данные CBOR (%1): %2").arg(fieldText(what), m_r.lastError().toString()));
+    fail(QStringLiteral("Повреждённые данные CBOR (%1): %2").arg(fieldText(what), QString::fromUtf8(reason)));
 }
 
 qint64 Reader::remaining() const
 {
-    return m_size - m_r.currentOffset();
+    return m_end - m_p;
+}
+
+qint64 Reader::offset() const
+{
+    return m_p - reinterpret_cast<const quint8*>(m_data.constData());
+}
+
+inline bool Reader::hasItem()
+{
+    if (m_levels.empty())
+        return m_p < m_end;
+    const qint64 left = m_levels.back();
+    if (left >= 0)
+        return left > 0;
+    if (m_p == m_end)
+        corrupt("", "неожиданный конец данных");
+    return *m_p != 0xff;
+}
+
+inline Reader::Head Reader::parseHead(const char* what) const
+{
+    const qint64 available = m_end - m_p;
+    if (available == 0)
+        corrupt(what, "неожиданный конец данных");
+    Head h;
+    h.major = quint8(*m_p >> 5);
+    h.info = quint8(*m_p & 0x1f);
+    h.size = h.info < 24 ? 1 : h.info <= 27 ? 1 + (1 << (h.info - 24)) : 1;
+    if (available < h.size)
+        corrupt(what, "неожиданный конец данных");
+    switch (h.info) {
+    case 24:
+        h.value = m_p[1];
+        // Simple values below 32 have only the one-byte form.
+        if (h.major == 7 && h.value < 32)
+            corrupt(what, "недопустимое простое значение");
+        break;
+    case 25:
+        h.value = qFromBigEndian<quint16>(m_p + 1);
+        break;
+    case 26:
+        h.value = qFromBigEndian<quint32>(m_p + 1);
+        break;
+    case 27:
+        h.value = qFromBigEndian<quint64>(m_p + 1);
+        break;
+    case 28:
+    case 29:
+    case 30:
+        corrupt(what, "недопустимый заголовок элемента");
+    case 31:
+        // Integers, tags and simple values have no indefinite form, and a
+        // break stands only where a container ends.
+        if (h.major < 2 || h.major > 5)
+            corrupt(what, "недопустимый заголовок элемента");
+        break;
+    default:
+        h.value = h.info;
+        break;
+    }
+    return h;
+}
+
+inline const Reader::Head* Reader::peek()
+{
+    if (m_headAt == m_p)
+        return &m_head;
+    if (!hasItem())
+        return nullptr;
+    m_head = parseHead("");
+    m_headAt = m_p;
+    return &m_head;
+}
+
+inline void Reader::take(const Head& h)
+{
+    m_p += h.size;
+    if (!m_levels.empty() && m_levels.back() > 0)
+        --m_levels.back();
+}
+
+qint64 Reader::enter(const Head& head, const char* what)
+{
+    take(head);
+    if (head.info == 31) {
+        m_levels.push_back(-1);
+        return -1;
+    }
+    // Every item takes at least a byte; a map's entry two items.
+    const quint64 perEntry = head.major == 5 ? 2 : 1;
+    if (head.value > quint64(remaining()) / perEntry)
+        corrupt(what, "неожиданный конец данных");
+    m_levels.push_back(qint64(head.value * perEntry));
+    return qint64(head.value);
 }
 
 qint64 Reader::enterArray(const char* what)
 {
-    if (!m_r.isArray())
+    const Head* h = peek();
+    if (!h || h->major != 4)
         fail(QStringLiteral("Ожидался массив: %1").arg(fieldText(what)));
-    const qint64 n = m_r.isLengthKnown() ? qint64(qMin<quint64>(m_r.length(), quint64(m_size))) : -1;
-    if (!m_r.enterContainer())
-        check(what);
-    check(what);
-    return n;
+    return enter(*h, what);
 }
 
 qint64 Reader::enterMap(const char* what)
 {
-    if (!m_r.isMap())
+    const Head* h = peek();
+    if (!h || h->major != 5)
         fail(QStringLiteral("Ожидался словарь: %1").arg(fieldText(what)));
-    const qint64 n = m_r.isLengthKnown() ? qint64(qMin<quint64>(m_r.length(), quint64(m_size))) : -1;
-    if (!m_r.enterContainer())
-        check(what);
-    check(what);
-    return n;
+    return enter(*h, what);
 }
 
 bool Reader::atEnd()
 {
-    const bool more = m_r.hasNext();
-    check("");
-    return !more;
+    return !hasItem();
 }
 
 void Reader::leave(const char* what)
 {
-    if (m_r.hasNext())
+    if (m_levels.empty())
+        corrupt(what, "нет открытого контейнера");
+    if (hasItem())
         fail(QStringLiteral("Лишние элементы: %1").arg(fieldText(what)));
-    if (!m_r.leaveContainer())
-        fail(QStringLiteral("Повреждённые данные CBOR: %1").arg(fieldText(what)));
-    check(what);
+    if (m_levels.back() < 0)
+        ++m_p; // the break
+    m_levels.pop_back();
+    m_headAt = nullptr;
 }
 
 qint64 Reader::readInt(const char* what)
 {
-    qint64 v = 0;
-    if (m_r.isUnsignedInteger()) {
-        const quint64 u = m_r.toUnsignedInteger();
-        if (u > quint64(std::numeric_limits<qint64>::max()))
-            fail(QStringLiteral("Целое значение вне допустимого диапазона: %1").arg(fieldText(what)));
-        v = qint64(u);
-    } else if (m_r.isNegativeInteger()) {
-        // Qt gives the magnitude, with 0 standing for 2^64.
-        const quint64 n = quint64(m_r.toNegativeInteger());
-        if (n == 0 || n > quint64(std::numeric_limits<qint64>::max()) + 1)
-            fail(QStringLiteral("Целое значение вне допустимого диапазона: %1").arg(fieldText(what)));
-        v = qint64(0 - n);
-    } else {
+    const Head* h = peek();
+    if (!h || h->major > 1)
         fail(QStringLiteral("Ожидалось целое число: %1").arg(fieldText(what)));
-    }
-    m_r.next();
-    check(what);
+    if (h->value > quint64(std::numeric_limits<qint64>::max()))
+        fail(QStringLiteral("Целое значение вне допустимого диапазона: %1").arg(fieldText(what)));
+    const qint64 v = h->major == 0 ? qint64(h->value) : -1 - qint64(h->value);
+    take(*h);
     return v;
 }
 
 quint64 Reader::readUInt(const char* what)
 {
-    if (!m_r.isUnsignedInteger())
+    const Head* h = peek();
+    if (!h || h->major != 0)
         fail(QStringLiteral("Ожидалось целое число без знака: %1").arg(fieldText(what)));
-    const quint64 u = m_r.toUnsignedInteger();
-    m_r.next();
-    check(what);
+    const quint64 u = h->value;
+    take(*h);
     return u;
 }
 
@@ -342,100 +424,114 @@ int Reader::readInt32(const char* what)
 
 bool Reader::readBool(const char* what)
 {
-    if (!m_r.isBool())
+    const Head* h = peek();
+    if (!h || h->major != 7 || (h->info != 20 && h->info != 21))
         fail(QStringLiteral("Ожидалось логическое значение: %1").arg(fieldText(what)));
-    const bool b = m_r.toBool();
-    m_r.next();
-    check(what);
+    const bool b = h->info == 21;
+    take(*h);
     return b;
+}
+
+// The next item is a string of that major type (its head peeked). One piece
+// is answered where it lies; chunks are joined into buf, each checked as
+// UTF-8 when checkChunks.
+QByteArrayView Reader::readString(const char* what, QByteArray& buf, bool checkChunks)
+{
+    const Head head = m_head;
+    take(head);
+    if (head.info != 31) {
+        if (head.value > quint64(remaining()))
+            corrupt(what, "неожиданный конец данных");
+        const auto* start = reinterpret_cast<const char*>(m_p);
+        m_p += head.value;
+        return QByteArrayView(start, qsizetype(head.value));
+    }
+    buf.resize(0);
+    for (;;) {
+        if (m_p == m_end)
+            corrupt(what, "неожиданный конец данных");
+        if (*m_p == 0xff) {
+            ++m_p;
+            return buf;
+        }
+        const Head chunk = parseHead(what);
+        if (chunk.major != head.major || chunk.info == 31)
+            corrupt(what, "недопустимая часть строки");
+        m_p += chunk.size;
+        if (chunk.value > quint64(remaining()))
+            corrupt(what, "неожиданный конец данных");
+        const QByteArrayView piece(reinterpret_cast<const char*>(m_p), qsizetype(chunk.value));
+        if (checkChunks && !QUtf8StringView(piece).isValidUtf8())
+            fail(QStringLiteral("Повреждённый текст: %1").arg(fieldText(what)));
+        buf.append(piece);
+        m_p += chunk.value;
+    }
 }
 
 QString Reader::readText(const char* what)
 {
-    if (!m_r.isString())
+    const Head* h = peek();
+    if (!h || h->major != 3)
         fail(QStringLiteral("Ожидался текст: %1").arg(fieldText(what)));
-    auto chunk = m_r.readString();
-    QString s;
-    bool first = true;
-    while (chunk.status == QCborStreamReader::Ok) {
-        if (first)
-            s = std::move(chunk.data);
-        else
-            s += chunk.data;
-        first = false;
-        chunk = m_r.readString();
-    }
-    if (chunk.status == QCborStreamReader::Error) {
-        check(what);
+    const QByteArrayView utf8 = readString(what, m_joined, true);
+    QString s(utf8.size(), Qt::Uninitialized);
+    const qsizetype n = utf16FromUtf8(utf8, reinterpret_cast<char16_t*>(s.data()));
+    if (n < 0)
         fail(QStringLiteral("Повреждённый текст: %1").arg(fieldText(what)));
-    }
+    s.truncate(n);
     return s;
 }
 
 QByteArray Reader::readBytes(const char* what)
 {
-    if (!m_r.isByteArray())
+    return readBytesView(what).toByteArray();
+}
+
+QByteArrayView Reader::readBytesView(const char* what)
+{
+    const Head* h = peek();
+    if (!h || h->major != 2)
         fail(QStringLiteral("Ожидались байты: %1").arg(fieldText(what)));
-    auto chunk = m_r.readByteArray();
-    QByteArray s;
-    bool first = true;
-    while (chunk.status == QCborStreamReader::Ok) {
-        if (first)
-            s = std::move(chunk.data);
-        else
-            s += chunk.data;
-        first = false;
-        chunk = m_r.readByteArray();
-    }
-    if (chunk.status == QCborStreamReader::Error) {
-        check(what);
-        fail(QStringLiteral("Повреждённые байты: %1").arg(fieldText(what)));
-    }
-    return s;
+    return readString(what, m_joined, false);
 }
 
 std::pair<qint64, qint64> Reader::skipBytes(const char* what)
 {
-    if (!m_r.isByteArray())
+    const Head* h = peek();
+    if (!h || h->major != 2)
         fail(QStringLiteral("Ожидались байты: %1").arg(fieldText(what)));
-    if (!m_r.isLengthKnown())
+    if (h->info == 31)
         return {-1, 0};
-    const qint64 size = qint64(qMin<quint64>(m_r.length(), quint64(m_size)));
-    if (!m_r.next())
-        check(what);
-    check(what);
-    const qint64 end = m_r.currentOffset();
-    if (end - size < 0 || end > m_size)
-        fail(QStringLiteral("Повреждённые байты: %1").arg(fieldText(what)));
-    return {end - size, size};
+    QByteArray unused;
+    const QByteArrayView bytes = readString(what, unused, false);
+    return {offset() - bytes.size(), bytes.size()};
 }
 
 bool Reader::isNull()
 {
-    return m_r.isNull();
+    const Head* h = peek();
+    return h && h->major == 7 && h->info == 22;
 }
 
 void Reader::skipNull()
 {
-    if (!m_r.isNull())
+    if (!isNull())
         fail(QStringLiteral("Ожидалось пустое значение"));
-    m_r.next();
-    check("null");
+    take(m_head);
 }
 
 void Reader::expectTag(quint64 tag, const char* what)
 {
-    if (!m_r.isTag() || quint64(m_r.toTag()) != tag)
+    const Head* h = peek();
+    if (!h || h->major != 6 || h->value != tag)
         fail(QStringLiteral("Неизвестный формат: %1").arg(fieldText(what)));
-    m_r.next();
-    check(what);
+    m_p += h->size; // the tagged item is the container's item
 }
 
 quint64 Reader::readTagNumber()
 {
-    const quint64 tag = quint64(m_r.toTag());
-    m_r.next();
-    check("tag");
+    const quint64 tag = m_head.value;
+    m_p += m_head.size;
     return tag;
 }
 
@@ -455,81 +551,83 @@ QVariant Reader::readValue()
 Scalar Reader::readScalar()
 {
     Scalar v;
-    switch (m_r.type()) {
-    case QCborStreamReader::UnsignedInteger:
-    case QCborStreamReader::NegativeInteger:
+    const Head* h = peek();
+    if (!h)
+        fail(QStringLiteral("Недопустимое значение"));
+    switch (h->major) {
+    case 0:
+    case 1:
+        if (h->value > quint64(std::numeric_limits<qint32>::max()))
+            fail(QStringLiteral("Целое значение вне допустимого диапазона: value"));
         v.kind = ValueKind::Int32;
-        v.count = readInt32("value");
+        v.count = h->major == 0 ? qint64(h->value) : -1 - qint64(h->value);
+        take(*h);
         return v;
-    case QCborStreamReader::TextString:
-        v.kind = ValueKind::Text;
-        return v;
-    case QCborStreamReader::ByteArray:
+    case 2:
         v.kind = ValueKind::Bytes;
         return v;
-    case QCborStreamReader::Tag:
+    case 3:
+        v.kind = ValueKind::Text;
+        return v;
+    case 6:
         return readTagged(readTagNumber());
-    case QCborStreamReader::Float16:
-    case QCborStreamReader::Float:
-    case QCborStreamReader::Double:
-        v.kind = ValueKind::Double;
-        v.real = m_r.isDouble() ? m_r.toDouble() : double(m_r.isFloat() ? m_r.toFloat() : float(m_r.toFloat16()));
-        m_r.next();
-        check("value");
-        return v;
-    case QCborStreamReader::SimpleType: {
-        const auto st = m_r.toSimpleType();
-        if (st == QCborSimpleType::False || st == QCborSimpleType::True) {
-            v.kind = ValueKind::Bool;
-            v.count = st == QCborSimpleType::True;
-        } else if (st == QCborSimpleType::Null) {
-            v.kind = ValueKind::Null;
-        } else if (st == QCborSimpleType::Undefined) {
-            v.kind = ValueKind::Empty;
-        } else if (quint8(st) == SimpleMissing) {
-            v.kind = ValueKind::Missing;
-        } else {
-            fail(QStringLiteral("Недопустимое простое значение CBOR: %1").arg(int(st)));
-        }
-        m_r.next();
-        check("value");
-        return v;
-    }
+    case 7:
+        break;
     default:
+        fail(QStringLiteral("Недопустимое значение"));
+    }
+    switch (h->info) {
+    case 20:
+    case 21:
+        v.kind = ValueKind::Bool;
+        v.count = h->info == 21;
+        break;
+    case 22:
+        v.kind = ValueKind::Null;
+        break;
+    case 23:
+        v.kind = ValueKind::Empty;
+        break;
+    case 24:
+        if (h->value != SimpleMissing)
+            fail(QStringLiteral("Недопустимое простое значение CBOR: %1").arg(h->value));
+        v.kind = ValueKind::Missing;
+        break;
+    case 25: {
+        v.kind = ValueKind::Double;
+        v.real = double(float(std::bit_cast<qfloat16>(quint16(h->value))));
         break;
     }
-    check("value");
-    fail(QStringLiteral("Недопустимое значение"));
+    case 26: {
+        v.kind = ValueKind::Double;
+        v.real = double(std::bit_cast<float>(quint32(h->value)));
+        break;
+    }
+    case 27:
+        v.kind = ValueKind::Double;
+        v.real = std::bit_cast<double>(h->value);
+        break;
+    default:
+        fail(QStringLiteral("Недопустимое простое значение CBOR: %1").arg(h->info));
+    }
+    take(*h);
+    return v;
 }
 
 QByteArrayView Reader::readUtf8(const char* what)
 {
-    if (!m_r.isString())
+    const Head* h = peek();
+    if (!h || h->major != 3)
         fail(QStringLiteral("Ожидался текст: %1").arg(fieldText(what)));
-    m_utf8.resize(0);
-    QCborStreamReader::StringResult<qsizetype> r;
-    do {
-        const qsizetype size = std::max<qsizetype>(m_r.currentStringChunkSize(), 0);
-        if (size > remaining())
-            fail(QStringLiteral("Повреждённый текст: %1").arg(fieldText(what)));
-        const qsizetype old = m_utf8.size();
-        m_utf8.resize(old + size);
-        r = m_r.readStringChunk(m_utf8.data() + old, size);
-        if (r.status == QCborStreamReader::Error) {
-            check(what);
-            fail(QStringLiteral("Повреждённый текст: %1").arg(fieldText(what)));
-        }
-        m_utf8.resize(old + (r.status == QCborStreamReader::Ok ? r.data : 0));
-    } while (r.status == QCborStreamReader::Ok);
-    check(what);
-    return m_utf8;
+    // One piece is checked by whoever converts it; chunks each on their own.
+    return readString(what, m_joined, true);
 }
 
 std::optional<QVariant> Reader::readValueOrUnassigned()
 {
-    if (m_r.isSimpleType(QCborSimpleType(SimpleUnassigned))) {
-        m_r.next();
-        check("value");
+    const Head* h = peek();
+    if (h && h->major == 7 && h->info == 24 && h->value == SimpleUnassigned) {
+        take(*h);
         return std::nullopt;
     }
     return readValue();
@@ -583,11 +681,12 @@ Scalar Reader::readTagged(quint64 tag)
         if (exponent > 0 || exponent < -kMaxScale)
             fail(QStringLiteral("Недопустимый порядок десятичного числа: %1").arg(exponent));
         Int128 units = 0;
-        if (m_r.isTag()) {
+        const Head* h = peek();
+        if (h && h->major == 6) {
             const quint64 t = readTagNumber();
             if (t != TagPosBignum && t != TagNegBignum)
                 fail(QStringLiteral("Недопустимая мантисса десятичного числа"));
-            const QByteArray bytes = readBytes("decimal mantissa");
+            const QByteArrayView bytes = readBytesView("decimal mantissa");
             if (bytes.size() > 16)
                 fail(QStringLiteral("Мантисса десятичного числа слишком велика"));
             UInt128 m = 0;
@@ -596,17 +695,12 @@ Scalar Reader::readTagged(quint64 tag)
             if (m > UInt128(std::numeric_limits<Int128>::max()) || (bytes.size() == 16 && (m >> 127) != 0))
                 fail(QStringLiteral("Мантисса десятичного числа слишком велика"));
             units = t == TagPosBignum ? Int128(m) : -1 - Int128(m);
-        } else if (m_r.isUnsignedInteger()) {
-            units = Int128(m_r.toUnsignedInteger());
-            m_r.next();
-        } else if (m_r.isNegativeInteger()) {
-            const quint64 n = quint64(m_r.toNegativeInteger());
-            units = n == 0 ? -(Int128(1) << 64) : -Int128(n);
-            m_r.next();
+        } else if (h && h->major <= 1) {
+            units = h->major == 0 ? Int128(h->value) : -1 - Int128(h->value);
+            take(*h);
         } else {
             fail(QStringLiteral("Недопустимая мантисса десятичного числа"));
         }
-        check("decimal");
         leave("decimal");
         s.kind = ValueKind::Decimal;
         s.units = units;
@@ -621,8 +715,7 @@ Scalar Reader::readTagged(quint64 tag)
 
 void Reader::finish()
 {
-    check("end");
-    if (m_r.type() != QCborStreamReader::Invalid || m_r.currentOffset() != m_size)
+    if (!m_levels.empty() || m_p != m_end)
         fail(QStringLiteral("Лишние данные после конца сообщения"));
 }
 
@@ -655,7 +748,9 @@ void checkRowValue(cbor::Reader& r, const FieldDef& field, const QVariant& v, qs
         r.fail(QStringLiteral("Строка %1: значение поля %2 не подходит к типу поля").arg(row + 1).arg(field.name));
 }
 
-void readRow(cbor::Reader& r, const QList<FieldDef>& fields, qsizetype index, PacketSink& sink)
+// kinds: the value kind of each field.
+void readRow(cbor::Reader& r, const QList<FieldDef>& fields, const std::vector<ValueKind>& kinds, qsizetype index,
+    PacketSink& sink)
 {
     const qint64 n = r.enterArray("row");
     if (n != -1 && n != fields.size())
@@ -668,10 +763,11 @@ void readRow(cbor::Reader& r, const QList<FieldDef>& fields, qsizetype index, Pa
     while (!r.atEnd()) {
         if (field == fields.size())
             r.fail(QStringLiteral("Строка %1: лишние значения").arg(index + 1));
-        const FieldDef& f = fields[field];
         const cbor::Scalar v = r.readScalar();
-        if (v.kind != ValueKind::Empty && v.kind != ValueKind::Null && v.kind != kindOf(f.type))
-            r.fail(QStringLiteral("Строка %1: значение поля %2 не подходит к типу поля").arg(index + 1).arg(f.name));
+        if (v.kind != kinds[size_t(field)] && v.kind != ValueKind::Empty && v.kind != ValueKind::Null)
+            r.fail(QStringLiteral("Строка %1: значение поля %2 не подходит к типу поля")
+                       .arg(index + 1)
+                       .arg(fields[field].name));
         if (v.kind == ValueKind::Text) {
             const QByteArrayView utf8 = r.readUtf8("value");
             const qsizetype chars = cbor::utf16FromUtf8(utf8, sink.textRoom(utf8.size()));
@@ -679,7 +775,7 @@ void readRow(cbor::Reader& r, const QList<FieldDef>& fields, qsizetype index, Pa
                 r.fail(QStringLiteral("Повреждённый текст: value"));
             sink.text(field, chars);
         } else {
-            sink.value(field, v, v.kind == ValueKind::Bytes ? r.readBytes("value") : QByteArray());
+            sink.value(field, v, v.kind == ValueKind::Bytes ? r.readBytesView("value") : QByteArrayView());
         }
         ++field;
     }
@@ -704,9 +800,9 @@ public:
         packet.rows.append(Row());
         packet.rows.back().reserve(packet.fields.size());
     }
-    void value(int, const cbor::Scalar& v, QByteArray&& bytes) override
+    void value(int, const cbor::Scalar& v, QByteArrayView bytes) override
     {
-        packet.rows.back().append(PacketCodec::toVariant(v, std::move(bytes)));
+        packet.rows.back().append(PacketCodec::toVariant(v, bytes.toByteArray()));
     }
     char16_t* textRoom(qsizetype maxChars) override
     {
@@ -891,9 +987,13 @@ void PacketCodec::decode(const QByteArray& bytes, PacketSink& sink)
     const QList<FieldDef> fields = readFields(r);
     const qint64 n = r.enterArray("rows");
     sink.begin(fields, n < 0 ? -1 : qMin(n, r.remaining()));
+    std::vector<ValueKind> kinds;
+    kinds.reserve(size_t(fields.size()));
+    for (const FieldDef& f : fields)
+        kinds.push_back(kindOf(f.type));
     qsizetype rows = 0;
     while (!r.atEnd())
-        readRow(r, fields, rows++, sink);
+        readRow(r, fields, kinds, rows++, sink);
     r.leave("rows");
     QVariantMap properties;
     r.enterMap("properties");

@@ -10,11 +10,11 @@
 #include "RpcError.h"
 
 #include <QByteArray>
-#include <QCborStreamReader>
 #include <QString>
 #include <QVariant>
 
 #include <utility>
+#include <vector>
 
 namespace qrt {
 
@@ -86,7 +86,10 @@ struct Scalar {
 // the number of units, or -1 when the text is not valid UTF-8.
 qsizetype utf16FromUtf8(QByteArrayView utf8, char16_t* out);
 
-// A strict reader over one complete CBOR buffer.
+// A strict reader over one complete CBOR buffer (RFC 8949 well-formedness:
+// truncated items, reserved heads, misplaced breaks, bad chunks and invalid
+// UTF-8 are refused). It walks the bytes itself: no item is copied unless a
+// read asks for a copy.
 class Reader {
 public:
     explicit Reader(const QByteArray& data);
@@ -117,6 +120,8 @@ public:
     Scalar readScalar();
     // The UTF-8 bytes of a text, valid until the next read.
     QByteArrayView readUtf8(const char* what);
+    // The bytes of a byte string, valid until the next read.
+    QByteArrayView readBytesView(const char* what);
     // A value or the change packets' "unassigned" marker (nullopt).
     std::optional<QVariant> readValueOrUnassigned();
 
@@ -127,13 +132,37 @@ public:
     [[noreturn]] void fail(const QString& message) const;
 
 private:
-    void check(const char* what);
+    // The head of an item: major type (0 … 7), the additional information
+    // (0 … 27, 31 indefinite) and its argument.
+    struct Head {
+        quint8 major = 0;
+        quint8 info = 0;
+        quint64 value = 0;
+        int size = 0; // bytes of the head itself
+    };
+
+    [[noreturn]] void corrupt(const char* what, const char* reason) const;
+    qint64 offset() const;
+    // Whether the container being read (or the buffer) has an item next.
+    bool hasItem();
+    Head parseHead(const char* what) const;
+    // The head of the next item; nullptr at the end of its container.
+    const Head* peek();
+    // Steps over a head whose item ends with it (not a tag).
+    void take(const Head& h);
+    qint64 enter(const Head& head, const char* what);
     quint64 readTagNumber();
     Scalar readTagged(quint64 tag);
+    QByteArrayView readString(const char* what, QByteArray& buf, bool checkChunks);
 
-    QCborStreamReader m_r;
-    qint64 m_size;
-    QByteArray m_utf8;
+    QByteArray m_data;
+    const quint8* m_p;
+    const quint8* m_end;
+    // Items left in each container being read; -1 until a break.
+    std::vector<qint64> m_levels;
+    Head m_head;
+    const quint8* m_headAt = nullptr; // where m_head was read
+    QByteArray m_joined; // a string read in chunks
 };
 
 } // namespace cbor
@@ -151,8 +180,8 @@ public:
     // rowCount: the number of rows the packet declares, -1 when it does not.
     virtual void begin(const QList<FieldDef>& fields, qint64 rowCount) = 0;
     virtual void beginRow() = 0;
-    // Any value but a text.
-    virtual void value(int field, const cbor::Scalar& v, QByteArray&& bytes) = 0;
+    // Any value but a text; bytes (valid during the call) for a byte string.
+    virtual void value(int field, const cbor::Scalar& v, QByteArrayView bytes) = 0;
     // A text: room for up to maxChars UTF-16 units, then the units written there.
     virtual char16_t* textRoom(qsizetype maxChars) = 0;
     virtual void text(int field, qsizetype chars) = 0;

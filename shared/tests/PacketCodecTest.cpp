@@ -119,10 +119,46 @@ TEST(PacketCodec, MalformedValuesAreRefused)
         {"invalid utf-8", QByteArray::fromHex("62c328")},
         {"trailing bytes", QByteArray::fromHex("0101")},
         {"nothing", QByteArray()},
+        {"reserved additional information", QByteArray::fromHex("1c")},
+        {"indefinite integer", QByteArray::fromHex("1f")},
+        {"break alone", QByteArray::fromHex("ff")},
+        {"truncated head", QByteArray::fromHex("1901")},
+        {"two-byte simple below 32", QByteArray::fromHex("f814")},
+        {"chunk of another type", QByteArray::fromHex("7f4161ff")},
+        {"chunk of indefinite length", QByteArray::fromHex("7f7f6161ffff")},
+        {"chunks without a break", QByteArray::fromHex("7f6161")},
+        {"invalid utf-8 in a chunk", QByteArray::fromHex("7f61c36128ff")},
+        {"chunk splitting a character", QByteArray::fromHex("7f62d09f61d0ff")},
+        {"overlong utf-8", QByteArray::fromHex("62c0af")},
+        {"utf-16 surrogate in utf-8", QByteArray::fromHex("63eda080")},
+        {"tag without its item", QByteArray::fromHex("d864")},
+        {"huge text length", QByteArray::fromHex("7b7fffffffffffffff61")},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(codecErrorOf([&] { decodeOne(c.bytes); }).isEmpty()) << c.name;
     }
+}
+
+TEST(PacketCodec, IndefiniteLengthsChunksAndShortFloatsAreRead)
+{
+    EXPECT_EQ(decodeOne(QByteArray::fromHex("7f62d09f6161ff")), QVariant(QStringLiteral("Пa")));
+    EXPECT_EQ(decodeOne(QByteArray::fromHex("5f41014102ff")), QVariant(QByteArray::fromHex("0102")));
+    EXPECT_EQ(decodeOne(QByteArray::fromHex("7fff")), QVariant(QString()));
+    EXPECT_EQ(decodeOne(QByteArray::fromHex("f93e00")), QVariant(1.5));
+    EXPECT_EQ(decodeOne(QByteArray::fromHex("fa3fc00000")), QVariant(1.5));
+    EXPECT_EQ(decodeOne(QByteArray::fromHex("efbbbf").prepend(char(0x63))), QVariant(QString(QChar(0xfeff))));
+
+    // The same packet with indefinite arrays, a map and a text in chunks.
+    DataPacket p;
+    p.fields = {field("id I"), field("Name S10")};
+    p.rows = {{QVariant(1), QVariant(QStringLiteral("ab"))}, {nullValue(), QVariant(QString())}};
+    p.properties.insert(QStringLiteral("k"), QVariant(2));
+    QByteArray loose = QByteArray::fromHex("d9d9f79f66") + "QRT-DP" + QByteArray::fromHex("01");
+    loose += QByteArray::fromHex("9f9f6269646149000000ff9f644e616d6561530a0000ffff");
+    loose += QByteArray::fromHex("9f9f017f61616162ffff9ff660ffff");
+    loose += QByteArray::fromHex("bf616b02ffff");
+    EXPECT_TRUE(PacketCodec::decode(loose) == p);
+    EXPECT_FALSE(codecErrorOf([&] { PacketCodec::decode(loose.left(loose.size() - 1)); }).isEmpty());
 }
 
 TEST(PacketCodec, DataPacketKeepsNullApartFromEmptyTextAndZero)

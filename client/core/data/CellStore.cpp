@@ -233,7 +233,7 @@ public:
             m_store.reserveRows(rowCount);
     }
     void beginRow() override { m_row = m_store.addRow(); }
-    void value(int field, const cbor::Scalar& v, QByteArray&& bytes) override
+    void value(int field, const cbor::Scalar& v, QByteArrayView bytes) override
     {
         switch (v.kind) {
         case ValueKind::Empty:
@@ -261,7 +261,7 @@ public:
         default:
             break;
         }
-        m_store.setValue(m_row, field, PacketCodec::toVariant(v, std::move(bytes)));
+        m_store.setValue(m_row, field, PacketCodec::toVariant(v, bytes.toByteArray()));
     }
     char16_t* textRoom(qsizetype maxChars) override { return m_store.textRoom(maxChars); }
     void text(int field, qsizetype chars) override { m_store.commitText(m_row, field, chars); }
