@@ -13,6 +13,8 @@
 #include <libpq-fe.h>
 
 #include <cstdio>
+#include <functional>
+#include <sys/resource.h>
 
 using namespace qrt;
 using namespace qrt::server;
@@ -31,6 +33,19 @@ void callDirect(PGconn* c, int calls)
     const char* params[] = {"1"};
     for (int i = 0; i < calls; ++i)
         PQclear(PQexecParams(c, sql, 1, nullptr, params, nullptr, nullptr, 0));
+}
+
+// Processor seconds the process spends in fn.
+double processorSeconds(const std::function<void()>& fn)
+{
+    auto now = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double start = now();
+    fn();
+    return now() - start;
 }
 
 void callServer(RpcConnection& c, int calls)
@@ -74,11 +89,16 @@ int main(int argc, char** argv)
             c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
             callServer(c, 200);
             callDirect(direct, 200);
+            // The process's processor time of each side (the client, and for
+            // svc_Qort its connection thread; the database's not counted).
+            double oursCpu = 0, theirsCpu = 0;
             const bench::RatioResult r = bench::sideBySide(
-                kRounds, [&] { callServer(c, kCalls); }, [&] { callDirect(direct, kCalls); });
-            char note[160];
-            std::snprintf(note, sizeof note, "svc_Qort %.1f us/call, libpq %.1f us/call", r.ours * 1e6 / kCalls,
-                r.theirs * 1e6 / kCalls);
+                kRounds, [&] { oursCpu += processorSeconds([&] { callServer(c, kCalls); }); },
+                [&] { theirsCpu += processorSeconds([&] { callDirect(direct, kCalls); }); });
+            const double calls = double(kRounds) * kCalls;
+            char note[200];
+            std::snprintf(note, sizeof note, "svc_Qort %.1f us/call (processor %.1f us), libpq %.1f us/call (%.1f us)",
+                r.ours * 1e6 / kCalls, oursCpu * 1e6 / calls, r.theirs * 1e6 / kCalls, theirsCpu * 1e6 / calls);
             bench::reportRatio("member call Rights_GetFuncName: svc_Qort vs libpq", 1.3, r, note);
         }
     }

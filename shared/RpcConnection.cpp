@@ -20,7 +20,17 @@ RpcError connectionError(const QString& message)
 
 } // namespace
 
-RpcConnection::RpcConnection() = default;
+namespace {
+
+// How long a call's answer is waited for awake before the thread sleeps.
+constexpr int kAnswerSpinMicroseconds = 100;
+
+} // namespace
+
+RpcConnection::RpcConnection()
+    : m_answerSpin(std::make_unique<socketio::ShortSpin>(kAnswerSpinMicroseconds))
+{
+}
 
 RpcConnection::~RpcConnection()
 {
@@ -147,15 +157,24 @@ QByteArray RpcConnection::readFrame(int timeoutMs)
 
 // A plain connection waits for the answer and reads it through its
 // descriptor: one poll and one receive where QTcpSocket also asks the size
-// first. True when bytes came.
+// first; a quick answer is caught awake, before the thread sleeps. True
+// when bytes came.
 bool RpcConnection::readDirect(const QDeadlineTimer& deadline, bool arriving)
 {
     const int fd = int(m_socket->socketDescriptor());
-    if (!arriving) {
+    auto receive = [&] { return socketio::receiveInto(fd, m_reader, m_options.maxFrameSize); };
+    socketio::Io io = socketio::Io::WouldBlock;
+    if (arriving) {
+        io = receive();
+    } else if (!m_answerSpin->wait([&] {
+                   io = receive();
+                   return io != socketio::Io::WouldBlock;
+               })) {
         if (deadline.hasExpired() || !socketio::waitReadable(fd, int(qMin<qint64>(deadline.remainingTime(), INT_MAX))))
             lost(QStringLiteral("Превышено время ожидания ответа сервера"));
+        io = receive();
     }
-    switch (socketio::receiveInto(fd, m_reader, m_options.maxFrameSize)) {
+    switch (io) {
     case socketio::Io::Progress:
         return true;
     case socketio::Io::WouldBlock:

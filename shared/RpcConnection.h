@@ -27,6 +27,9 @@ namespace qrt {
 namespace rpc {
 struct Answer;
 }
+namespace socketio {
+class ShortSpin;
+}
 
 struct RpcTlsOptions {
     bool enabled = false;
@@ -93,6 +96,7 @@ private:
     RpcConnectOptions m_options;
     std::unique_ptr<QTcpSocket> m_socket;
     FrameReader m_reader;
+    std::unique_ptr<socketio::ShortSpin> m_answerSpin;
     quint64 m_seq = 0;
 };
 

@@ -56,6 +56,8 @@ private:
 
 // The most read from a connection at once.
 constexpr qint64 kReadChunk = 1 << 20;
+// How long the next request is waited for awake after an answer.
+constexpr int kRequestSpinMicroseconds = 50;
 
 // One connection; lives on its own thread.
 class RpcServer::Worker : public QObject {
@@ -184,11 +186,14 @@ private:
             return;
         if (m_socket)
             m_reader.append(m_socket->readAll());
+        int handled = 0;
         while (!m_closing && !m_finishing) {
             QByteArray payload;
             switch (m_reader.next(payload)) {
             case FrameReader::Status::NeedMore:
-                return;
+                if (!awaitNextRequest(handled))
+                    return;
+                break;
             case FrameReader::Status::Oversized:
                 closeWithError(
                     QStringLiteral("Размер сообщения превышает допустимый (%1 байт)").arg(m_reader.maxFrameSize()));
@@ -198,9 +203,21 @@ private:
                 return;
             case FrameReader::Status::Frame:
                 handle(payload);
+                ++handled;
                 break;
             }
         }
+    }
+
+    // After an answer, a client's next request is caught awake for a short
+    // while (a plain connection); a few in a row at most, then the event
+    // loop has its turn. True when bytes came.
+    bool awaitNextRequest(int handled)
+    {
+        constexpr int kAwakeInARow = 32;
+        if (!m_plain || handled == 0 || handled >= kAwakeInARow || m_reader.buffered() > 0)
+            return false;
+        return m_requestSpin.wait([this] { return !m_plain->read(m_reader, kReadChunk) || m_reader.buffered() > 0; });
     }
 
     // One message; a large packet after its head is not copied into a
@@ -344,6 +361,7 @@ private:
     qintptr m_descriptor;
     QTcpSocket* m_socket = nullptr; // TLS
     std::unique_ptr<socketio::PlainSocket> m_plain;
+    socketio::ShortSpin m_requestSpin{kRequestSpinMicroseconds};
     FrameReader m_reader;
     RpcPeer m_peer;
     std::unique_ptr<RpcObject> m_object;

@@ -1,5 +1,6 @@
 #include "SocketIo.h"
 
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -91,6 +93,30 @@ void prepare(int fd)
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0 && !(flags & O_NONBLOCK))
         ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// ---------------------------------------------------------------- ShortSpin
+
+bool ShortSpin::wait(const std::function<bool()>& ready)
+{
+    constexpr int kMissesToRest = 3;
+    constexpr int kRest = 64;
+    if (m_skip > 0) {
+        --m_skip;
+        return false;
+    }
+    QElapsedTimer spent;
+    spent.start();
+    do {
+        if (ready()) {
+            m_misses = 0;
+            return true;
+        }
+        ::sched_yield();
+    } while (spent.nsecsElapsed() < m_boundNs);
+    if (++m_misses >= kMissesToRest)
+        m_skip = kRest;
+    return false;
 }
 
 // ---------------------------------------------------------------- PlainSocket

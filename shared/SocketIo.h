@@ -36,6 +36,28 @@ bool waitReadable(int fd, int ms);
 // Turns Nagle's delay off and makes the descriptor non-blocking.
 void prepare(int fd);
 
+// A short wait awake before sleeping: on this kind of virtual machine waking
+// a thread that slept costs more than a quick answer takes to come. Bounded;
+// after a few waits in a row that came to nothing (a slow network or long
+// calls) it lets the caller sleep at once, trying again every so many times.
+class ShortSpin {
+public:
+    explicit ShortSpin(int boundMicroseconds)
+        : m_boundNs(qint64(boundMicroseconds) * 1000)
+    {
+    }
+
+    // Calls ready (a non-blocking look, true when something came) until it
+    // answers true or the bound passes, yielding the processor in between;
+    // false when the caller must block.
+    bool wait(const std::function<bool()>& ready);
+
+private:
+    qint64 m_boundNs;
+    int m_misses = 0; // waits in a row that came to nothing
+    int m_skip = 0; // blocks at once this many more times
+};
+
 // A connected descriptor driven by the thread's event loop; owns and closes it.
 class PlainSocket {
 public:
