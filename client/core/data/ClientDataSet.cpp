@@ -2217,8 +2217,8 @@ std::vector<PackedRow> packedOrder(const std::vector<KeyColumn>& cols, size_t n)
     for (size_t i = 0; i < n; ++i)
         for (int k = words; k < int(std::size(items[i].w)); ++k)
             items[i].w[k] = 0;
-    const size_t unpacked = packed.size();
-    const bool wordsDecide = unpacked == cols.size()
+    const size_t firstUnpacked = packed.size();
+    const bool wordsDecide = firstUnpacked == cols.size()
         && std::none_of(items.begin(), items.end(), [](const PackedRow& r) { return r.loose != 0; });
     const auto byWords = [](const PackedRow& a, const PackedRow& b) {
         return std::tie(a.w[0], a.w[1], a.w[2], a.idx) < std::tie(b.w[0], b.w[1], b.w[2], b.idx);
@@ -2240,7 +2240,7 @@ std::vector<PackedRow> packedOrder(const std::vector<KeyColumn>& cols, size_t n)
                 if (const int r = unpackedCompare(key.col, a.idx, b.idx))
                     return r < 0;
         }
-        for (size_t k = unpacked; k < cols.size(); ++k)
+        for (size_t k = firstUnpacked; k < cols.size(); ++k)
             if (const int r = unpackedCompare(k, a.idx, b.idx))
                 return r < 0;
         return a.idx < b.idx;
