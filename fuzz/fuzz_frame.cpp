@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -46,7 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qrt::FrameReader reader(1 << 20);
     const qsizetype chunk = size > 0 ? (data[0] % 16) + 1 : 1;
     for (qsizetype at = 0; at < bytes.size(); at += chunk) {
-        reader.append(bytes.constData() + at, qMin(chunk, bytes.size() - at));
+        const qsizetype piece = qMin(chunk, bytes.size() - at);
+        if (data[0] & 0x80) {
+            // As a socket read does: room for the frame's rest, filled in part.
+            const qint64 room = qMax<qint64>(piece, reader.missing());
+            std::memcpy(reader.appendSpace(room), bytes.constData() + at, size_t(piece));
+            reader.appended(piece);
+        } else {
+            reader.append(bytes.constData() + at, piece);
+        }
         QByteArray frame;
         for (;;) {
             const auto status = reader.next(frame);

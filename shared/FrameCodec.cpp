@@ -30,14 +30,43 @@ void FrameReader::append(const QByteArray& data)
     append(data.constData(), data.size());
 }
 
-void FrameReader::append(const char* data, qint64 size)
+// What was consumed goes before the buffer grows again.
+void FrameReader::dropConsumed()
 {
-    // Drop what was consumed before growing the buffer again.
     if (m_pos > 0 && (m_pos == m_buffer.size() || m_pos >= 65536)) {
         m_buffer.remove(0, m_pos);
         m_pos = 0;
     }
+}
+
+void FrameReader::append(const char* data, qint64 size)
+{
+    dropConsumed();
     m_buffer.append(data, size);
+}
+
+char* FrameReader::appendSpace(qint64 size)
+{
+    dropConsumed();
+    m_spaceAt = m_buffer.size();
+    m_buffer.resize(m_spaceAt + size);
+    return m_buffer.data() + m_spaceAt;
+}
+
+void FrameReader::appended(qint64 count)
+{
+    if (m_spaceAt < 0)
+        return;
+    m_buffer.resize(m_spaceAt + qBound<qint64>(0, count, m_buffer.size() - m_spaceAt));
+    m_spaceAt = -1;
+}
+
+qint64 FrameReader::missing() const
+{
+    if (buffered() < kFrameHeaderSize)
+        return buffered() == 0 ? 0 : kFrameHeaderSize - buffered();
+    const qint64 frame = kFrameHeaderSize + qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
+    return qMax<qint64>(0, frame - buffered());
 }
 
 FrameReader::Status FrameReader::next(QByteArray& payload)
@@ -71,6 +100,7 @@ void FrameReader::clear()
 {
     m_buffer.clear();
     m_pos = 0;
+    m_spaceAt = -1;
 }
 
 } // namespace qrt

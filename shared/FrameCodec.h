@@ -32,6 +32,13 @@ public:
 
     void append(const QByteArray& data);
     void append(const char* data, qint64 size);
+    // Room for size more bytes at the end, for a socket to read into; the
+    // caller then tells how many it wrote there (what is left is dropped).
+    char* appendSpace(qint64 size);
+    void appended(qint64 count);
+    // Bytes still to come for the frame begun (its length alone when that
+    // is not whole yet); 0 when a whole frame or nothing is buffered.
+    qint64 missing() const;
     // Takes out the next whole frame's payload. Oversized and Empty leave the
     // reader as it is: the stream cannot be trusted any more.
     Status next(QByteArray& payload);
@@ -39,8 +46,11 @@ public:
     void clear();
 
 private:
+    void dropConsumed();
+
     QByteArray m_buffer;
     qint64 m_pos = 0;
+    qint64 m_spaceAt = -1; // where the room of appendSpace begins
     qint64 m_max;
 };
 

@@ -2,14 +2,12 @@
 
 #include "PacketCodec.h"
 #include "RpcMessage.h"
+#include "SocketIo.h"
 
 #include <QDeadlineTimer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
-
-#include <cerrno>
-#include <sys/socket.h>
 
 namespace qrt {
 
@@ -102,25 +100,16 @@ qint64 RpcConnection::sendDirect(const QByteArray& frame)
     const qintptr fd = m_socket->socketDescriptor();
     if (fd < 0)
         return 0;
-    qint64 done = 0;
-    while (done < frame.size()) {
-        const ssize_t n = ::send(int(fd), frame.constData() + done, size_t(frame.size() - done), MSG_NOSIGNAL);
-        if (n > 0) {
-            done += n;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            break;
-        } else {
-            lost(QStringLiteral("Соединение с сервером разорвано"));
-        }
-    }
-    return done;
+    qint64 sent = 0;
+    if (socketio::sendSome(int(fd), frame.constData(), frame.size(), nullptr, 0, sent) == socketio::Io::Failed)
+        lost(QStringLiteral("Соединение с сервером разорвано"));
+    return sent;
 }
 
 QByteArray RpcConnection::readFrame(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
+    bool arriving = false; // the last read brought bytes: more may be there already
     for (;;) {
         QByteArray payload;
         switch (m_reader.next(payload)) {
@@ -139,6 +128,10 @@ QByteArray RpcConnection::readFrame(int timeoutMs)
         }
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             lost(QStringLiteral("Соединение с сервером разорвано"));
+        if (!m_options.tls.enabled) {
+            arriving = readDirect(deadline, arriving);
+            continue;
+        }
         if (deadline.hasExpired())
             lost(QStringLiteral("Превышено время ожидания ответа сервера"));
         if (!m_socket->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), INT_MAX)))) {
@@ -150,6 +143,28 @@ QByteArray RpcConnection::readFrame(int timeoutMs)
             lost(QStringLiteral("Соединение с сервером разорвано"));
         }
     }
+}
+
+// A plain connection waits for the answer and reads it through its
+// descriptor: one poll and one receive where QTcpSocket also asks the size
+// first. True when bytes came.
+bool RpcConnection::readDirect(const QDeadlineTimer& deadline, bool arriving)
+{
+    const int fd = int(m_socket->socketDescriptor());
+    if (!arriving) {
+        if (deadline.hasExpired() || !socketio::waitReadable(fd, int(qMin<qint64>(deadline.remainingTime(), INT_MAX))))
+            lost(QStringLiteral("Превышено время ожидания ответа сервера"));
+    }
+    switch (socketio::receiveInto(fd, m_reader, m_options.maxFrameSize)) {
+    case socketio::Io::Progress:
+        return true;
+    case socketio::Io::WouldBlock:
+        return false;
+    case socketio::Io::Closed:
+    case socketio::Io::Failed:
+        break;
+    }
+    lost(QStringLiteral("Соединение с сервером разорвано"));
 }
 
 rpc::Answer RpcConnection::roundTrip(

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+class QDeadlineTimer;
 class QTcpSocket;
 
 namespace qrt {
@@ -86,6 +87,7 @@ private:
     rpc::Answer provider(const ProviderRequest& request, bool packetEncoded = false);
     qint64 sendDirect(const QByteArray& frame);
     QByteArray readFrame(int timeoutMs);
+    bool readDirect(const QDeadlineTimer& deadline, bool arriving);
     [[noreturn]] void lost(const QString& message);
 
     RpcConnectOptions m_options;

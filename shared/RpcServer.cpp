@@ -2,6 +2,7 @@
 
 #include "PacketCodec.h"
 #include "RpcMessage.h"
+#include "SocketIo.h"
 
 #include <QFile>
 #include <QMutex>
@@ -53,6 +54,9 @@ private:
     RpcServer* m_server;
 };
 
+// The most read from a connection at once.
+constexpr qint64 kReadChunk = 1 << 20;
+
 // One connection; lives on its own thread.
 class RpcServer::Worker : public QObject {
 public:
@@ -79,43 +83,19 @@ public:
         }
         // A peer that never names its class does not keep a thread for ever.
         QTimer::singleShot(helloTimeoutMs, this, [this] {
-            if (!m_object && !m_closing && !m_finishing && m_socket)
+            if (!m_object && !m_closing && !m_finishing && hasSocket())
                 closeWithError(QStringLiteral("Соединение не назвало класс объекта вовремя"));
         });
-        if (tls) {
-            auto* ssl = new QSslSocket(this);
-            m_socket = ssl;
-            if (!ssl->setSocketDescriptor(m_descriptor)) {
-                finish();
-                return;
-            }
-            ssl->setSslConfiguration(config);
-            QObject::connect(ssl, &QSslSocket::sslErrors, this, [this](const QList<QSslError>&) { finish(); });
-            ssl->startServerEncryption();
-        } else {
-            m_socket = new QTcpSocket(this);
-            if (!m_socket->setSocketDescriptor(m_descriptor)) {
-                finish();
-                return;
-            }
-            // Whatever a peer sends ahead waits in the kernel, not here.
-            m_socket->setReadBufferSize(1 << 20);
+        if (tls ? !openTls(config) : !openPlain()) {
+            finish();
+            return;
         }
-        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_peer.address = m_socket->peerAddress();
-        m_peer.port = m_socket->peerPort();
         m_peer.encrypted = tls;
-        QObject::connect(m_socket, &QIODevice::readyRead, this, [this] { onReadyRead(); });
-        QObject::connect(m_socket, &QAbstractSocket::disconnected, this, [this] { finish(); });
-        QObject::connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-            if (m_socket->state() != QAbstractSocket::ConnectedState)
-                finish();
-        });
         if (!m_refusal.isEmpty()) {
             closeWithError(m_refusal);
             return;
         }
-        if (m_socket->bytesAvailable() > 0)
+        if (m_socket && m_socket->bytesAvailable() > 0)
             onReadyRead();
     }
 
@@ -143,6 +123,7 @@ public:
                     delete m_socket;
                     m_socket = nullptr;
                 }
+                m_plain.reset();
                 QThread* thread = QThread::currentThread();
                 deleteLater();
                 thread->quit();
@@ -159,11 +140,50 @@ private:
         }
     }
 
+    // A plain connection is read and written through its descriptor; TLS
+    // goes through QSslSocket.
+    bool openPlain()
+    {
+        m_plain = std::make_unique<socketio::PlainSocket>(int(m_descriptor));
+        m_plain->onReadable([this] { onReadyRead(); });
+        m_plain->onClosed([this] { finish(); });
+        m_peer.address = m_plain->peerAddress();
+        m_peer.port = m_plain->peerPort();
+        return true;
+    }
+
+    bool openTls(const QSslConfiguration& config)
+    {
+        auto* ssl = new QSslSocket(this);
+        m_socket = ssl;
+        if (!ssl->setSocketDescriptor(m_descriptor))
+            return false;
+        ssl->setSslConfiguration(config);
+        QObject::connect(ssl, &QSslSocket::sslErrors, this, [this](const QList<QSslError>&) { finish(); });
+        ssl->startServerEncryption();
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_peer.address = m_socket->peerAddress();
+        m_peer.port = m_socket->peerPort();
+        QObject::connect(m_socket, &QIODevice::readyRead, this, [this] { onReadyRead(); });
+        QObject::connect(m_socket, &QAbstractSocket::disconnected, this, [this] { finish(); });
+        QObject::connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                finish();
+        });
+        return true;
+    }
+
+    bool hasSocket() const { return m_socket || m_plain; }
+
     void onReadyRead()
     {
-        if (m_closing || m_finishing || !m_socket)
+        if (m_closing || m_finishing || !hasSocket())
             return;
-        m_reader.append(m_socket->readAll());
+        // Whatever a peer sends ahead of a frame's end waits in the kernel, not here.
+        if (m_plain && !m_plain->read(m_reader, kReadChunk))
+            return;
+        if (m_socket)
+            m_reader.append(m_socket->readAll());
         while (!m_closing && !m_finishing) {
             QByteArray payload;
             switch (m_reader.next(payload)) {
@@ -183,24 +203,20 @@ private:
         }
     }
 
-    void send(const QByteArray& message)
+    // One message; a large packet after its head is not copied into a
+    // frame of its own.
+    void send(const QByteArray& head, const QByteArray& body = {})
     {
-        if (!m_socket)
-            return;
-        m_socket->write(encodeFrame(message));
-        // Out now, not on the event loop's next turn.
-        m_socket->flush();
-    }
-
-    // One message written as two pieces, the second (a large packet) not
-    // copied into a frame of its own.
-    void send(const QByteArray& head, const QByteArray& body)
-    {
-        if (!m_socket)
-            return;
-        m_socket->write(frameHeader(head.size() + body.size()) + head);
-        m_socket->write(body);
-        m_socket->flush();
+        const QByteArray first = frameHeader(head.size() + body.size()) + head;
+        if (m_plain) {
+            m_plain->write(first, body);
+        } else if (m_socket) {
+            m_socket->write(first);
+            if (!body.isEmpty())
+                m_socket->write(body);
+            // Out now, not on the event loop's next turn.
+            m_socket->flush();
+        }
     }
 
     void closeWithError(const QString& message)
@@ -208,7 +224,10 @@ private:
         m_closing = true;
         m_reader.clear();
         send(rpc::encodeError(0, RpcError::Kind::Connection, message));
-        m_socket->disconnectFromHost();
+        if (m_plain)
+            m_plain->closeWhenSent();
+        else if (m_socket)
+            m_socket->disconnectFromHost();
     }
 
     void handle(const QByteArray& payload)
@@ -261,10 +280,7 @@ private:
                     .arg(size)
                     .arg(m_reader.maxFrameSize()));
         }
-        if (packet.isEmpty())
-            send(answer);
-        else
-            send(answer, packet);
+        send(answer, packet);
     }
 
     void hello(const rpc::Request& request)
@@ -317,7 +333,7 @@ private:
         if (ms <= 0)
             return;
         QTimer::singleShot(ms, this, [this, ms] {
-            if (m_object && !m_closing && !m_finishing && m_socket && !m_object->authenticated())
+            if (m_object && !m_closing && !m_finishing && hasSocket() && !m_object->authenticated())
                 closeWithError(
                     QStringLiteral("Соединение закрыто: вход в систему не выполнен за %1 с").arg(qMax(1, ms / 1000)));
         });
@@ -326,7 +342,8 @@ private:
     std::shared_ptr<Shared> m_shared;
     quint64 m_id;
     qintptr m_descriptor;
-    QTcpSocket* m_socket = nullptr;
+    QTcpSocket* m_socket = nullptr; // TLS
+    std::unique_ptr<socketio::PlainSocket> m_plain;
     FrameReader m_reader;
     RpcPeer m_peer;
     std::unique_ptr<RpcObject> m_object;

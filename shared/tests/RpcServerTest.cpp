@@ -307,6 +307,21 @@ TEST(RpcServer, ValuesOfEveryKindAndByReferenceArgumentsComeBack)
     EXPECT_EQ(r.args[2].toString(), QStringLiteral("42"));
 }
 
+// Requests and answers larger than a socket takes at once go in pieces,
+// and the connection goes on with small ones.
+TEST(RpcServer, LargeMessagesCrossInPieces)
+{
+    ServerHost host;
+    RpcConnection c;
+    c.connect(options(host.port()));
+    QByteArray big(24 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7);
+    EXPECT_EQ(c.call(QStringLiteral("Echo"), {big}).result.toByteArray(), big);
+    EXPECT_EQ(c.call(QStringLiteral("Big"), {30 << 20}).result.toByteArray().size(), 30 << 20);
+    EXPECT_EQ(c.call(QStringLiteral("Echo"), {5}).result.toInt(), 5);
+}
+
 TEST(RpcServer, ErrorsKeepTheirClassAndExactTextAndTheConnectionGoesOn)
 {
     ServerHost host;
