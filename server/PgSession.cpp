@@ -914,6 +914,26 @@ PgResult PgSession::queryPositional(const QString& func, const QVariantList& arg
     }
 }
 
+void PgSession::streamPositional(
+    const QString& func, const QVariantList& args, const RowSink& rows, int timeoutSec, bool binary)
+{
+    m_rowsHanded = false;
+    for (int attempt = 0;; ++attempt) {
+        const Call call = positionalCall(func, args, attempt);
+        try {
+            runCall(call, timeoutSec, binary ? 1 : 0, &rows);
+            return;
+        } catch (const DbError& e) {
+            if (attempt == 0 && !m_rowsHanded
+                && (e.sqlState() == QLatin1String("42883") || e.sqlState() == QLatin1String("42804"))) {
+                forgetSignature(func);
+                continue;
+            }
+            throw;
+        }
+    }
+}
+
 ResultSet PgSession::callPositional(const QString& func, const QVariantList& args, int timeoutSec)
 {
     return toResultSet(queryPositional(func, args, timeoutSec).get());
@@ -927,9 +947,9 @@ ResultSet PgSession::execInternal(const char* sql, const QVariantList& params, i
     return toResultSet(runStatement(QString::fromUtf8(sql), typed, timeoutSec, 0).get());
 }
 
-PgResult PgSession::runCall(const Call& call, int timeoutSec, int resultFormat)
+PgResult PgSession::runCall(const Call& call, int timeoutSec, int resultFormat, const RowSink* rows)
 {
-    return runStatement(call.sql, call.params, timeoutSec, resultFormat);
+    return runStatement(call.sql, call.params, timeoutSec, resultFormat, rows);
 }
 
 void PgSession::checkBackend()
@@ -956,19 +976,20 @@ QByteArray PgSession::statementKey(const QByteArray& sql, const TypedParams& par
     return key;
 }
 
-PgResult PgSession::runStatement(const QString& sql, const TypedParams& params, int timeoutSec, int resultFormat)
+PgResult PgSession::runStatement(
+    const QString& sql, const TypedParams& params, int timeoutSec, int resultFormat, const RowSink* rows)
 {
     requireConnection();
     checkBackend();
     const QByteArray text = sql.toUtf8();
     for (int attempt = 0;; ++attempt) {
         try {
-            return runPipeline(text, params, timeoutSec, resultFormat);
+            return runPipeline(text, params, timeoutSec, resultFormat, rows);
         } catch (const DbError& e) {
             // A prepared statement the backend lost (26000) or whose result
             // changed under it (0A000): prepare it again, once.
             const bool stale = e.sqlState() == QLatin1String("26000") || e.sqlState() == QLatin1String("0A000");
-            if (attempt > 0 || !stale || e.kind() == DbError::Kind::Connection)
+            if (attempt > 0 || !stale || e.kind() == DbError::Kind::Connection || m_rowsHanded)
                 throw;
             m_prepared.clear();
             PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
@@ -981,7 +1002,8 @@ PgResult PgSession::runStatement(const QString& sql, const TypedParams& params, 
 // to it keeps the time-out), the statement's preparation on its first use,
 // the call and the release. Outside a client transaction the pipeline is one
 // implicit transaction of its own: a failure undoes the SET too.
-PgResult PgSession::runPipeline(const QByteArray& text, const TypedParams& params, int timeoutSec, int resultFormat)
+PgResult PgSession::runPipeline(
+    const QByteArray& text, const TypedParams& params, int timeoutSec, int resultFormat, const RowSink* rows)
 {
     std::vector<Oid> types;
     std::vector<QByteArray> data;
@@ -1030,10 +1052,19 @@ PgResult PgSession::runPipeline(const QByteArray& text, const TypedParams& param
     PGresult* callRes = nullptr;
     PGresult* error = nullptr;
     bool prepared = false;
+    bool streamed = false; // the streamed call's results ended
+    std::exception_ptr sinkFailure;
     if (sent) {
         int index = 0;
         int idle = 0;
+        bool singleRow = false;
         for (;;) {
+            // Single-row mode is set when the call heads libpq's queue,
+            // before any of its results is read.
+            if (rows && index == callIndex && !singleRow) {
+                PQsetSingleRowMode(m_conn);
+                singleRow = true;
+            }
             PGresult* r = PQgetResult(m_conn);
             if (!r) {
                 // The end of one statement's results; a broken connection gives nothing more.
@@ -1050,18 +1081,24 @@ PgResult PgSession::runPipeline(const QByteArray& text, const TypedParams& param
             }
             if (prepare && index == prepareIndex && st == PGRES_COMMAND_OK)
                 prepared = true;
-            if (st == PGRES_FATAL_ERROR && !error)
+            if (st == PGRES_FATAL_ERROR && !error) {
                 error = r;
-            else if (index == callIndex && (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) && !callRes)
-                callRes = r;
-            else
+            } else if (rows && index == callIndex
+                && (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)) {
+                streamed = st != PGRES_SINGLE_TUPLE;
+                handRows(*rows, r, sinkFailure);
                 PQclear(r);
+            } else if (index == callIndex && (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) && !callRes) {
+                callRes = r;
+            } else {
+                PQclear(r);
+            }
         }
     }
     PQexitPipelineMode(m_conn);
     if (prepared)
         m_prepared.insert(key, name);
-    if (error || !callRes) {
+    if (error || !(callRes || streamed)) {
         m_timeoutMs = -1;
         PQclear(callRes);
         if (error && m_inTransaction && PQstatus(m_conn) == CONNECTION_OK)
@@ -1069,7 +1106,21 @@ PgResult PgSession::runPipeline(const QByteArray& text, const TypedParams& param
         fail(error); // without an error nothing came back: the connection broke
     }
     m_timeoutMs = timeoutMs;
+    if (sinkFailure)
+        std::rethrow_exception(sinkFailure);
     return PgResult(callRes);
+}
+
+void PgSession::handRows(const RowSink& rows, const PGresult* res, std::exception_ptr& failure)
+{
+    if (failure)
+        return;
+    try {
+        m_rowsHanded = true;
+        rows(res);
+    } catch (...) {
+        failure = std::current_exception();
+    }
 }
 
 ResultSet toResultSet(const PGresult* res)

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -189,6 +191,15 @@ public:
     // values straight from it; binary asks for the binary result format.
     PgResult queryPositional(
         const QString& func, const QVariantList& args, int timeoutSec = kDefaultTimeoutSec, bool binary = false);
+    // queryPositional's rows handed to rows as libpq reads them (results of
+    // one row each, then the empty one that ends them; a whole result where
+    // libpq cannot hand rows over one by one). No result is kept: a large
+    // read never holds all its rows at once, and its memory is reused from
+    // row to row. An exception of rows stops the handing over; the call
+    // ends and the exception is rethrown.
+    using RowSink = std::function<void(const pg_result*)>;
+    void streamPositional(const QString& func, const QVariantList& args, const RowSink& rows,
+        int timeoutSec = kDefaultTimeoutSec, bool binary = false);
 
     // Client transactions; nesting is refused.
     void begin();
@@ -206,9 +217,16 @@ private:
         TypedParams params;
     };
     Call positionalCall(const QString& func, const QVariantList& args, int attempt);
-    PgResult runCall(const Call& call, int timeoutSec, int resultFormat = 0);
-    PgResult runStatement(const QString& sql, const TypedParams& params, int timeoutSec, int resultFormat);
-    PgResult runPipeline(const QByteArray& sql, const TypedParams& params, int timeoutSec, int resultFormat);
+    // With rows, the call's rows go there as they come (streamPositional)
+    // and the answer is empty.
+    PgResult runCall(const Call& call, int timeoutSec, int resultFormat = 0, const RowSink* rows = nullptr);
+    PgResult runStatement(
+        const QString& sql, const TypedParams& params, int timeoutSec, int resultFormat, const RowSink* rows = nullptr);
+    PgResult runPipeline(
+        const QByteArray& sql, const TypedParams& params, int timeoutSec, int resultFormat, const RowSink* rows);
+    // One result of a streamed call to rows, unless an earlier one failed
+    // there; the first failure is kept for after the call.
+    void handRows(const RowSink& rows, const pg_result* res, std::exception_ptr& failure);
     // Prepared statements and the time-out last set belong to one backend:
     // forgotten when the connection changes.
     void checkBackend();
@@ -234,6 +252,7 @@ private:
     int m_timeoutMs = -1; // statement_timeout in force; -1 unknown
     QHash<QByteArray, QByteArray> m_prepared; // statement key -> prepared name
     int m_nextStatement = 0;
+    bool m_rowsHanded = false; // a streamed call has handed over rows: no retry
 };
 
 // Rows of a text- or binary-format result in the value convention.

@@ -136,6 +136,12 @@ QByteArray ProviderEngine::readProviderEncoded(const QString& provider, const QV
     try {
         const auto sig = m_session.signature(decl.procedure);
         const bool binary = binaryResultReadable(tableColumnTypes(*sig));
+        if (decl.declaresFields) {
+            std::optional<QByteArray> packet = streamPacket(decl, values, count, binary);
+            if (!packet) // the function changed under its signature
+                packet = streamPacket(decl, values, count, false);
+            return *std::move(packet);
+        }
         PgResult result = m_session.queryPositional(decl.procedure, values, decl.timeoutSeconds, binary);
         if (!binaryResultReadable(result.get())) // the function changed under its signature
             result = m_session.queryPositional(decl.procedure, values, decl.timeoutSeconds, false);
@@ -144,6 +150,28 @@ QByteArray ProviderEngine::readProviderEncoded(const QString& provider, const QV
         logHidden(decl, e);
         throw MemberCall::toRpc(e);
     }
+}
+
+// Declared fields need no look at the rows before the packet starts: the
+// rows are written as libpq reads them, none of the result kept. Nothing
+// when the result does not read in binary after all.
+std::optional<QByteArray> ProviderEngine::streamPacket(
+    const ProviderDecl& decl, const QVariantList& values, int count, bool binary)
+{
+    ProviderPacketStream packet(decl, count);
+    bool readable = true;
+    m_session.streamPositional(
+        decl.procedure, values,
+        [&](const pg_result* res) {
+            if (!packet.started() && !binaryResultReadable(res))
+                readable = false;
+            if (readable)
+                packet.take(res);
+        },
+        decl.timeoutSeconds, binary);
+    if (!readable)
+        return std::nullopt;
+    return packet.finish();
 }
 
 DataPacket ProviderEngine::readProvider(const QString& provider, const QVariantList& args, int count, int options)

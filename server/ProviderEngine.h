@@ -49,6 +49,8 @@ public:
 
 private:
     const ProviderDecl& require(const QString& provider) const;
+    std::optional<QByteArray> streamPacket(
+        const ProviderDecl& decl, const QVariantList& values, int count, bool binary);
     // Logs a failure whose detail the client does not see (time-outs aside),
     // or a refused value.
     void logHidden(const ProviderDecl& decl, const DbError& e) const;

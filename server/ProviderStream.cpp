@@ -305,51 +305,98 @@ void undeclaredLayout(
 
 class PacketWriter {
 public:
-    PacketWriter(const ProviderDecl& decl, const PGresult* res, QByteArray& out)
+    PacketWriter(const ProviderDecl& decl, QByteArray& out)
         : m_decl(decl)
-        , m_res(res)
+        , m_out(out)
         , m_w(out)
     {
     }
 
-    void write(int count)
+    // The whole packet from one result.
+    void write(const PGresult* res, int count)
     {
+        m_res = res;
         const int available = PQntuples(m_res);
         const int rows = count >= 0 ? qMin(count, available) : available;
-        QList<FieldDef> fields;
-        std::vector<Column> columns;
+        layout(rows);
+        m_w.reserve(estimatedSize(rows));
+        PacketCodec::writePacketStart(m_w, m_fields, rows);
+        for (int r = 0; r < rows; ++r)
+            writeRow(r);
+        PacketCodec::writePacketEnd(m_w);
+    }
+
+    // The packet written as results come (declared providers only): the
+    // first result gives the layout; the count of rows is written last.
+    void take(const PGresult* res, int count)
+    {
+        m_res = res;
+        if (m_rowsAt < 0) {
+            layout(0);
+            PacketCodec::writePacketStart(m_w, m_fields, kCountPlaceholder);
+            m_rowsAt = m_out.size() - kCountRoom;
+        }
+        for (int r = 0, n = PQntuples(res); r < n && (count < 0 || m_written < count); ++r, ++m_written) {
+            m_firstRow = m_written - r;
+            writeRow(r);
+        }
+    }
+
+    void finishStream()
+    {
+        if (m_rowsAt < 0)
+            throw RpcError(RpcError::Kind::Server,
+                QStringLiteral("Провайдер %1: процедура %2 не вернула строк").arg(m_decl.name, m_decl.procedure));
+        QByteArray head;
+        cbor::Writer(head).startArray(quint64(m_written));
+        // The rows move up to follow the count in its shortest form.
+        char* data = m_out.data();
+        std::memmove(
+            data + m_rowsAt + head.size(), data + m_rowsAt + kCountRoom, size_t(m_out.size() - m_rowsAt - kCountRoom));
+        std::memcpy(data + m_rowsAt, head.constData(), size_t(head.size()));
+        m_out.truncate(m_out.size() - (kCountRoom - head.size()));
+        PacketCodec::writePacketEnd(m_w);
+    }
+
+    bool started() const { return m_rowsAt >= 0; }
+
+private:
+    // A count written in five bytes, rewritten when the rows are all there.
+    static constexpr qsizetype kCountPlaceholder = 0xffffffff;
+    static constexpr qsizetype kCountRoom = 5;
+
+    void layout(int rows)
+    {
         if (m_decl.declaresFields)
-            declaredLayout(m_decl, m_res, fields, columns);
+            declaredLayout(m_decl, m_res, m_fields, m_columns);
         else
-            undeclaredLayout(m_decl, m_res, rows, fields, columns);
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            Column& c = columns[size_t(i)];
+            undeclaredLayout(m_decl, m_res, rows, m_fields, m_columns);
+        for (qsizetype i = 0; i < m_fields.size(); ++i) {
+            Column& c = m_columns[size_t(i)];
             if (c.source < 0) {
                 c.write = Write::Null;
                 continue;
             }
             c.oid = PQftype(m_res, c.source);
             c.binary = PQfformat(m_res, c.source) == 1;
-            c.write = directWrite(fields[i], c.oid, c.binary);
+            c.write = directWrite(m_fields[i], c.oid, c.binary);
         }
-        m_w.reserve(estimatedSize(rows, columns));
-        PacketCodec::writePacketStart(m_w, fields, rows);
-        for (int r = 0; r < rows; ++r) {
-            m_w.startArray(quint64(fields.size()));
-            for (qsizetype i = 0; i < fields.size(); ++i)
-                writeValue(r, fields[i], columns[size_t(i)]);
-            m_w.endArray();
-        }
-        PacketCodec::writePacketEnd(m_w);
     }
 
-private:
-    qsizetype estimatedSize(int rows, const std::vector<Column>& columns) const
+    void writeRow(int r)
+    {
+        m_w.startArray(quint64(m_fields.size()));
+        for (qsizetype i = 0; i < m_fields.size(); ++i)
+            writeValue(r, m_fields[i], m_columns[size_t(i)]);
+        m_w.endArray();
+    }
+
+    qsizetype estimatedSize(int rows) const
     {
         const int sample = qMin(rows, 64);
         qint64 bytes = 0;
         for (int r = 0; r < sample; ++r)
-            for (const Column& c : columns)
+            for (const Column& c : m_columns)
                 bytes += 3 + (c.source >= 0 ? PQgetlength(m_res, r, c.source) : 0);
         const qint64 estimate = sample > 0 ? bytes * rows / sample : 0;
         return qsizetype(qMin<qint64>(estimate + 4096, 1LL << 30));
@@ -453,12 +500,18 @@ private:
             v = toField(m_decl, f, std::move(v));
         else if (isRowVersion(f) && valueKind(v) != ValueKind::Bytes)
             v = rowVersionBytes(v.toLongLong());
-        PacketCodec::writeFieldValue(m_w, f, v, row);
+        PacketCodec::writeFieldValue(m_w, f, v, m_firstRow + row);
     }
 
     const ProviderDecl& m_decl;
-    const PGresult* m_res;
+    QByteArray& m_out;
+    const PGresult* m_res = nullptr;
     cbor::Writer m_w;
+    QList<FieldDef> m_fields;
+    std::vector<Column> m_columns;
+    qsizetype m_rowsAt = -1; // where the rows' count starts, once streaming
+    int m_written = 0;
+    int m_firstRow = 0; // the packet's row of the result's first row
 };
 
 } // namespace
@@ -466,8 +519,41 @@ private:
 QByteArray providerPacketBytes(const ProviderDecl& decl, const PGresult* res, int count)
 {
     QByteArray out;
-    PacketWriter(decl, res, out).write(count);
+    PacketWriter(decl, out).write(res, count);
     return out;
+}
+
+struct ProviderPacketStream::Writer {
+    Writer(const ProviderDecl& decl)
+        : packet(decl, out)
+    {
+    }
+    QByteArray out;
+    PacketWriter packet;
+};
+
+ProviderPacketStream::ProviderPacketStream(const ProviderDecl& decl, int count)
+    : m_count(count)
+    , m_writer(std::make_unique<Writer>(decl))
+{
+}
+
+ProviderPacketStream::~ProviderPacketStream() = default;
+
+void ProviderPacketStream::take(const PGresult* res)
+{
+    m_writer->packet.take(res, m_count);
+}
+
+bool ProviderPacketStream::started() const
+{
+    return m_writer->packet.started();
+}
+
+QByteArray ProviderPacketStream::finish()
+{
+    m_writer->packet.finishStream();
+    return std::move(m_writer->out);
 }
 
 bool binaryResultReadable(const QList<unsigned>& columnTypes)

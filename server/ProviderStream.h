@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 struct pg_result;
 
 namespace qrt::server {
@@ -18,6 +20,26 @@ namespace qrt::server {
 // versions travel as 8 bytes big-endian. At most count rows (-1: all).
 // Values that do not convert raise RpcError (declared) or CodecError.
 QByteArray providerPacketBytes(const ProviderDecl& decl, const pg_result* res, int count = -1);
+
+// A declared provider's packet written as the function's rows come
+// (PgSession::streamPositional), the same bytes providerPacketBytes writes
+// from the whole result: at most count rows (-1: all).
+class ProviderPacketStream {
+public:
+    explicit ProviderPacketStream(const ProviderDecl& decl, int count = -1);
+    ~ProviderPacketStream();
+
+    // The rows of one result; the first gives the layout.
+    void take(const pg_result* res);
+    bool started() const;
+    // The packet; after at least one take.
+    QByteArray finish();
+
+private:
+    struct Writer;
+    int m_count;
+    std::unique_ptr<Writer> m_writer;
+};
 
 // Whether a result of these column types reads in the binary format.
 bool binaryResultReadable(const QList<unsigned>& columnTypes);

@@ -215,6 +215,70 @@ TEST_F(ProviderEngineTest, PacketsFromBinaryAndTextResultsAreTheSameBytes)
     }
 }
 
+TEST_F(ProviderEngineTest, StreamedPacketsAreTheBytesOfTheWholeResult)
+{
+    PQclear(exec("CREATE FUNCTION \"T_Series\"(p_n integer) RETURNS TABLE (n integer, tx text, price numeric) "
+                 "LANGUAGE sql AS $$ SELECT g, 'Строка ' || g, g / 8.0 FROM generate_series(1, p_n) g $$"));
+    const ProviderDecl series = provider("dsSeries", "T_Series", "N I", "N I, Tx S20, Price BCD19.3");
+    auto streamed = [&](const ProviderDecl& decl, const QVariantList& args, int count, bool binary, int* results) {
+        ProviderPacketStream packet(decl, count);
+        session.streamPositional(
+            decl.procedure, args,
+            [&](const pg_result* res) {
+                packet.take(res);
+                ++*results;
+            },
+            30, binary);
+        return packet.finish();
+    };
+    // Counts of rows whose CBOR head takes one, two, three and five bytes.
+    for (int rows : {0, 3, 30, 300, 70000})
+        for (int count : {-1, 0, 2, 25, 280}) {
+            if (rows == 70000 && count != -1)
+                continue;
+            const QVariantList args{rows};
+            const PgResult whole = session.queryPositional("T_Series", args, 30, true);
+            int results = 0;
+            EXPECT_EQ(streamed(series, args, count, true, &results), providerPacketBytes(series, whole.get(), count))
+                << rows << " rows, count " << count;
+            EXPECT_EQ(results, rows + 1) << "one result a row, then the end";
+        }
+    const ProviderDecl items = testProviders()[0];
+    const PgResult whole = session.queryPositional(items.procedure, {}, 30, false);
+    int results = 0;
+    EXPECT_EQ(streamed(items, {}, -1, false, &results), providerPacketBytes(items, whole.get()));
+}
+
+TEST_F(ProviderEngineTest, AStreamThatFailsHalfwayLeavesTheSessionAndItsTransactionUsable)
+{
+    PQclear(exec("CREATE FUNCTION \"T_Breaks\"(p_at integer) RETURNS TABLE (n integer) LANGUAGE sql AS "
+                 "$$ SELECT 1000 / (p_at - g) FROM generate_series(1, 300) g $$"));
+    const QList<ProviderDecl> decls{provider("dsBreaks", "T_Breaks", "At I", "N I"), testProviders()[0]};
+    ProviderEngine breaking(
+        session, [this] { return user; }, decls, logger);
+    session.begin();
+    try {
+        breaking.readProvider("dsBreaks", {QVariant(200)}, -1, 0);
+        FAIL() << "division by zero at the 200th row";
+    } catch (const RpcError& e) {
+        EXPECT_EQ(e.kind(), RpcError::Kind::Server);
+    }
+    EXPECT_EQ(breaking.readProvider("dsBreaks", {QVariant(1000)}, -1, 0).rows.size(), 300);
+    // Whatever the rows' taker throws ends the call; the session goes on.
+    int taken = 0;
+    EXPECT_THROW(session.streamPositional(
+                     "T_Breaks", {QVariant(1000)},
+                     [&](const pg_result*) {
+                         if (++taken == 5)
+                             throw std::runtime_error("taker failed");
+                     },
+                     30, true),
+        std::runtime_error);
+    EXPECT_EQ(taken, 5);
+    EXPECT_EQ(breaking.readProvider("dsItems", {}, -1, 0).rows.size(), 3);
+    session.commit();
+}
+
 TEST_F(ProviderEngineTest, UndeclaredProviderDeliversTheFunctionsColumnsWithDatabaseTypes)
 {
     DataPacket p = engine.readProvider("dsItemsRaw", {}, -1, 0);
