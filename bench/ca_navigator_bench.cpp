@@ -11,9 +11,9 @@
 #include "BenchRatio.h"
 #include "DataGrid.h"
 #include "DialogService.h"
-#include "refdata/frCAGroupList.h"
-#include "refdata/frCaNavigator.h"
-#include "refdata/frCntrAgentList.h"
+#include "frCAGroupList.h"
+#include "frCaNavigator.h"
+#include "frCntrAgentList.h"
 #include "uDM.h"
 
 #include <QApplication>

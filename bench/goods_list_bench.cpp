@@ -10,10 +10,13 @@
 #include "BenchQortServer.h"
 #include "BenchRatio.h"
 #include "ClientConfig.h"
+#include "RefData.h"
 #include "RegistrySettings.h"
 #include "RpcObject.h"
 #include "RpcServer.h"
-#include "refdata/RefData.h"
+#include "Shell.h"
+#include "frWare.h"
+#include "frWareCtgTree.h"
 #include "uDM.h"
 #include "uLogIn.h"
 
@@ -172,6 +175,7 @@ int measure(quint16 qortPort, quint16 filterPort, const QByteArray& db, int busi
         f.edPassword->setText("bench");
         return ++attempts == 1;
     });
+    InstallSessionDialogs();
     TDM dm;
     dm.DataModuleCreate();
     if (dm.loginFailed()) {

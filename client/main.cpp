@@ -1,8 +1,7 @@
 // Vexlor_QRT: the desktop client.
 
 #include "ClientInfo.h"
-#include "ClientRegistry.h"
-#include "refdata/RefData.h"
+#include "Shell.h"
 #include "uDM.h"
 #include "uMain.h"
 
@@ -18,9 +17,7 @@ int main(int argc, char** argv)
     app.setApplicationDisplayName(qrt::client::applicationTitle());
     app.setQuitOnLastWindowClosed(false);
 
-    // Each subsystem registers its windows; static libraries drop
-    // self-registering objects, so the list is explicit.
-    qrt::client::SetupRefData(qrt::client::ClientRegistry::instance());
+    qrt::client::SetupShell();
 
     auto dm = std::make_unique<qrt::client::TDM>();
     dm->DataModuleCreate();

@@ -1,7 +1,7 @@
 #include "ListWindow.h"
 
 #include "ListFrame.h"
-#include "uMain.h"
+#include "WindowHost.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -15,8 +15,8 @@ namespace {
 QList<TListWindow*> openWindows()
 {
     QList<TListWindow*> out;
-    if (TMainForm* main = TMainForm::instance()) {
-        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+    if (QMdiArea* mdi = WindowHost::mdiArea()) {
+        for (QMdiSubWindow* sub : mdi->subWindowList())
             if (auto* w = qobject_cast<TListWindow*>(sub->widget()))
                 out << w;
     }
@@ -62,13 +62,7 @@ TListWindow* TListWindow::bringForward(const QString& name)
 
 void TListWindow::showChild()
 {
-    if (TMainForm* main = TMainForm::instance()) {
-        QMdiSubWindow* sub = main->mdiArea()->addSubWindow(this);
-        sub->setAttribute(Qt::WA_DeleteOnClose, true);
-        sub->showMaximized();
-        return;
-    }
-    showMaximized();
+    WindowHost::showChild(this);
 }
 
 } // namespace qrt::client

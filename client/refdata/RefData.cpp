@@ -2,8 +2,23 @@
 
 #include "CatalogueLists.h"
 #include "ClientRegistry.h"
+#include "SelectedObj.h"
+#include "frEForm.h"
+#include "frNewObj.h"
+#include "frObjList.h"
+#include "uAccDetails.h"
+#include "uCurProp.h"
 #include "uCurRateUpdater.h"
+#include "uCurrencyList.h"
+#include "uEForm.h"
+#include "uExtData.h"
+#include "uNewObj.h"
+#include "uObjDetail.h"
 #include "uURLList.h"
+#include "uUnGroupSelect.h"
+#include "uWareCtgProp.h"
+#include "uWareCtgSelector.h"
+#include "uWareProp.h"
 
 namespace qrt::client {
 

@@ -5,9 +5,7 @@
 #include "DataSetHelpers.h"
 #include "DialogService.h"
 #include "QrtValue.h"
-#include "uLogIn.h"
-#include "uSettings.h"
-#include "uSplash.h"
+#include "SessionDialogs.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -30,6 +28,15 @@ namespace qrt::client {
 namespace {
 
 TDM* g_instance = nullptr;
+
+// The shell's dialogs; a clear error when none are installed.
+const SessionDialogs& dialogs()
+{
+    const SessionDialogs& d = InstalledSessionDialogs();
+    if (!d.login || !d.settings || !d.showSplash || !d.hideSplash)
+        throw UserError(QStringLiteral("Окна входа в программу не подключены"));
+    return d;
+}
 
 const QString kCRLF = QStringLiteral("\r\n");
 
@@ -174,12 +181,8 @@ void TDM::DataModuleCreate()
 
 bool TDM::ShowSettings(bool connectionMode)
 {
-    TSettings dlg(config, Switches(), connectionMode);
-    if (!dlg.execute())
+    if (!dialogs().settings(config, Switches(), connectionMode))
         return false;
-    Switches() = dlg.takeSwitches(Switches());
-    config.HostName = dlg.host();
-    config.Port = dlg.port();
     SaveSettings();
     if (connectionMode)
         closeConnections();
@@ -257,23 +260,22 @@ RpcCallResult TDM::call(const QString& member, const QVariantList& args)
 
 bool TDM::Connect()
 {
-    TLogInForm dlg;
-    dlg.edName->setText(lastUser);
-    connect(&dlg, &TLogInForm::settingsRequested, this, [this] { ActionGuard::run([this] { ShowSettings(true); }); });
+    const std::unique_ptr<LoginPrompt> dlg
+        = dialogs().login(lastUser, [this] { ActionGuard::run([this] { ShowSettings(true); }); });
     bool result = false;
     try {
         for (;;) {
-            if (!dlg.execute()) {
+            if (!dlg->execute()) {
                 closeConnections();
                 break;
             }
             WaitCursor wait;
-            if (Switches().ShowSplash && !TSplashForm::shown())
-                ShowSplashForm();
+            if (Switches().ShowSplash)
+                dialogs().showSplash();
             openConnections();
-            UserName = dlg.userName();
-            QString password = dlg.password();
-            dlg.forgetPassword();
+            UserName = dlg->userName();
+            QString password = dlg->password();
+            dlg->forgetPassword();
             if (!config.DBName.isEmpty()) {
                 m_rsCA->call(QStringLiteral("LC_SetBaseName"), {config.DBName});
                 m_rsFlt->call(QStringLiteral("LC_SetBaseName"), {config.DBName});
@@ -320,16 +322,16 @@ bool TDM::Connect()
             break;
         }
     } catch (const ConnectionFailure&) {
-        HideSplashForm(1000);
+        dialogs().hideSplash(1000);
         throw;
     } catch (const SilentAbort&) {
-        HideSplashForm(1000);
+        dialogs().hideSplash(1000);
         throw;
     } catch (const std::exception& e) {
-        HideSplashForm(1000);
+        dialogs().hideSplash(1000);
         connectionError(ActionGuard::errorText(e));
     }
-    HideSplashForm(1000);
+    dialogs().hideSplash(1000);
     return result;
 }
 

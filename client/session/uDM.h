@@ -27,8 +27,6 @@ class QWidget;
 
 namespace qrt::client {
 
-class TLogInForm;
-
 // The connection error that ends the program.
 class ConnectionFailure : public UserError {
 public:

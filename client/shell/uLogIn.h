@@ -2,6 +2,8 @@
 
 // The login dialog.
 
+#include "SessionDialogs.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -11,19 +13,19 @@ class QPushButton;
 
 namespace qrt::client {
 
-class TLogInForm : public QDialog {
+class TLogInForm : public QDialog, public LoginPrompt {
     Q_OBJECT
 public:
     explicit TLogInForm(QWidget* owner = nullptr);
 
     // Presets the user name, clears the password and shows the dialog
     // modally; true when confirmed.
-    bool execute();
+    bool execute() override;
 
-    QString userName() const;
-    QString password() const;
+    QString userName() const override;
+    QString password() const override;
     // Empties the password field (nothing else keeps it).
-    void forgetPassword();
+    void forgetPassword() override;
 
     // Tests answer the dialog: the hook receives the prepared dialog and
     // returns true for OK, false for Отмена.

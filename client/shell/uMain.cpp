@@ -6,6 +6,7 @@
 #include "DialogService.h"
 #include "RegistrySettings.h"
 #include "SharedHelpers.h"
+#include "WindowHost.h"
 #include "WindowMessages.h"
 #include "uDM.h"
 #include "uSplash.h"
@@ -59,6 +60,7 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent)
     g_mainForm = this;
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIArea"));
+    WindowHost::install(this, m_mdi);
     setCentralWidget(m_mdi);
 
     auto* bar = new QStatusBar(this);

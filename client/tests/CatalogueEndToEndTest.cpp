@@ -8,10 +8,19 @@
 #include "CatalogueList.h"
 #include "ClientDataSet.h"
 #include "ClientRegistry.h"
+#include "GroupedObjList.h"
 #include "ListWindow.h"
-#include "refdata/RefData.h"
+#include "RefData.h"
+#include "SelectedObj.h"
+#include "frEForm.h"
+#include "frNewObj.h"
+#include "frWare.h"
 #include "uDM.h"
 #include "uMain.h"
+#include "uNewObj.h"
+#include "uObjDetail.h"
+#include "uReLink.h"
+#include "uUnivSelector.h"
 
 #include <QAction>
 #include <QLabel>

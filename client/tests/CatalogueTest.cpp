@@ -2,13 +2,13 @@
 // registered lists, positioning on an object of each kind, the object picker's
 // returned record, and the object list's remembered choice.
 
+#include "CatalogueLists.h"
+#include "RefServer.h"
 #include "RefServerFake.h"
-#include "refdata/CatalogueLists.h"
-#include "refdata/RefServer.h"
-#include "refdata/frEForm.h"
-#include "refdata/frObjList.h"
-#include "refdata/frWare.h"
-#include "refdata/uUnivSelector.h"
+#include "frEForm.h"
+#include "frObjList.h"
+#include "frWare.h"
+#include "uUnivSelector.h"
 
 #include "CatalogueList.h"
 #include "ClientRegistry.h"

@@ -11,6 +11,7 @@
 #include "ClientRegistry.h"
 #include "DialogService.h"
 #include "RegistrySettings.h"
+#include "Shell.h"
 #include "uDM.h"
 #include "uLogIn.h"
 
@@ -179,6 +180,7 @@ protected:
     // The client's INI names both servers; the splash and the day reminder are off.
     void prepareClient()
     {
+        InstallSessionDialogs();
         SetRegistryFile(dir.filePath("reg.ini"));
         SetClientIniPath(dir.filePath("Vexlor_QRT.ini"));
         writeFile(dir.filePath("Vexlor_QRT.ini"),

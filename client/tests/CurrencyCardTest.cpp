@@ -2,7 +2,7 @@
 // currency's units and rate left unchecked.
 
 #include "DialogService.h"
-#include "refdata/frCurProp.h"
+#include "frCurProp.h"
 
 #include <QLineEdit>
 

@@ -1,11 +1,11 @@
 // The dictionary of additional operation parameters: labels, editing one
 // parameter, and the ordering dialog with its transaction.
 
+#include "RefServer.h"
 #include "RefServerFake.h"
-#include "refdata/RefServer.h"
-#include "refdata/frExtData.h"
-#include "refdata/uExtDataEditor.h"
-#include "refdata/uExtDataSort.h"
+#include "frExtData.h"
+#include "uExtDataEditor.h"
+#include "uExtDataSort.h"
 
 #include "ActionGuard.h"
 #include "DialogService.h"

@@ -5,13 +5,21 @@
 #include "ClientServerTest.h"
 
 #include "DataGrid.h"
-#include "admin/Admin.h"
-#include "refdata/RefData.h"
-#include "refdata/frTreeChItem.h"
-#include "refdata/frWareCtgProp.h"
-#include "refdata/frWareFinder.h"
-#include "refdata/frWareProp.h"
+#include "RefData.h"
+#include "frTreeChItem.h"
+#include "frWare.h"
+#include "frWareCtgProp.h"
+#include "frWareCtgTree.h"
+#include "frWareFinder.h"
+#include "frWareProp.h"
 #include "uMain.h"
+#include "uMeasureSelector.h"
+#include "uWareCtgProp.h"
+#include "uWareCtgSelector.h"
+#include "uWareFinder.h"
+#include "uWareList.h"
+#include "uWareMemo.h"
+#include "uWareProp.h"
 
 #include <QAction>
 #include <QComboBox>

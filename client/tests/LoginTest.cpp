@@ -5,6 +5,7 @@
 #include "ClientConfig.h"
 #include "DialogService.h"
 #include "RegistrySettings.h"
+#include "Shell.h"
 #include "uDM.h"
 #include "uLogIn.h"
 #include "uSettings.h"
@@ -32,6 +33,7 @@ class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        InstallSessionDialogs();
         SetRegistryFile(dir.filePath("reg.ini"));
         SetClientIniPath(dir.filePath("Vexlor_QRT.ini"));
         Switches() = OptionSwitches();

@@ -8,14 +8,22 @@
 
 #include "DataGrid.h"
 #include "ExecModal.h"
+#include "GroupedObjList.h"
 #include "ListWindow.h"
-#include "refdata/RefData.h"
-#include "refdata/frAccGroup.h"
-#include "refdata/frMNGroup.h"
-#include "refdata/frWHGroup.h"
-#include "refdata/uInputQuery_AccGrp.h"
-#include "refdata/uInputQuery_Grp.h"
+#include "RefData.h"
+#include "frAccGroup.h"
+#include "frEForm.h"
+#include "frMNGroup.h"
+#include "frWHGroup.h"
+#include "uAccDetails.h"
+#include "uAccsFrame.h"
+#include "uInputQuery_AccGrp.h"
+#include "uInputQuery_Grp.h"
 #include "uMain.h"
+#include "uManufactFrame.h"
+#include "uObjDetail.h"
+#include "uUnGroupSelect.h"
+#include "uWareHouseFrame.h"
 
 #include <QAction>
 #include <QCheckBox>

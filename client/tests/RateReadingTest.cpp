@@ -2,7 +2,7 @@
 // become new rates, the refusals of a badly set-up source, and the save of
 // the chosen rows.
 
-#include "refdata/RateReading.h"
+#include "RateReading.h"
 #include "ActionGuard.h"
 
 #include <gtest/gtest.h>

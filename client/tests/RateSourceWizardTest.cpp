@@ -5,8 +5,8 @@
 
 #include "ActionGuard.h"
 #include "DialogService.h"
-#include "refdata/uHtmlTableGrid.h"
-#include "refdata/uURLWizard.h"
+#include "uHtmlTableGrid.h"
+#include "uURLWizard.h"
 
 #include <QComboBox>
 #include <QLabel>

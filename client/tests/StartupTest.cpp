@@ -3,6 +3,7 @@
 #include "ClientConfig.h"
 #include "DialogService.h"
 #include "RegistrySettings.h"
+#include "Shell.h"
 #include "uDM.h"
 #include "uLogIn.h"
 #include "uSettings.h"
@@ -26,6 +27,7 @@ class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        InstallSessionDialogs();
         SetRegistryFile(dir.filePath("reg.ini"));
         SetClientIniPath(ini());
         Switches() = OptionSwitches();

@@ -4,11 +4,11 @@
 
 #include "FixtureHttpServer.h"
 
-#include "refdata/uHtmlTableGrid.h"
-#include "refdata/uHyperParse.h"
-#include "refdata/uPageProgress.h"
-#include "refdata/uURLParser.h"
-#include "refdata/uWebPage.h"
+#include "uHtmlTableGrid.h"
+#include "uHyperParse.h"
+#include "uPageProgress.h"
+#include "uURLParser.h"
+#include "uWebPage.h"
 
 #include <QApplication>
 #include <QFile>

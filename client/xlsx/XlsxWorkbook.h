@@ -5,7 +5,7 @@
 // widths. Every other part of the package is copied unchanged.
 // Rows and columns are numbered from 1.
 
-#include "ActionGuard.h"
+#include "UserError.h"
 
 #include <QDateTime>
 #include <QList>

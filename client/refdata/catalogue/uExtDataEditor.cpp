@@ -1,7 +1,7 @@
 #include "uExtDataEditor.h"
 
 #include "DialogService.h"
-#include "uMain.h"
+#include "WindowHost.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -51,7 +51,7 @@ void TExtDataEditor::tryAccept()
 
 bool EditExtDataName(QString& name, bool& visible, bool& needSend)
 {
-    TExtDataEditor dialog(TMainForm::instance());
+    TExtDataEditor dialog(WindowHost::mainWindow());
     dialog.edName->setText(name);
     dialog.cbVisible->setChecked(visible);
     dialog.cbNeedSend->setChecked(needSend);

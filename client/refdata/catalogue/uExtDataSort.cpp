@@ -5,7 +5,7 @@
 #include "ActionGuard.h"
 #include "ClientDataSet.h"
 #include "ServerTrans.h"
-#include "uMain.h"
+#include "WindowHost.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -127,7 +127,7 @@ void TExtDataSort::saveOrder() const
 
 bool SortExtDataNames(int business)
 {
-    TExtDataSort dialog(TMainForm::instance());
+    TExtDataSort dialog(WindowHost::mainWindow());
     dialog.load(business);
     if (dialog.run() != QDialog::Accepted)
         return false;

@@ -2,7 +2,7 @@
 
 #include "frNewObj.h"
 
-#include "uMain.h"
+#include "WindowHost.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -49,7 +49,7 @@ void TNewObj::RefreshNewObj()
 
 void ShowNewObj()
 {
-    TNewObj window(TMainForm::instance());
+    TNewObj window(WindowHost::mainWindow());
     window.RefreshNewObj();
     window.run();
 }

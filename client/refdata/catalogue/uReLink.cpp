@@ -4,7 +4,7 @@
 #include "uUnivSelector.h"
 
 #include "QrtValue.h"
-#include "uMain.h"
+#include "WindowHost.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -90,7 +90,7 @@ bool ReLinkObj(const QVariant& objectId, const QString& objectName, int relinkKi
     const QString member = ReLinkMember(relinkKind);
     if (member.isEmpty())
         return false;
-    TReLink dialog(TMainForm::instance());
+    TReLink dialog(WindowHost::mainWindow());
     dialog.start(objectId, objectName, relinkKind);
     if (dialog.run() != QDialog::Accepted)
         return false;

@@ -5,8 +5,8 @@
 
 #include "CatalogueList.h"
 #include "RegistrySettings.h"
+#include "WindowHost.h"
 #include "uDM.h"
-#include "uMain.h"
 
 #include <QAbstractScrollArea>
 #include <QDialogButtonBox>
@@ -148,7 +148,7 @@ bool SelectSysObj(QWidget* owner, const QVariant& business, const QVariant& righ
     Q_UNUSED(extra);
     Q_UNUSED(flag);
     ApplyHideMask(kinds);
-    QWidget* parent = owner ? owner->window() : TMainForm::instance();
+    QWidget* parent = owner ? owner->window() : WindowHost::mainWindow();
     TUnivSelector picker(parent);
     if (business.toInt() != -1) {
         if (isNullish(goodsPreset))

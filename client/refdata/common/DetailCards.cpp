@@ -3,8 +3,8 @@
 #include "BsnSelector.h"
 #include "CardFrame.h"
 #include "DialogService.h"
+#include "WindowHost.h"
 #include "uDM.h"
-#include "uMain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -91,7 +91,7 @@ QWidget* DialogOwner()
 {
     if (QWidget* active = QApplication::activeWindow())
         return active;
-    return TMainForm::instance();
+    return WindowHost::mainWindow();
 }
 
 bool RunDetailCard(TCardFrame* card, const QString& caption, bool readOnly, QVariant& id)

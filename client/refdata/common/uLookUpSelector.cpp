@@ -2,7 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "DialogService.h"
-#include "uMain.h"
+#include "WindowHost.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -69,7 +69,7 @@ void FillLookupCombo(QComboBox* combo, const ClientDataSet& table, const QString
 bool LookUpSelect(
     const ClientDataSet& table, const QString& caption, const QString& keyField, int& id, const QString& displayField)
 {
-    TLookUpSelector dialog(caption, TMainForm::instance());
+    TLookUpSelector dialog(caption, WindowHost::mainWindow());
     dialog.bind(table, keyField, displayField, id);
     if (dialog.run() != QDialog::Accepted)
         return false;

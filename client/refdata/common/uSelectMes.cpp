@@ -4,7 +4,7 @@
 #include "frCurSelector.h"
 #include "uLookUpSelector.h"
 
-#include "uMain.h"
+#include "WindowHost.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -122,7 +122,7 @@ bool SelectDictValue(
     for (const auto& [on, p] : asked)
         if (on)
             page = p;
-    TSelectMes dialog(TMainForm::instance());
+    TSelectMes dialog(WindowHost::mainWindow());
     dialog.openPage(page, business, valueId);
     if (dialog.run() != QDialog::Accepted)
         return false;

@@ -1,11 +1,11 @@
 #include "uUnGroupSelect.h"
 
 #include "ExecModal.h"
+#include "WindowHost.h"
 #include "frAccGroup.h"
 #include "frMNGroup.h"
 #include "frReprGroup.h"
 #include "frWHGroup.h"
-#include "uMain.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -114,7 +114,7 @@ QString TUnGroupSelect::GetGroupName() const
 bool SelectObjGroup(int kind, const QVariant& business, QVariant& groupId, QString& groupName, int showFullList,
     int showNoGroup, int extra)
 {
-    TUnGroupSelect dialog(TMainForm::instance());
+    TUnGroupSelect dialog(WindowHost::mainWindow());
     dialog.InitGroupSelect(kind, groupId, business, false, true, showFullList == 1, showNoGroup == 1, extra);
     if (ExecModal(dialog) != QDialog::Accepted)
         return false;

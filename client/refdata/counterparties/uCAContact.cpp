@@ -1,6 +1,6 @@
 #include "uCAContact.h"
 
-#include "uMain.h"
+#include "WindowHost.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -29,7 +29,7 @@ TCAContact::TCAContact(QWidget* owner)
 
 bool EditContact(TContact& contact)
 {
-    TCAContact dlg(TMainForm::instance());
+    TCAContact dlg(WindowHost::mainWindow());
     dlg.fCAContact->setContact(contact);
     if (dlg.exec() != QDialog::Accepted)
         return false;

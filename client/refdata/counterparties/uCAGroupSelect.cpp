@@ -1,8 +1,8 @@
 #include "uCAGroupSelect.h"
 
 #include "ExecModal.h"
+#include "WindowHost.h"
 #include "frCAGroupList.h"
-#include "uMain.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -51,7 +51,7 @@ void TCAGroupSelect::selectionChanged()
 bool SelectCAGroup(const QVariant& business, QVariant& groupId, QString& groupName, bool showFullList, bool showNoGroup,
     bool showNoCA, bool storableOnly)
 {
-    TCAGroupSelect dlg(TMainForm::instance());
+    TCAGroupSelect dlg(WindowHost::mainWindow());
     dlg.setStorableOnly(storableOnly);
     dlg.fCAGroupList1->LoadGroups(
         groupId, business, QVariant(), false, true, showFullList, showNoGroup, showNoCA, -1, true);

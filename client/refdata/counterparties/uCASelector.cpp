@@ -3,9 +3,9 @@
 #include "DataGrid.h"
 #include "RegistrySettings.h"
 #include "SelectedObj.h"
+#include "WindowHost.h"
 #include "frCaNavigator.h"
 #include "frCntrAgentList.h"
-#include "uMain.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -70,7 +70,7 @@ void TCASelector::caRowChanged()
 bool SelectContrAgent(
     QWidget* owner, TSelectedObj& sel, const QVariant& disabled, const QVariant& business, int rightId)
 {
-    TCASelector dlg(owner ? owner : TMainForm::instance());
+    TCASelector dlg(owner ? owner : WindowHost::mainWindow());
     dlg.lbPrompt->setText(QStringLiteral("Выберите контрагента"));
     const QVariant bsn = isNullish(business) ? QVariant(-13) : business;
     const bool preset = !isNullish(sel.ObjID);

@@ -1,10 +1,10 @@
 #include "uCntrAgentProp.h"
 
 #include "RegistrySettings.h"
+#include "WindowHost.h"
 #include "frCAGroupSelect.h"
 #include "frCntrAgentProp.h"
 #include "uDM.h"
-#include "uMain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -35,7 +35,7 @@ void TCntrAgentProp::Load(int id)
 bool EditContrAgent(int& id, int& business, bool isOwn, const QVariant& group)
 {
     DM().CheckRight(10);
-    QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : TMainForm::instance();
+    QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : WindowHost::mainWindow();
     TCntrAgentProp dlg(owner);
     dlg.Load(id);
     TfCntrAgentProp* card = dlg.fCntrAgentProp();

@@ -1,7 +1,7 @@
 #include "uComment.h"
 
 #include "DialogService.h"
-#include "uMain.h"
+#include "WindowHost.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -75,7 +75,7 @@ void TComment::okClick()
 
 bool EditComment(int& type, QString& text, int maxLength)
 {
-    TComment dlg(TMainForm::instance());
+    TComment dlg(WindowHost::mainWindow());
     dlg.setComment(type, text, maxLength);
     if (dlg.exec() != QDialog::Accepted)
         return false;

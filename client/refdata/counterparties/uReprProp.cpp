@@ -1,9 +1,9 @@
 #include "uReprProp.h"
 
 #include "RegistrySettings.h"
+#include "WindowHost.h"
 #include "frReprProp.h"
 #include "uDM.h"
-#include "uMain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -35,7 +35,7 @@ void TReprProp::Load(const QVariant& id)
 bool EditRepr(QVariant& id, QVariant& contrAgent, const QVariant& business)
 {
     DM().CheckRight(10);
-    QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : TMainForm::instance();
+    QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : WindowHost::mainWindow();
     TReprProp dlg(owner);
     dlg.Load(id);
     TfReprProp* card = dlg.fReprProp();

@@ -1,7 +1,7 @@
 #include "uCurProp.h"
 
+#include "WindowHost.h"
 #include "frCurProp.h"
-#include "uMain.h"
 
 #include <QLineEdit>
 
@@ -25,7 +25,7 @@ void TCurProp::Load(const QVariant& currencyId, const QVariant& business)
 
 bool EditCurrency(QVariant& currencyId, const QVariant& business)
 {
-    TCurProp dlg(TMainForm::instance());
+    TCurProp dlg(WindowHost::mainWindow());
     dlg.Load(currencyId, business);
     if (!dlg.run())
         return false;

@@ -2,8 +2,8 @@
 
 #include "DataGrid.h"
 #include "ListFrame.h"
+#include "WindowHost.h"
 #include "uDM.h"
-#include "uMain.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -81,7 +81,7 @@ void TCurSelectorForm::setExecHook(std::function<int(TCurSelectorForm&)> hook)
 
 bool SelectCurrency(QVariant& currencyId, QVariant& currencyName, bool shortNames, const QVariant& business)
 {
-    TCurSelectorForm picker(TMainForm::instance());
+    TCurSelectorForm picker(WindowHost::mainWindow());
     picker.Load(business, currencyId);
     if (picker.run() != QDialog::Accepted || picker.dataSet()->isEmpty())
         return false;

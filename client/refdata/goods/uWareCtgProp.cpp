@@ -1,8 +1,8 @@
 #include "uWareCtgProp.h"
 
+#include "WindowHost.h"
 #include "frWareCtgProp.h"
 #include "uDM.h"
-#include "uMain.h"
 
 namespace qrt::client {
 
@@ -27,7 +27,7 @@ void TWareCtgProp::Load(const QVariant& ctgId, int business, const QVariant& par
 bool EditWareCtg(QVariant& ctgId, int business, const QVariant& parent)
 {
     DM().CheckRight(10);
-    TWareCtgProp dlg(TMainForm::instance());
+    TWareCtgProp dlg(WindowHost::mainWindow());
     dlg.Load(ctgId, business, parent);
     if (!dlg.run())
         return false;

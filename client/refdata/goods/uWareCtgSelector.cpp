@@ -1,7 +1,7 @@
 #include "uWareCtgSelector.h"
 
+#include "WindowHost.h"
 #include "frWareCtgTree.h"
-#include "uMain.h"
 
 #include <QColor>
 #include <QDialogButtonBox>
@@ -82,7 +82,7 @@ void TWareCtgSelector::setExecHook(std::function<int(TWareCtgSelector&)> hook)
 bool SelectWareCtg(int business, QVariant& ctgId, QString& ctgName, bool noGoods, bool leavesOnly,
     const QVariant& marked, bool doubleClickChooses)
 {
-    TWareCtgSelector picker(TMainForm::instance());
+    TWareCtgSelector picker(WindowHost::mainWindow());
     picker.Load(business, ctgId, noGoods, leavesOnly, marked, doubleClickChooses);
     const int result = picker.run();
     if (result == TWareCtgSelector::Detached) {

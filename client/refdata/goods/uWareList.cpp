@@ -1,7 +1,7 @@
 #include "uWareList.h"
 
+#include "WindowHost.h"
 #include "frWare.h"
-#include "uMain.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -44,13 +44,7 @@ void ShowWareList(const QVariant& goodsId)
         return;
     }
     auto* window = new TWareList;
-    if (TMainForm* main = TMainForm::instance()) {
-        QMdiSubWindow* sub = main->mdiArea()->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose, true);
-        sub->showMaximized();
-    } else {
-        window->showMaximized();
-    }
+    WindowHost::showChild(window);
     window->fWare->loadState();
     window->fWare->InitWare(goodsId, -13, false, false, QVariant());
 }

@@ -4,8 +4,8 @@
 #include "DialogService.h"
 #include "PrgForm.h"
 #include "ServerTrans.h"
+#include "WindowHost.h"
 #include "uDM.h"
-#include "uMain.h"
 #include "uWareProp.h"
 
 #include <QDialogButtonBox>
@@ -161,7 +161,7 @@ void TWareMemo::setExecHook(std::function<int(TWareMemo&)> hook)
 bool BulkCreateWares(int business, int category, int& firstId)
 {
     DM().CheckRight(10);
-    TWareMemo dlg(business, category, TMainForm::instance());
+    TWareMemo dlg(business, category, WindowHost::mainWindow());
     if (dlg.run() != QDialog::Accepted)
         return false;
     firstId = dlg.firstId();

@@ -1,9 +1,9 @@
 #include "uWareProp.h"
 
-#include "admin/Admin.h"
+#include "WindowHost.h"
 #include "frWareProp.h"
 #include "uDM.h"
-#include "uMain.h"
+#include "uMeasureSelector.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -36,7 +36,7 @@ void TWareProp::Load(const QVariant& ctgId, const QVariant& goodsId, int busines
 bool EditWare(const QVariant& ctgId, QVariant& goodsId, int business)
 {
     DM().CheckRight(10);
-    TWareProp dlg(TMainForm::instance());
+    TWareProp dlg(WindowHost::mainWindow());
     dlg.Load(ctgId, goodsId, business);
     if (!dlg.run())
         return false;
@@ -46,7 +46,7 @@ bool EditWare(const QVariant& ctgId, QVariant& goodsId, int business)
 
 bool SelectMeasure(int business, QVariant& measureId, QString& measureName)
 {
-    TMeasureSelector picker(TMainForm::instance());
+    TMeasureSelector picker(WindowHost::mainWindow());
     picker.OpenMeasureList(measureId, business);
     if (picker.run() != QDialog::Accepted || picker.GetSelMeasureID() == -1)
         return false;

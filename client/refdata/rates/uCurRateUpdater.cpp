@@ -8,9 +8,9 @@
 #include "InputDialogs.h"
 #include "QrtValue.h"
 #include "RegistrySettings.h"
+#include "WindowHost.h"
 #include "uDM.h"
 #include "uHtmlTableGrid.h"
-#include "uMain.h"
 #include "uURLParser.h"
 
 #include <QAction>
@@ -350,7 +350,7 @@ bool TCurRateUpdater::SaveRates()
 void ShowRateUpdater()
 {
     DM().CheckRight(9);
-    TCurRateUpdater window(TMainForm::instance());
+    TCurRateUpdater window(WindowHost::mainWindow());
     if (ExecModal(window) == QDialog::Accepted)
         DialogService::information(
             QStringLiteral("Курсы сохранены"), QStringLiteral("Новые курсы валют успешно сохранены"));

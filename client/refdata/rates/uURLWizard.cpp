@@ -5,9 +5,9 @@
 #include "ClientDataSet.h"
 #include "DialogService.h"
 #include "ExecModal.h"
+#include "WindowHost.h"
 #include "uDM.h"
 #include "uHtmlTableGrid.h"
-#include "uMain.h"
 #include "uURLParser.h"
 #include "uWebPage.h"
 
@@ -389,7 +389,7 @@ bool TURLWizard::SaveRateSource()
 
 bool EditRateSource(QVariant& sourceId)
 {
-    TURLWizard wizard(TMainForm::instance());
+    TURLWizard wizard(WindowHost::mainWindow());
     wizard.LoadRateSource(sourceId);
     if (ExecModal(wizard) != QDialog::Accepted)
         return false;

@@ -1,0 +1,51 @@
+#include "Shell.h"
+
+#include "ClientRegistry.h"
+#include "RefData.h"
+#include "SessionDialogs.h"
+#include "uLogIn.h"
+#include "uSettings.h"
+#include "uSplash.h"
+
+namespace qrt::client {
+
+namespace {
+
+std::unique_ptr<LoginPrompt> makeLoginForm(const QString& lastUser, std::function<void()> settingsRequested)
+{
+    auto form = std::make_unique<TLogInForm>();
+    form->edName->setText(lastUser);
+    QObject::connect(form.get(), &TLogInForm::settingsRequested, form.get(), std::move(settingsRequested));
+    return form;
+}
+
+bool editSettings(AppServerConfig& config, OptionSwitches& switches, bool connectionMode)
+{
+    TSettings dlg(config, switches, connectionMode);
+    if (!dlg.execute())
+        return false;
+    switches = dlg.takeSwitches(switches);
+    config.HostName = dlg.host();
+    config.Port = dlg.port();
+    return true;
+}
+
+} // namespace
+
+void InstallSessionDialogs()
+{
+    SessionDialogs& d = InstalledSessionDialogs();
+    d.login = makeLoginForm;
+    d.settings = editSettings;
+    d.showSplash = ShowSplashForm;
+    d.hideSplash = HideSplashForm;
+}
+
+void SetupShell()
+{
+    // Static libraries drop self-registering objects, so the list is explicit.
+    SetupRefData(ClientRegistry::instance());
+    InstallSessionDialogs();
+}
+
+} // namespace qrt::client
