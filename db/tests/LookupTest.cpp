@@ -129,7 +129,7 @@ TEST_F(LookupTest, NothingWithoutAWorkingLogin)
     PQclear(exec("UPDATE business SET disabled = true WHERE id_business IN (101, 102)"));
     EXPECT_EQ(found(), "");
     PQclear(exec("UPDATE business SET disabled = false"));
-    PQclear(exec("SELECT set_config('qrt.id_user', '', false)"));
+    actAs("");
     EXPECT_EQ(found(), "");
     EXPECT_EQ(rows(R"(SELECT name FROM "ADM_GetMeasureInfo_v2"(7001))"), "");
 }
