@@ -26,15 +26,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class AccountTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
+    AccountTest() { fixture = kFixture; }
 
     std::string accounts(const char* business, const char* group)
     {

@@ -31,15 +31,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class GoodsTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
+    GoodsTest() { fixture = kFixture; }
 };
 
 TEST_F(GoodsTest, CategoryListSelectors)

@@ -39,15 +39,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class JournalTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
+    JournalTest() { fixture = kFixture; }
 
     // A header through OP_OperAdd_v2 in business 101, kept under a name.
     void add(const std::string& name, int kind, bool in, const std::string& fields, int bsn = 101)

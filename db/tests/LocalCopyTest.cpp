@@ -27,15 +27,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class LocalCopyTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
+    LocalCopyTest() { fixture = kFixture; }
 };
 
 // A transfer copy with its lines: read from both sides, approved it is locked

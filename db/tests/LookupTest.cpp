@@ -40,15 +40,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class LookupTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
+    LookupTest() { fixture = kFixture; }
 
     // Every row, its columns joined by "|" (NULL as "-"), rows by ";".
     std::string rows(const std::string& sql)

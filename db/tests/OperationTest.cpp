@@ -37,15 +37,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class OperationTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
+    OperationTest() { fixture = kFixture; }
 
     // A header through OP_OperAdd_v2; `fields` are named arguments ("p_id_warehouse => 2101").
     std::string add(int kind, bool in, const std::string& fields)

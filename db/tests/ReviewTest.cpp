@@ -53,15 +53,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class ReviewTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
+    ReviewTest() { fixture = kFixture; }
 
     // Rows referring to an id of a table, over every foreign key the catalogue
     // knows for it: "table.column=count" for each one that still does.

@@ -103,6 +103,13 @@ void DatabaseTest::SetUp()
     db = std::make_unique<ScratchDatabase>(cluster);
     conn = db->connect();
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    if (fixture) {
+        PGresult* r = PQexec(conn, fixture);
+        const auto st = PQresultStatus(r);
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        ASSERT_TRUE(st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) << error;
+    }
 }
 
 void DatabaseTest::TearDown()

@@ -65,6 +65,8 @@ protected:
     // The primary message of a statement that must fail; a statement that runs fails the test.
     std::string failure(const std::string& sql, std::initializer_list<const char*> params = {});
 
+    // Statements SetUp runs on the fresh copy before each test (set by a fixture's constructor).
+    const char* fixture = nullptr;
     ClusterSettings cluster;
     std::unique_ptr<ScratchDatabase> db;
     PGconn* conn = nullptr;
