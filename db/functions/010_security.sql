@@ -7,6 +7,7 @@ LANGUAGE sql VOLATILE AS $$
     SELECT crypt(p_password, gen_salt('bf', 10))
 $$;
 
+-- The cost of a bcrypt hash, 0 when the text is no bcrypt hash.
 CREATE OR REPLACE FUNCTION qrt_hash_cost(p_hash text) RETURNS integer
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN p_hash ~ '^\$2[abxy]\$[0-9]{2}\$' THEN substr(p_hash, 5, 2)::integer ELSE 0 END
@@ -237,6 +238,8 @@ LANGUAGE sql STABLE AS $$
     SELECT coalesce((SELECT u.isppp FROM users u WHERE u.id_user = qrt_session_user()), false)
 $$;
 
+-- The permits of the session user: accounts, account groups, counterparties and counterparty groups
+-- granted to his enabled groups in the business (NULL: in every business).
 CREATE OR REPLACE FUNCTION qrt_user_permits(p_id_business integer)
 RETURNS TABLE (id_acc integer, id_acc_group integer, id_contragent integer, id_cagroup integer)
 LANGUAGE sql STABLE AS $$

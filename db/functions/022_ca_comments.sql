@@ -180,6 +180,7 @@ LANGUAGE sql AS $$
     SELECT ref_comment_add(p_id_contragent, NULL, p_comment, p_commenttype)
 $$;
 
+-- Changes a counterparty comment, or a representative comment when "@id_Repr" names one.
 CREATE OR REPLACE FUNCTION "CA_CommentEdit"(p_id_comment integer DEFAULT NULL, p_id_contragent integer DEFAULT NULL,
                                             p_comment varchar DEFAULT NULL, p_commenttype integer DEFAULT NULL,
                                             p_id_user integer DEFAULT NULL, p_id_repr integer DEFAULT NULL)
@@ -188,6 +189,7 @@ LANGUAGE sql AS $$
     SELECT ref_comment_edit(p_id_comment, NULL, p_id_contragent, p_id_repr, p_comment, p_commenttype)
 $$;
 
+-- Deletes a counterparty comment.
 CREATE OR REPLACE FUNCTION "CA_CommentDel"(p_id_comment integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$
@@ -203,6 +205,7 @@ LANGUAGE sql AS $$
     SELECT ref_contact_add(p_id_contragent, NULL, p_fio, p_post, p_phone, p_email)
 $$;
 
+-- Changes a counterparty contact.
 CREATE OR REPLACE FUNCTION "CA_ContactEdit"(p_id_contact integer DEFAULT NULL, p_id_contragent integer DEFAULT NULL,
                                             p_fio varchar DEFAULT NULL, p_post varchar DEFAULT NULL,
                                             p_phone varchar DEFAULT NULL, p_email varchar DEFAULT NULL)
@@ -211,6 +214,7 @@ LANGUAGE sql AS $$
     SELECT ref_contact_edit(p_id_contact, false, p_id_contragent, NULL, p_fio, p_post, p_phone, p_email)
 $$;
 
+-- Deletes a counterparty contact.
 CREATE OR REPLACE FUNCTION "CA_ContactDel"(p_id_contact integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$
@@ -226,6 +230,7 @@ LANGUAGE sql AS $$
     SELECT ref_comment_add(NULL, p_id_repr, p_comment, p_commenttype)
 $$;
 
+-- Changes a representative comment.
 CREATE OR REPLACE FUNCTION "CA_ReprCommentEdit"(p_id_comment integer DEFAULT NULL, p_id_repr integer DEFAULT NULL,
                                                 p_comment varchar DEFAULT NULL, p_commenttype integer DEFAULT NULL,
                                                 p_id_user integer DEFAULT NULL)
@@ -234,6 +239,7 @@ LANGUAGE sql AS $$
     SELECT ref_comment_edit(p_id_comment, true, NULL, p_id_repr, p_comment, p_commenttype)
 $$;
 
+-- Deletes a representative comment.
 CREATE OR REPLACE FUNCTION "CA_ReprCommentDel"(p_id_comment integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$
@@ -249,6 +255,7 @@ LANGUAGE sql AS $$
     SELECT ref_contact_add(NULL, p_id_repr, p_fio, p_post, p_phone, p_email)
 $$;
 
+-- Changes a representative contact.
 CREATE OR REPLACE FUNCTION "CA_ReprContactEdit"(p_id_contact integer DEFAULT NULL, p_id_repr integer DEFAULT NULL,
                                                 p_fio varchar DEFAULT NULL, p_post varchar DEFAULT NULL,
                                                 p_phone varchar DEFAULT NULL, p_email varchar DEFAULT NULL)
@@ -257,6 +264,7 @@ LANGUAGE sql AS $$
     SELECT ref_contact_edit(p_id_contact, true, NULL, p_id_repr, p_fio, p_post, p_phone, p_email)
 $$;
 
+-- Deletes a representative contact.
 CREATE OR REPLACE FUNCTION "CA_ReprContactDel"(p_id_contact integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$

@@ -3,7 +3,7 @@
 -- "@id_Group": NULL and -2 all objects, -1 those in no group, an id that group and the
 -- groups below it. A user limited to permits sees only permitted accounts.
 
--- A group of one of the nested kinds and every group below it.
+-- An account group and every group below it.
 CREATE OR REPLACE FUNCTION ref_acc_group_down(p_id integer) RETURNS SETOF integer
 LANGUAGE sql STABLE AS $$
     WITH RECURSIVE down(id) AS (
@@ -13,6 +13,7 @@ LANGUAGE sql STABLE AS $$
     SELECT id FROM down
 $$;
 
+-- A warehouse group and every group below it.
 CREATE OR REPLACE FUNCTION ref_wh_group_down(p_id integer) RETURNS SETOF integer
 LANGUAGE sql STABLE AS $$
     WITH RECURSIVE down(id) AS (
@@ -22,6 +23,7 @@ LANGUAGE sql STABLE AS $$
     SELECT id FROM down
 $$;
 
+-- A production-unit group and every group below it.
 CREATE OR REPLACE FUNCTION ref_mn_group_down(p_id integer) RETURNS SETOF integer
 LANGUAGE sql STABLE AS $$
     WITH RECURSIVE down(id) AS (

@@ -550,6 +550,8 @@ LANGUAGE sql AS $$
                            p_imp_paybasic => p_imp_paybasic, p_accinv_payassignment => p_accinv_payassignment)
 $$;
 
+-- Changes the document references of an empty operation (kind 0); another kind and a move to
+-- another business are refused.
 CREATE OR REPLACE FUNCTION "OP_EmptyOperEdit"(
     p_id_oper integer DEFAULT NULL, p_id_usercreator integer DEFAULT NULL, p_id_doctype integer DEFAULT NULL,
     p_contract text DEFAULT NULL, p_opcomment text DEFAULT NULL, p_id_business integer DEFAULT NULL,
@@ -615,6 +617,7 @@ BEGIN
 END;
 $$;
 
+-- The older name of "OP_OperSetOperState_v2".
 CREATE OR REPLACE FUNCTION "OP_OperSetOperState"(p_id_oper integer DEFAULT NULL, p_operstate integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$
@@ -750,6 +753,7 @@ BEGIN
 END;
 $$;
 
+-- The older name of "OP_OperSetCheckDate_v2".
 CREATE OR REPLACE FUNCTION "OP_OperSetCheckDate"(p_id_oper integer DEFAULT NULL,
                                                  p_id_userchecker integer DEFAULT NULL)
 RETURNS integer
@@ -780,6 +784,7 @@ BEGIN
 END;
 $$;
 
+-- The older name of "OP_OperDelCheckDate_v2".
 CREATE OR REPLACE FUNCTION "OP_OperDelCheckDate"(p_id_oper integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$

@@ -2,7 +2,7 @@
 -- and the small families around operations: distribution dictionaries,
 -- document types, buffers and the extra data of operations.
 
--- Display names of kinds, natures and directions.
+-- Display name of an operation kind.
 CREATE OR REPLACE FUNCTION op_kind_name(p_opervid integer) RETURNS varchar
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE p_opervid
@@ -13,11 +13,13 @@ LANGUAGE sql IMMUTABLE AS $$
     END::varchar
 $$;
 
+-- Display name of an operation's nature: 0 settlement with the counterparty, 1 profit, -1 costs.
 CREATE OR REPLACE FUNCTION op_koeff_name(p_koeff integer) RETURNS varchar
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE p_koeff WHEN 0 THEN 'Расчеты с контрагентом' WHEN 1 THEN 'Прибыль' WHEN -1 THEN 'Затраты' END::varchar
 $$;
 
+-- Display name of a direction: incoming or outgoing operation.
 CREATE OR REPLACE FUNCTION op_type_name(p_in boolean) RETURNS varchar
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN p_in THEN 'Приходная операция' ELSE 'Расходная операция' END::varchar
@@ -39,6 +41,8 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT coalesce(p_mirr, false)
 $$;
 
+-- One operation as op_side describes it, when the session user may see it; no row for a pending,
+-- unknown or hidden one.
 CREATE OR REPLACE FUNCTION op_half(p_id_oper integer, p_mirr boolean)
 RETURNS SETOF oper
 LANGUAGE plpgsql STABLE AS $$
@@ -181,6 +185,7 @@ LANGUAGE sql STABLE AS $$
     ORDER BY f.name COLLATE "ru-x-icu", f.id_funcdistrib
 $$;
 
+-- The formal distribution dictionary of a business, by name.
 CREATE OR REPLACE FUNCTION "OP_FormalDistribGetList"(p_id_bsn integer DEFAULT NULL)
 RETURNS TABLE (id_formaldistrib integer, name varchar)
 LANGUAGE sql STABLE AS $$
@@ -189,6 +194,7 @@ LANGUAGE sql STABLE AS $$
     ORDER BY f.name COLLATE "ru-x-icu", f.id_formaldistrib
 $$;
 
+-- A distribution item's name trimmed; refused when empty or longer than 50.
 CREATE OR REPLACE FUNCTION op_distrib_name(p_name text) RETURNS varchar
 LANGUAGE plpgsql IMMUTABLE AS $$
 BEGIN
@@ -199,6 +205,7 @@ BEGIN
 END;
 $$;
 
+-- Refuses a distribution name the business already has.
 CREATE OR REPLACE FUNCTION op_distrib_unique(p_exists boolean) RETURNS void
 LANGUAGE plpgsql IMMUTABLE AS $$
 BEGIN
@@ -208,6 +215,7 @@ BEGIN
 END;
 $$;
 
+-- Adds a functional distribution item to the business; returns its id.
 CREATE OR REPLACE FUNCTION "OP_FuncDistribAdd"(p_name text DEFAULT NULL, p_id_bsn integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -222,6 +230,7 @@ BEGIN
 END;
 $$;
 
+-- Renames a functional distribution item.
 CREATE OR REPLACE FUNCTION "OP_FuncDistribEdit"(p_id_funcdistrib integer DEFAULT NULL, p_name text DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -237,6 +246,7 @@ BEGIN
 END;
 $$;
 
+-- Deletes a functional distribution item.
 CREATE OR REPLACE FUNCTION "OP_FuncDistribDel"(p_id_funcdistrib integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -248,6 +258,7 @@ BEGIN
 END;
 $$;
 
+-- Adds a formal distribution item to the business; returns its id.
 CREATE OR REPLACE FUNCTION "OP_FormalDistribAdd"(p_name text DEFAULT NULL, p_id_bsn integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -263,6 +274,7 @@ BEGIN
 END;
 $$;
 
+-- Renames a formal distribution item.
 CREATE OR REPLACE FUNCTION "OP_FormalDistribEdit"(p_id_formaldistrib integer DEFAULT NULL, p_name text DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -279,6 +291,7 @@ BEGIN
 END;
 $$;
 
+-- Deletes a formal distribution item.
 CREATE OR REPLACE FUNCTION "OP_FormalDistribDel"(p_id_formaldistrib integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -301,12 +314,14 @@ LANGUAGE sql STABLE AS $$
     ORDER BY b.name COLLATE "ru-x-icu", b.id_buff
 $$;
 
+-- The id of a buffer of the session user; any other is refused as not found.
 CREATE OR REPLACE FUNCTION op_own_buffer(p_id_buff integer) RETURNS integer
 LANGUAGE sql STABLE AS $$
     SELECT ref_found((SELECT b.id_buff FROM oper_buff b WHERE b.id_buff = p_id_buff
                       AND b.id_user = qrt_session_user()), 'Буфер операций не найден')
 $$;
 
+-- Adds a buffer of the session user; returns its id.
 CREATE OR REPLACE FUNCTION "OP_BuffAdd"(p_name text DEFAULT NULL, p_id_user integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -325,6 +340,7 @@ BEGIN
 END;
 $$;
 
+-- Renames a buffer of the session user.
 CREATE OR REPLACE FUNCTION "OP_BuffEdit"(p_id_buff integer DEFAULT NULL, p_name text DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -337,6 +353,7 @@ BEGIN
 END;
 $$;
 
+-- Deletes a buffer of the session user with its items.
 CREATE OR REPLACE FUNCTION "OP_BuffDel"(p_id_buff integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$
@@ -344,6 +361,7 @@ LANGUAGE sql AS $$
     SELECT 1
 $$;
 
+-- Puts an operation the user may see into his buffer (once).
 CREATE OR REPLACE FUNCTION "OP_BuffAddItem"(p_id_buff integer DEFAULT NULL, p_id_oper integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -356,6 +374,7 @@ BEGIN
 END;
 $$;
 
+-- Takes an operation out of a buffer of the session user.
 CREATE OR REPLACE FUNCTION "OP_BuffDelItem"(p_id_buff integer DEFAULT NULL, p_id_oper integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$
@@ -378,6 +397,8 @@ LANGUAGE sql STABLE AS $$
     ORDER BY n.ordnum, n.type, n.numprm
 $$;
 
+-- Renames, shows or hides, marks for sending and orders one extra parameter of a business, found by
+-- its id or by business, type and number.
 CREATE OR REPLACE FUNCTION "OP_Oper_ExtDataNamesEdit"(
     p_id_oper_extdatanames integer DEFAULT NULL, p_id_business integer DEFAULT NULL, p_type integer DEFAULT NULL,
     p_numprm integer DEFAULT NULL, p_parname text DEFAULT NULL, p_visible boolean DEFAULT NULL,
@@ -403,6 +424,7 @@ BEGIN
 END;
 $$;
 
+-- Renames and shows or hides one extra parameter (the older member).
 CREATE OR REPLACE FUNCTION "OP_OperExtDataEdit"(
     p_id_oper_extdatanames integer DEFAULT NULL, p_id_business integer DEFAULT NULL, p_type integer DEFAULT NULL,
     p_numprm integer DEFAULT NULL, p_parname text DEFAULT NULL, p_visible boolean DEFAULT NULL)
@@ -411,6 +433,7 @@ LANGUAGE sql AS $$
     SELECT "OP_Oper_ExtDataNamesEdit"(p_id_oper_extdatanames, p_id_business, p_type, p_numprm, p_parname, p_visible)
 $$;
 
+-- Names the extra parameter of a business with that type and number (the rows exist already).
 CREATE OR REPLACE FUNCTION "OP_OperExtDataAdd"(
     p_id_business integer DEFAULT NULL, p_type integer DEFAULT NULL, p_numprm integer DEFAULT NULL,
     p_parname text DEFAULT NULL, p_visible boolean DEFAULT NULL)

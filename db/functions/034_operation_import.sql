@@ -201,11 +201,12 @@ BEGIN
 END;
 $$;
 
--- The reservation window's list ("dsArc201") sends the counterparty group where
--- "dsGoodsRez" sends the goods item; this form takes the group in fifth place.
+-- The row shape of the reservation lists.
 CREATE OR REPLACE VIEW op_reservation_row AS
 SELECT * FROM "UN_ArcBy_201"(-1) WHERE false;
 
+-- The reservation window's list ("dsArc201") sends the counterparty group where
+-- "dsGoodsRez" sends the goods item; this form takes the group in fifth place.
 CREATE OR REPLACE FUNCTION "UN_ArcBy_201_Grp"(
     p_id_business integer DEFAULT NULL, p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL,
     p_id_contragent integer DEFAULT NULL, p_id_cagroup integer DEFAULT NULL, p_id_repr integer DEFAULT NULL,

@@ -167,6 +167,7 @@ BEGIN
 END;
 $$;
 
+-- Adds a local copy of an empty operation (kind 0) with its document references; returns its id.
 CREATE OR REPLACE FUNCTION "LC_OP_EmptyOperAdd"(
     p_id_usercreator integer DEFAULT NULL, p_opertypein boolean DEFAULT NULL, p_imp_paybasic text DEFAULT NULL,
     p_accinv_payassignment text DEFAULT NULL, p_id_doctype integer DEFAULT NULL, p_contract text DEFAULT NULL,
@@ -211,12 +212,14 @@ BEGIN
 END;
 $$;
 
+-- Puts the visa on a local copy.
 CREATE OR REPLACE FUNCTION "OP_LC_OperSetCheckDate"(p_id_lc_oper integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$
     SELECT lc_oper_set_visa(p_id_lc_oper, true)
 $$;
 
+-- Takes the visa off a local copy.
 CREATE OR REPLACE FUNCTION "OP_LC_OperDeltCheckDate"(p_id_lc_oper integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$
@@ -242,6 +245,7 @@ BEGIN
 END;
 $$;
 
+-- Changes a goods line of a local copy that may be changed; the measure's factor is fixed again.
 CREATE OR REPLACE FUNCTION "LC_OP_OperWareEdit"(
     p_id_lc_operware integer DEFAULT NULL, p_id_goods integer DEFAULT NULL, p_id_measure integer DEFAULT NULL,
     p_amountoper double precision DEFAULT NULL, p_priceoper double precision DEFAULT NULL,
@@ -259,6 +263,7 @@ BEGIN
 END;
 $$;
 
+-- Deletes a goods line of a local copy that may be changed.
 CREATE OR REPLACE FUNCTION "LC_OP_OperWareDel"(p_id_lc_operware integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -316,26 +321,32 @@ BEGIN
 END;
 $$;
 
+-- Adds a local account to the business; returns its id.
 CREATE OR REPLACE FUNCTION "LC_Acc_Add"(p_name text DEFAULT NULL, p_id_bsn integer DEFAULT NULL,
                                         p_id_group integer DEFAULT NULL)
 RETURNS integer LANGUAGE sql AS $$ SELECT lc_object_save('A', NULL, p_name, p_id_bsn, p_id_group) $$;
 
+-- Renames a local account and moves it to a group.
 CREATE OR REPLACE FUNCTION "LC_Acc_Edit"(p_id_acc integer DEFAULT NULL, p_name text DEFAULT NULL,
                                          p_id_group integer DEFAULT NULL)
 RETURNS integer LANGUAGE sql AS $$ SELECT lc_object_save('A', p_id_acc, p_name, NULL, p_id_group); SELECT 1 $$;
 
+-- Adds a local warehouse to the business; returns its id.
 CREATE OR REPLACE FUNCTION "LC_WH_Add"(p_name text DEFAULT NULL, p_id_bsn integer DEFAULT NULL,
                                        p_id_group integer DEFAULT NULL)
 RETURNS integer LANGUAGE sql AS $$ SELECT lc_object_save('W', NULL, p_name, p_id_bsn, p_id_group) $$;
 
+-- Renames a local warehouse and moves it to a group.
 CREATE OR REPLACE FUNCTION "LC_WH_Edit"(p_id_warehouse integer DEFAULT NULL, p_name text DEFAULT NULL,
                                         p_id_group integer DEFAULT NULL)
 RETURNS integer LANGUAGE sql AS $$ SELECT lc_object_save('W', p_id_warehouse, p_name, NULL, p_id_group); SELECT 1 $$;
 
+-- Adds a local production unit to the business; returns its id.
 CREATE OR REPLACE FUNCTION "LC_MN_Add"(p_name text DEFAULT NULL, p_id_bsn integer DEFAULT NULL,
                                        p_id_group integer DEFAULT NULL)
 RETURNS integer LANGUAGE sql AS $$ SELECT lc_object_save('M', NULL, p_name, p_id_bsn, p_id_group) $$;
 
+-- Renames a local production unit and moves it to a group.
 CREATE OR REPLACE FUNCTION "LC_MN_Edit"(p_id_manufact integer DEFAULT NULL, p_name text DEFAULT NULL,
                                         p_id_group integer DEFAULT NULL)
 RETURNS integer LANGUAGE sql AS $$ SELECT lc_object_save('M', p_id_manufact, p_name, NULL, p_id_group); SELECT 1 $$;
@@ -356,16 +367,19 @@ LANGUAGE sql STABLE AS $$
     ORDER BY o.name, o.id_lc_object
 $$;
 
+-- Local accounts, as lc_object_list gives them.
 CREATE OR REPLACE FUNCTION "LC_ACC_AccGetList"(p_id_business integer DEFAULT NULL, p_id_user integer DEFAULT NULL,
                                                p_uid integer DEFAULT NULL, p_id_group integer DEFAULT NULL)
 RETURNS TABLE (id_acc integer, id_business integer, name varchar, id_group integer, businessname varchar)
 LANGUAGE sql STABLE AS $$ SELECT * FROM lc_object_list('A', p_id_business, p_uid, p_id_group) $$;
 
+-- Local warehouses, as lc_object_list gives them.
 CREATE OR REPLACE FUNCTION "LC_WH_WHGetList"(p_id_business integer DEFAULT NULL, p_id_user integer DEFAULT NULL,
                                              p_uid integer DEFAULT NULL, p_id_group integer DEFAULT NULL)
 RETURNS TABLE (id_warehouse integer, id_business integer, name varchar, id_group integer, businessname varchar)
 LANGUAGE sql STABLE AS $$ SELECT * FROM lc_object_list('W', p_id_business, p_uid, p_id_group) $$;
 
+-- Local production units, as lc_object_list gives them.
 CREATE OR REPLACE FUNCTION "LC_MN_ManufactGetList"(p_id_business integer DEFAULT NULL, p_id_user integer DEFAULT NULL,
                                                    p_uid integer DEFAULT NULL, p_id_group integer DEFAULT NULL)
 RETURNS TABLE (id_manufact integer, id_business integer, name varchar, id_group integer, businessname varchar)

@@ -21,6 +21,7 @@ LANGUAGE sql STABLE AS $$
     WHERE a.id_acc = p_id AND lk_in_scope(a.id_business) AND ref_acc_visible(a.id_acc)
 $$;
 
+-- A warehouse's business and group (NULL: none).
 CREATE OR REPLACE FUNCTION "UNSel_WHBsn"(p_id integer DEFAULT NULL)
 RETURNS TABLE (id_business integer, id_group integer)
 LANGUAGE sql STABLE AS $$
@@ -29,6 +30,7 @@ LANGUAGE sql STABLE AS $$
     WHERE w.id_warehouse = p_id AND lk_in_scope(w.id_business)
 $$;
 
+-- A production unit's business and group (NULL: none).
 CREATE OR REPLACE FUNCTION "UNSel_ManufBsn"(p_id integer DEFAULT NULL)
 RETURNS TABLE (id_business integer, id_group integer)
 LANGUAGE sql STABLE AS $$
@@ -77,12 +79,14 @@ LANGUAGE sql STABLE AS $$
     WHERE g.id_acc_group = p_id_acc_group AND lk_in_scope(g.id_business) AND ref_acc_group_visible(g.id_acc_group)
 $$;
 
+-- Name and business of a warehouse.
 CREATE OR REPLACE FUNCTION "GetName_WH"(p_id_wh integer DEFAULT NULL)
 RETURNS TABLE (name varchar, id_business integer)
 LANGUAGE sql STABLE AS $$
     SELECT w.name, w.id_business FROM warehouse w WHERE w.id_warehouse = p_id_wh AND lk_in_scope(w.id_business)
 $$;
 
+-- Name and business of a warehouse group.
 CREATE OR REPLACE FUNCTION "GetName_WHGroup"(p_id_warehouse_group integer DEFAULT NULL)
 RETURNS TABLE (name varchar, id_business integer)
 LANGUAGE sql STABLE AS $$
@@ -91,6 +95,7 @@ LANGUAGE sql STABLE AS $$
     WHERE g.id_warehouse_group = p_id_warehouse_group AND lk_in_scope(g.id_business)
 $$;
 
+-- Name and business of a counterparty the session user may see.
 CREATE OR REPLACE FUNCTION "GetName_CA"(p_id_contragent integer DEFAULT NULL)
 RETURNS TABLE (name varchar, id_business integer)
 LANGUAGE sql STABLE AS $$
@@ -99,6 +104,7 @@ LANGUAGE sql STABLE AS $$
     WHERE c.id_contragent = p_id_contragent AND lk_in_scope(c.id_business) AND ref_ca_visible(c.id_contragent)
 $$;
 
+-- Name and business of a counterparty group the session user may see.
 CREATE OR REPLACE FUNCTION "GetName_CAGroup"(p_id_cagroup integer DEFAULT NULL)
 RETURNS TABLE (name varchar, id_business integer)
 LANGUAGE sql STABLE AS $$
@@ -107,12 +113,14 @@ LANGUAGE sql STABLE AS $$
     WHERE g.id_cagroup = p_id_cagroup AND lk_in_scope(g.id_business) AND ref_cagroup_visible(g.id_cagroup)
 $$;
 
+-- Name and business of a production unit.
 CREATE OR REPLACE FUNCTION "GetName_MN"(p_id_mn integer DEFAULT NULL)
 RETURNS TABLE (name varchar, id_business integer)
 LANGUAGE sql STABLE AS $$
     SELECT m.name, m.id_business FROM manufact m WHERE m.id_manufact = p_id_mn AND lk_in_scope(m.id_business)
 $$;
 
+-- Name and business of a representative whose counterparty the session user may see.
 CREATE OR REPLACE FUNCTION "GetName_Repr"(p_id_repr integer DEFAULT NULL)
 RETURNS TABLE (name varchar, id_business integer)
 LANGUAGE sql STABLE AS $$
@@ -147,6 +155,7 @@ LANGUAGE sql STABLE AS $$
     SELECT * FROM v WHERE (SELECT count(*) FROM v) = 1
 $$;
 
+-- The single counterparty the session user sees, with its business.
 CREATE OR REPLACE FUNCTION "SnglObj_CA"(p_id_user integer DEFAULT NULL)
 RETURNS TABLE (objname varchar, objid integer, bsnname varchar, id_business integer)
 LANGUAGE sql STABLE AS $$
@@ -158,6 +167,7 @@ LANGUAGE sql STABLE AS $$
     SELECT * FROM v WHERE (SELECT count(*) FROM v) = 1
 $$;
 
+-- The single production unit the session user sees, with its business.
 CREATE OR REPLACE FUNCTION "SnglObj_MN"(p_id_user integer DEFAULT NULL)
 RETURNS TABLE (objname varchar, objid integer, bsnname varchar, id_business integer)
 LANGUAGE sql STABLE AS $$
@@ -169,6 +179,7 @@ LANGUAGE sql STABLE AS $$
     SELECT * FROM v WHERE (SELECT count(*) FROM v) = 1
 $$;
 
+-- The single warehouse the session user sees, with its business.
 CREATE OR REPLACE FUNCTION "SnglObj_wh"(p_id_user integer DEFAULT NULL)
 RETURNS TABLE (objname varchar, objid integer, bsnname varchar, id_business integer)
 LANGUAGE sql STABLE AS $$

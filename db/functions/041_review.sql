@@ -172,15 +172,19 @@ $$;
 CREATE OR REPLACE FUNCTION "LNK_Acc"(p_id_old integer DEFAULT NULL, p_id_new integer DEFAULT NULL)
 RETURNS integer LANGUAGE sql AS $$ SELECT ref_relink(2, p_id_old, p_id_new) $$;
 
+-- Replaces warehouse p_id_old everywhere by p_id_new (ref_relink).
 CREATE OR REPLACE FUNCTION "LNK_Warehouse"(p_id_old integer DEFAULT NULL, p_id_new integer DEFAULT NULL)
 RETURNS integer LANGUAGE sql AS $$ SELECT ref_relink(4, p_id_old, p_id_new) $$;
 
+-- Replaces representative p_id_old everywhere by p_id_new (ref_relink).
 CREATE OR REPLACE FUNCTION "LNK_Repr"(p_id_old integer DEFAULT NULL, p_id_new integer DEFAULT NULL)
 RETURNS integer LANGUAGE sql AS $$ SELECT ref_relink(5, p_id_old, p_id_new) $$;
 
+-- Replaces production unit p_id_old everywhere by p_id_new (ref_relink).
 CREATE OR REPLACE FUNCTION "LNK_Manufact"(p_id_old integer DEFAULT NULL, p_id_new integer DEFAULT NULL)
 RETURNS integer LANGUAGE sql AS $$ SELECT ref_relink(6, p_id_old, p_id_new) $$;
 
+-- Replaces goods item p_id_old everywhere by p_id_new (ref_relink).
 CREATE OR REPLACE FUNCTION "LNK_Goods"(p_id_old integer DEFAULT NULL, p_id_new integer DEFAULT NULL)
 RETURNS integer LANGUAGE sql AS $$ SELECT ref_relink(8, p_id_old, p_id_new) $$;
 

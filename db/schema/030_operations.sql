@@ -168,6 +168,7 @@ LANGUAGE sql AS $$
     ON CONFLICT (id_business, type, numprm) DO NOTHING
 $$;
 
+-- Trigger on a new business: gives it its extra-parameter rows.
 CREATE OR REPLACE FUNCTION oper_extdata_on_business() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN

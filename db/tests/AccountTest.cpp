@@ -26,38 +26,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class AccountTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
-
-    // First column of every row, joined by commas.
-    std::string list(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        PGresult* r = exec(sql, params);
-        std::string out;
-        for (int i = 0; i < PQntuples(r); ++i)
-            out += (i ? "," : "") + std::string(PQgetvalue(r, i, 0));
-        PQclear(r);
-        return out;
-    }
-
-    // Runs a statement that must fail; returns the primary message.
-    std::string failure(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        std::vector<const char*> values(params);
-        PGresult* r = PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        const bool failed = PQresultStatus(r) == PGRES_FATAL_ERROR;
-        std::string msg = failed ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : "";
-        PQclear(r);
-        EXPECT_TRUE(failed) << sql;
-        return msg;
-    }
+    AccountTest() { fixture = kFixture; }
 
     std::string accounts(const char* business, const char* group)
     {
@@ -159,9 +128,9 @@ TEST_F(AccountTest, EditAddsAndChanges)
     EXPECT_EQ(failure(R"(SELECT "Acc_Edit"(-1, 'Другой', NULL, -13, NULL, NULL, NULL, NULL, false, true, -1, false))"),
         "Не задан бизнес");
 
-    PQclear(exec("SELECT set_config('qrt.id_user', '202', false)"));
+    actAs("202");
     EXPECT_NE(failure(R"(SELECT "Acc_Del"($1::int))", {id.c_str()}).find("нет прав"), std::string::npos);
-    PQclear(exec("SELECT set_config('qrt.id_user', '201', false)"));
+    actAs("201");
     PQclear(exec(R"(SELECT "Acc_Del"($1::int))", {id.c_str()}));
     EXPECT_EQ(accounts("101", "1002"), "Счет Р");
 }

@@ -20,20 +20,7 @@ protected:
         staff = scalar("INSERT INTO user_group (name) VALUES ('Кадры') RETURNING id_group");
         PQclear(exec("INSERT INTO user_group_member VALUES ($1, $2)", {staff.c_str(), keeper.c_str()}));
         PQclear(exec("INSERT INTO group_right VALUES ($1, $2, 13), ($1, $2, 10)", {staff.c_str(), bsn.c_str()}));
-        login(adm);
-    }
-
-    void login(const std::string& id) { PQclear(exec("SELECT set_config('qrt.id_user', $1, false)", {id.c_str()})); }
-
-    std::string failure(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        std::vector<const char*> values(params);
-        PGresult* r = PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        std::string message;
-        if (PQresultStatus(r) == PGRES_FATAL_ERROR)
-            message = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
-        PQclear(r);
-        return message;
+        actAs(adm);
     }
 
     // ADM_SetUserInfo with the fields a test varies; the rest as the card sends them.
@@ -78,15 +65,15 @@ TEST_F(AdminMembersTest, UserCardKeepsOrReplacesThePasswordHash)
 TEST_F(AdminMembersTest, UserCardRefusals)
 {
     setUser("0", "-1", "Petrov", "x");
-    EXPECT_EQ(failure("SELECT \"ADM_SetUserInfo\"(p_act => 0, p_login => 'PETROV')"),
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetUserInfo\"(p_act => 0, p_login => 'PETROV')"),
         "Пользователь с логином \"PETROV\" уже существует");
-    EXPECT_EQ(failure("SELECT \"ADM_SetUserInfo\"(p_act => 0, p_login => '  ')"), "Не указан логин пользователя");
-    EXPECT_EQ(failure("SELECT \"ADM_SetUserInfo\"(p_act => 2, p_id => $1::int)", {adm.c_str()}),
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetUserInfo\"(p_act => 0, p_login => '  ')"), "Не указан логин пользователя");
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetUserInfo\"(p_act => 2, p_id => $1::int)", {adm.c_str()}),
         "Нельзя удалить пользователя, под которым выполнен вход");
 
     const auto plain = scalar("INSERT INTO users (login) VALUES ('plain') RETURNING id_user");
-    login(plain);
-    EXPECT_EQ(failure("SELECT \"ADM_SetUserInfo\"(p_act => 0, p_login => 'new')"),
+    actAs(plain);
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetUserInfo\"(p_act => 0, p_login => 'new')"),
         "У вас нет прав на операцию \"Пользователи и группы\"");
     EXPECT_EQ(scalar("SELECT count(*) FROM users WHERE login = 'new'"), "0");
 }
@@ -97,17 +84,17 @@ TEST_F(AdminMembersTest, AdministratorFlagChangesOnlyByAnAdministrator)
     const auto id = setUser("0", "-1", "boss", "x", "true");
     EXPECT_EQ(scalar("SELECT id_uadm FROM users WHERE id_user = $1", {id.c_str()}), "t");
 
-    login(keeper);
-    EXPECT_EQ(failure("SELECT \"ADM_SetUserInfo\"(p_act => 1, p_id => $1::int, p_login => 'boss', "
-                      "p_id_uadm => false)",
+    actAs(keeper);
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetUserInfo\"(p_act => 1, p_id => $1::int, p_login => 'boss', "
+                        "p_id_uadm => false)",
                   {id.c_str()}),
         "Изменить администратора может только администратор");
     EXPECT_EQ(scalar("SELECT id_uadm FROM users WHERE id_user = $1", {id.c_str()}), "t");
     const auto other = setUser("0", "-1", "clerk", "x", "true");
     EXPECT_EQ(scalar("SELECT id_uadm FROM users WHERE id_user = $1", {other.c_str()}), "f");
-    EXPECT_NE(failure("SELECT \"ADM_SetUserInfo\"(p_act => 2, p_id => $1::int)", {id.c_str()}), "");
+    EXPECT_NE(failureOf("SELECT \"ADM_SetUserInfo\"(p_act => 2, p_id => $1::int)", {id.c_str()}), "");
 
-    login(adm);
+    actAs(adm);
     EXPECT_EQ(setUser("1", id.c_str(), "boss", nullptr, "false"), "0");
     EXPECT_EQ(scalar("SELECT id_uadm FROM users WHERE id_user = $1", {id.c_str()}), "f");
 }
@@ -119,14 +106,15 @@ TEST_F(AdminMembersTest, GroupsAndMemberships)
     EXPECT_NE(g, "5");
     EXPECT_EQ(scalar("SELECT name FROM user_group WHERE id_group = $1::int", {g.c_str()}), "Склад");
     EXPECT_EQ(scalar("SELECT \"ADM_SetGroupInfo\"(5, 1, $1::int, 'Склад 2', true)", {g.c_str()}), g);
-    EXPECT_EQ(failure("SELECT \"ADM_SetGroupInfo\"(5, 0, -1, 'склад 2', false)"), "Группа \"склад 2\" уже существует");
+    EXPECT_EQ(
+        failureOf("SELECT \"ADM_SetGroupInfo\"(5, 0, -1, 'склад 2', false)"), "Группа \"склад 2\" уже существует");
 
     const auto list = "," + g + "," + staff + ",";
     EXPECT_EQ(scalar("SELECT \"ADM_SetUserGroups\"($1::int, $2)", {adm.c_str(), list.c_str()}), "1");
     EXPECT_EQ(scalar("SELECT count(*) FROM user_group_member WHERE id_user = $1::int", {adm.c_str()}), "2");
-    EXPECT_EQ(failure("SELECT \"ADM_SetGroupInfo\"(5, 2, $1::int, '', true)", {g.c_str()}),
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetGroupInfo\"(5, 2, $1::int, '', true)", {g.c_str()}),
         "В группе существуют неудаленные пользователи. Группу можно удалить только после их удаления!");
-    EXPECT_NE(failure("SELECT \"ADM_SetUserGroups\"($1::int, ',1;DROP TABLE users,')", {adm.c_str()}), "");
+    EXPECT_NE(failureOf("SELECT \"ADM_SetUserGroups\"($1::int, ',1;DROP TABLE users,')", {adm.c_str()}), "");
     EXPECT_EQ(scalar("SELECT \"ADM_SetUserGroups\"($1::int, ',')", {adm.c_str()}), "1");
     EXPECT_EQ(scalar("SELECT count(*) FROM user_group_member WHERE id_user = $1::int", {adm.c_str()}), "0");
     EXPECT_EQ(scalar("SELECT \"ADM_SetGroupInfo\"(5, 2, $1::int, '', true)", {g.c_str()}), g);
@@ -138,7 +126,7 @@ TEST_F(AdminMembersTest, BusinessCardHideRestoreAndBlock)
     const auto rub
         = scalar("INSERT INTO currency (name, base) VALUES ('Российский рубль', true) RETURNING id_currency");
     EXPECT_EQ(
-        failure("SELECT \"ADM_SetBusinessesInfo\"(5, 0, -1, 'Новый', 'Н', NULL, '7', false)"), "Не выбран валюта");
+        failureOf("SELECT \"ADM_SetBusinessesInfo\"(5, 0, -1, 'Новый', 'Н', NULL, '7', false)"), "Не выбран валюта");
     const auto id
         = scalar("SELECT \"ADM_SetBusinessesInfo\"(5, 0, -1, 'Новый', 'Н', $1::int, '7', false)", {rub.c_str()});
     EXPECT_EQ(
@@ -153,12 +141,12 @@ TEST_F(AdminMembersTest, BusinessCardHideRestoreAndBlock)
     scalar("SELECT \"ADM_SetBusinessesInfo\"(5, 3, $1::int, NULL, NULL, NULL, NULL, NULL)", {id.c_str()});
     EXPECT_EQ(scalar("SELECT disabled FROM business WHERE id_business = $1::int", {id.c_str()}), "f");
 
-    login(keeper); // right 10 in "Бизнес" only; blocking needs -13 there
+    actAs(keeper); // right 10 in "Бизнес" only; blocking needs -13 there
     EXPECT_NE(
-        failure("SELECT \"ADM_SetBusinessesInfo\"(5, 2, $1::int, NULL, NULL, NULL, NULL, NULL)", {id.c_str()}), "");
-    EXPECT_EQ(failure("SELECT \"Bsn_BlockBusiness\"($1::int, true)", {bsn.c_str()}),
+        failureOf("SELECT \"ADM_SetBusinessesInfo\"(5, 2, $1::int, NULL, NULL, NULL, NULL, NULL)", {id.c_str()}), "");
+    EXPECT_EQ(failureOf("SELECT \"Bsn_BlockBusiness\"($1::int, true)", {bsn.c_str()}),
         "У вас нет прав на операцию \"Стирание бизнеса, администрирование\" в бизнесе \"Бизнес\"");
-    login(adm);
+    actAs(adm);
     EXPECT_EQ(scalar("SELECT \"Bsn_BlockBusiness\"($1::int, true)", {bsn.c_str()}), "1");
     EXPECT_EQ(scalar("SELECT blocked FROM business WHERE id_business = $1::int", {bsn.c_str()}), "t");
 }
@@ -171,7 +159,7 @@ TEST_F(AdminMembersTest, MeasuresAndReplicators)
                      "WHERE id_measure = $1::int",
                   {kg.c_str()}),
         "1 - true");
-    EXPECT_EQ(failure("SELECT \"ADM_SetMeasureInfo\"(5, 0, -1, 'Тонна', 'т', $1::int, $2::int, 0, false, '168')",
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetMeasureInfo\"(5, 0, -1, 'Тонна', 'т', $1::int, $2::int, 0, false, '168')",
                   {kg.c_str(), bsn.c_str()}),
         "Коэффициент единицы измерения должен быть больше нуля");
     const auto list = "," + bsn + ",";
@@ -187,15 +175,15 @@ TEST_F(AdminMembersTest, MeasuresAndReplicators)
     scalar("SELECT \"ADM_SetReplicatorInfo\"(5, 1, $1::int, 'Филиал', 'ФЛ', 'repl', '', 31, false)", {r.c_str()});
     EXPECT_EQ(scalar("SELECT password FROM replicator WHERE id_replicator = $1::int", {r.c_str()}), hash);
     for (const char* bad : std::initializer_list<const char*>{"-1", "1000001", "1.5", nullptr})
-        EXPECT_EQ(failure("SELECT \"ADM_SetReplicatorInfo\"(5, 1, $1::int, 'Филиал', 'ФЛ', 'repl', '', $2, false)",
+        EXPECT_EQ(failureOf("SELECT \"ADM_SetReplicatorInfo\"(5, 1, $1::int, 'Филиал', 'ФЛ', 'repl', '', $2, false)",
                       {r.c_str(), bad}),
             "Период очистки базы должен быть целым числом дней от 0 до 1000000")
             << (bad ? bad : "NULL");
     EXPECT_EQ(scalar("SELECT \"ADM_SetReplBus\"($1::int, $2)", {r.c_str(), list.c_str()}), "1");
     EXPECT_EQ(scalar("SELECT count(*) FROM \"ADM_GetReplicators\"($1::int)", {bsn.c_str()}), "1");
 
-    login(keeper); // no right 14
-    EXPECT_NE(failure("SELECT \"ADM_SetReplBus\"($1::int, ',')", {r.c_str()}), "");
+    actAs(keeper); // no right 14
+    EXPECT_NE(failureOf("SELECT \"ADM_SetReplBus\"($1::int, ',')", {r.c_str()}), "");
 }
 
 // Erasing leaves no row of the business anywhere and touches no other business.
@@ -230,10 +218,10 @@ TEST_F(AdminMembersTest, EraseBusinessRemovesAllItsDataAndNeedsRightMinus13)
                          "(SELECT count(*) FROM business WHERE id_business = $1::int)";
     const auto otherBefore = scalar(counts, {other.c_str()});
 
-    login(keeper);
-    EXPECT_EQ(failure("SELECT \"Bsn_DellAll\"($1::int, NULL)", {bsn.c_str()}),
+    actAs(keeper);
+    EXPECT_EQ(failureOf("SELECT \"Bsn_DellAll\"($1::int, NULL)", {bsn.c_str()}),
         "У вас нет прав на операцию \"Стирание бизнеса, администрирование\" в бизнесе \"Бизнес\"");
-    login(adm);
+    actAs(adm);
     EXPECT_EQ(scalar("SELECT \"Bsn_DellAll\"($1::int, NULL)", {bsn.c_str()}), "1");
     EXPECT_EQ(scalar(counts, {bsn.c_str()}), "0");
     EXPECT_EQ(scalar("SELECT count(*) FROM goods"), "1");

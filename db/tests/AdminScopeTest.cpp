@@ -35,28 +35,11 @@ protected:
             {all.c_str(), a.c_str(), b.c_str()}));
     }
 
-    void login(const std::string& id) { PQclear(exec("SELECT set_config('qrt.id_user', $1, false)", {id.c_str()})); }
-
-    std::string failure(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        return failureOf(sql, params);
-    }
-
-    std::vector<std::string> column(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        PGresult* r = exec(sql, params);
-        std::vector<std::string> v;
-        for (int i = 0; i < PQntuples(r); ++i)
-            v.emplace_back(PQgetisnull(r, i, 0) ? "<null>" : PQgetvalue(r, i, 0));
-        PQclear(r);
-        return v;
-    }
-
     std::string setUser(
         const char* act, const std::string& id, const char* login, const char* password, const char* disabled = "false")
     {
-        return failure("SELECT \"ADM_SetUserInfo\"(p_act => $1::int, p_id => $2::int, p_login => $3, "
-                       "p_password => $4, p_disabled => $5::boolean)",
+        return failureOf("SELECT \"ADM_SetUserInfo\"(p_act => $1::int, p_id => $2::int, p_login => $3, "
+                         "p_password => $4, p_disabled => $5::boolean)",
             {act, id.c_str(), login, password, disabled});
     }
 
@@ -65,10 +48,10 @@ protected:
 
 TEST_F(AdminScopeTest, OnlyAnAdministratorChangesAnAdministrator)
 {
-    login(kadr);
+    actAs(kadr);
     EXPECT_EQ(setUser("1", adm, "adm", "захват", "true"), "Изменить администратора может только администратор");
     EXPECT_EQ(setUser("2", adm, nullptr, nullptr), "Удалить администратора может только администратор");
-    EXPECT_EQ(failure("SELECT \"ADM_SetUserGroups\"($1, ',')", {adm.c_str()}),
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetUserGroups\"($1, ',')", {adm.c_str()}),
         "Изменить администратора может только администратор");
     EXPECT_EQ(scalar("SELECT count(*) FROM \"USR_WhoIAm\"('adm', 'Адм')"), "1");
     EXPECT_EQ(scalar("SELECT count(*) FROM \"USR_WhoIAm\"('adm', 'захват')"), "0");
@@ -78,13 +61,13 @@ TEST_F(AdminScopeTest, OnlyAnAdministratorChangesAnAdministrator)
     PQclear(exec("DELETE FROM user_group_member WHERE id_group = $1", {all.c_str()}));
     EXPECT_EQ(setUser("1", plain, "plain", "новый"), "");
 
-    login(adm);
+    actAs(adm);
     EXPECT_EQ(setUser("1", kadr, "kadr", "x"), "");
 }
 
 TEST_F(AdminScopeTest, RightThirteenActsOnlyInItsBusinessAndOnlyForHeldFunctions)
 {
-    login(kadr);
+    actAs(kadr);
     const std::string noGrant = "У вас нет прав выдавать функцию";
     struct Case {
         std::string business;
@@ -100,13 +83,13 @@ TEST_F(AdminScopeTest, RightThirteenActsOnlyInItsBusinessAndOnlyForHeldFunctions
     };
     for (const Case& k : grants) {
         const std::string add
-            = failure("SELECT \"ADM_GroupFuncsAdd\"($1, $2, $3)", {store.c_str(), k.business.c_str(), k.func});
+            = failureOf("SELECT \"ADM_GroupFuncsAdd\"($1, $2, $3)", {store.c_str(), k.business.c_str(), k.func});
         EXPECT_EQ(add.empty(), k.allowed) << k.business << " " << k.func << ": " << add;
         if (!k.allowed) {
             EXPECT_EQ(add.rfind(noGrant, 0), 0u) << add;
         }
         const std::string del
-            = failure("SELECT \"ADM_GroupFuncsDel\"($1, $2, $3)", {all.c_str(), k.business.c_str(), k.func});
+            = failureOf("SELECT \"ADM_GroupFuncsDel\"($1, $2, $3)", {all.c_str(), k.business.c_str(), k.func});
         EXPECT_EQ(del.empty(), k.allowed) << k.business << " " << k.func << ": " << del;
     }
     EXPECT_EQ(scalar("SELECT count(*) FROM group_right WHERE id_group = $1", {store.c_str()}), "1");
@@ -117,32 +100,33 @@ TEST_F(AdminScopeTest, RightThirteenActsOnlyInItsBusinessAndOnlyForHeldFunctions
     const auto caB
         = scalar("INSERT INTO contragent (id_business, name) VALUES ($1, 'Б1') RETURNING id_contragent", {b.c_str()});
     const char* add = "SELECT \"RRR_PermitAdd\"($1, $2, NULL, NULL, $3)";
-    EXPECT_EQ(failure(add, {store.c_str(), a.c_str(), caA.c_str()}), "");
-    EXPECT_NE(failure(add, {store.c_str(), b.c_str(), caB.c_str()}), "");
-    login(adm);
+    EXPECT_EQ(failureOf(add, {store.c_str(), a.c_str(), caA.c_str()}), "");
+    EXPECT_NE(failureOf(add, {store.c_str(), b.c_str(), caB.c_str()}), "");
+    actAs(adm);
     const auto inB = scalar(add, {store.c_str(), b.c_str(), caB.c_str()});
-    login(kadr);
-    EXPECT_NE(failure("SELECT \"RRR_PermitDel\"($1)", {inB.c_str()}), "");
-    EXPECT_NE(failure("SELECT \"RRR_PermitEdit\"($1, $2, $3, NULL, NULL, $4)",
+    actAs(kadr);
+    EXPECT_NE(failureOf("SELECT \"RRR_PermitDel\"($1)", {inB.c_str()}), "");
+    EXPECT_NE(failureOf("SELECT \"RRR_PermitEdit\"($1, $2, $3, NULL, NULL, $4)",
                   {inB.c_str(), a.c_str(), store.c_str(), caA.c_str()}),
         "");
     EXPECT_EQ(scalar("SELECT count(*) FROM permit WHERE id_business = $1", {b.c_str()}), "1");
 
     // Joining a group with more rights, or renaming it, is escalation too.
-    EXPECT_EQ(failure("SELECT \"ADM_SetUserGroups\"($1, $2)", {kadr.c_str(), (',' + staff + ',' + all + ',').c_str()}),
+    EXPECT_EQ(
+        failureOf("SELECT \"ADM_SetUserGroups\"($1, $2)", {kadr.c_str(), (',' + staff + ',' + all + ',').c_str()}),
         "Группа дает права, которых у вас нет");
-    EXPECT_EQ(failure("SELECT \"ADM_SetGroupInfo\"(NULL, 1, $1, 'Мои')", {all.c_str()}),
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetGroupInfo\"(NULL, 1, $1, 'Мои')", {all.c_str()}),
         "Группа дает права, которых у вас нет");
-    EXPECT_EQ(failure("SELECT \"ADM_SetUserGroups\"($1, $2)", {plain.c_str(), (',' + store + ',').c_str()}), "");
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetUserGroups\"($1, $2)", {plain.c_str(), (',' + store + ',').c_str()}), "");
 }
 
 TEST_F(AdminScopeTest, AdministratorGetsEveryBusinessThroughTheSession)
 {
     // The provider engine always sends the session user as @id_User.
-    login(adm);
+    actAs(adm);
     EXPECT_EQ(column("SELECT name FROM \"USR_UserGetBsnByFunc\"($1, NULL)", {adm.c_str()}),
         (std::vector<std::string>{"Бизнес А", "Бизнес Б", "Скрытый"}));
-    login(kadr);
+    actAs(kadr);
     EXPECT_EQ(column("SELECT name FROM \"USR_UserGetBsnByFunc\"($1, NULL)", {kadr.c_str()}),
         std::vector<std::string>{"Бизнес А"});
     EXPECT_EQ(column("SELECT name FROM \"USR_UserGetBsnByFunc\"(NULL, NULL)"), std::vector<std::string>{"Бизнес А"});
@@ -150,7 +134,7 @@ TEST_F(AdminScopeTest, AdministratorGetsEveryBusinessThroughTheSession)
 
 TEST_F(AdminScopeTest, AdministrativeListsNeedTheirRight)
 {
-    login(plain);
+    actAs(plain);
     // Names for filters, but no logins or flags.
     EXPECT_EQ(column("SELECT coalesce(login, '-') || ':' || coalesce(id_uadm::text, '-') || ':' || fio "
                      "FROM \"ADM_GetUsers\"(1, NULL) WHERE id_user = $1",
@@ -160,43 +144,43 @@ TEST_F(AdminScopeTest, AdministrativeListsNeedTheirRight)
         std::vector<std::string>{"Кадров"});
     for (const char* sql : {"SELECT * FROM \"Rights_GetGroupRights\"($1, $2, NULL)",
              "SELECT * FROM \"RRR_PermitGetList\"($1, $2, NULL, NULL)"})
-        EXPECT_EQ(failure(sql, {store.c_str(), a.c_str()}).rfind("У вас нет прав на операцию", 0), 0u) << sql;
-    EXPECT_NE(failure("SELECT * FROM \"ADM_GetReplicators\"(NULL)"), "");
-    EXPECT_NE(failure("SELECT * FROM \"ADM_GetReplicatorInfo\"(1, 3)"), "");
+        EXPECT_EQ(failureOf(sql, {store.c_str(), a.c_str()}).rfind("У вас нет прав на операцию", 0), 0u) << sql;
+    EXPECT_NE(failureOf("SELECT * FROM \"ADM_GetReplicators\"(NULL)"), "");
+    EXPECT_NE(failureOf("SELECT * FROM \"ADM_GetReplicatorInfo\"(1, 3)"), "");
     EXPECT_EQ(column("SELECT name FROM \"ADM_GetBusinesses\"()"), std::vector<std::string>{"Бизнес А"});
     EXPECT_EQ(column("SELECT name FROM \"ADM_GetBusinessesInfo\"($1)", {b.c_str()}), std::vector<std::string>{});
 
-    login(kadr);
+    actAs(kadr);
     EXPECT_EQ(column("SELECT login FROM \"ADM_GetUsers\"(1, NULL) WHERE id_user = $1", {adm.c_str()}),
         std::vector<std::string>{"adm"});
-    EXPECT_EQ(failure("SELECT * FROM \"Rights_GetGroupRights\"($1, $2, NULL)", {store.c_str(), a.c_str()}), "");
-    EXPECT_NE(failure("SELECT * FROM \"Rights_GetGroupRights\"($1, $2, NULL)", {store.c_str(), b.c_str()}), "");
-    EXPECT_NE(failure("SELECT * FROM \"ADM_GetReplicators\"(NULL)"), ""); // that needs 14
+    EXPECT_EQ(failureOf("SELECT * FROM \"Rights_GetGroupRights\"($1, $2, NULL)", {store.c_str(), a.c_str()}), "");
+    EXPECT_NE(failureOf("SELECT * FROM \"Rights_GetGroupRights\"($1, $2, NULL)", {store.c_str(), b.c_str()}), "");
+    EXPECT_NE(failureOf("SELECT * FROM \"ADM_GetReplicators\"(NULL)"), ""); // that needs 14
 
-    login(adm);
+    actAs(adm);
     EXPECT_EQ(column("SELECT name FROM \"ADM_GetBusinesses\"()").size(), 3u);
-    EXPECT_EQ(failure("SELECT * FROM \"ADM_GetReplicators\"(NULL)"), "");
+    EXPECT_EQ(failureOf("SELECT * FROM \"ADM_GetReplicators\"(NULL)"), "");
 }
 
 TEST_F(AdminScopeTest, NullIdListIsRefusedAndCommaEmptiesTheLinks)
 {
-    login(adm);
+    actAs(adm);
     const auto measure
         = scalar("INSERT INTO measure (name, id_business) VALUES ('шт', $1) RETURNING id_measure", {a.c_str()});
     const auto repl = scalar("INSERT INTO replicator (name) VALUES ('Р') RETURNING id_replicator");
     PQclear(exec("INSERT INTO measure_business VALUES ($1, $2)", {measure.c_str(), a.c_str()}));
     PQclear(exec("INSERT INTO replicator_business VALUES ($1, $2)", {repl.c_str(), a.c_str()}));
     const std::string refused = "Не передан список кодов (пустой список - \",\")";
-    EXPECT_EQ(failure("SELECT \"ADM_SetUserGroups\"($1, NULL)", {kadr.c_str()}), refused);
-    EXPECT_EQ(failure("SELECT \"ADM_SetMeasureBus\"($1, NULL)", {measure.c_str()}), refused);
-    EXPECT_EQ(failure("SELECT \"ADM_SetReplBus\"($1, NULL)", {repl.c_str()}), refused);
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetUserGroups\"($1, NULL)", {kadr.c_str()}), refused);
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetMeasureBus\"($1, NULL)", {measure.c_str()}), refused);
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetReplBus\"($1, NULL)", {repl.c_str()}), refused);
     EXPECT_EQ(scalar("SELECT (SELECT count(*) FROM user_group_member WHERE id_user = $1) + "
                      "(SELECT count(*) FROM measure_business) + (SELECT count(*) FROM replicator_business)",
                   {kadr.c_str()}),
         "3");
-    EXPECT_EQ(failure("SELECT \"ADM_SetUserGroups\"($1, ',')", {kadr.c_str()}), "");
-    EXPECT_EQ(failure("SELECT \"ADM_SetMeasureBus\"($1, ',')", {measure.c_str()}), "");
-    EXPECT_EQ(failure("SELECT \"ADM_SetReplBus\"($1, ',')", {repl.c_str()}), "");
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetUserGroups\"($1, ',')", {kadr.c_str()}), "");
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetMeasureBus\"($1, ',')", {measure.c_str()}), "");
+    EXPECT_EQ(failureOf("SELECT \"ADM_SetReplBus\"($1, ',')", {repl.c_str()}), "");
     EXPECT_EQ(scalar("SELECT (SELECT count(*) FROM user_group_member WHERE id_user = $1) + "
                      "(SELECT count(*) FROM measure_business) + (SELECT count(*) FROM replicator_business)",
                   {kadr.c_str()}),

@@ -31,54 +31,31 @@ protected:
             {bsn.c_str()});
     }
 
-    void login(const std::string& id) { PQclear(exec("SELECT set_config('qrt.id_user', $1, false)", {id.c_str()})); }
-
-    std::vector<std::string> rows(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        PGresult* r = exec(sql, params);
-        std::vector<std::string> v;
-        for (int i = 0; i < PQntuples(r); ++i)
-            v.emplace_back(PQgetvalue(r, i, 0));
-        PQclear(r);
-        return v;
-    }
-
-    // The error message of a statement that must fail ("" when it succeeded).
-    std::string failure(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        std::vector<const char*> values(params);
-        PGresult* r = PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        std::string message;
-        if (PQresultStatus(r) == PGRES_FATAL_ERROR)
-            message = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
-        PQclear(r);
-        return message;
-    }
-
     std::string bsn, u, adm, g, acc, accGroup, ca;
 };
 
 TEST_F(AdminTest, PermitStatementsKeepExactlyOneObject)
 {
-    login(adm);
+    actAs(adm);
     const auto pAcc
         = scalar("SELECT \"RRR_PermitAdd\"($1, $2, $3, NULL, NULL, NULL)", {g.c_str(), bsn.c_str(), acc.c_str()});
     // Selector ids (below 0) count as no object.
     const auto pCa = scalar("SELECT \"RRR_PermitAdd\"($1, $2, -1, NULL, $3, -2)", {g.c_str(), bsn.c_str(), ca.c_str()});
-    EXPECT_EQ(rows("SELECT name FROM \"RRR_PermitGetList\"($1, $2, true, true)", {g.c_str(), bsn.c_str()}),
+    EXPECT_EQ(column("SELECT name FROM \"RRR_PermitGetList\"($1, $2, true, true)", {g.c_str(), bsn.c_str()}),
         (std::vector<std::string>{"Касса", "ООО Ромашка"}));
-    EXPECT_EQ(rows("SELECT id_permit FROM \"RRR_PermitGetList\"($1, $2, true, false)", {g.c_str(), bsn.c_str()}),
+    EXPECT_EQ(column("SELECT id_permit FROM \"RRR_PermitGetList\"($1, $2, true, false)", {g.c_str(), bsn.c_str()}),
         std::vector<std::string>{pCa});
-    EXPECT_EQ(rows("SELECT id_permit FROM \"RRR_PermitGetList\"($1, $2, false, true)", {g.c_str(), bsn.c_str()}),
+    EXPECT_EQ(column("SELECT id_permit FROM \"RRR_PermitGetList\"($1, $2, false, true)", {g.c_str(), bsn.c_str()}),
         std::vector<std::string>{pAcc});
 
     const char* exactlyOne = "Допуск должен указывать ровно один счет, группу счетов, контрагента или группу "
                              "контрагентов";
-    EXPECT_EQ(failure("SELECT \"RRR_PermitAdd\"($1, $2, $3, $4, NULL, NULL)",
+    EXPECT_EQ(failureOf("SELECT \"RRR_PermitAdd\"($1, $2, $3, $4, NULL, NULL)",
                   {g.c_str(), bsn.c_str(), acc.c_str(), accGroup.c_str()}),
         exactlyOne);
-    EXPECT_EQ(failure("SELECT \"RRR_PermitAdd\"($1, $2, -13, NULL, NULL, NULL)", {g.c_str(), bsn.c_str()}), exactlyOne);
-    EXPECT_EQ(failure("SELECT \"RRR_PermitAdd\"(NULL, $1, $2, NULL, NULL, NULL)", {bsn.c_str(), acc.c_str()}),
+    EXPECT_EQ(
+        failureOf("SELECT \"RRR_PermitAdd\"($1, $2, -13, NULL, NULL, NULL)", {g.c_str(), bsn.c_str()}), exactlyOne);
+    EXPECT_EQ(failureOf("SELECT \"RRR_PermitAdd\"(NULL, $1, $2, NULL, NULL, NULL)", {bsn.c_str(), acc.c_str()}),
         "Для допуска не указаны группа или бизнес");
 
     EXPECT_EQ(scalar("SELECT \"RRR_PermitEdit\"($1, $2, $3, NULL, $4, NULL, NULL)",
@@ -90,8 +67,8 @@ TEST_F(AdminTest, PermitStatementsKeepExactlyOneObject)
     EXPECT_EQ(scalar("SELECT \"RRR_PermitDel\"($1)", {pCa.c_str()}), "1");
     EXPECT_EQ(scalar("SELECT count(*) FROM permit"), "1");
 
-    login(u);
-    EXPECT_EQ(failure("SELECT \"RRR_PermitDel\"($1)", {pAcc.c_str()}),
+    actAs(u);
+    EXPECT_EQ(failureOf("SELECT \"RRR_PermitDel\"($1)", {pAcc.c_str()}),
         "У вас нет прав на операцию \"Пользователи и группы\" в бизнесе \"Бизнес\"");
     EXPECT_EQ(scalar("SELECT count(*) FROM permit"), "1");
 }
@@ -100,31 +77,31 @@ TEST_F(AdminTest, LimitedUserSeesThePermitsOfHisEnabledGroups)
 {
     PQclear(exec("INSERT INTO permit (id_group, id_business, id_contragent) VALUES ($1, $2, $3)",
         {g.c_str(), bsn.c_str(), ca.c_str()}));
-    login(u);
+    actAs(u);
     EXPECT_EQ(scalar("SELECT qrt_user_limited()"), "f");
     PQclear(exec("UPDATE users SET isppp = true WHERE id_user = $1", {u.c_str()}));
     EXPECT_EQ(scalar("SELECT qrt_user_limited()"), "t");
-    EXPECT_EQ(rows("SELECT id_contragent FROM qrt_user_permits($1)", {bsn.c_str()}), std::vector<std::string>{ca});
+    EXPECT_EQ(column("SELECT id_contragent FROM qrt_user_permits($1)", {bsn.c_str()}), std::vector<std::string>{ca});
     PQclear(exec("UPDATE user_group SET disabled = true"));
-    EXPECT_EQ(rows("SELECT id_contragent FROM qrt_user_permits($1)", {bsn.c_str()}).size(), 0u);
+    EXPECT_EQ(column("SELECT id_contragent FROM qrt_user_permits($1)", {bsn.c_str()}).size(), 0u);
 }
 
 TEST_F(AdminTest, UserProvidersNeverDeliverPasswords)
 {
-    login(adm);
-    EXPECT_EQ(rows("SELECT login || ':' || coalesce(password, '') || ':' || fio FROM \"ADM_GetUsers\"(1, NULL)"),
+    actAs(adm);
+    EXPECT_EQ(column("SELECT login || ':' || coalesce(password, '') || ':' || fio FROM \"ADM_GetUsers\"(1, NULL)"),
         (std::vector<std::string>{"adm::Админов", "u::Иванов Иван"}));
-    EXPECT_EQ(rows("SELECT login FROM \"ADM_GetUsers\"(2, $1)", {g.c_str()}), std::vector<std::string>{"u"});
-    EXPECT_EQ(rows("SELECT pspnumber || ':' || coalesce(password, '') FROM \"ADM_GetUserInfo\"($1, 1)", {u.c_str()}),
+    EXPECT_EQ(column("SELECT login FROM \"ADM_GetUsers\"(2, $1)", {g.c_str()}), std::vector<std::string>{"u"});
+    EXPECT_EQ(column("SELECT pspnumber || ':' || coalesce(password, '') FROM \"ADM_GetUserInfo\"($1, 1)", {u.c_str()}),
         std::vector<std::string>{"123456:"});
-    EXPECT_EQ(rows("SELECT name FROM \"ADM_GetUserInfo\"($1, 2)", {u.c_str()}), std::vector<std::string>{"g"});
+    EXPECT_EQ(column("SELECT name FROM \"ADM_GetUserInfo\"($1, 2)", {u.c_str()}), std::vector<std::string>{"g"});
     PQclear(exec("INSERT INTO user_group (name) VALUES ('h')"));
-    EXPECT_EQ(rows("SELECT name FROM \"ADM_GetUserInfo\"($1, 3)", {u.c_str()}), (std::vector<std::string>{"g", "h"}));
+    EXPECT_EQ(column("SELECT name FROM \"ADM_GetUserInfo\"($1, 3)", {u.c_str()}), (std::vector<std::string>{"g", "h"}));
 
     // Somebody else's card (passport data) needs right 13 or the flag.
-    login(u);
-    EXPECT_EQ(rows("SELECT login FROM \"ADM_GetUserInfo\"($1, 1)", {u.c_str()}), std::vector<std::string>{"u"});
-    EXPECT_NE(failure("SELECT * FROM \"ADM_GetUserInfo\"($1, 1)", {adm.c_str()}), "");
+    actAs(u);
+    EXPECT_EQ(column("SELECT login FROM \"ADM_GetUserInfo\"($1, 1)", {u.c_str()}), std::vector<std::string>{"u"});
+    EXPECT_NE(failureOf("SELECT * FROM \"ADM_GetUserInfo\"($1, 1)", {adm.c_str()}), "");
 }
 
 TEST_F(AdminTest, MeasureProvidersFilterBaseUnitsAndBusinesses)
@@ -143,17 +120,17 @@ TEST_F(AdminTest, MeasureProvidersFilterBaseUnitsAndBusinesses)
         {other.c_str()});
     PQclear(exec("INSERT INTO measure_business VALUES ($1, $2)", {m.c_str(), bsn.c_str()}));
 
-    EXPECT_EQ(rows("SELECT shortname FROM \"Dic_MeasureGetListBase\"($1)", {bsn.c_str()}),
+    EXPECT_EQ(column("SELECT shortname FROM \"Dic_MeasureGetListBase\"($1)", {bsn.c_str()}),
         (std::vector<std::string>{"кг", "м"}));
-    EXPECT_EQ(rows("SELECT shortname FROM \"ADM_GetMeasures\"($1, -1)", {bsn.c_str()}),
+    EXPECT_EQ(column("SELECT shortname FROM \"ADM_GetMeasures\"($1, -1)", {bsn.c_str()}),
         (std::vector<std::string>{"кг", "м", "ящ"}));
-    EXPECT_EQ(rows("SELECT shortname FROM \"ADM_GetMeasures\"($1, $2)", {bsn.c_str(), kg.c_str()}),
+    EXPECT_EQ(column("SELECT shortname FROM \"ADM_GetMeasures\"($1, $2)", {bsn.c_str(), kg.c_str()}),
         std::vector<std::string>{"т"});
-    EXPECT_EQ(rows("SELECT shortname FROM \"ADM_GetMeasures\"(-333, -1)").size(), 0u);
-    EXPECT_EQ(rows("SELECT i.basename || ' ' || i.koef FROM (SELECT id_measure FROM measure WHERE shortname = 'т') t "
-                   "CROSS JOIN LATERAL \"ADM_GetMeasureInfo\"(t.id_measure, 1) i"),
+    EXPECT_EQ(column("SELECT shortname FROM \"ADM_GetMeasures\"(-333, -1)").size(), 0u);
+    EXPECT_EQ(column("SELECT i.basename || ' ' || i.koef FROM (SELECT id_measure FROM measure WHERE shortname = 'т') t "
+                     "CROSS JOIN LATERAL \"ADM_GetMeasureInfo\"(t.id_measure, 1) i"),
         std::vector<std::string>{"Килограмм 1000"});
-    EXPECT_EQ(rows("SELECT name FROM \"ADM_GetMeasureInfo\"($1, 2)", {m.c_str()}),
+    EXPECT_EQ(column("SELECT name FROM \"ADM_GetMeasureInfo\"($1, 2)", {m.c_str()}),
         (std::vector<std::string>{"Бизнес", "Другой"}));
 }
 
@@ -163,17 +140,18 @@ TEST_F(AdminTest, ReplicatorAndBusinessProviders)
                            "RETURNING id_replicator");
     PQclear(exec("INSERT INTO replicator (name) VALUES ('Р2')"));
     PQclear(exec("INSERT INTO replicator_business VALUES ($1, $2)", {r1.c_str(), bsn.c_str()}));
-    login(adm);
-    EXPECT_EQ(rows("SELECT name FROM \"ADM_GetReplicators\"(-1)"), (std::vector<std::string>{"Р1", "Р2"}));
-    EXPECT_EQ(rows("SELECT name FROM \"ADM_GetReplicators\"($1)", {bsn.c_str()}), std::vector<std::string>{"Р1"});
-    EXPECT_EQ(rows("SELECT login || ':' || coalesce(password, '') FROM \"ADM_GetReplicatorInfo\"($1, 1)", {r1.c_str()}),
+    actAs(adm);
+    EXPECT_EQ(column("SELECT name FROM \"ADM_GetReplicators\"(-1)"), (std::vector<std::string>{"Р1", "Р2"}));
+    EXPECT_EQ(column("SELECT name FROM \"ADM_GetReplicators\"($1)", {bsn.c_str()}), std::vector<std::string>{"Р1"});
+    EXPECT_EQ(
+        column("SELECT login || ':' || coalesce(password, '') FROM \"ADM_GetReplicatorInfo\"($1, 1)", {r1.c_str()}),
         std::vector<std::string>{"r1:"});
     EXPECT_EQ(
-        rows("SELECT name FROM \"ADM_GetReplicatorInfo\"($1, 2)", {r1.c_str()}), std::vector<std::string>{"Бизнес"});
+        column("SELECT name FROM \"ADM_GetReplicatorInfo\"($1, 2)", {r1.c_str()}), std::vector<std::string>{"Бизнес"});
 
     PQclear(exec("INSERT INTO business (name, disabled) VALUES ('Скрытый', true)"));
-    EXPECT_EQ(rows("SELECT name FROM \"Dic_businessGetList\"(false)"), std::vector<std::string>{"Бизнес"});
-    EXPECT_EQ(rows("SELECT name FROM \"Dic_businessGetList\"(NULL)").size(), 2u);
+    EXPECT_EQ(column("SELECT name FROM \"Dic_businessGetList\"(false)"), std::vector<std::string>{"Бизнес"});
+    EXPECT_EQ(column("SELECT name FROM \"Dic_businessGetList\"(NULL)").size(), 2u);
     EXPECT_EQ(scalar("SELECT name FROM \"Dict_GetBusinessesProp\"($1)", {bsn.c_str()}), "Бизнес");
     EXPECT_EQ(scalar("SELECT count(*) FROM \"UN_BusinessGetNum\"(-5)"), "0");
 }
@@ -207,7 +185,7 @@ TEST_F(AdminTest, DemoDataLoadsTwiceAndTakesThePasswordFromTheSetting)
     EXPECT_EQ(scalar("SELECT count(*) FROM \"USR_WhoIAm\"('Admin', 'Первый пароль')"), "1");
 
     const auto admin = scalar("SELECT id_user FROM users WHERE login = 'admin'");
-    login(admin);
+    actAs(admin);
     EXPECT_EQ(scalar("SELECT \"Rights_GetUserRights\"(-13, -1, NULL)"), "1");
     EXPECT_EQ(scalar("SELECT count(*) FROM \"USR_UserGetBsn\"(NULL) b WHERE NOT EXISTS (SELECT 1 FROM func f "
                      "WHERE \"Rights_GetUserRights\"(f.id_func, b.id_business, NULL) = 0)"),

@@ -28,38 +28,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class CounterpartyTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
-
-    // First column of every row, joined by commas.
-    std::string list(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        PGresult* r = exec(sql, params);
-        std::string out;
-        for (int i = 0; i < PQntuples(r); ++i)
-            out += (i ? "," : "") + std::string(PQgetvalue(r, i, 0));
-        PQclear(r);
-        return out;
-    }
-
-    // Runs a statement that must fail; returns the primary message.
-    std::string failure(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        std::vector<const char*> values(params);
-        PGresult* r = PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        const bool failed = PQresultStatus(r) == PGRES_FATAL_ERROR;
-        std::string msg = failed ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : "";
-        PQclear(r);
-        EXPECT_TRUE(failed) << sql;
-        return msg;
-    }
+    CounterpartyTest() { fixture = kFixture; }
 };
 
 TEST_F(CounterpartyTest, ListSelectorsForBusinessGroupDisabledAndOwn)
@@ -186,7 +155,7 @@ TEST_F(CounterpartyTest, CommentStatementsAddChangeDelete)
 
     EXPECT_EQ(failure(R"(SELECT "CA_CommentAdd"(501, E' \n\t', 0, NULL))"), "Не задан текст комментария");
     EXPECT_EQ(failure(R"(SELECT "CA_CommentAdd"(501, 'текст', 5, NULL))"), "Неверный тип комментария: 5");
-    PQclear(exec("SELECT set_config('qrt.id_user', '202', false)"));
+    actAs("202");
     EXPECT_NE(failure(R"(SELECT "CA_CommentAdd"(501, 'текст', 0, NULL))").find("нет прав"), std::string::npos);
 }
 

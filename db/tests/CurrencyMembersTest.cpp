@@ -28,20 +28,7 @@ protected:
         PQclear(exec("INSERT INTO user_group_member VALUES ($1, $2), ($3, $4)",
             {g9.c_str(), cash.c_str(), g1.c_str(), clerk.c_str()}));
         PQclear(exec("INSERT INTO group_right VALUES ($1, $3, 9), ($2, $3, 1)", {g9.c_str(), g1.c_str(), a.c_str()}));
-        login(cash);
-    }
-
-    void login(const std::string& id) { PQclear(exec("SELECT set_config('qrt.id_user', $1, false)", {id.c_str()})); }
-
-    std::string failure(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        std::vector<const char*> values(params);
-        PGresult* r = PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        std::string message;
-        if (PQresultStatus(r) == PGRES_FATAL_ERROR)
-            message = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
-        PQclear(r);
-        return message;
+        actAs(cash);
     }
 
     std::string a, rub, usd, cash, clerk;
@@ -78,11 +65,11 @@ TEST_F(CurrencyMembersTest, NameIsUniqueWithinItsBusiness)
 {
     const char* add = "SELECT \"Crn_2_CurrencyAdd\"($1, 'фр', 'CHF', '756', true, 1, 80, true, NULL, $2::int)";
     const auto chf = scalar(add, {"Франк", a.c_str()});
-    EXPECT_EQ(failure(add, {" франк ", a.c_str()}), "Валюта с названием \"франк\" уже есть");
+    EXPECT_EQ(failureOf(add, {" франк ", a.c_str()}), "Валюта с названием \"франк\" уже есть");
     EXPECT_NE(scalar(add, {"Франк", "-1"}), "");
     const auto other = scalar(add, {"Франк2", a.c_str()});
     EXPECT_EQ(
-        failure("SELECT \"Crn_2_CurrencyEdit\"($1::int, 'ФРАНК', 'фр', 'CHF', '756', true, 1, 80, true, NULL, -1)",
+        failureOf("SELECT \"Crn_2_CurrencyEdit\"($1::int, 'ФРАНК', 'фр', 'CHF', '756', true, 1, 80, true, NULL, -1)",
             {other.c_str()}),
         "Валюта с названием \"ФРАНК\" уже есть");
     EXPECT_EQ(scalar("SELECT \"Crn_2_CurrencyEdit\"($1::int, 'Франк', 'фр', 'CHF', '756', true, 1, 81, true, NULL, -1)",
@@ -100,13 +87,14 @@ TEST_F(CurrencyMembersTest, RefusesValuesTheEditorsWouldDivideBy)
     for (const Case& c : std::vector<Case>{{"0", "35", "Количество единиц валюты должно быть больше нуля"},
              {"1", "0", "Курс валюты должен быть больше нуля"}, {"1", nullptr, "Курс валюты должен быть больше нуля"},
              {"1", "-2", "Курс валюты должен быть больше нуля"}})
-        EXPECT_EQ(failure("SELECT \"Crn_2_CurrencyAdd\"('Евро', 'евро', 'EUR', '978', true, $1::int, $2::float8, "
-                          "true, NULL, -1)",
+        EXPECT_EQ(failureOf("SELECT \"Crn_2_CurrencyAdd\"('Евро', 'евро', 'EUR', '978', true, $1::int, $2::float8, "
+                            "true, NULL, -1)",
                       {c.value, c.rate}),
             c.message);
     EXPECT_EQ(
-        failure("SELECT \"Crn_CurrencyEditRate\"($1::int, 0)", {usd.c_str()}), "Курс валюты должен быть больше нуля");
-    EXPECT_EQ(failure("SELECT \"Crn_CurrencyEditRate\"($1::int, 2)", {rub.c_str()}), "Курс базовой валюты не задается");
+        failureOf("SELECT \"Crn_CurrencyEditRate\"($1::int, 0)", {usd.c_str()}), "Курс валюты должен быть больше нуля");
+    EXPECT_EQ(
+        failureOf("SELECT \"Crn_CurrencyEditRate\"($1::int, 2)", {rub.c_str()}), "Курс базовой валюты не задается");
 }
 
 TEST_F(CurrencyMembersTest, EditRateWritesTheHistoryTheProviderReads)
@@ -127,13 +115,14 @@ TEST_F(CurrencyMembersTest, WritesNeedRight9)
         "1");
     EXPECT_EQ(scalar("SELECT name || ' ' || colpieces FROM \"Crn_URLGetProp\"($1::int)", {url.c_str()}), "ЦБ РФ 6");
 
-    login(clerk);
+    actAs(clerk);
     const std::string refused = "У вас нет прав на операцию \"Валюты и источники курсов\"";
-    EXPECT_EQ(failure("SELECT \"Crn_URLEdit\"($1::int, 'X', 'file:///etc/passwd', 1, 2, 3, 4, 5, 6)", {url.c_str()}),
+    EXPECT_EQ(failureOf("SELECT \"Crn_URLEdit\"($1::int, 'X', 'file:///etc/passwd', 1, 2, 3, 4, 5, 6)", {url.c_str()}),
         refused);
-    EXPECT_EQ(failure("SELECT \"Crn_URLDel\"($1::int)", {url.c_str()}), refused);
-    EXPECT_EQ(failure("SELECT \"Crn_CurrencyEditRate\"($1::int, 1)", {usd.c_str()}), refused + " в бизнесе \"Альфа\"");
-    login(cash);
+    EXPECT_EQ(failureOf("SELECT \"Crn_URLDel\"($1::int)", {url.c_str()}), refused);
+    EXPECT_EQ(
+        failureOf("SELECT \"Crn_CurrencyEditRate\"($1::int, 1)", {usd.c_str()}), refused + " в бизнесе \"Альфа\"");
+    actAs(cash);
     EXPECT_EQ(scalar("SELECT \"Crn_URLDel\"($1::int)", {url.c_str()}), "1");
     EXPECT_EQ(scalar("SELECT count(*) FROM currency_url"), "0");
 }
@@ -148,13 +137,14 @@ TEST_F(CurrencyMembersTest, RateSourceAddressesAreWebPagesOrLocalFiles)
     const std::string refused
         = "Адрес страницы должен начинаться с http://, https:// или file: либо быть полным путем к файлу";
     for (const char* url : {"ftp://example.org/r", "d:\\rates.htm", "rates.htm", "javascript:alert(1)", "http:///x"})
-        EXPECT_EQ(failure("SELECT \"Crn_URLAdd\"('ЦБ', $1, 1, 2, 3, 4, 5, 6)", {url}), refused) << url;
+        EXPECT_EQ(failureOf("SELECT \"Crn_URLAdd\"('ЦБ', $1, 1, 2, 3, 4, 5, 6)", {url}), refused) << url;
     EXPECT_EQ(scalar("SELECT count(*) FROM currency_url"), "0");
     for (const char* url :
         {"https://example.org/r?d=*dd.*mm.*yyyy", "HTTP://Example.org/R", "file:///srv/r.htm", "/srv/rates.htm"})
         EXPECT_NE(scalar("SELECT \"Crn_URLAdd\"('ЦБ', $1, 1, 2, 3, 4, 5, 6)", {url}), "") << url;
     const auto id = scalar("SELECT min(id_url) FROM currency_url");
-    EXPECT_EQ(failure("SELECT \"Crn_URLEdit\"($1::int, 'ЦБ', 'gopher://x', 1, 2, 3, 4, 5, 6)", {id.c_str()}), refused);
+    EXPECT_EQ(
+        failureOf("SELECT \"Crn_URLEdit\"($1::int, 'ЦБ', 'gopher://x', 1, 2, 3, 4, 5, 6)", {id.c_str()}), refused);
 }
 
 // The sources of a business are those its currencies follow.

@@ -31,19 +31,9 @@ protected:
         const auto g = scalar("INSERT INTO user_group (name) VALUES ('g') RETURNING id_group");
         PQclear(exec("INSERT INTO user_group_member VALUES ($1, $2)", {g.c_str(), u.c_str()}));
         PQclear(exec("INSERT INTO group_right VALUES ($1, $2, 9), ($1, $3, 9)", {g.c_str(), a.c_str(), b.c_str()}));
-        PQclear(exec("SELECT set_config('qrt.id_user', $1, false)", {u.c_str()}));
+        actAs(u);
         // Only the explicit history below counts.
         PQclear(exec("DELETE FROM currency_rate"));
-    }
-
-    std::vector<std::string> rows(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        PGresult* r = exec(sql, params);
-        std::vector<std::string> v;
-        for (int i = 0; i < PQntuples(r); ++i)
-            v.emplace_back(PQgetvalue(r, i, 0));
-        PQclear(r);
-        return v;
     }
 
     std::string a, b, usdA, usdB;
@@ -66,8 +56,8 @@ TEST_F(CurrencyTest, ListFiltersByBusinessAndTrueFlagsOnly)
         {"true", "true", "-13", {"RUB|true|", "USD|false|90", "USD|false|90"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(rows("SELECT btrim(isocode) || '|' || base || '|' || coalesce(rate::text, '') "
-                       "FROM \"Crn_2_CurrencyGetList\"($1, $2, $3)",
+        EXPECT_EQ(column("SELECT btrim(isocode) || '|' || base || '|' || coalesce(rate::text, '') "
+                         "FROM \"Crn_2_CurrencyGetList\"($1, $2, $3)",
                       {c.fast, c.pay, c.bsn.c_str()}),
             c.expected)
             << (c.fast ? c.fast : "NULL") << " " << (c.pay ? c.pay : "NULL") << " " << c.bsn;
@@ -79,8 +69,8 @@ TEST_F(CurrencyTest, RateChangesWriteHistoryPerUnit)
     PQclear(exec("UPDATE currency SET name = 'Доллар' WHERE id_currency = $1", {usdA.c_str()})); // rate unchanged
     PQclear(exec("UPDATE currency SET value = 100, rate = 9900 WHERE isocode = 'EUR'"));
     PQclear(exec("UPDATE currency SET rate = 1 WHERE base")); // the base currency keeps no history
-    EXPECT_EQ(rows("SELECT btrim(c.isocode) || ' ' || h.realrate FROM currency_rate h "
-                   "JOIN currency c USING (id_currency) ORDER BY h.id_rate"),
+    EXPECT_EQ(column("SELECT btrim(c.isocode) || ' ' || h.realrate FROM currency_rate h "
+                     "JOIN currency c USING (id_currency) ORDER BY h.id_rate"),
         (std::vector<std::string>{"USD 91", "EUR 99"}));
     PGresult* r = PQexec(conn, "UPDATE currency SET value = 0 WHERE isocode = 'EUR'");
     EXPECT_EQ(PQresultStatus(r), PGRES_FATAL_ERROR);
@@ -100,21 +90,21 @@ TEST_F(CurrencyTest, HistoryPeriodEdgesAndGroupingByBusiness)
                       "FROM \"Crn_RatesHistory\"($1, NULL, $2, $3)";
     const std::vector<std::string> inMarch
         = {"Альфа 01 00:00:00.000 90", "Альфа 05 23:59:59.999 92", "Бета 01 00:00:00.000 80"};
-    EXPECT_EQ(rows(sql, {usdB.c_str(), "2024-03-01", "2024-03-06"}), inMarch);
-    EXPECT_EQ(rows(sql, {usdA.c_str(), "2024-03-01 00:00", "2024-03-05 23:59:59.999"}), inMarch);
+    EXPECT_EQ(column(sql, {usdB.c_str(), "2024-03-01", "2024-03-06"}), inMarch);
+    EXPECT_EQ(column(sql, {usdA.c_str(), "2024-03-01 00:00", "2024-03-05 23:59:59.999"}), inMarch);
     EXPECT_EQ(
-        rows(sql, {usdA.c_str(), "2024-03-06", "2024-03-07"}), std::vector<std::string>{"Альфа 06 00:00:00.000 93"});
+        column(sql, {usdA.c_str(), "2024-03-06", "2024-03-07"}), std::vector<std::string>{"Альфа 06 00:00:00.000 93"});
     // A business outside the session user's is never read.
     PQclear(exec("UPDATE business SET disabled = true WHERE id_business = $1", {b.c_str()}));
-    EXPECT_EQ(rows(sql, {usdA.c_str(), "2024-03-01", "2024-03-06"}).size(), 2u);
+    EXPECT_EQ(column(sql, {usdA.c_str(), "2024-03-01", "2024-03-06"}).size(), 2u);
 }
 
 TEST_F(CurrencyTest, RatesForTheUpdaterLeaveOutTheBaseCurrency)
 {
-    EXPECT_EQ(rows("SELECT btrim(isocode) || ' ' || coalesce(newrate::text, '-') FROM \"Crn_2_CurrencyGetRates\"($1)",
+    EXPECT_EQ(column("SELECT btrim(isocode) || ' ' || coalesce(newrate::text, '-') FROM \"Crn_2_CurrencyGetRates\"($1)",
                   {a.c_str()}),
         (std::vector<std::string>{"USD -", "EUR -"}));
-    EXPECT_EQ(rows("SELECT name FROM \"Crn_RatesHistoryCrnNames\"(true, true)"),
+    EXPECT_EQ(column("SELECT name FROM \"Crn_RatesHistoryCrnNames\"(true, true)"),
         (std::vector<std::string>{"Российский рубль", "Доллар США"}));
 }
 

@@ -31,38 +31,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class GoodsTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
-
-    // First column of every row, joined by commas.
-    std::string list(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        PGresult* r = exec(sql, params);
-        std::string out;
-        for (int i = 0; i < PQntuples(r); ++i)
-            out += (i ? "," : "") + std::string(PQgetvalue(r, i, 0));
-        PQclear(r);
-        return out;
-    }
-
-    // Runs a statement that must fail; returns the primary message.
-    std::string failure(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        std::vector<const char*> values(params);
-        PGresult* r = PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        const bool failed = PQresultStatus(r) == PGRES_FATAL_ERROR;
-        std::string msg = failed ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : "";
-        PQclear(r);
-        EXPECT_TRUE(failed) << sql;
-        return msg;
-    }
+    GoodsTest() { fixture = kFixture; }
 };
 
 TEST_F(GoodsTest, CategoryListSelectors)
@@ -161,7 +130,7 @@ TEST_F(GoodsTest, CategoryTreeRules)
     PQclear(exec(R"(SELECT "PL_Ctg_GoodsDel"($1::int))", {id.c_str()}));
     EXPECT_EQ(scalar("SELECT count(*) FROM ctg_goods WHERE id_ctg_goods = $1::int", {id.c_str()}), "0");
 
-    PQclear(exec("SELECT set_config('qrt.id_user', '202', false)"));
+    actAs("202");
     EXPECT_NE(
         failure(R"(SELECT "PL_Ctg_GoodsAdd"(101, NULL, 'Новая', NULL, false))").find("нет прав"), std::string::npos);
 }

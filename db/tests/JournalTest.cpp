@@ -39,17 +39,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class JournalTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
-
-    void as(const char* user) { PQclear(exec("SELECT set_config('qrt.id_user', $1, false)", {user})); }
+    JournalTest() { fixture = kFixture; }
 
     // A header through OP_OperAdd_v2 in business 101, kept under a name.
     void add(const std::string& name, int kind, bool in, const std::string& fields, int bsn = 101)
@@ -102,9 +92,9 @@ protected:
         add("C", 2, false, "p_id_acc => 1101, p_pricefinoper => 5, p_summsysfin => 5, p_correct => true");
         add("D", 0, false, "");
         PQclear(exec(R"(SELECT "OP_OperDel"($1::int))", {ids["D"].c_str()}));
-        as("202");
+        actAs("202");
         add("X", 1, true, "p_id_warehouse => 2103", 102);
-        as("201");
+        actAs("201");
         set("A", "datecreate = '2026-01-10 10:00'");
         set("S", "datecreate = '2026-01-31 23:59:59.999', koeff = 1, ordnum = 77");
         set("P", "datecreate = '2026-02-01 00:00'");
@@ -238,14 +228,14 @@ TEST_F(JournalTest, Filters)
 TEST_F(JournalTest, RightsAndIdLists)
 {
     journal();
-    as("202");
+    actAs("202");
     for (const std::string call :
         {R"("UN_ArcBy_v3"(101))", R"("UN_ArcBy_v3"(-13))", R"("UN_ArcBy_v4"(NULL))", R"("UN_ArcBy_Old"(101))",
             R"("UN_ArcMinusOper"(101))", R"("UN_ArcFogetOper"(101))", R"("UN_ArcSelfOper"(101))"})
         EXPECT_EQ(scalar(("SELECT count(*) FROM " + call + " j WHERE j.id_business = 101").c_str()), "0") << call;
     EXPECT_EQ(rows("\"UN_ArcBy_Ones\"('" + ids["A"] + "')"), Rows{});
     EXPECT_EQ(rows(R"("UN_ArcBy_v3"(-13))"), Rows{"X"});
-    as("201");
+    actAs("201");
     for (const char* list : {"1;DROP TABLE oper", "1,2)", "1.5", "0x10", "99999999999"})
         EXPECT_EQ(
             failureOf(R"(SELECT * FROM "UN_ArcBy_Ones"($1))", {list}), std::string("Неверный список кодов: ") + list)

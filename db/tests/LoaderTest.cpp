@@ -56,3 +56,16 @@ TEST_F(DatabaseTest, ServersRoleHoldsOnlyWhatItNeeds)
     EXPECT_FALSE(status("CREATE OR REPLACE FUNCTION qrt_is_admin() RETURNS boolean LANGUAGE sql AS $$ SELECT true $$"));
     PQfinish(as);
 }
+
+// Every function of the schema carries its rule as its comment (the comment
+// block above it in the source), so a function without one fails here.
+TEST_F(DatabaseTest, EveryFunctionHasItsRuleAsComment)
+{
+    EXPECT_EQ(list("SELECT p.oid::regprocedure::text FROM pg_proc p "
+                   "WHERE p.pronamespace = 'public'::regnamespace "
+                   "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass "
+                   "AND d.objid = p.oid AND d.deptype = 'e') "
+                   "AND btrim(coalesce(obj_description(p.oid, 'pg_proc'), '')) = '' ORDER BY 1"),
+        "");
+    EXPECT_NE(scalar("SELECT obj_description('\"USR_WhoIAm\"'::regproc, 'pg_proc')"), "");
+}

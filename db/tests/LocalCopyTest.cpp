@@ -27,17 +27,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class LocalCopyTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
-
-    void as(const char* user) { PQclear(exec("SELECT set_config('qrt.id_user', $1, false)", {user})); }
+    LocalCopyTest() { fixture = kFixture; }
 };
 
 // A transfer copy with its lines: read from both sides, approved it is locked
@@ -104,13 +94,13 @@ TEST_F(LocalCopyTest, EmptyCopiesAndRights)
     EXPECT_EQ(
         failureOf(R"(SELECT "LC_OP_OperAdd_v2"(p_opervid => 1, p_id_business => 101, p_str1 => repeat('я', 101)))"),
         "Текст поля \"Str1\" длиннее 100 символов");
-    as("202");
+    actAs("202");
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "LC_OP_EmptyOperGetProp"($1::int))", {id.c_str()}), "1");
     EXPECT_EQ(failureOf(R"(SELECT "LC_OP_OperDel"($1::int))", {id.c_str()}),
         "У вас нет прав на операцию \"Складские операции\" в бизнесе \"Бизнес 1\"");
     EXPECT_EQ(
         failureOf(R"(SELECT "OP_LC_OperSetCheckDate"($1::int))", {id.c_str()}), "Нет прав на визирование операции");
-    as("201");
+    actAs("201");
     PQclear(exec("UPDATE lc_oper SET id_business = 102"));
     EXPECT_EQ(failureOf(R"(SELECT "LC_OP_OperDel"($1::int))", {id.c_str()}), "Локальная копия операции не найдена");
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "LC_OP_EmptyOperGetProp"($1::int))", {id.c_str()}), "0");
@@ -132,7 +122,7 @@ TEST_F(LocalCopyTest, ObjectsAndUsers)
     EXPECT_EQ(scalar(R"(SELECT string_agg(login || ' ' || pspnumber || ' ' || (password IS NULL), ',' ORDER BY id_user)
                         FROM "LC_GetUserList"(101))"),
         "u1 123 true,u2 456 true");
-    as("202");
+    actAs("202");
     EXPECT_EQ(failureOf(R"(SELECT "LC_MN_Add"('Цех', 101, NULL))"),
         "У вас нет прав на операцию \"Справочники\" в бизнесе \"Бизнес 1\"");
     EXPECT_EQ(scalar(R"(SELECT count(*) || ' ' || count(login) || ' ' || count(pspnumber) FROM "LC_GetUserList"(101))"),

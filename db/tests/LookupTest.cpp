@@ -40,15 +40,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class LookupTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
+    LookupTest() { fixture = kFixture; }
 
     // Every row, its columns joined by "|" (NULL as "-"), rows by ";".
     std::string rows(const std::string& sql)
@@ -129,7 +121,7 @@ TEST_F(LookupTest, NothingWithoutAWorkingLogin)
     PQclear(exec("UPDATE business SET disabled = true WHERE id_business IN (101, 102)"));
     EXPECT_EQ(found(), "");
     PQclear(exec("UPDATE business SET disabled = false"));
-    PQclear(exec("SELECT set_config('qrt.id_user', '', false)"));
+    actAs("");
     EXPECT_EQ(found(), "");
     EXPECT_EQ(rows(R"(SELECT name FROM "ADM_GetMeasureInfo_v2"(7001))"), "");
 }

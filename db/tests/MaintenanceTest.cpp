@@ -17,19 +17,7 @@ protected:
             return;
         PQclear(exec("INSERT INTO business (id_business, name) VALUES (101, 'Бизнес 1')"));
         PQclear(exec("INSERT INTO users (id_user, login, id_uadm) VALUES (201, 'admin', true), (202, 'u2', false)"));
-        PQclear(exec("SELECT set_config('qrt.id_user', '201', false)"));
-    }
-
-    // Runs a statement that must fail; returns the primary message.
-    std::string failure(const char* sql, const char* param)
-    {
-        const char* values[] = {param};
-        PGresult* r = PQexecParams(conn, sql, 1, nullptr, values, nullptr, nullptr, 0);
-        const bool failed = PQresultStatus(r) == PGRES_FATAL_ERROR;
-        std::string msg = failed ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : "";
-        PQclear(r);
-        EXPECT_TRUE(failed) << sql << " " << param;
-        return msg;
+        actAs("201");
     }
 
     double density(const char* table)
@@ -51,22 +39,23 @@ TEST_F(MaintenanceTest, OnlyListedTablesAreAccepted)
     };
     for (const char* name : refused) {
         EXPECT_EQ(
-            failure("SELECT * FROM qrt_table_density($1)", name), "Таблица \"" + std::string(name) + "\" не найдена");
-        EXPECT_EQ(failure("SELECT qrt_table_reindex($1)", name), "Таблица \"" + std::string(name) + "\" не найдена");
+            failure("SELECT * FROM qrt_table_density($1)", {name}), "Таблица \"" + std::string(name) + "\" не найдена");
+        EXPECT_EQ(failure("SELECT qrt_table_reindex($1)", {name}), "Таблица \"" + std::string(name) + "\" не найдена");
     }
     EXPECT_EQ(scalar("SELECT to_regclass('acc') IS NOT NULL"), "t");
-    EXPECT_EQ(failure("SELECT qrt_table_reindex($1)", "op_Oper2"), "Таблица \"op_Oper2\" еще не создана в базе данных");
+    EXPECT_EQ(
+        failure("SELECT qrt_table_reindex($1)", {"op_Oper2"}), "Таблица \"op_Oper2\" еще не создана в базе данных");
 }
 
 TEST_F(MaintenanceTest, NeedsTheAdministrator)
 {
-    PQclear(exec("SELECT set_config('qrt.id_user', '202', false)"));
-    EXPECT_EQ(
-        failure("SELECT * FROM qrt_table_density($1)", "Acc_Acc"), "У вас нет прав на операцию \"Администрирование\"");
-    EXPECT_EQ(failure("SELECT qrt_table_reindex($1)", "Acc_Acc"), "У вас нет прав на операцию \"Администрирование\"");
+    actAs("202");
+    EXPECT_EQ(failure("SELECT * FROM qrt_table_density($1)", {"Acc_Acc"}),
+        "У вас нет прав на операцию \"Администрирование\"");
+    EXPECT_EQ(failure("SELECT qrt_table_reindex($1)", {"Acc_Acc"}), "У вас нет прав на операцию \"Администрирование\"");
     PQclear(exec("UPDATE users SET disabled = true WHERE id_user = 201"));
-    PQclear(exec("SELECT set_config('qrt.id_user', '201', false)"));
-    EXPECT_EQ(failure("SELECT qrt_table_reindex($1)", "Acc_Acc"), "У вас нет прав на операцию \"Администрирование\"");
+    actAs("201");
+    EXPECT_EQ(failure("SELECT qrt_table_reindex($1)", {"Acc_Acc"}), "У вас нет прав на операцию \"Администрирование\"");
 }
 
 // Rows inserted out of key order split leaf pages out of order: density drops

@@ -37,17 +37,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class OperationTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
-
-    void as(const char* user) { PQclear(exec("SELECT set_config('qrt.id_user', $1, false)", {user})); }
+    OperationTest() { fixture = kFixture; }
 
     // A header through OP_OperAdd_v2; `fields` are named arguments ("p_id_warehouse => 2101").
     std::string add(int kind, bool in, const std::string& fields)
@@ -77,25 +67,13 @@ protected:
             R"(SELECT totalamount || '/' || round(price::numeric, 2) FROM "PL_GetDefPriceGoods"(6101, $1::int))", {wh});
     }
     std::string caBalance() { return scalar(R"(SELECT coalesce(sum(opersumm), 0) FROM "UN_CASumm"(4101))"); }
-
-    // The primary message of a statement that must fail.
-    std::string failure(const std::string& sql, std::initializer_list<const char*> params = {})
-    {
-        std::vector<const char*> values(params);
-        PGresult* r = PQexecParams(conn, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        const bool failed = PQresultStatus(r) == PGRES_FATAL_ERROR;
-        std::string msg = failed ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : "";
-        PQclear(r);
-        EXPECT_TRUE(failed) << sql;
-        return msg;
-    }
 };
 
 // Each kind needs its own right in the operation's business; the visa needs the
 // visa right of the kind.
 TEST_F(OperationTest, RightsPerKind)
 {
-    as("202");
+    actAs("202");
     struct Case {
         int kind;
         bool in;
@@ -122,12 +100,12 @@ TEST_F(OperationTest, RightsPerKind)
             << c.kind;
     }
     // A shipment to a representative needs visa right 18, which 202 lacks.
-    as("201");
+    actAs("201");
     const std::string receipt = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101");
     line(receipt, "5", "10");
     const std::string shipment = add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101");
     line(shipment, "1", "20");
-    as("202");
+    actAs("202");
     visa(receipt);
     EXPECT_EQ(failure(R"(SELECT "OP_OperSetCheckDate_v2"($1::int, 1))", {shipment.c_str()}),
         "Нет прав на визирование операции");
@@ -146,12 +124,12 @@ TEST_F(OperationTest, StateRules)
     const std::string op = add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101");
     line(op, "1", "20");
     visa(op);
-    as("202");
+    actAs("202");
     EXPECT_EQ(failure(R"(SELECT "OP_OperDel"($1::int))", {op.c_str()}), "Нет прав на визирование операции");
     EXPECT_EQ(failure(R"(SELECT "OP_OperWareAdd"($1::int, 6101, NULL, 1, 1, 1, NULL))", {op.c_str()}),
         "Нет прав на визирование операции");
     EXPECT_EQ(scalar(R"(SELECT "OP_OperSetOperState_v2"($1::int, -1))", {op.c_str()}), "1");
-    as("201");
+    actAs("201");
     EXPECT_EQ(failure(R"(SELECT "OP_OperSetCheckDate_v2"($1::int, 1))", {op.c_str()}),
         "Операция " + op + " уже завизирована");
     EXPECT_EQ(scalar(R"(SELECT "OP_BlockIt"(101, localtimestamp))"), "2");
@@ -508,7 +486,7 @@ TEST_F(OperationTest, BuffersExtraDataAndDistributions)
     EXPECT_EQ(scalar("SELECT id_user FROM oper_buff WHERE id_buff = $1::int", {buff.c_str()}), "201");
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "OP_BuffOperGetList"($1::int))", {buff.c_str()}), "1");
     EXPECT_EQ(scalar(R"(SELECT id_oper2 FROM "OP_BuffOperGetList"($1::int))", {buff.c_str()}), op);
-    as("202");
+    actAs("202");
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "OP_BuffGetList"(201))"), "0");
     EXPECT_EQ(failure(R"(SELECT "OP_BuffDel"($1::int))", {buff.c_str()}), "Буфер операций не найден");
 
@@ -525,7 +503,7 @@ TEST_F(OperationTest, BuffersExtraDataAndDistributions)
     EXPECT_EQ(scalar("SELECT str7 || '/' || dig15 FROM oper WHERE id_oper = $1::int", {op.c_str()}), "текст/2.5");
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "OP_OperExtDataGet_v2"(NULL, 101))"), "45");
 
-    as("201");
+    actAs("201");
     EXPECT_EQ(failure(R"(SELECT "OP_FuncDistribAdd"('Маркетинг', 101))"),
         "У вас нет прав на операцию \"Справочники\" в бизнесе \"Бизнес 1\"");
     PQclear(exec("INSERT INTO group_right (id_group, id_business, id_func) VALUES (301, 101, 10)"));

@@ -53,17 +53,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class ReviewTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
-
-    void as(const char* user) { PQclear(exec("SELECT set_config('qrt.id_user', $1, false)", {user})); }
+    ReviewTest() { fixture = kFixture; }
 
     // Rows referring to an id of a table, over every foreign key the catalogue
     // knows for it: "table.column=count" for each one that still does.
@@ -117,8 +107,8 @@ TEST_F(ReviewTest, RefusedDeletesNameWhatUsesTheObject)
     PQclear(exec("INSERT INTO currency (id_currency, id_bsn, name) VALUES (13, 102, 'Тенге')"));
     PQclear(exec("UPDATE oper SET id_currencyoper = 13 WHERE id_oper = 9005"));
     PQclear(exec("UPDATE users SET id_uadm = true WHERE id_user = 201"));
-    EXPECT_EQ(failureOf(R"(SELECT "Bsn_DellAll"(102))"),
-        "Бизнес не удалось стереть: его данные еще используются (операции)");
+    EXPECT_EQ(
+        failureOf(R"(SELECT "Bsn_DellAll"(102))"), "Бизнес не удалось стереть: его данные еще используются (операции)");
 }
 
 // Every table that refers to another has a caption for the texts above.
@@ -165,7 +155,7 @@ TEST_F(ReviewTest, NewObjectsAreApprovedOrDeleted)
     EXPECT_EQ(failureOf(R"(SELECT "CH_Checked"(9999, 4))"), "Объект не найден");
     EXPECT_EQ(scalar(R"(SELECT string_agg(id::text, ',') FROM "CH_NewObj"(101))"), "4102,1103,5102,6101");
 
-    as("202");
+    actAs("202");
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "CH_NewObj"(101))"), "0");
     EXPECT_EQ(failureOf(R"(SELECT "CH_Checked"(1103, 2))"),
         "У вас нет прав на операцию \"Дополнительная функция 5\" в бизнесе \"Бизнес 1\"");
@@ -237,7 +227,7 @@ TEST_F(ReviewTest, RelinkRefusals)
         {"201", R"(SELECT "LNK_Acc"(1101, 1102))", "Переназначение невозможно: операции ссылаются на оба объекта"},
     };
     for (const Case& c : cases) {
-        as(c.user);
+        actAs(c.user);
         EXPECT_EQ(failureOf(c.sql), c.refusal) << c.sql;
     }
     EXPECT_EQ(referencesTo("acc", "1101"), "oper.id_acc=1,permit.id_acc=1");

@@ -26,8 +26,6 @@ protected:
             {g.c_str(), off.c_str(), a.c_str(), b.c_str()}));
     }
 
-    void login(const std::string& id) { PQclear(exec("SELECT set_config('qrt.id_user', $1, false)", {id.c_str()})); }
-
     // Rights_GetUserRights for a function and a business ("" for NULL); the
     // user argument names somebody else on purpose.
     std::string right(int func, const std::string& business)
@@ -37,31 +35,12 @@ protected:
             {f.c_str(), business.empty() ? nullptr : business.c_str(), adm.c_str()});
     }
 
-    std::vector<std::string> column(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        PGresult* r = exec(sql, params);
-        std::vector<std::string> v;
-        for (int i = 0; i < PQntuples(r); ++i)
-            v.emplace_back(PQgetvalue(r, i, 0));
-        PQclear(r);
-        return v;
-    }
-
-    bool fails(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        std::vector<const char*> values(params);
-        PGresult* r = PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        const bool failed = PQresultStatus(r) == PGRES_FATAL_ERROR;
-        PQclear(r);
-        return failed;
-    }
-
     std::string a, b, u, adm, g, off;
 };
 
 TEST_F(RightsTest, GrantsPerBusinessToTheSessionUser)
 {
-    login(u);
+    actAs(u);
     struct Case {
         int func;
         std::string business;
@@ -86,7 +65,7 @@ TEST_F(RightsTest, GrantsPerBusinessToTheSessionUser)
 
 TEST_F(RightsTest, AdministratorFlagAnswersOnlyFunctionMinus13InBusinessMinus1)
 {
-    login(adm);
+    actAs(adm);
     EXPECT_EQ(right(-13, "-1"), "1");
     EXPECT_EQ(right(-13, a), "0");
     EXPECT_EQ(right(1, a), "0");
@@ -97,7 +76,7 @@ TEST_F(RightsTest, AdministratorFlagAnswersOnlyFunctionMinus13InBusinessMinus1)
 TEST_F(RightsTest, BlockedUserHiddenBusinessOrNoSessionGrantNothing)
 {
     EXPECT_EQ(right(1, a), "0"); // nobody logged in
-    login(u);
+    actAs(u);
     PQclear(exec("UPDATE business SET disabled = true WHERE id_business = $1", {a.c_str()}));
     EXPECT_EQ(right(1, a), "0");
     EXPECT_EQ(right(7, ""), "1");
@@ -118,7 +97,7 @@ TEST_F(RightsTest, FunctionDictionaryNamesEveryRightTheClientAsks)
 
 TEST_F(RightsTest, BusinessListsFollowTheSessionUser)
 {
-    login(u);
+    actAs(u);
     EXPECT_EQ(column("SELECT name FROM \"USR_UserGetBsn\"($1)", {adm.c_str()}),
         (std::vector<std::string>{"Бизнес А", "Бизнес Б"}));
     EXPECT_EQ(
@@ -127,7 +106,7 @@ TEST_F(RightsTest, BusinessListsFollowTheSessionUser)
     // Every business (NULL right) is for administrators only: others get theirs.
     const auto hidden = scalar("INSERT INTO business (name, disabled) VALUES ('Скрытый', true) RETURNING id_business");
     EXPECT_EQ(column("SELECT name FROM \"USR_UserGetBsnByFunc\"(NULL, NULL)").size(), 2u);
-    login(adm);
+    actAs(adm);
     EXPECT_EQ(column("SELECT name FROM \"USR_UserGetBsnByFunc\"(NULL, NULL)"),
         (std::vector<std::string>{"Бизнес А", "Бизнес Б", "Скрытый"}));
     // The provider sends the session user: the administrator still gets them all.
@@ -137,12 +116,12 @@ TEST_F(RightsTest, BusinessListsFollowTheSessionUser)
 
 TEST_F(RightsTest, GroupRightsStatementsNeedAnAdministrator)
 {
-    login(u);
-    EXPECT_TRUE(fails("SELECT \"ADM_GroupFuncsAdd\"($1, $2, 9)", {g.c_str(), a.c_str()}));
-    EXPECT_TRUE(fails("SELECT \"ADM_GroupFuncsDel\"($1, $2, 1)", {g.c_str(), a.c_str()}));
+    actAs(u);
+    EXPECT_NE(failureOf("SELECT \"ADM_GroupFuncsAdd\"($1, $2, 9)", {g.c_str(), a.c_str()}), "");
+    EXPECT_NE(failureOf("SELECT \"ADM_GroupFuncsDel\"($1, $2, 1)", {g.c_str(), a.c_str()}), "");
     EXPECT_EQ(right(1, a), "1");
 
-    login(adm);
+    actAs(adm);
     EXPECT_EQ(scalar("SELECT \"ADM_GroupFuncsAdd\"($1, $2, 9)", {g.c_str(), a.c_str()}), "1");
     EXPECT_EQ(scalar("SELECT \"ADM_GroupFuncsAdd\"($1, $2, 9)", {g.c_str(), a.c_str()}), "1"); // again: no change
     EXPECT_EQ(scalar("SELECT \"ADM_GroupFuncsDel\"($1, $2, 1)", {g.c_str(), a.c_str()}), "1");
@@ -152,7 +131,7 @@ TEST_F(RightsTest, GroupRightsStatementsNeedAnAdministrator)
                      "AND id_business = $2 AND id_group = $1",
                   {g.c_str(), a.c_str()}),
         scalar("SELECT count(*) - 1 FROM func"));
-    login(u);
+    actAs(u);
     EXPECT_EQ(right(9, a), "1");
     EXPECT_EQ(right(1, a), "0");
 }

@@ -30,38 +30,7 @@ SELECT set_config('qrt.id_user', '201', false);
 
 class WarehouseTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-    }
-
-    // First column of every row, joined by commas.
-    std::string list(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        PGresult* r = exec(sql, params);
-        std::string out;
-        for (int i = 0; i < PQntuples(r); ++i)
-            out += (i ? "," : "") + std::string(PQgetvalue(r, i, 0));
-        PQclear(r);
-        return out;
-    }
-
-    // Runs a statement that must fail; returns the primary message.
-    std::string failure(const char* sql, std::initializer_list<const char*> params = {})
-    {
-        std::vector<const char*> values(params);
-        PGresult* r = PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        const bool failed = PQresultStatus(r) == PGRES_FATAL_ERROR;
-        std::string msg = failed ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : "";
-        PQclear(r);
-        EXPECT_TRUE(failed) << sql;
-        return msg;
-    }
+    WarehouseTest() { fixture = kFixture; }
 };
 
 TEST_F(WarehouseTest, ListGroupSelectors)
@@ -134,7 +103,7 @@ TEST_F(WarehouseTest, EditAddsAndChanges)
 // when the object moves.
 TEST_F(WarehouseTest, ChangesNeedTheReferenceRight)
 {
-    PQclear(exec("SELECT set_config('qrt.id_user', '202', false)"));
+    actAs("202");
     EXPECT_NE(failure(R"(SELECT "WH_Edit"(-1, 'Склад', 101, NULL, false, true, NULL, false))").find("нет прав"),
         std::string::npos);
     EXPECT_NE(failure(R"(SELECT "WH_Edit"(1301, 'Центральный', 103, NULL, false, true, NULL, false))").find("нет прав"),
@@ -142,7 +111,7 @@ TEST_F(WarehouseTest, ChangesNeedTheReferenceRight)
     EXPECT_NE(failure(R"(SELECT "WH_Group_Add_v2"(101, 'Новая', false))").find("нет прав"), std::string::npos);
     EXPECT_NE(failure(R"(SELECT "Mn_SetGrp"(1502, 1401))").find("нет прав"), std::string::npos);
     EXPECT_NE(scalar(R"(SELECT "WH_Edit"(-1, 'Склад', 103, NULL, false, true, NULL, false))"), "");
-    PQclear(exec("SELECT set_config('qrt.id_user', '', false)"));
+    actAs("");
     EXPECT_NE(failure(R"(SELECT "WH_Del"(1303))").find("нет прав"), std::string::npos);
 }
 

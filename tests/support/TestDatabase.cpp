@@ -103,6 +103,13 @@ void DatabaseTest::SetUp()
     db = std::make_unique<ScratchDatabase>(cluster);
     conn = db->connect();
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    if (fixture) {
+        PGresult* r = PQexec(conn, fixture);
+        const auto st = PQresultStatus(r);
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        ASSERT_TRUE(st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) << error;
+    }
 }
 
 void DatabaseTest::TearDown()
@@ -130,14 +137,45 @@ std::string DatabaseTest::scalar(const char* sql, std::initializer_list<const ch
     return v;
 }
 
-std::string DatabaseTest::failureOf(const char* sql, std::initializer_list<const char*> params)
+void DatabaseTest::actAs(const std::string& user)
+{
+    PQclear(exec("SELECT set_config('qrt.id_user', $1, false)", {user.c_str()}));
+}
+
+std::vector<std::string> DatabaseTest::column(const std::string& sql, std::initializer_list<const char*> params)
+{
+    PGresult* r = exec(sql.c_str(), params);
+    std::vector<std::string> values;
+    for (int i = 0; i < PQntuples(r); ++i)
+        values.emplace_back(PQgetvalue(r, i, 0));
+    PQclear(r);
+    return values;
+}
+
+std::string DatabaseTest::list(const std::string& sql, std::initializer_list<const char*> params)
+{
+    const std::vector<std::string> values = column(sql, params);
+    std::string out;
+    for (size_t i = 0; i < values.size(); ++i)
+        out += (i ? "," : "") + values[i];
+    return out;
+}
+
+std::string DatabaseTest::failureOf(const std::string& sql, std::initializer_list<const char*> params)
 {
     std::vector<const char*> values(params);
-    PGresult* r = PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    PGresult* r = PQexecParams(conn, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     std::string message;
     if (PQresultStatus(r) == PGRES_FATAL_ERROR)
         message = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
     PQclear(r);
+    return message;
+}
+
+std::string DatabaseTest::failure(const std::string& sql, std::initializer_list<const char*> params)
+{
+    std::string message = failureOf(sql, params);
+    EXPECT_FALSE(message.empty()) << sql << " ran without an error";
     return message;
 }
 

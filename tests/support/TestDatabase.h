@@ -5,6 +5,8 @@
 #include <libpq-fe.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace qrt::test {
 
@@ -52,9 +54,19 @@ protected:
     PGresult* exec(const char* sql, std::initializer_list<const char*> params = {});
     // First column of the first row as text ("" when there is none).
     std::string scalar(const char* sql, std::initializer_list<const char*> params = {});
+    // The session's acting user, as the server sets it after a login ("" for none).
+    void actAs(const std::string& user);
+    // First column of every row as text, NULL as "".
+    std::vector<std::string> column(const std::string& sql, std::initializer_list<const char*> params = {});
+    // The same column joined by commas: "Альфа,Бета".
+    std::string list(const std::string& sql, std::initializer_list<const char*> params = {});
     // The primary message of a statement that fails ("" when it runs).
-    std::string failureOf(const char* sql, std::initializer_list<const char*> params = {});
+    std::string failureOf(const std::string& sql, std::initializer_list<const char*> params = {});
+    // The primary message of a statement that must fail; a statement that runs fails the test.
+    std::string failure(const std::string& sql, std::initializer_list<const char*> params = {});
 
+    // Statements SetUp runs on the fresh copy before each test (set by a fixture's constructor).
+    const char* fixture = nullptr;
     ClusterSettings cluster;
     std::unique_ptr<ScratchDatabase> db;
     PGconn* conn = nullptr;

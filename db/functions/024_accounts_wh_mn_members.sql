@@ -91,7 +91,9 @@ BEGIN
 END;
 $$;
 
--- Account groups.
+-- The account groups of the business named like p_name (without letter case and outer blanks) under
+-- the same parent (p_pid, negative: the root), other than p_id_real: the name check of the group
+-- card.
 CREATE OR REPLACE FUNCTION "UN_Check_AccGroup_v2"(p_id_business integer DEFAULT NULL, p_name varchar DEFAULT NULL,
                                                   p_id_real integer DEFAULT NULL, p_pid integer DEFAULT NULL)
 RETURNS TABLE (id_group integer, name varchar)
@@ -103,6 +105,7 @@ LANGUAGE sql STABLE AS $$
       AND g.id_acc_group IS DISTINCT FROM p_id_real
 $$;
 
+-- Adds an account group to the business under p_pid; returns its id.
 CREATE OR REPLACE FUNCTION "Acc_Group_Add_v2"(p_id_business integer DEFAULT NULL, p_name varchar DEFAULT NULL,
                                               p_showinroot boolean DEFAULT NULL, p_pid integer DEFAULT NULL)
 RETURNS integer
@@ -110,6 +113,7 @@ LANGUAGE sql AS $$
     SELECT ref_group_add('acc_group', 'id_acc_group', p_id_business, p_name, p_showinroot, p_pid)
 $$;
 
+-- Changes an account group's name, first-level flag and parent.
 CREATE OR REPLACE FUNCTION "Acc_Group_Edit_v2"(p_id_acc_group integer DEFAULT NULL, p_name varchar DEFAULT NULL,
                                                p_showinroot boolean DEFAULT NULL, p_pid integer DEFAULT NULL)
 RETURNS integer
@@ -117,19 +121,22 @@ LANGUAGE sql AS $$
     SELECT ref_group_edit('acc_group', 'id_acc_group', p_id_acc_group, p_name, p_showinroot, true, p_pid)
 $$;
 
+-- Deletes an empty account group (no accounts, no sub-groups).
 CREATE OR REPLACE FUNCTION "Acc_Group_Del_v2"(p_id_acc_group integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$
     SELECT ref_group_del('acc_group', 'id_acc_group', 'acc', p_id_acc_group)
 $$;
 
+-- Moves an account into a group of its business (-1 and NULL: no group).
 CREATE OR REPLACE FUNCTION "Acc_SetGrp"(p_id_acc integer DEFAULT NULL, p_id_acc_group integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$
     SELECT ref_object_set_group('acc', 'id_acc', 'id_acc_group', p_id_acc, p_id_acc_group)
 $$;
 
--- Representative groups (names checked over the whole business).
+-- The representative groups of the business named like p_name (without letter case and outer
+-- blanks) whatever their parent, other than p_id_real: the name check of the group card.
 CREATE OR REPLACE FUNCTION "UN_Check_ReprGroup_v2"(p_id_business integer DEFAULT NULL, p_name varchar DEFAULT NULL,
                                                    p_id_real integer DEFAULT NULL)
 RETURNS TABLE (id_group integer, name varchar)
@@ -139,6 +146,7 @@ LANGUAGE sql STABLE AS $$
       AND g.id_repr_group IS DISTINCT FROM p_id_real
 $$;
 
+-- Adds a representative group to the business under p_pid; returns its id.
 CREATE OR REPLACE FUNCTION "CA_Repr_Group_Add_v2"(p_id_business integer DEFAULT NULL, p_name varchar DEFAULT NULL,
                                                   p_showinroot boolean DEFAULT NULL, p_pid integer DEFAULT NULL)
 RETURNS integer
@@ -146,6 +154,7 @@ LANGUAGE sql AS $$
     SELECT ref_group_add('repr_group', 'id_repr_group', p_id_business, p_name, p_showinroot, p_pid)
 $$;
 
+-- Changes a representative group's name and first-level flag.
 CREATE OR REPLACE FUNCTION "CA_Repr_Group_Edit_v2"(p_id_repr_group integer DEFAULT NULL,
                                                    p_name varchar DEFAULT NULL,
                                                    p_showinroot boolean DEFAULT NULL)
@@ -154,19 +163,22 @@ LANGUAGE sql AS $$
     SELECT ref_group_edit('repr_group', 'id_repr_group', p_id_repr_group, p_name, p_showinroot, false, NULL)
 $$;
 
+-- Deletes an empty representative group (no representatives, no sub-groups).
 CREATE OR REPLACE FUNCTION "CA_Repr_Group_Del_v2"(p_id_repr_group integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$
     SELECT ref_group_del('repr_group', 'id_repr_group', 'repr', p_id_repr_group)
 $$;
 
+-- Moves a representative into a group of its business (-1 and NULL: no group).
 CREATE OR REPLACE FUNCTION "CA_Repr_SetGrp"(p_id_repr integer DEFAULT NULL, p_id_repr_group integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$
     SELECT ref_object_set_group('repr', 'id_repr', 'id_repr_group', p_id_repr, p_id_repr_group)
 $$;
 
--- Production-unit groups (names checked over the whole business).
+-- The production-unit groups of the business named like p_name (without letter case and outer
+-- blanks) whatever their parent, other than p_id_real: the name check of the group card.
 CREATE OR REPLACE FUNCTION "UN_Check_MNGroup_v2"(p_id_business integer DEFAULT NULL, p_name varchar DEFAULT NULL,
                                                  p_id_real integer DEFAULT NULL)
 RETURNS TABLE (id_group integer, name varchar)
@@ -176,6 +188,7 @@ LANGUAGE sql STABLE AS $$
       AND g.id_manufact_group IS DISTINCT FROM p_id_real
 $$;
 
+-- Adds a production-unit group to the business under p_pid; returns its id.
 CREATE OR REPLACE FUNCTION "MN_Group_Add_v2"(p_id_business integer DEFAULT NULL, p_name varchar DEFAULT NULL,
                                              p_showinroot boolean DEFAULT NULL, p_pid integer DEFAULT NULL)
 RETURNS integer
@@ -183,6 +196,7 @@ LANGUAGE sql AS $$
     SELECT ref_group_add('manufact_group', 'id_manufact_group', p_id_business, p_name, p_showinroot, p_pid)
 $$;
 
+-- Changes a production-unit group's name and first-level flag.
 CREATE OR REPLACE FUNCTION "MN_Group_Edit_v2"(p_id_manufact_group integer DEFAULT NULL,
                                               p_name varchar DEFAULT NULL, p_showinroot boolean DEFAULT NULL)
 RETURNS integer
@@ -191,12 +205,14 @@ LANGUAGE sql AS $$
                           false, NULL)
 $$;
 
+-- Deletes an empty production-unit group (no production units, no sub-groups).
 CREATE OR REPLACE FUNCTION "MN_Group_Del_v2"(p_id_manufact_group integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$
     SELECT ref_group_del('manufact_group', 'id_manufact_group', 'manufact', p_id_manufact_group)
 $$;
 
+-- Moves a production unit into a group of its business (-1 and NULL: no group).
 CREATE OR REPLACE FUNCTION "Mn_SetGrp"(p_id_manufact integer DEFAULT NULL,
                                        p_id_manufact_group integer DEFAULT NULL)
 RETURNS integer
@@ -204,7 +220,8 @@ LANGUAGE sql AS $$
     SELECT ref_object_set_group('manufact', 'id_manufact', 'id_manufact_group', p_id_manufact, p_id_manufact_group)
 $$;
 
--- Warehouse groups (names checked over the whole business).
+-- The warehouse groups of the business named like p_name (without letter case and outer blanks)
+-- anywhere in the business, other than p_id_real: the name check of the group card.
 CREATE OR REPLACE FUNCTION "UN_Check_WHGroup_v2"(p_id_business integer DEFAULT NULL, p_name varchar DEFAULT NULL,
                                                  p_id_real integer DEFAULT NULL)
 RETURNS TABLE (id_group integer, name varchar)
@@ -214,6 +231,7 @@ LANGUAGE sql STABLE AS $$
       AND g.id_warehouse_group IS DISTINCT FROM p_id_real
 $$;
 
+-- Adds a warehouse group to the business under p_pid; returns its id.
 CREATE OR REPLACE FUNCTION "WH_Group_Add_v2"(p_id_business integer DEFAULT NULL, p_name varchar DEFAULT NULL,
                                              p_showinroot boolean DEFAULT NULL, p_pid integer DEFAULT NULL)
 RETURNS integer
@@ -221,6 +239,7 @@ LANGUAGE sql AS $$
     SELECT ref_group_add('warehouse_group', 'id_warehouse_group', p_id_business, p_name, p_showinroot, p_pid)
 $$;
 
+-- Changes a warehouse group's name and first-level flag.
 CREATE OR REPLACE FUNCTION "WH_Group_Edit_v2"(p_id_warehouse_group integer DEFAULT NULL,
                                               p_name varchar DEFAULT NULL, p_showinroot boolean DEFAULT NULL)
 RETURNS integer
@@ -229,12 +248,14 @@ LANGUAGE sql AS $$
                           false, NULL)
 $$;
 
+-- Deletes an empty warehouse group (no warehouses, no sub-groups).
 CREATE OR REPLACE FUNCTION "WH_Group_Del_v2"(p_id_warehouse_group integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE sql AS $$
     SELECT ref_group_del('warehouse_group', 'id_warehouse_group', 'warehouse', p_id_warehouse_group)
 $$;
 
+-- Moves a warehouse into a group of its business (-1 and NULL: no group).
 CREATE OR REPLACE FUNCTION "WH_SetGrp"(p_id_warehouse integer DEFAULT NULL,
                                        p_id_warehouse_group integer DEFAULT NULL)
 RETURNS integer
