@@ -1,5 +1,7 @@
 #pragma once
 
+// What the client says of itself: the application title.
+
 #include <QString>
 
 namespace qrt::client {
