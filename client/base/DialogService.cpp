@@ -1,7 +1,7 @@
 #include "DialogService.h"
 
-#include "ActionGuard.h"
 #include "ClientInfo.h"
+#include "UserError.h"
 
 #include <QApplication>
 #include <QPushButton>

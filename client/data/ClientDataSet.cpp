@@ -681,7 +681,7 @@ void ClientDataSet::loadStore(const QList<FieldDef>& dataFields, CellStore&& cel
         m_sort = sort;
         m_indexName.clear();
     }
-    m_compiledFilter = m_filter.compile(*this);
+    m_compiledFilter = m_filter.compile(filterFields());
 
     const quint32 rows = m_cells.rowCount();
     m_store.reserve(rows);
@@ -802,6 +802,13 @@ int ClientDataSet::requireField(QStringView name) const
     if (i < 0)
         throw DataSetError(tr("Поле %1 не найдено").arg(name.toString()));
     return i;
+}
+
+FilterFields ClientDataSet::filterFields() const
+{
+    return {[this](const QString& name) { return requireField(name); },
+        [this](int field) { return m_fields.at(field).def.type; },
+        [](const RecordRef& row, int field) { return row.value(field); }};
 }
 
 QStringList ClientDataSet::fieldNames() const
@@ -2392,7 +2399,7 @@ void ClientDataSet::setFilter(const FilterExpr& filter)
 {
     RowPredicate compiled;
     if (isActive()) {
-        compiled = filter.compile(*this);
+        compiled = filter.compile(filterFields());
         checkBrowseMode();
     }
     m_filter = filter;

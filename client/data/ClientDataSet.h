@@ -24,6 +24,8 @@
 
 namespace qrt::client {
 
+class ClientDataSet;
+
 // A failure of a data set operation, with the text the user sees.
 class DataSetError : public std::runtime_error {
 public:
@@ -224,6 +226,8 @@ public:
     int fieldIndex(QStringView name) const; // without letter case; -1 if none
     bool hasField(QStringView name) const { return fieldIndex(name) >= 0; }
     int requireField(QStringView name) const; // throws DataSetError if none
+    // The fields as a filter over this data set sees them.
+    FilterFields filterFields() const;
     QStringList fieldNames() const;
 
     // Fields defined on the client, kept across re-opening; add them while

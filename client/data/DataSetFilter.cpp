@@ -1,6 +1,6 @@
 #include "DataSetFilter.h"
 
-#include "ClientDataSet.h"
+#include "DataSetSort.h"
 
 #include <cmath>
 
@@ -241,27 +241,27 @@ bool conditionMatches(const FilterCondition& c, FieldType type, const QVariant& 
     return Prepared(c, type).matches(value);
 }
 
-RowPredicate FilterExpr::compile(const ClientDataSet& ds) const
+RowPredicate FilterExpr::compile(const FilterFields& fields) const
 {
     if (!m_node)
         return [](const RecordRef&) { return true; };
     switch (m_node->kind) {
     case Node::Cond: {
-        const int idx = ds.requireField(m_node->cond.field);
-        auto p = std::make_shared<Prepared>(m_node->cond, ds.field(idx).def.type);
-        return [p, idx](const RecordRef& r) { return p->matches(r.value(idx)); };
+        const int idx = fields.index(m_node->cond.field);
+        auto p = std::make_shared<Prepared>(m_node->cond, fields.type(idx));
+        return [p, idx, value = fields.value](const RecordRef& r) { return p->matches(value(r, idx)); };
     }
     case Node::Pred:
         return m_node->pred;
     case Node::Not: {
-        auto inner = m_node->parts.first().compile(ds);
+        auto inner = m_node->parts.first().compile(fields);
         return [inner](const RecordRef& r) { return !inner(r); };
     }
     case Node::And:
     case Node::Or: {
         std::vector<RowPredicate> parts;
         for (const auto& p : m_node->parts)
-            parts.push_back(p.compile(ds));
+            parts.push_back(p.compile(fields));
         if (m_node->kind == Node::And)
             return [parts](const RecordRef& r) {
                 for (const auto& p : parts)

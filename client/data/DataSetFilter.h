@@ -15,10 +15,18 @@
 
 namespace qrt::client {
 
-class ClientDataSet;
 class RecordRef;
 
 using RowPredicate = std::function<bool(const RecordRef&)>;
+
+// What a filter needs from the data set whose rows it tests: a field's index
+// by name (throws DataSetError for an unknown field), its type, and a row's
+// value of a field.
+struct FilterFields {
+    std::function<int(const QString& name)> index;
+    std::function<FieldType(int field)> type;
+    std::function<QVariant(const RecordRef& row, int field)> value;
+};
 
 enum class FilterOp {
     Equal,
@@ -72,7 +80,7 @@ public:
     QStringList fields() const;
 
     // Resolves field names once; throws DataSetError for an unknown field.
-    RowPredicate compile(const ClientDataSet& ds) const;
+    RowPredicate compile(const FilterFields& fields) const;
 
     struct Node;
 

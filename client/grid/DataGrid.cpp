@@ -739,7 +739,7 @@ QStringList DataGrid::filterValueList(int column)
         m_valueCache.clear();
     }
     const FilterExpr others = columnsFilter(m_model, m_filterTexts, column, nullptr);
-    const RowPredicate pass = others.compile(*m_ds);
+    const RowPredicate pass = others.compile(m_ds->filterFields());
     const FieldInfo& f = m_ds->field(fi);
     const bool multi = m_model->columns()[column].multiValued;
     QString format = m_model->columns()[column].displayFormat;

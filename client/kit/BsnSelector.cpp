@@ -3,6 +3,7 @@
 #include "ActionGuard.h"
 #include "DataGrid.h"
 #include "RegistrySettings.h"
+#include "WindowCatalogue.h"
 #include "uDM.h"
 
 #include <QAction>
@@ -23,7 +24,7 @@ class DataModuleBusinesses : public BusinessSource {
 public:
     QList<TBsnObj> userBusinesses() override { return DM().bsnList(); }
     QString businessName(const QVariant& id) override { return DM().GetBsnName(id); }
-    QVariant archiveBusinessId() override { return DM().GetArcBsnID(); }
+    QVariant archiveBusinessId() override { return Catalogue().archiveBusiness(); }
     ProviderSource* providerSource() override { return &DM().caSource(); }
     QVariant userId() override { return DM().id_User; }
 };

@@ -1,12 +1,15 @@
 #include "RefData.h"
 
 #include "CatalogueLists.h"
-#include "ClientRegistry.h"
 #include "SelectedObj.h"
+#include "WindowCatalogue.h"
+#include "frAccGroup.h"
 #include "frEForm.h"
-#include "frNewObj.h"
-#include "frObjList.h"
+#include "frMNGroup.h"
+#include "frReprGroup.h"
+#include "frWHGroup.h"
 #include "uAccDetails.h"
+#include "uCASelector.h"
 #include "uCurProp.h"
 #include "uCurRateUpdater.h"
 #include "uCurrencyList.h"
@@ -14,6 +17,7 @@
 #include "uExtData.h"
 #include "uNewObj.h"
 #include "uObjDetail.h"
+#include "uReprProp.h"
 #include "uURLList.h"
 #include "uUnGroupSelect.h"
 #include "uWareCtgProp.h"
@@ -24,48 +28,105 @@ namespace qrt::client {
 
 namespace {
 
-// The cards the review opens by its kinds, and the group and category pickers of the object list.
-void RegisterCardsAndPickers()
+int intOr(const QVariant& value, int fallback)
 {
-    const auto card = [](bool (*edit)(QVariant&, bool, int, int)) {
-        return [edit](const QVariant& id, const QVariant&) {
-            QVariant v = id;
-            return edit(v, false, -1, -1);
+    return value.isNull() ? fallback : value.toInt();
+}
+
+void RegisterOpeners(WindowCatalogue& catalogue)
+{
+    catalogue.addOpener(QStringLiteral("aShowCurrencyList"), [] { ShowCurrencyList(); });
+    catalogue.addOpener(QStringLiteral("aShowURLList"), [] { ShowURLList(); });
+    catalogue.addOpener(QStringLiteral("aShowRateUpdater"), [] { ShowRateUpdater(); });
+    catalogue.addOpener(QStringLiteral("aShowNewObj"), [] { ShowNewObj(); });
+    catalogue.addOpener(QStringLiteral("aShowExtData"), [] { ShowExtData(); });
+    catalogue.addOpener(QStringLiteral("aCat"), [] { ShowEForm(TSelectedObj(), TfEForm::kAllBusinesses); });
+    catalogue.services.editCurrency = EditCurrency;
+}
+
+void RegisterCards(WindowCatalogue& catalogue)
+{
+    const auto objectCard = [](bool (*edit)(QVariant&, bool, int, int)) {
+        return [edit](QVariant& id, const QVariant& business, const QVariant& group) {
+            return edit(id, false, intOr(business, -1), intOr(group, -1));
         };
     };
-    TfNewObj::registerCard(TfNewObj::Account, card(EditAccDetails));
-    TfNewObj::registerCard(TfNewObj::Warehouse, card(EditWareHouseDetails));
-    TfNewObj::registerCard(TfNewObj::Manufact, card(EditManufactDetails));
-    TfNewObj::registerCard(TfNewObj::Goods, [](const QVariant& id, const QVariant& business) {
-        QVariant v = id;
-        return EditWare(-1, v, business.toInt());
+    catalogue.addCard(ObjKind::Account, objectCard(EditAccDetails));
+    catalogue.addCard(ObjKind::Warehouse, objectCard(EditWareHouseDetails));
+    catalogue.addCard(ObjKind::Manufact, objectCard(EditManufactDetails));
+    catalogue.addCard(ObjKind::Goods, [](QVariant& id, const QVariant& business, const QVariant& category) {
+        return EditWare(intOr(category, -1), id, intOr(business, -1));
     });
-    TfNewObj::registerCard(TfNewObj::WareCtg, [](const QVariant& id, const QVariant&) {
-        QVariant v = id;
-        return EditWareCtg(v, -1, -1);
+    // A new representative belongs to the counterparty given as its group.
+    catalogue.addCard(ObjKind::Repr, [](QVariant& id, const QVariant& business, const QVariant& contrAgent) {
+        QVariant owner = contrAgent;
+        return EditRepr(id, owner, business);
     });
-    for (int kind : {TUnGroupSelect::AccountGroups, TUnGroupSelect::WarehouseGroups, TUnGroupSelect::ManufactGroups})
-        TfObjList::registerPicker(kind, [kind](const QVariant& business, QVariant& id, QString& name) {
+    catalogue.addCard(ObjKind::GoodsCategory, [](QVariant& id, const QVariant& business, const QVariant& parent) {
+        return EditWareCtg(id, intOr(business, -1), parent);
+    });
+}
+
+void RegisterPickers(WindowCatalogue& catalogue)
+{
+    for (ObjKind kind : {ObjKind::AccountGroup, ObjKind::WarehouseGroup, ObjKind::ManufactGroup})
+        catalogue.addPicker(kind, [kind](QWidget*, const QVariant& business, QVariant& id, QString& name) {
             return SelectObjGroup(kind, business, id, name, 0, 1, -1);
         });
-    TfObjList::registerPicker(15, [](const QVariant& business, QVariant& id, QString& name) {
+    catalogue.addPicker(ObjKind::GoodsCategory, [](QWidget*, const QVariant& business, QVariant& id, QString& name) {
         return SelectWareCtg(business.toInt(), id, name, false, false, -1, false);
     });
+    catalogue.addPicker(ObjKind::ContrAgent, [](QWidget* owner, const QVariant& business, QVariant& id, QString& name) {
+        TSelectedObj sel;
+        sel.ObjID = id;
+        sel.ObjType = ObjContrAgent;
+        if (!SelectContrAgent(owner, sel, QVariant(), business, -1))
+            return false;
+        id = sel.ObjID;
+        name = sel.ObjName;
+        return true;
+    });
+}
+
+template <class Tree> GroupTreeKind objGroupTree()
+{
+    return {[](QWidget* parent) { return new Tree(parent); },
+        [](TGroupTreeFrame* tree, const QVariant& group, const QVariant& business, bool readOnly, bool toolBar,
+            bool fullList, bool noGroup, int) {
+            static_cast<Tree*>(tree)->LoadGroupTree(nullptr, group, business, readOnly, toolBar, fullList, noGroup);
+        }};
+}
+
+// The trees the group picker hosts by group kind.
+void RegisterGroupTrees(WindowCatalogue& catalogue)
+{
+    catalogue.addGroupTree(ObjKind::WarehouseGroup, objGroupTree<TfWHGroup>());
+    catalogue.addGroupTree(ObjKind::ManufactGroup, objGroupTree<TfMNGroup>());
+    catalogue.addGroupTree(ObjKind::ReprGroup,
+        {[](QWidget* parent) { return new TfReprGroup(parent); },
+            [](TGroupTreeFrame* tree, const QVariant& group, const QVariant& business, bool, bool toolBar,
+                bool fullList, bool noGroup, int) {
+                static_cast<TfReprGroup*>(tree)->LoadGroups(
+                    nullptr, group, business, false, toolBar, fullList, noGroup, -1);
+            }});
+    catalogue.addGroupTree(ObjKind::AccountGroup,
+        {[](QWidget* parent) { return new TfAccGroup(parent); },
+            [](TGroupTreeFrame* tree, const QVariant& group, const QVariant& business, bool readOnly, bool toolBar,
+                bool fullList, bool noGroup, int excluded) {
+                static_cast<TfAccGroup*>(tree)->LoadGroupTree(
+                    nullptr, group, business, readOnly, toolBar, fullList, noGroup, -1, excluded);
+            }});
 }
 
 } // namespace
 
-void SetupRefData(ClientRegistry& registry)
+void SetupRefData(WindowCatalogue& catalogue)
 {
-    registry.addOpener(QStringLiteral("aShowCurrencyList"), [] { ShowCurrencyList(); });
-    registry.addOpener(QStringLiteral("aShowURLList"), [] { ShowURLList(); });
-    registry.addOpener(QStringLiteral("aShowRateUpdater"), [] { ShowRateUpdater(); });
-    registry.hooks.editCurrency = EditCurrency;
-    registry.addOpener(QStringLiteral("aShowNewObj"), [] { ShowNewObj(); });
-    registry.addOpener(QStringLiteral("aShowExtData"), [] { ShowExtData(); });
-    registry.addOpener(QStringLiteral("aCat"), [] { ShowEForm(TSelectedObj(), TfEForm::kAllBusinesses); });
-    RegisterCatalogueLists(registry);
-    RegisterCardsAndPickers();
+    RegisterOpeners(catalogue);
+    RegisterCards(catalogue);
+    RegisterPickers(catalogue);
+    RegisterGroupTrees(catalogue);
+    RegisterCatalogueLists(catalogue);
 }
 
 } // namespace qrt::client

@@ -1,13 +1,15 @@
 #pragma once
 
 // The reference data subsystem as the shell sees it: its set-up function.
+// Other subsystems reach its windows through the window catalogue.
 
 namespace qrt::client {
 
-class ClientRegistry;
+class WindowCatalogue;
 
 // Registers the openers of the main window's reference data actions, the
-// currency card for the data module's rate menu and the catalogue's lists.
-void SetupRefData(ClientRegistry& registry);
+// cards, pickers, group trees and catalogue lists of its object kinds, and
+// the currency card for the rate menu.
+void SetupRefData(WindowCatalogue& catalogue);
 
 } // namespace qrt::client

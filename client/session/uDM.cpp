@@ -1,7 +1,6 @@
 #include "uDM.h"
 
 #include "ClientInfo.h"
-#include "ClientRegistry.h"
 #include "DataSetHelpers.h"
 #include "DialogService.h"
 #include "QrtValue.h"
@@ -9,14 +8,11 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
-#include <QAction>
-#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QSslCertificate>
 #include <QTableView>
 #include <QTreeView>
@@ -496,16 +492,6 @@ QString TDM::GetClosedDayList()
     return names.join(kCRLF);
 }
 
-int TDM::GetArcBsnID() const
-{
-    return Hooks().arcBsnId ? Hooks().arcBsnId() : -1;
-}
-
-QWidget* TDM::GetArcHandle() const
-{
-    return Hooks().arcHandle ? Hooks().arcHandle() : nullptr;
-}
-
 bool TDM::GetBsnSingleAcc(const QVariant& business, QVariant& accId, QString& accName)
 {
     cdsAccs->close();
@@ -524,14 +510,6 @@ bool TDM::GetBsnSingleAcc(const QVariant& business, QVariant& accId, QString& ac
 bool TDM::IsSimpleMode() const
 {
     return Switches().FIsSimple;
-}
-
-void TDM::RunAccrualGeneration(QWidget* owner, int ruleId, int business)
-{
-    if (business <= 0 || !HasRight(5000, business))
-        return;
-    if (Hooks().runAccrual)
-        Hooks().runAccrual(owner, ruleId, business);
 }
 
 // ---------------------------------------------------------------------------
@@ -629,61 +607,6 @@ void TDM::DeleteFromBuffer(ClientDataSet& buffer)
     buffer.deleteRecord();
     if (&buffer == cdsOPBuff)
         saveOperBuffer(cdsOPBuff->paramValue(u"@id_Buff").toInt());
-}
-
-// ---------------------------------------------------------------------------
-// Rate menu
-
-void TDM::FillRateMenu(const QVariant& business, QMenu* item)
-{
-    if (!item || !item->actions().isEmpty() || !item->menuAction()->isVisible())
-        return;
-    item->setProperty("business", business);
-    cdsCur->close();
-    cdsCur->setParam(u"@id_Bsn", business);
-    cdsCur->setParam(u"@AvForPay", true);
-    cdsCur->setParam(u"@FastAccess", true);
-    cdsCur->open();
-    struct Cur {
-        QVariant id;
-        QString shortName;
-        QString rate;
-    };
-    QList<Cur> list;
-    for (cdsCur->first(); !cdsCur->eof(); cdsCur->next())
-        if (!cdsCur->asBoolean(u"Base"))
-            list.append({cdsCur->value(u"Id_Currency"), cdsCur->asString(u"ShortName"), cdsCur->displayText(u"Rate")});
-    for (const Cur& c : list) {
-        QAction* a = item->addAction(QStringLiteral("Скопировать курс ") + c.shortName + QStringLiteral(" (") + c.rate
-            + QStringLiteral(" руб)"));
-        a->setData(QVariantList{QStringLiteral("copy"), c.rate});
-        connect(a, &QAction::triggered, this, [this, a] { ActionGuard::run([this, a] { RateMenuClick(a); }); });
-    }
-    item->addSeparator();
-    for (const Cur& c : list) {
-        QAction* a = item->addAction(QStringLiteral("Установить курс ") + c.shortName);
-        a->setData(QVariantList{QStringLiteral("set"), c.id});
-        connect(a, &QAction::triggered, this, [this, a] { ActionGuard::run([this, a] { RateMenuClick(a); }); });
-    }
-}
-
-void TDM::RateMenuClick(QAction* item)
-{
-    const QVariantList data = item->data().toList();
-    if (data.size() != 2)
-        return;
-    if (data[0].toString() == QLatin1String("copy")) {
-        QString rate = data[1].toString();
-        QGuiApplication::clipboard()->setText(rate.remove(u'&'));
-        return;
-    }
-    auto* menu = qobject_cast<QMenu*>(item->parent());
-    const QVariant business = menu ? menu->property("business") : QVariant();
-    if (!Hooks().editCurrency)
-        throw UserError(QStringLiteral("Карточка валюты пока недоступна"));
-    QVariant currencyId = data[1];
-    if (Hooks().editCurrency(currencyId, business) && menu)
-        menu->clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -20,9 +20,7 @@
 #include <memory>
 
 class QAbstractItemView;
-class QAction;
 class QComboBox;
-class QMenu;
 class QWidget;
 
 namespace qrt::client {
@@ -108,22 +106,14 @@ public:
     void ReloadBsnList();
     const QList<TBsnObj>& bsnList() const { return m_bsnList; }
     QString GetClosedDayList();
-    int GetArcBsnID() const;
-    QWidget* GetArcHandle() const;
     bool GetBsnSingleAcc(const QVariant& business, QVariant& accId, QString& accName);
     bool IsSimpleMode() const;
-    // The accrual generation of the automatic operations (right 5000 in the business).
-    void RunAccrualGeneration(QWidget* owner, int ruleId, int business);
 
     // Operation buffers: -13 the local one, any other code a stored buffer.
     void AddToBuffer(ClientDataSet& source, int bufferCode);
     void AddToLCBuffer(ClientDataSet& source);
     void AddToOperBuffer(ClientDataSet& source, int bufferId);
     void DeleteFromBuffer(ClientDataSet& buffer);
-
-    // Copies of rates for the journal's context menu.
-    void FillRateMenu(const QVariant& business, QMenu* item);
-    void RateMenuClick(QAction* item);
 
     // Services of windows not yet in the client raise a clear error.
     void FillColumnPickList(QAbstractItemView* grid, int column, const QVariant& orgId, const QVariant& docId);

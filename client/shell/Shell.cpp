@@ -1,8 +1,8 @@
 #include "Shell.h"
 
-#include "ClientRegistry.h"
 #include "RefData.h"
 #include "SessionDialogs.h"
+#include "WindowCatalogue.h"
 #include "uLogIn.h"
 #include "uSettings.h"
 #include "uSplash.h"
@@ -44,7 +44,7 @@ void InstallSessionDialogs()
 void SetupShell()
 {
     // Static libraries drop self-registering objects, so the list is explicit.
-    SetupRefData(ClientRegistry::instance());
+    SetupRefData(Catalogue());
     InstallSessionDialogs();
 }
 

@@ -2,10 +2,11 @@
 
 #include "ActionGuard.h"
 #include "AppErrorLog.h"
-#include "ClientRegistry.h"
 #include "DialogService.h"
 #include "RegistrySettings.h"
+#include "Rights.h"
 #include "SharedHelpers.h"
+#include "WindowCatalogue.h"
 #include "WindowHost.h"
 #include "WindowMessages.h"
 #include "uDM.h"
@@ -89,7 +90,7 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent)
                 w->raise();
     });
     applyRights();
-    for (const ActionOpener& opener : ClientRegistry::instance().openers())
+    for (const ActionOpener& opener : Catalogue().openers())
         setOpener(opener.actionName, opener.open);
     setWindowTitle(dm.config.Capt.isEmpty()
             ? QStringLiteral("Xylon Управленческий учет - Ольмарск. Версия от 2014-11-27")
@@ -441,12 +442,12 @@ void TMainForm::applyRights()
         action(QStringLiteral("aShowBlnBsn_EX"))->setProperty(kRightOk, false);
     }
     // "Себестоимость" with right 1001 or 1002.
-    if (!right(1001) && !right(1002)) {
+    if (!right(Right::OrderCosting) && !right(Right::CostingComparison)) {
         action(QStringLiteral("miInv"))->setVisible(false);
         action(QStringLiteral("miInv"))->setProperty(kRightOk, false);
     }
     // The currencies are enabled by right 9.
-    action(QStringLiteral("miCur"))->setEnabled(right(9));
+    action(QStringLiteral("miCur"))->setEnabled(right(Right::Currencies));
 }
 
 void TMainForm::applySimpleMode()
@@ -508,9 +509,9 @@ bool TMainForm::event(QEvent* e)
     }
     if (isWindowMessage(e, WM_OPERCHANGED)) {
         const auto* m = static_cast<WindowMessageEvent*>(e);
-        if (Hooks().refreshArcOper) {
+        if (Catalogue().services.refreshArcOper) {
             const int id = int(m->wParam);
-            ActionGuard::run([id] { Hooks().refreshArcOper(id); });
+            ActionGuard::run([id] { Catalogue().services.refreshArcOper(id); });
         }
         return true;
     }
@@ -543,8 +544,8 @@ void TMainForm::FormShow()
     }
     const int bsn = m_dm.config.DefB_APN;
     if (bsn > 0)
-        m_dm.RunAccrualGeneration(nullptr, -1, bsn);
-    if (bsn > 0 && m_dm.HasRight(5000, bsn))
+        Catalogue().runAccrual(nullptr, -1, bsn);
+    if (bsn > 0 && m_dm.HasRight(Right::AccrualRun, bsn))
         RxTimerEvent1->start();
     else
         RxTimerEvent1->stop();
@@ -556,7 +557,7 @@ void TMainForm::RxTimerEvent1Timer()
     // A run never opens over another modal dialog; the next tick tries again.
     if (!QApplication::activeModalWidget()) {
         try {
-            m_dm.RunAccrualGeneration(nullptr, -1, m_dm.config.DefB_APN);
+            Catalogue().runAccrual(nullptr, -1, m_dm.config.DefB_APN);
         } catch (const SilentAbort&) {
         } catch (const std::exception& e) {
             // Not shown to the user, but kept in the error log.

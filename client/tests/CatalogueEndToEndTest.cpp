@@ -7,11 +7,11 @@
 #include "CardFrame.h"
 #include "CatalogueList.h"
 #include "ClientDataSet.h"
-#include "ClientRegistry.h"
 #include "GroupedObjList.h"
 #include "ListWindow.h"
 #include "RefData.h"
 #include "SelectedObj.h"
+#include "WindowCatalogue.h"
 #include "frEForm.h"
 #include "frNewObj.h"
 #include "frWare.h"
@@ -53,7 +53,7 @@ protected:
     {
         if (!startClient())
             return false;
-        SetupRefData(ClientRegistry::instance());
+        SetupRefData(WindowCatalogue::instance());
         login(dm, "admin", QString::fromUtf8(kAdminPassword));
         return !HasFatalFailure();
     }

@@ -11,11 +11,11 @@
 #include "uUnivSelector.h"
 
 #include "CatalogueList.h"
-#include "ClientRegistry.h"
 #include "DataGrid.h"
 #include "DialogService.h"
 #include "RegistrySettings.h"
 #include "SharedRecords.h"
+#include "WindowCatalogue.h"
 
 #include <QAction>
 #include <QLabel>
@@ -55,7 +55,7 @@ protected:
     {
         RefWindowTest::SetUp();
         for (int kind : {2, 3, 5, 8, 9})
-            ClientRegistry::instance().addCatalogueList(kind, [this, kind](QWidget* parent) {
+            Catalogue().addCatalogueList(ObjKind(kind), [this, kind](QWidget* parent) {
                 auto* list = new FakeCatalogueList(kind, parent, loads);
                 lists[kind] = list;
                 return list;
@@ -64,7 +64,7 @@ protected:
     void TearDown() override
     {
         TUnivSelector::setExecHook(nullptr);
-        ClientRegistry::instance().clear();
+        Catalogue().clear();
         RefWindowTest::TearDown();
     }
     QStringList loads;
@@ -270,13 +270,13 @@ TEST_F(CatalogueTest, ObjectListRemembersItsChoicePerOwnerFrameAndBusiness)
 // after the goods list's key and written when the page goes.
 TEST_F(CatalogueTest, GoodsPageKeepsItsGridLayoutUnderTheCataloguesKey)
 {
-    ClientRegistry::instance().clear();
-    RegisterCatalogueLists(ClientRegistry::instance());
+    Catalogue().clear();
+    RegisterCatalogueLists(Catalogue());
     // The width a new page shows; then the page is left at pageWidth, and
     // the goods list (which outlives the page) at listWidth.
     const auto widthOnNewPage = [](int pageWidth, int listWidth) {
         QWidget host;
-        std::unique_ptr<CatalogueList> page(ClientRegistry::instance().catalogueList(ObjGoods)(&host));
+        std::unique_ptr<CatalogueList> page(Catalogue().catalogueList(ObjKind::Goods)(&host));
         QTableView* view = qobject_cast<TfWare*>(page->widget())->grdList->view();
         const int shown = view->columnWidth(0);
         view->setColumnWidth(0, pageWidth);

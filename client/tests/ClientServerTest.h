@@ -8,10 +8,10 @@
 
 #include "BsnSelector.h"
 #include "CardFrame.h"
-#include "ClientRegistry.h"
 #include "DialogService.h"
 #include "RegistrySettings.h"
 #include "Shell.h"
+#include "WindowCatalogue.h"
 #include "uDM.h"
 #include "uLogIn.h"
 
@@ -91,7 +91,7 @@ protected:
         TLogInForm::setExecHook({});
         TBsnSelector::setExecHook({});
         TCardDialog::setExecHook({});
-        ClientRegistry::instance().clear();
+        Catalogue().clear();
         DialogService::setHandler({});
         SetRegistryFile({});
         SetClientIniPath({});

@@ -498,7 +498,7 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     TDM dm;
     if (!start(dm))
         return;
-    SetupRefData(ClientRegistry::instance());
+    SetupRefData(Catalogue());
     TMainForm form(dm);
     form.show();
     ASSERT_TRUE(form.action("aCat")->isEnabled());

@@ -7,7 +7,6 @@
 #include "BsnSelector.h"
 #include "CardFrame.h"
 #include "ClientDataSet.h"
-#include "ClientRegistry.h"
 #include "DataGrid.h"
 #include "DialogService.h"
 #include "ExecModal.h"
@@ -17,6 +16,7 @@
 #include "RegistrySettings.h"
 #include "RpcConnection.h"
 #include "RpcProviderSource.h"
+#include "WindowCatalogue.h"
 #include "XlsxDesktop.h"
 #include "XlsxWorkbook.h"
 #include "frCurProp.h"
@@ -243,7 +243,7 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
 {
     if (!startClient())
         return;
-    SetupRefData(ClientRegistry::instance());
+    SetupRefData(Catalogue());
     const QString td = QString::fromStdString(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
 
     {
@@ -388,7 +388,7 @@ TEST_F(EndToEnd, RatesFromAFixturePageThroughTheWizardAndTheUpdater)
 {
     if (!startClient())
         return;
-    SetupRefData(ClientRegistry::instance());
+    SetupRefData(Catalogue());
     const QString td = QString::fromStdString(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
     const std::string usd = scalar(
         "SELECT id_currency FROM currency WHERE id_bsn = $1::int AND isocode = 'USD'", {td.toStdString().c_str()});

@@ -498,7 +498,7 @@ TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
 {
     if (!start())
         return;
-    SetupRefData(ClientRegistry::instance());
+    SetupRefData(Catalogue());
     TDM dm;
     login(dm, "admin", QString::fromUtf8(kAdminPassword));
     if (HasFatalFailure())

@@ -3,9 +3,9 @@
 
 #include "LoginFakeServerTest.h"
 
-#include "ClientRegistry.h"
 #include "DialogService.h"
 #include "RegistrySettings.h"
+#include "WindowCatalogue.h"
 #include "WindowMessages.h"
 #include "uDM.h"
 #include "uMain.h"
@@ -47,7 +47,7 @@ protected:
     {
         DialogService::setHandler({});
         SetRegistryFile({});
-        ClientRegistry::instance().clear();
+        Catalogue().clear();
     }
     bool visible(TMainForm& f, const char* name)
     {
@@ -135,7 +135,7 @@ TEST_F(MainFormTest, SimpleModeKeepsRightsHidden)
 TEST_F(MainFormTest, RegisteredOpenersEnableTheirActions)
 {
     int opened = 0;
-    ClientRegistry::instance().addOpener(QStringLiteral("aShowCurrencyList"), [&] {
+    Catalogue().addOpener(QStringLiteral("aShowCurrencyList"), [&] {
         ++opened;
         throw UserError(QStringLiteral("сбой окна"));
     });
@@ -159,7 +159,7 @@ TEST_F(MainFormTest, StatusTextsByMessage)
     for (int i = 0; i < TMainForm::kStatusPanels; ++i)
         EXPECT_NE(f.statusText(i), "лишнее");
     int refreshed = 0;
-    Hooks().refreshArcOper = [&](int id) { refreshed = id; };
+    Catalogue().services.refreshArcOper = [&](int id) { refreshed = id; };
     QCoreApplication::postEvent(&f, new WindowMessageEvent(WM_OPERCHANGED, 42));
     QCoreApplication::processEvents();
     EXPECT_EQ(refreshed, 42);
@@ -181,7 +181,7 @@ TEST_F(MainFormTest, AccrualOnShowAndTimerNeedRight5000)
             fakeState().rightsInBusiness = {{5000, 3}};
         dm.config.DefB_APN = c.business;
         int runs = 0;
-        Hooks().runAccrual = [&](QWidget*, int, int) { ++runs; };
+        Catalogue().services.runAccrual = [&](QWidget*, int, int) { ++runs; };
         TMainForm f(dm);
         f.show();
         EXPECT_EQ(runs, c.expectedRuns);
@@ -189,7 +189,7 @@ TEST_F(MainFormTest, AccrualOnShowAndTimerNeedRight5000)
         EXPECT_EQ(f.accrualTimer()->interval(), 1200000);
         if (c.timer) {
             // A failing run is ignored and the timer goes on.
-            Hooks().runAccrual = [&](QWidget*, int, int) {
+            Catalogue().services.runAccrual = [&](QWidget*, int, int) {
                 ++runs;
                 throw UserError("сбой");
             };

@@ -17,7 +17,7 @@
 
 #include "ActionGuard.h"
 #include "BsnSelector.h"
-#include "ClientRegistry.h"
+#include "WindowCatalogue.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -60,7 +60,7 @@ protected:
     {
         TReLink::setExecHook(nullptr);
         TUnivSelector::setExecHook(nullptr);
-        ClientRegistry::instance().clear();
+        Catalogue().clear();
         TLookUpSelector::setExecHook(nullptr);
         TSelectMes::setExecHook(nullptr);
         RefWindowTest::TearDown();
@@ -139,8 +139,8 @@ TEST_F(NewObjReviewTest, RelinkCallsTheKindsMemberWithOldThenNewAndDropsTheRow)
     QHash<int, FakeCatalogueList*> lists;
     QStringList loads;
     for (int kind : {3, 8})
-        ClientRegistry::instance().addCatalogueList(
-            kind, [&, kind](QWidget* parent) { return lists[kind] = new FakeCatalogueList(kind, parent, loads); });
+        Catalogue().addCatalogueList(ObjKind(kind),
+            [&, kind](QWidget* parent) { return lists[kind] = new FakeCatalogueList(kind, parent, loads); });
     for (const Case& c : cases) {
         auto frame = loadedFrame();
         standOn(*frame, c.objId, c.id);

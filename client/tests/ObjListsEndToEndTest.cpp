@@ -386,7 +386,7 @@ TEST_F(ObjLists, RightsAndTheCatalogueLists)
     TDM admin;
     if (!start(admin))
         return;
-    SetupRefData(ClientRegistry::instance());
+    SetupRefData(Catalogue());
     {
         TMainForm form(admin);
         ASSERT_TRUE(form.action("aCat")->isEnabled());

@@ -2,9 +2,9 @@
 
 #include "LoginFakeServerTest.h"
 
-#include "ClientRegistry.h"
 #include "DialogService.h"
 #include "RegistrySettings.h"
+#include "WindowCatalogue.h"
 #include "uDM.h"
 
 #include <QComboBox>
@@ -37,7 +37,7 @@ protected:
     {
         DialogService::setHandler({});
         SetRegistryFile({});
-        ClientRegistry::instance().clear();
+        Catalogue().clear();
     }
     QTemporaryDir dir;
     qrt::test::FakeServers servers;
@@ -73,11 +73,11 @@ TEST_F(RightsTest, AccrualRunsOnlyWithRight5000InItsBusiness)
 {
     fakeState().rightsInBusiness = {{5000, 3}};
     QList<int> runs;
-    Hooks().runAccrual = [&](QWidget*, int rule, int bsn) { runs << rule << bsn; };
-    dm.RunAccrualGeneration(nullptr, -1, 4);
-    dm.RunAccrualGeneration(nullptr, -1, -1);
+    Catalogue().services.runAccrual = [&](QWidget*, int rule, int bsn) { runs << rule << bsn; };
+    Catalogue().runAccrual(nullptr, -1, 4);
+    Catalogue().runAccrual(nullptr, -1, -1);
     EXPECT_TRUE(runs.isEmpty());
-    dm.RunAccrualGeneration(nullptr, -1, 3);
+    Catalogue().runAccrual(nullptr, -1, 3);
     EXPECT_EQ(runs, QList<int>({-1, 3}));
 }
 

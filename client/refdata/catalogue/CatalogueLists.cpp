@@ -1,12 +1,12 @@
 #include "CatalogueLists.h"
 
 #include "CatalogueList.h"
-#include "ClientRegistry.h"
 #include "DataGrid.h"
 #include "GridLayout.h"
 #include "QrtValue.h"
 #include "RegistrySettings.h"
 #include "SelectedObj.h"
+#include "WindowCatalogue.h"
 #include "frCaNavigator.h"
 #include "frCntrAgentList.h"
 #include "frReprList.h"
@@ -161,14 +161,16 @@ template <class List> CatalogueListFactory factory()
 
 } // namespace
 
-void RegisterCatalogueLists(ClientRegistry& registry)
+void RegisterCatalogueLists(WindowCatalogue& catalogue)
 {
-    registry.addCatalogueList(ObjAccount, factory<GroupedList<TAccsFrame, &TAccsFrame::InitAccs>>());
-    registry.addCatalogueList(ObjWarehouse, factory<GroupedList<TWareHouseFrame, &TWareHouseFrame::InitWareHouses>>());
-    registry.addCatalogueList(ObjManufact, factory<GroupedList<TManufactFrame, &TManufactFrame::InitManufacts>>());
-    registry.addCatalogueList(ObjContrAgent, factory<CounterpartyList>());
-    registry.addCatalogueList(ObjRepr, factory<RepresentativeList>());
-    registry.addCatalogueList(ObjGoods, factory<GoodsList>());
+    catalogue.addCatalogueList(ObjKind::Account, factory<GroupedList<TAccsFrame, &TAccsFrame::InitAccs>>());
+    catalogue.addCatalogueList(
+        ObjKind::Warehouse, factory<GroupedList<TWareHouseFrame, &TWareHouseFrame::InitWareHouses>>());
+    catalogue.addCatalogueList(
+        ObjKind::Manufact, factory<GroupedList<TManufactFrame, &TManufactFrame::InitManufacts>>());
+    catalogue.addCatalogueList(ObjKind::ContrAgent, factory<CounterpartyList>());
+    catalogue.addCatalogueList(ObjKind::Repr, factory<RepresentativeList>());
+    catalogue.addCatalogueList(ObjKind::Goods, factory<GoodsList>());
 }
 
 } // namespace qrt::client

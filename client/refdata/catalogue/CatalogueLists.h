@@ -5,8 +5,8 @@
 
 namespace qrt::client {
 
-class ClientRegistry;
+class WindowCatalogue;
 
-void RegisterCatalogueLists(ClientRegistry& registry);
+void RegisterCatalogueLists(WindowCatalogue& catalogue);
 
 } // namespace qrt::client

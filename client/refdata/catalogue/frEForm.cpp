@@ -4,9 +4,10 @@
 
 #include "ActionGuard.h"
 #include "CatalogueList.h"
-#include "ClientRegistry.h"
 #include "RegistrySettings.h"
+#include "Rights.h"
 #include "SharedHelpers.h"
+#include "WindowCatalogue.h"
 #include "uDM.h"
 
 #include <QAction>
@@ -37,12 +38,15 @@ struct KindNode {
 };
 
 const KindNode kKindNodes[] = {
-    {ObjAccount, ObjKindBit(ObjAccount), "Счета", {2, 6}},
-    {ObjWarehouse, ObjKindBit(ObjWarehouse), "Склады", {1, 6, 25}},
-    {ObjManufact, ObjKindBit(ObjManufact), "Производство", {1, 25}},
-    {ObjContrAgent, quint16(ObjKindBit(ObjContrAgent) | ObjKindBit(ObjReprInCA)), "Контрагенты", {1, 2, 3, 25}},
-    {ObjRepr, ObjKindBit(ObjRepr), "Представители", {1, 2, 3, 25}},
-    {ObjGoods, ObjKindBit(ObjGoods), "Товар", {1, 25}},
+    {ObjAccount, ObjKindBit(ObjAccount), "Счета", {Right::MoneyOperations, Right::Reports}},
+    {ObjWarehouse, ObjKindBit(ObjWarehouse), "Склады",
+        {Right::WarehouseOperations, Right::Reports, Right::Reservations}},
+    {ObjManufact, ObjKindBit(ObjManufact), "Производство", {Right::WarehouseOperations, Right::Reservations}},
+    {ObjContrAgent, quint16(ObjKindBit(ObjContrAgent) | ObjKindBit(ObjReprInCA)), "Контрагенты",
+        {Right::WarehouseOperations, Right::MoneyOperations, Right::ViewCounterparties, Right::Reservations}},
+    {ObjRepr, ObjKindBit(ObjRepr), "Представители",
+        {Right::WarehouseOperations, Right::MoneyOperations, Right::ViewCounterparties, Right::Reservations}},
+    {ObjGoods, ObjKindBit(ObjGoods), "Товар", {Right::WarehouseOperations, Right::Reservations}},
 };
 
 const KindNode* kindNode(int kind)
@@ -120,7 +124,7 @@ TfEForm::TfEForm(QWidget* parent)
     connect(aNewBsn, &QAction::triggered, this, [this] { ActionGuard::run([this] { editBusiness(-1); }); });
     connect(aBsnProp, &QAction::triggered, this,
         [this] { ActionGuard::run([this] { editBusiness(TreeView1->currentItem()->data(0, kBusinessRole)); }); });
-    aNewBsn->setEnabled(bool(Hooks().editBusiness));
+    aNewBsn->setEnabled(bool(Catalogue().services.editBusiness));
     aBsnProp->setEnabled(false);
 }
 
@@ -228,7 +232,7 @@ TfEForm::Page* TfEForm::page(int kind)
     auto it = m_pages.find(kind);
     if (it != m_pages.end())
         return &*it;
-    const CatalogueListFactory factory = ClientRegistry::instance().catalogueList(kind);
+    const CatalogueListFactory factory = Catalogue().catalogueList(ObjKind(kind));
     if (!factory)
         return nullptr;
     Page p;
@@ -241,7 +245,7 @@ void TfEForm::nodeSelected()
 {
     QTreeWidgetItem* item = TreeView1->currentItem();
     const int kind = nodeKind(item);
-    aBsnProp->setEnabled(kind == kBusinessNode && bool(Hooks().editBusiness));
+    aBsnProp->setEnabled(kind == kBusinessNode && bool(Catalogue().services.editBusiness));
     if (!item) {
         pages->setCurrentWidget(pgEmpty);
     } else if (kind == kBusinessNode) {
@@ -428,10 +432,10 @@ void TfEForm::refresh()
 
 void TfEForm::editBusiness(const QVariant& business)
 {
-    if (!Hooks().editBusiness)
+    if (!Catalogue().services.editBusiness)
         return;
     QVariant id = business;
-    if (!Hooks().editBusiness(id))
+    if (!Catalogue().services.editBusiness(id))
         return;
     if (business.toInt() == -1) {
         refresh();

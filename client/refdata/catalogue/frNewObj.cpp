@@ -8,6 +8,7 @@
 #include "DataSetFilter.h"
 #include "DialogService.h"
 #include "PrgForm.h"
+#include "WindowCatalogue.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -22,12 +23,6 @@
 namespace qrt::client {
 
 namespace {
-
-QHash<int, NewObjCard>& cards()
-{
-    static QHash<int, NewObjCard> registered;
-    return registered;
-}
 
 // Review kind and the picker kind that relinks it.
 const std::pair<int, int> kRelinkKinds[] = {
@@ -120,9 +115,22 @@ int TfNewObj::relinkKind(int objKind)
     return 0;
 }
 
-void TfNewObj::registerCard(int objKind, NewObjCard card)
+ObjKind TfNewObj::cardKind(int objKind)
 {
-    cards().insert(objKind, std::move(card));
+    switch (objKind) {
+    case Account:
+        return ObjKind::Account;
+    case Warehouse:
+        return ObjKind::Warehouse;
+    case Manufact:
+        return ObjKind::Manufact;
+    case Goods:
+        return ObjKind::Goods;
+    case WareCtg:
+        return ObjKind::GoodsCategory;
+    default:
+        return ObjKind::None;
+    }
 }
 
 TfNewObj::RowKey TfNewObj::currentKey() const
@@ -264,12 +272,14 @@ void TfNewObj::editCurrent()
     const int kind = int(ds->asInteger(u"ObjID"));
     if (kind == CntrAgent)
         return;
-    const NewObjCard card = cards().value(kind);
-    if (!card) {
+    const ObjKind card = cardKind(kind);
+    if (!Catalogue().hasCard(card)) {
         DialogService::information(QString(), QStringLiteral("Карточка объектов этого вида недоступна"), this);
         return;
     }
-    if (card(ds->value(u"ID"), selectedBusiness()))
+    // The goods card takes the list's business; the others read it from the record.
+    QVariant id = ds->value(u"ID");
+    if (Catalogue().editCard(card, id, card == ObjKind::Goods ? selectedBusiness() : QVariant()))
         refresh();
 }
 

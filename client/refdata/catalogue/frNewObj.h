@@ -4,18 +4,14 @@
 // of the marked objects, deletion and relinking.
 
 #include "ListFrame.h"
+#include "ObjKind.h"
 
 #include <QSet>
-
-#include <functional>
 
 class QLineEdit;
 class QWidget;
 
 namespace qrt::client {
-
-// The card of a reviewed kind: true after a save.
-using NewObjCard = std::function<bool(const QVariant& id, const QVariant& business)>;
 
 class TfNewObj : public TListFrame {
     Q_OBJECT
@@ -31,8 +27,8 @@ public:
 
     // The picker kind that relinks objects of a review kind; 0 for none.
     static int relinkKind(int objKind);
-    // The subsystem owning a card registers it for its review kind.
-    static void registerCard(int objKind, NewObjCard card);
+    // The object kind whose card edits a review kind; None for none.
+    static ObjKind cardKind(int objKind);
 
     bool isMarked() const;
     void setMarked(bool on);

@@ -9,6 +9,7 @@
 #include "RegistrySettings.h"
 #include "SharedHelpers.h"
 #include "SharedRecords.h"
+#include "WindowCatalogue.h"
 
 #include <QAction>
 #include <QHash>
@@ -55,12 +56,6 @@ QString kindCaption(int kind)
     return k ? QString::fromUtf8(k->caption) : QString();
 }
 
-QHash<int, ObjListPicker>& pickers()
-{
-    static QHash<int, ObjListPicker> registered;
-    return registered;
-}
-
 bool pickedBySysObj(int kind)
 {
     return kind == ObjAccount || kind == ObjWarehouse || kind == ObjManufact || kind == ObjContrAgent
@@ -97,11 +92,6 @@ TfObjList::TfObjList(QWidget* parent)
     aDel = addListAction(
         QStringLiteral("aDel"), QStringLiteral("Удалить"), [this] { deleteCurrent(); }, hasRows);
     connect(dataSet(), &ClientDataSet::dataSetChanged, this, [this] { updateAddButton(); });
-}
-
-void TfObjList::registerPicker(int kind, ObjListPicker picker)
-{
-    pickers().insert(kind, std::move(picker));
 }
 
 bool TfObjList::accepts(int kind) const
@@ -254,8 +244,8 @@ void TfObjList::pickObject(int kind, bool replaceCurrent)
             return;
         id = sel.ObjID;
         name = sel.ObjName;
-    } else if (const ObjListPicker picker = pickers().value(kind)) {
-        if (!picker(business, id, name))
+    } else if (Catalogue().hasPicker(ObjKind(kind))) {
+        if (!Catalogue().pick(ObjKind(kind), this, business, id, name))
             return;
     } else {
         DialogService::information(QString(), QStringLiteral("Выбор объектов этого вида недоступен"), this);

@@ -16,10 +16,6 @@ namespace qrt::client {
 
 struct TParamBlnc;
 
-// A picker of a kind the system-object picker does not cover (groups,
-// categories): true on OK with the chosen id and name.
-using ObjListPicker = std::function<bool(const QVariant& business, QVariant& id, QString& name)>;
-
 class TfObjList : public TListFrame {
     Q_OBJECT
 
@@ -46,9 +42,6 @@ public:
     // Picks an object of the kind and appends it, or puts it in place of the current row.
     void pickObject(int kind, bool replaceCurrent);
     void deleteCurrent();
-
-    // The subsystem owning a group or category picker registers it for its kind.
-    static void registerPicker(int kind, ObjListPicker picker);
 
     QToolButton* RxSpeedButton1 = nullptr;
     QMenu* PopupMenu1 = nullptr;

@@ -1,5 +1,6 @@
 #include "uExtData.h"
 
+#include "Rights.h"
 #include "frExtData.h"
 
 #include "ListWindow.h"
@@ -9,7 +10,7 @@ namespace qrt::client {
 
 void ShowExtData()
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     const QString name = QStringLiteral("TExtData");
     if (TListWindow::bringForward(name))
         return;

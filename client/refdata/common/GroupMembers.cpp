@@ -2,6 +2,7 @@
 
 #include "DialogService.h"
 #include "GroupTree.h"
+#include "Rights.h"
 #include "uDM.h"
 
 namespace qrt::client {
@@ -97,7 +98,7 @@ QString AccGroupName(const QVariant& business, const QVariant& group)
 
 bool DeleteGroupAsked(GroupObj kind, const TNodeObj& node, bool hasChildren, QWidget* parent)
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     if (node.count > 0 || hasChildren)
         throw UserError(QStringLiteral("Группа не пуста, удаление невозможно"));
     if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"),

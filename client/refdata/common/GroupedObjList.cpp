@@ -6,6 +6,7 @@
 #include "GridFilter.h"
 #include "GroupTree.h"
 #include "RegistrySettings.h"
+#include "Rights.h"
 #include "SharedHelpers.h"
 #include "uDM.h"
 #include "uUnGroupSelect.h"
@@ -196,7 +197,7 @@ QVariant TGroupedObjList::newObjectGroup() const
 
 void TGroupedObjList::demandChangeRight()
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
 }
 
 QVariantList TGroupedObjList::chosenIds()

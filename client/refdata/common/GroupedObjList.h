@@ -9,6 +9,7 @@
 
 #include "GroupMembers.h"
 #include "ListFrame.h"
+#include "ObjKind.h"
 
 class QLineEdit;
 class QSplitter;
@@ -21,7 +22,7 @@ struct ObjListKind {
     QString provider; // "@ID_Business", "@id_Group" (and "@id_User" when it has it)
     QString idField;
     GroupObj groupObj;
-    int pickerKind; // kind of the group picker
+    ObjKind pickerKind; // kind of the group picker
     QString lookupMember; // object to business and group
     QString deleteMember;
     QString deleteOne; // "Удалить склад?"

@@ -1,15 +1,15 @@
 #include "ReportLink.h"
 
 #include "ActionGuard.h"
-#include "ClientRegistry.h"
+#include "WindowCatalogue.h"
 
 namespace qrt::client {
 
 void ShowBalanceReport(const QString& report, const TParamBlnc& filter, int mode)
 {
-    if (!Hooks().showReport)
+    if (!Catalogue().services.showReport)
         throw UserError(QStringLiteral("Отчеты пока не подключены к программе"));
-    Hooks().showReport(report, filter, mode);
+    Catalogue().services.showReport(report, filter, mode);
 }
 
 } // namespace qrt::client

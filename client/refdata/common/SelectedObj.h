@@ -3,28 +3,22 @@
 // The object a picker positions on and returns: its business, id, name and
 // kind, and for goods and representatives what the lists showed with it.
 
+#include "ObjKind.h"
+
 #include <QString>
 #include <QVariant>
 
 namespace qrt::client {
 
-// Kinds of the system's objects as the pickers number them.
-enum SysObjKind : int {
-    ObjNone = 0,
-    ObjAccount = 2,
-    ObjWarehouse = 3,
-    ObjManufact = 4,
-    ObjContrAgent = 5,
-    ObjReprInCA = 7, // a representative chosen in the counterparty navigator
-    ObjGoods = 8,
-    ObjRepr = 9, // a representative chosen in the representatives list
-};
-
-// The bit of a kind in a set of kinds.
-constexpr quint16 ObjKindBit(int kind)
-{
-    return quint16(1u << kind);
-}
+// The picker kinds as the records and the pickers' kind sets carry them.
+inline constexpr int ObjNone = int(ObjKind::None);
+inline constexpr int ObjAccount = int(ObjKind::Account);
+inline constexpr int ObjWarehouse = int(ObjKind::Warehouse);
+inline constexpr int ObjManufact = int(ObjKind::Manufact);
+inline constexpr int ObjContrAgent = int(ObjKind::ContrAgent);
+inline constexpr int ObjReprInCA = int(ObjKind::ReprInCA);
+inline constexpr int ObjGoods = int(ObjKind::Goods);
+inline constexpr int ObjRepr = int(ObjKind::Repr);
 
 struct TSelectedObj {
     QVariant id_business;

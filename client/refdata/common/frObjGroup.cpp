@@ -1,6 +1,7 @@
 #include "frObjGroup.h"
 
 #include "DataGrid.h"
+#include "Rights.h"
 #include "uDM.h"
 #include "uInputQuery_Grp.h"
 
@@ -83,7 +84,7 @@ void TfObjGroup::updateActions()
 
 void TfObjGroup::newGroup()
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     QString name;
     bool showInRoot = false;
     if (!askGroupName(name, showInRoot))
@@ -95,7 +96,7 @@ void TfObjGroup::newGroup()
 
 void TfObjGroup::editGroup()
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     const TNodeObj node = *selectedNode();
     QString name = node.name;
     bool showInRoot = node.showInRoot;
@@ -113,7 +114,7 @@ void TfObjGroup::deleteGroup()
 
 void TfObjGroup::dropRow(const TNodeObj& node)
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     if (SetObjGroup(m_kind, listGrid()->dataSet()->value(m_idField), node.id))
         refreshTree();
 }

@@ -1,14 +1,15 @@
 #include "frCntrAgentList.h"
 
-#include "ClientRegistry.h"
 #include "DataGrid.h"
 #include "GridExport.h"
 #include "GridFilter.h"
 #include "GroupTree.h"
 #include "ReportLink.h"
+#include "Rights.h"
 #include "SharedRecords.h"
 #include "uCAGroupSelect.h"
 #include "uCntrAgentProp.h"
+#include "uComment.h"
 #include "uDM.h"
 
 #include <QAction>
@@ -18,31 +19,6 @@
 #include <QVBoxLayout>
 
 namespace qrt::client {
-
-void SetupCommentGrid(DataGrid* grid)
-{
-    GridColumn number = ListColumn(QString(), QStringLiteral("№№"), 32);
-    number.text = [](const RecordRef&, int row) { return QString::number(row + 1); };
-    grid->setColumns({number, ListColumn(QStringLiteral("Comment"), QStringLiteral("Комментарий"), 342)});
-    grid->setReadOnly(true);
-    grid->setCellStyleHook([](const CellInfo& cell, CellStyle& style) {
-        if (cell.current || cell.marked)
-            return;
-        const qint64 type = cell.record.asInteger(u"CommentType");
-        if (type == -1)
-            style.foreground = Qt::red;
-        else if (type == 1)
-            style.foreground = Qt::darkGreen;
-    });
-    QTableView* view = grid->view();
-    view->setWordWrap(true);
-    const auto grow = [view] {
-        for (int r = 0; r < view->model()->rowCount(); ++r)
-            view->setRowHeight(
-                r, std::max(view->rowHeight(r), static_cast<QAbstractItemView*>(view)->sizeHintForRow(r)));
-    };
-    QObject::connect(grid->dataSet(), &ClientDataSet::dataSetChanged, view, grow);
-}
 
 TfCntrAgentList::TfCntrAgentList(QWidget* parent)
     : TListFrame(parent)
@@ -194,14 +170,14 @@ void TfCntrAgentList::editCA()
 
 void TfCntrAgentList::deleteCA()
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     deleteRows(QStringLiteral("CA_ContrAgentDel"), QStringLiteral("Удалить контрагента?"),
         QStringLiteral("Удалить %1 контрагентов?"));
 }
 
 void TfCntrAgentList::setGroup()
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     QVariant group = -1;
     QString name;
     if (!SelectCAGroup(m_business, group, name, true, true, true, true))

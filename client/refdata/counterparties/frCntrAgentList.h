@@ -14,11 +14,6 @@ namespace qrt::client {
 
 class DataGrid;
 
-// The comment grid of the counterparty and representative windows: "№№"
-// and "Комментарий", negative comments red, positive ones green, wrapped
-// rows grown to their text.
-void SetupCommentGrid(DataGrid* grid);
-
 class TfCntrAgentList : public TListFrame {
     Q_OBJECT
 

@@ -6,7 +6,6 @@
 #include "DialogService.h"
 #include "ListFrame.h"
 #include "frCAGroupSelect.h"
-#include "frCntrAgentList.h"
 #include "frReprList.h"
 #include "uCAContact.h"
 #include "uComment.h"

@@ -4,8 +4,9 @@
 #include "GridExport.h"
 #include "GridFilter.h"
 #include "GroupTree.h"
+#include "Rights.h"
+#include "WindowCatalogue.h"
 #include "uDM.h"
-#include "uReprProp.h"
 
 #include <QAction>
 
@@ -104,8 +105,7 @@ void TfReprList::rowChanged()
 void TfReprList::newRepr()
 {
     QVariant id = -1;
-    QVariant contrAgent = m_contrAgent;
-    if (EditRepr(id, contrAgent, QVariant())) {
+    if (Catalogue().editCard(ObjKind::Repr, id, QVariant(), m_contrAgent)) {
         dataSet()->close();
         openOn(id);
     }
@@ -114,14 +114,13 @@ void TfReprList::newRepr()
 void TfReprList::editRepr()
 {
     QVariant id = dataSet()->value(u"id_Repr");
-    QVariant contrAgent = m_contrAgent;
-    if (EditRepr(id, contrAgent, QVariant()))
+    if (Catalogue().editCard(ObjKind::Repr, id, QVariant(), m_contrAgent))
         refreshKeepPos();
 }
 
 void TfReprList::deleteRepr()
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     deleteRows(QStringLiteral("CA_ReprDel"), QStringLiteral("Удалить представителя?"),
         QStringLiteral("Удалить %1 представителей?"));
 }

@@ -4,8 +4,8 @@
 #include "ChangeLog.h"
 #include "DialogService.h"
 #include "SelectedObj.h"
+#include "WindowCatalogue.h"
 #include "frCntrAgentProp.h"
-#include "uCASelector.h"
 #include "uDM.h"
 
 #include <QApplication>
@@ -196,16 +196,15 @@ QStringList TfReprProp::insertTexts() const
 
 void TfReprProp::chooseContrAgent()
 {
-    TSelectedObj sel;
-    sel.ObjID = record()->value(u"id_ContrAgent");
-    sel.ObjType = ObjContrAgent;
-    if (!SelectContrAgent(this, sel, QVariant(), m_business, -1))
+    QVariant id = record()->value(u"id_ContrAgent");
+    QString name;
+    if (!Catalogue().pick(ObjKind::ContrAgent, this, m_business, id, name))
         return;
     editRecord();
-    record()->setValue(u"id_ContrAgent", sel.ObjID);
-    record()->setValue(u"CAName", sel.ObjName);
+    record()->setValue(u"id_ContrAgent", id);
+    record()->setValue(u"CAName", name);
     record()->post();
-    edCAName->setText(sel.ObjName);
+    edCAName->setText(name);
 }
 
 void TfReprProp::setJur(bool jur)

@@ -1,6 +1,7 @@
 #include "uCntrAgentProp.h"
 
 #include "RegistrySettings.h"
+#include "Rights.h"
 #include "WindowHost.h"
 #include "frCAGroupSelect.h"
 #include "frCntrAgentProp.h"
@@ -34,7 +35,7 @@ void TCntrAgentProp::Load(int id)
 
 bool EditContrAgent(int& id, int& business, bool isOwn, const QVariant& group)
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : WindowHost::mainWindow();
     TCntrAgentProp dlg(owner);
     dlg.Load(id);

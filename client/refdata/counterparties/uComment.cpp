@@ -1,6 +1,8 @@
 #include "uComment.h"
 
+#include "DataGrid.h"
 #include "DialogService.h"
+#include "ListFrame.h"
 #include "WindowHost.h"
 
 #include <QDialogButtonBox>
@@ -8,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace qrt::client {
@@ -82,6 +85,31 @@ bool EditComment(int& type, QString& text, int maxLength)
     type = dlg.commentType();
     text = dlg.commentText();
     return true;
+}
+
+void SetupCommentGrid(DataGrid* grid)
+{
+    GridColumn number = ListColumn(QString(), QStringLiteral("№№"), 32);
+    number.text = [](const RecordRef&, int row) { return QString::number(row + 1); };
+    grid->setColumns({number, ListColumn(QStringLiteral("Comment"), QStringLiteral("Комментарий"), 342)});
+    grid->setReadOnly(true);
+    grid->setCellStyleHook([](const CellInfo& cell, CellStyle& style) {
+        if (cell.current || cell.marked)
+            return;
+        const qint64 type = cell.record.asInteger(u"CommentType");
+        if (type == -1)
+            style.foreground = Qt::red;
+        else if (type == 1)
+            style.foreground = Qt::darkGreen;
+    });
+    QTableView* view = grid->view();
+    view->setWordWrap(true);
+    const auto grow = [view] {
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            view->setRowHeight(
+                r, std::max(view->rowHeight(r), static_cast<QAbstractItemView*>(view)->sizeHintForRow(r)));
+    };
+    QObject::connect(grid->dataSet(), &ClientDataSet::dataSetChanged, view, grow);
 }
 
 } // namespace qrt::client

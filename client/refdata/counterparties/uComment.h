@@ -1,7 +1,8 @@
 #pragma once
 
 // The dialog "Комментарий": the type (undetermined, positive, negative) and
-// the text of one comment, and EditComment.
+// the text of one comment, EditComment, and the comment grid of the
+// counterparty and representative windows.
 
 #include <QDialog>
 
@@ -9,6 +10,8 @@ class QPlainTextEdit;
 class QRadioButton;
 
 namespace qrt::client {
+
+class DataGrid;
 
 class TComment : public QDialog {
     Q_OBJECT
@@ -32,5 +35,10 @@ private:
 
 // True on OK with the type and the text; maxLength limits the text.
 bool EditComment(int& type, QString& text, int maxLength);
+
+// The comment grid of the counterparty and representative windows: "№№"
+// and "Комментарий", negative comments red, positive ones green, wrapped
+// rows grown to their text.
+void SetupCommentGrid(DataGrid* grid);
 
 } // namespace qrt::client

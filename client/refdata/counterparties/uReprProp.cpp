@@ -1,6 +1,7 @@
 #include "uReprProp.h"
 
 #include "RegistrySettings.h"
+#include "Rights.h"
 #include "WindowHost.h"
 #include "frReprProp.h"
 #include "uDM.h"
@@ -34,7 +35,7 @@ void TReprProp::Load(const QVariant& id)
 
 bool EditRepr(QVariant& id, QVariant& contrAgent, const QVariant& business)
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : WindowHost::mainWindow();
     TReprProp dlg(owner);
     dlg.Load(id);

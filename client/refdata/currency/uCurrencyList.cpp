@@ -1,6 +1,7 @@
 #include "uCurrencyList.h"
 
 #include "ListWindow.h"
+#include "Rights.h"
 #include "frCurrencyList.h"
 #include "uDM.h"
 
@@ -8,7 +9,7 @@ namespace qrt::client {
 
 void ShowCurrencyList(const QVariant& currencyId, const QVariant& fastAccess, const QVariant& avForPay)
 {
-    DM().CheckRight(9);
+    DM().CheckRight(Right::Currencies);
     const QString name = QStringLiteral("TCurrencyList");
     if (TListWindow::bringForward(name))
         return;

@@ -1,6 +1,5 @@
 #include "frWare.h"
 
-#include "ClientRegistry.h"
 #include "DataGrid.h"
 #include "DataSetHelpers.h"
 #include "DialogService.h"
@@ -8,7 +7,9 @@
 #include "GridLayout.h"
 #include "ListFrame.h"
 #include "RegistrySettings.h"
+#include "Rights.h"
 #include "SharedRecords.h"
+#include "WindowCatalogue.h"
 #include "frTreeChItem.h"
 #include "frWareCtgTree.h"
 #include "frWareFinder.h"
@@ -152,17 +153,17 @@ void TfWare::buildActions()
     connect(aRefreshe, &QAction::triggered, this,
         guarded([this] { InitWare(QVariant(), m_business, m_hostFlag1, m_hostFlag2, m_disabled); }));
     connect(aReVal, &QAction::triggered, this, guarded([this] {
-        Hooks().showReValWizard(window(), QVariant(), GetGoodsID());
+        Catalogue().services.showReValWizard(window(), QVariant(), GetGoodsID());
         LoadStock();
     }));
     connect(aReValWH, &QAction::triggered, this, guarded([this] {
         const QVariant warehouse = cdsPriceList_G.value(u"ID_Warehouse");
-        Hooks().showReValWizard(window(), warehouse, GetGoodsID());
+        Catalogue().services.showReValWizard(window(), warehouse, GetGoodsID());
         LoadStock();
         cdsPriceList_G.locate(QStringLiteral("ID_Warehouse"), warehouse);
     }));
     connect(aRepRez, &QAction::triggered, this,
-        guarded([this] { Hooks().showRepRez(GetGoodsID(), cdsPriceList_G.value(u"ID_Warehouse")); }));
+        guarded([this] { Catalogue().services.showRepRez(GetGoodsID(), cdsPriceList_G.value(u"ID_Warehouse")); }));
     aNewWare->setEnabled(false);
     aNewWareMM->setEnabled(false);
     updateGoodsActions();
@@ -448,16 +449,16 @@ void TfWare::updateGoodsActions()
     const bool rows = cdsGoods.isActive() && !cdsGoods.isEmpty();
     aDelWare->setEnabled(rows && !cdsGoods.asBoolean(u"Disabled"));
     aPropWare->setEnabled(rows);
-    aReVal->setEnabled(rows && bool(Hooks().showReValWizard));
+    aReVal->setEnabled(rows && bool(Catalogue().services.showReValWizard));
     aGreedToExcel->setEnabled(rows);
 }
 
 void TfWare::updateStockActions()
 {
     const bool rows = cdsPriceList_G.isActive() && !cdsPriceList_G.isEmpty();
-    aReValWH->setEnabled(rows && bool(Hooks().showReValWizard));
-    aMov->setEnabled(rows && bool(Hooks().showMovWH));
-    aRepRez->setEnabled(rows && cdsPriceList_G.asFloat(u"TotalAmountRez") > 0 && bool(Hooks().showRepRez));
+    aReValWH->setEnabled(rows && bool(Catalogue().services.showReValWizard));
+    aMov->setEnabled(rows && bool(Catalogue().services.showMovWH));
+    aRepRez->setEnabled(rows && cdsPriceList_G.asFloat(u"TotalAmountRez") > 0 && bool(Catalogue().services.showRepRez));
 }
 
 void TfWare::LoadStock()
@@ -560,7 +561,7 @@ void TfWare::aPropWareExecute()
 
 void TfWare::aDelWareExecute()
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     const QVariant id = GetGoodsID();
     if (isNullish(id))
         return;
@@ -613,7 +614,7 @@ void TfWare::aMovExecute()
     params.DateFrom = QDate::currentDate();
     params.DateTo = QDate::currentDate();
     params.id_Goods = GetGoodsID();
-    Hooks().showMovWH(params, 1);
+    Catalogue().services.showMovWH(params, 1);
 }
 
 } // namespace qrt::client

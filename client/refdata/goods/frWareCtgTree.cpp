@@ -2,8 +2,9 @@
 
 #include "ActionGuard.h"
 #include "DialogService.h"
+#include "Rights.h"
+#include "WindowCatalogue.h"
 #include "uDM.h"
-#include "uWareCtgProp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -487,7 +488,7 @@ void TfWareCtgTree::TreeView1Change(QTreeWidgetItem* node)
 void TfWareCtgTree::aNewExecute()
 {
     QVariant id = -1;
-    if (EditWareCtg(id, GetNodeBsnID().toInt(), QVariant()))
+    if (Catalogue().editCard(ObjKind::GoodsCategory, id, GetNodeBsnID().toInt()))
         RefreshNode(id, nullptr, false);
 }
 
@@ -495,7 +496,7 @@ void TfWareCtgTree::aNewChildExecute()
 {
     QVariant id = -1;
     QTreeWidgetItem* node = TreeView1->currentItem();
-    if (EditWareCtg(id, GetNodeBsnID().toInt(), GetCtgID()))
+    if (Catalogue().editCard(ObjKind::GoodsCategory, id, GetNodeBsnID().toInt(), GetCtgID()))
         RefreshNode(id, node, true);
 }
 
@@ -503,13 +504,13 @@ void TfWareCtgTree::aPropExecute()
 {
     QVariant id = GetCtgID();
     QTreeWidgetItem* node = TreeView1->currentItem();
-    if (EditWareCtg(id, GetNodeBsnID().toInt(), QVariant()))
+    if (Catalogue().editCard(ObjKind::GoodsCategory, id, GetNodeBsnID().toInt()))
         RefreshNode(id, node ? node->parent() : nullptr, false);
 }
 
 void TfWareCtgTree::aDelExecute()
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     const QVariant id = GetCtgID();
     ClientDataSet goods;
     goods.setSource(&DM().caSource());

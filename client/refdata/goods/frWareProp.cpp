@@ -3,8 +3,8 @@
 #include "ChangeLog.h"
 #include "DialogService.h"
 #include "uDM.h"
+#include "uMeasureSelector.h"
 #include "uWareCtgSelector.h"
-#include "uWareProp.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

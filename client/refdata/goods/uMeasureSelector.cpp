@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ListFrame.h"
+#include "WindowHost.h"
 #include "uDM.h"
 
 #include <QDialogButtonBox>
@@ -73,6 +74,17 @@ int TMeasureSelector::run()
 void TMeasureSelector::setExecHook(std::function<int(TMeasureSelector&)> hook)
 {
     g_execHook = std::move(hook);
+}
+
+bool SelectMeasure(int business, QVariant& measureId, QString& measureName)
+{
+    TMeasureSelector picker(WindowHost::mainWindow());
+    picker.OpenMeasureList(measureId, business);
+    if (picker.run() != QDialog::Accepted || picker.GetSelMeasureID() == -1)
+        return false;
+    measureId = picker.GetSelMeasureID();
+    measureName = picker.GetSelMeasureName();
+    return true;
 }
 
 } // namespace qrt::client

@@ -1,7 +1,8 @@
 #pragma once
 
 // The measure picker "Выбор единицы измерения": the units of measure of a
-// business, positioned on a given one.
+// business, positioned on a given one; and SelectMeasure, which the goods
+// card and the bulk creation call.
 
 #include "ClientDataSet.h"
 
@@ -39,5 +40,9 @@ private:
     DataGrid* m_grid = nullptr;
     QPushButton* m_ok = nullptr;
 };
+
+// The measure picker of the business standing on the measure; true after OK
+// with the chosen measure's id and name.
+bool SelectMeasure(int business, QVariant& measureId, QString& measureName);
 
 } // namespace qrt::client

@@ -1,5 +1,6 @@
 #include "uWareCtgProp.h"
 
+#include "Rights.h"
 #include "WindowHost.h"
 #include "frWareCtgProp.h"
 #include "uDM.h"
@@ -26,7 +27,7 @@ void TWareCtgProp::Load(const QVariant& ctgId, int business, const QVariant& par
 
 bool EditWareCtg(QVariant& ctgId, int business, const QVariant& parent)
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     TWareCtgProp dlg(WindowHost::mainWindow());
     dlg.Load(ctgId, business, parent);
     if (!dlg.run())

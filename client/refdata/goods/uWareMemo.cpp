@@ -3,10 +3,11 @@
 #include "AppErrorLog.h"
 #include "DialogService.h"
 #include "PrgForm.h"
+#include "Rights.h"
 #include "ServerTrans.h"
 #include "WindowHost.h"
 #include "uDM.h"
-#include "uWareProp.h"
+#include "uMeasureSelector.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -160,7 +161,7 @@ void TWareMemo::setExecHook(std::function<int(TWareMemo&)> hook)
 
 bool BulkCreateWares(int business, int category, int& firstId)
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     TWareMemo dlg(business, category, WindowHost::mainWindow());
     if (dlg.run() != QDialog::Accepted)
         return false;

@@ -1,9 +1,9 @@
 #include "uWareProp.h"
 
+#include "Rights.h"
 #include "WindowHost.h"
 #include "frWareProp.h"
 #include "uDM.h"
-#include "uMeasureSelector.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -35,23 +35,12 @@ void TWareProp::Load(const QVariant& ctgId, const QVariant& goodsId, int busines
 
 bool EditWare(const QVariant& ctgId, QVariant& goodsId, int business)
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     TWareProp dlg(WindowHost::mainWindow());
     dlg.Load(ctgId, goodsId, business);
     if (!dlg.run())
         return false;
     goodsId = dlg.fWareProp()->recordId();
-    return true;
-}
-
-bool SelectMeasure(int business, QVariant& measureId, QString& measureName)
-{
-    TMeasureSelector picker(WindowHost::mainWindow());
-    picker.OpenMeasureList(measureId, business);
-    if (picker.run() != QDialog::Accepted || picker.GetSelMeasureID() == -1)
-        return false;
-    measureId = picker.GetSelMeasureID();
-    measureName = picker.GetSelMeasureName();
     return true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-// The goods card dialog with its button "Код", EditWare, and the measure
-// picker SelectMeasure of the goods card and the bulk creation.
+// The goods card dialog with its button "Код", and EditWare.
 
 #include "CardFrame.h"
 
@@ -30,9 +29,5 @@ private:
 // Demands right 10, shows the card modally; true after a saved OK, with the
 // item's id in goodsId.
 bool EditWare(const QVariant& ctgId, QVariant& goodsId, int business);
-
-// The measure picker of the business standing on the measure; true after OK
-// with the chosen measure's id and name.
-bool SelectMeasure(int business, QVariant& measureId, QString& measureName);
 
 } // namespace qrt::client

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "GroupMembers.h"
 #include "ReportLink.h"
+#include "Rights.h"
 #include "SharedRecords.h"
 #include "uDM.h"
 #include "uInputQuery_AccGrp.h"
@@ -90,7 +91,7 @@ void TfAccGroup::updateActions()
 
 void TfAccGroup::newGroup(bool child)
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     const int business = GetSelectedBusinessID();
     QVariant parent = child ? selectedNode()->id : QVariant(-1);
     QString name;
@@ -104,7 +105,7 @@ void TfAccGroup::newGroup(bool child)
 
 void TfAccGroup::editGroup()
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     const TNodeObj node = *selectedNode();
     const TNodeObj* parentNode = nodeOf(tree()->currentItem()->parent());
     QVariant parent = parentNode ? parentNode->id : QVariant();
@@ -125,7 +126,7 @@ void TfAccGroup::deleteGroup()
 
 void TfAccGroup::dropRow(const TNodeObj& node)
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     if (SetObjGroup(GroupObj::Account, listGrid()->dataSet()->value(u"id_Acc"), node.id))
         refreshTree();
 }

@@ -2,6 +2,7 @@
 
 #include "DetailCards.h"
 #include "GroupMembers.h"
+#include "Rights.h"
 #include "uDM.h"
 #include "uUnGroupSelect.h"
 
@@ -123,7 +124,7 @@ void TAccDetailsForm::pickGroup()
 {
     QVariant group = IsRealGroup(m_group) ? m_group : QVariant(-1);
     QString name;
-    if (!SelectObjGroup(TUnGroupSelect::AccountGroups, m_business, group, name, 0, 1, -1))
+    if (!SelectObjGroup(ObjKind::AccountGroup, m_business, group, name, 0, 1, -1))
         return;
     m_group = IsRealGroup(group) ? group : QVariant();
     edGroup->setText(IsRealGroup(group) ? name : QString());
@@ -173,7 +174,7 @@ QVariant TAccDetailsForm::writeToServer()
 
 bool EditAccDetails(QVariant& id, bool readOnly, int business, int group)
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     auto* card = new TAccDetailsForm;
     try {
         card->LoadDetail(id, business, group);

@@ -16,7 +16,7 @@ namespace {
 
 ObjListKind accountKind()
 {
-    return {QStringLiteral("dsGetAccs"), QStringLiteral("id_Acc"), GroupObj::Account, 10,
+    return {QStringLiteral("dsGetAccs"), QStringLiteral("id_Acc"), GroupObj::Account, ObjKind::AccountGroup,
         QStringLiteral("UNSel_AccBsn"), QStringLiteral("Acc_Del"), QStringLiteral("Удалить счет?"),
         QStringLiteral("Удалить %1 счетов?"), QStringLiteral("Всего счетов: "), QStringLiteral("Счет:"),
         QStringLiteral("Экспорт в Excel"), QStringLiteral("Счета")};

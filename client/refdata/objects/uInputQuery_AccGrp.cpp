@@ -53,7 +53,7 @@ void TAccGrp::pickParent()
 {
     QVariant group = m_parent.isNull() ? QVariant(-1) : m_parent;
     QString name;
-    if (!SelectObjGroup(TUnGroupSelect::AccountGroups, m_business, group, name, 0, 1, m_excluded))
+    if (!SelectObjGroup(ObjKind::AccountGroup, m_business, group, name, 0, 1, m_excluded))
         return;
     m_parent = group;
     edParent->setText(name);

@@ -9,7 +9,7 @@ namespace {
 
 ObjListKind manufactKind()
 {
-    return {QStringLiteral("dsManufacts"), QStringLiteral("id_Manufact"), GroupObj::Manufact, 12,
+    return {QStringLiteral("dsManufacts"), QStringLiteral("id_Manufact"), GroupObj::Manufact, ObjKind::ManufactGroup,
         QStringLiteral("UNSel_ManufBsn"), QStringLiteral("MN_Del"), QStringLiteral("Удалить производство?"),
         QStringLiteral("Удалить %1 производств?"), QStringLiteral("Всего производств: "),
         QStringLiteral("Наименование:"), QStringLiteral("Экспортировать в Excel"), QStringLiteral("Производства")};

@@ -1,6 +1,7 @@
 #include "uObjDetail.h"
 
 #include "DetailCards.h"
+#include "Rights.h"
 #include "uDM.h"
 
 #include <QCheckBox>
@@ -147,7 +148,7 @@ namespace {
 
 bool editObjDetails(const ObjDetailKind& kind, QVariant& id, bool readOnly, int business, int group)
 {
-    DM().CheckRight(10);
+    DM().CheckRight(Right::RefData);
     auto* card = new TObjDetailFrame(kind);
     try {
         card->LoadDetail(id, business, group);

@@ -13,7 +13,7 @@ namespace {
 
 ObjListKind warehouseKind()
 {
-    return {QStringLiteral("dsGetWH"), QStringLiteral("id_Warehouse"), GroupObj::Warehouse, 11,
+    return {QStringLiteral("dsGetWH"), QStringLiteral("id_Warehouse"), GroupObj::Warehouse, ObjKind::WarehouseGroup,
         QStringLiteral("UNSel_WHBsn"), QStringLiteral("WH_Del"), QStringLiteral("Удалить склад?"),
         QStringLiteral("Удалить %1 складов?"), QStringLiteral("Всего складов: "), QStringLiteral("Наименование:"),
         QStringLiteral("Экспорт в Excel"), QStringLiteral("Склады")};

@@ -8,6 +8,7 @@
 #include "InputDialogs.h"
 #include "QrtValue.h"
 #include "RegistrySettings.h"
+#include "Rights.h"
 #include "WindowHost.h"
 #include "uDM.h"
 #include "uHtmlTableGrid.h"
@@ -349,7 +350,7 @@ bool TCurRateUpdater::SaveRates()
 
 void ShowRateUpdater()
 {
-    DM().CheckRight(9);
+    DM().CheckRight(Right::Currencies);
     TCurRateUpdater window(WindowHost::mainWindow());
     if (ExecModal(window) == QDialog::Accepted)
         DialogService::information(

@@ -1,6 +1,7 @@
 #include "uURLList.h"
 
 #include "ListWindow.h"
+#include "Rights.h"
 #include "frURLList.h"
 #include "uDM.h"
 
@@ -8,7 +9,7 @@ namespace qrt::client {
 
 void ShowURLList()
 {
-    DM().CheckRight(9);
+    DM().CheckRight(Right::Currencies);
     const QString name = QStringLiteral("TURLList");
     if (TListWindow::bringForward(name))
         return;

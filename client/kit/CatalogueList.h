@@ -2,7 +2,7 @@
 
 // A list of one kind of object as the catalogue and the object picker host
 // it. The subsystem that owns the list frame registers a factory for its kind
-// with ClientRegistry; the catalogue creates the list on first need.
+// with the window catalogue; the catalogue creates the list on first need.
 
 #include <QList>
 #include <QString>

@@ -1,0 +1,126 @@
+#pragma once
+
+// The window catalogue: how a window reaches a window of another family or
+// of a later subsystem. Each subsystem's set-up function registers its
+// windows here (the openers of the main window's actions, the card, picker,
+// group tree and catalogue list of an object kind, and the services it
+// offers); a window opens another through it, never by including it.
+
+#include "CatalogueList.h"
+#include "ObjKind.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+namespace qrt::client {
+
+struct TParamBlnc;
+class TGroupTreeFrame;
+
+// The card of an object (id -1: a new one in the business and the group or
+// parent category; Null: the card's default): true after a save, with the
+// saved id in id.
+using CardOpener = std::function<bool(QVariant& id, const QVariant& business, const QVariant& group)>;
+// The picker of an object kind on a business, standing on id: true on OK
+// with the chosen id and name.
+using ObjectPicker = std::function<bool(QWidget* owner, const QVariant& business, QVariant& id, QString& name)>;
+
+// The group tree of a kind as the group picker hosts it: made under a
+// parent, then loaded (group to stand on, business, read-only, tool bar,
+// "Полный список", "Без группы", and the account tree's excluded group).
+struct GroupTreeKind {
+    std::function<TGroupTreeFrame*(QWidget* parent)> make;
+    std::function<void(TGroupTreeFrame* tree, const QVariant& group, const QVariant& business, bool readOnly,
+        bool toolBarVisible, bool showFullList, bool showNoGroup, int extra)>
+        load;
+};
+
+// Services of later subsystems; empty until one registers them, and the
+// windows that use them check first.
+struct CatalogueServices {
+    // The accrual generation window (automatic operations).
+    std::function<void(QWidget* owner, int ruleId, int business)> runAccrual;
+    // The operations archive: its business (-1 when closed), its window, and
+    // the refresh of one operation after another window changed it.
+    std::function<int()> arcBsnId;
+    std::function<QWidget*()> arcHandle;
+    std::function<void(int operId)> refreshArcOper;
+    // The currency card: true after a save, with the saved id in currencyId.
+    std::function<bool(QVariant& currencyId, const QVariant& business)> editCurrency;
+    // The business card (-1: a new business): true after a save, with the saved id.
+    std::function<bool(QVariant& business)> editBusiness;
+    // A report of the balances subsystem by its opener's name ("ShowMovWH",
+    // "ShowAccCard_v2" ...) with its filter and mode.
+    std::function<void(const QString& report, const TParamBlnc& filter, int mode)> showReport;
+    // The revaluation wizard, the reservation details and the warehouse
+    // movement report the goods list opens; its actions wait for them.
+    std::function<void(QWidget* owner, const QVariant& warehouse, const QVariant& goods)> showReValWizard;
+    std::function<void(const QVariant& goods, const QVariant& warehouse)> showRepRez;
+    std::function<void(const TParamBlnc& params, int mode)> showMovWH;
+};
+
+struct ActionOpener {
+    QString actionName;
+    std::function<void()> open;
+};
+
+class WindowCatalogue {
+public:
+    static WindowCatalogue& instance();
+
+    // The window an action of the main window opens; wired when the main
+    // window is created (enabled, run inside the action guard).
+    void addOpener(const QString& actionName, std::function<void()> open);
+    const QList<ActionOpener>& openers() const { return m_openers; }
+
+    void addCard(ObjKind kind, CardOpener open);
+    bool hasCard(ObjKind kind) const { return m_cards.contains(kind); }
+    // Opens the card of the kind; "Карточка объектов этого вида недоступна" when none is registered.
+    bool editCard(
+        ObjKind kind, QVariant& id, const QVariant& business = QVariant(), const QVariant& group = QVariant()) const;
+
+    void addPicker(ObjKind kind, ObjectPicker pick);
+    bool hasPicker(ObjKind kind) const { return m_pickers.contains(kind); }
+    // Runs the picker of the kind; "Выбор объектов этого вида недоступен" when none is registered.
+    bool pick(ObjKind kind, QWidget* owner, const QVariant& business, QVariant& id, QString& name) const;
+
+    // The group tree of a group kind for the group picker; nullptr when none.
+    void addGroupTree(ObjKind kind, GroupTreeKind tree);
+    const GroupTreeKind* groupTree(ObjKind kind) const;
+
+    // The list the catalogue shows for a kind; an empty factory when none is registered.
+    void addCatalogueList(ObjKind kind, CatalogueListFactory factory);
+    CatalogueListFactory catalogueList(ObjKind kind) const { return m_catalogueLists.value(kind); }
+
+    CatalogueServices services;
+
+    // The operations archive's business, -1 while it is closed; its window, nullptr then.
+    int archiveBusiness() const;
+    QWidget* archiveWindow() const;
+    // The accrual generation of the automatic operations, when the business
+    // is above 0 and the user holds the accrual right in it.
+    void runAccrual(QWidget* owner, int ruleId, int business) const;
+
+    // Forgets everything (tests).
+    void clear();
+
+private:
+    QList<ActionOpener> m_openers;
+    QHash<ObjKind, CardOpener> m_cards;
+    QHash<ObjKind, ObjectPicker> m_pickers;
+    QHash<ObjKind, GroupTreeKind> m_groupTrees;
+    QHash<ObjKind, CatalogueListFactory> m_catalogueLists;
+};
+
+inline WindowCatalogue& Catalogue()
+{
+    return WindowCatalogue::instance();
+}
+
+} // namespace qrt::client
