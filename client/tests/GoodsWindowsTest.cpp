@@ -67,6 +67,7 @@ protected:
     {
         if (!startClient())
             return false;
+        SetupRefData(Catalogue()); // the windows reach each other through the catalogue
         recordErrors();
         td = number("SELECT id_business FROM business WHERE name = 'Торговый дом'");
         return true;
@@ -498,7 +499,6 @@ TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
 {
     if (!start())
         return;
-    SetupRefData(Catalogue());
     TDM dm;
     login(dm, "admin", QString::fromUtf8(kAdminPassword));
     if (HasFatalFailure())

@@ -57,6 +57,7 @@ protected:
     {
         if (!startClient())
             return false;
+        SetupRefData(Catalogue()); // the windows reach each other through the catalogue
         this->login(dm, QString::fromLatin1(login), password);
         return !HasFatalFailure();
     }
@@ -386,7 +387,6 @@ TEST_F(ObjLists, RightsAndTheCatalogueLists)
     TDM admin;
     if (!start(admin))
         return;
-    SetupRefData(Catalogue());
     {
         TMainForm form(admin);
         ASSERT_TRUE(form.action("aCat")->isEnabled());
