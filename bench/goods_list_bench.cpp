@@ -280,7 +280,7 @@ int main(int argc, char** argv)
     int status = 0;
     {
         bench::QortServerThread qort(db);
-        bench::ServerThread filter(serveFilterStandIn);
+        test::ServerThread filter(serveFilterStandIn);
         if (qort.port() == 0 || filter.port() == 0) {
             std::fprintf(stderr, "goods_list_bench: %s\n", qPrintable(qort.error()));
             status = 1;
