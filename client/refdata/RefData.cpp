@@ -2,19 +2,20 @@
 
 #include "CatalogueLists.h"
 #include "ClientRegistry.h"
+#include "ListWindow.h"
 #include "SelectedObj.h"
+#include "frCurrencyList.h"
 #include "frEForm.h"
+#include "frExtData.h"
 #include "frNewObj.h"
 #include "frObjList.h"
+#include "frURLList.h"
 #include "uAccDetails.h"
 #include "uCurProp.h"
 #include "uCurRateUpdater.h"
-#include "uCurrencyList.h"
 #include "uEForm.h"
-#include "uExtData.h"
 #include "uNewObj.h"
 #include "uObjDetail.h"
-#include "uURLList.h"
 #include "uUnGroupSelect.h"
 #include "uWareCtgProp.h"
 #include "uWareCtgSelector.h"
@@ -57,12 +58,25 @@ void RegisterCardsAndPickers()
 
 void SetupRefData(ClientRegistry& registry)
 {
-    registry.addOpener(QStringLiteral("aShowCurrencyList"), [] { ShowCurrencyList(); });
-    registry.addOpener(QStringLiteral("aShowURLList"), [] { ShowURLList(); });
+    registry.addOpener(QStringLiteral("aShowCurrencyList"), [] {
+        ShowListWindow<TfCurrencyList>(QStringLiteral("TCurrencyList"), QStringLiteral("Валюты"), 9,
+            [](TfCurrencyList* f) { f->LoadCurrencyList(QVariant(), QVariant(), QVariant(), true, -1); });
+    });
+    registry.addOpener(QStringLiteral("aShowURLList"), [] {
+        ShowListWindow<TfURLList>(QStringLiteral("TURLList"), QStringLiteral("Сайты обновления курсов валют"), 9,
+            [](TfURLList* f) { f->LoadURLList(); });
+    });
     registry.addOpener(QStringLiteral("aShowRateUpdater"), [] { ShowRateUpdater(); });
     registry.hooks.editCurrency = EditCurrency;
     registry.addOpener(QStringLiteral("aShowNewObj"), [] { ShowNewObj(); });
-    registry.addOpener(QStringLiteral("aShowExtData"), [] { ShowExtData(); });
+    registry.addOpener(QStringLiteral("aShowExtData"), [] {
+        // Opens on the business used last.
+        ShowListWindow<TfExtData>(
+            QStringLiteral("TExtData"), QStringLiteral("Дополнительные параметры"), 10, [](TfExtData* f) {
+                f->chooseRememberedBusiness();
+                f->LoadParams(f->selectedBusiness() > 0 ? QVariant(f->selectedBusiness()) : QVariant());
+            });
+    });
     registry.addOpener(QStringLiteral("aCat"), [] { ShowEForm(TSelectedObj(), TfEForm::kAllBusinesses); });
     RegisterCatalogueLists(registry);
     RegisterCardsAndPickers();

@@ -24,7 +24,6 @@
 #include "frCurrencyList.h"
 #include "frURLList.h"
 #include "uCurRateUpdater.h"
-#include "uCurrencyList.h"
 #include "uDM.h"
 #include "uHtmlTableGrid.h"
 #include "uLogIn.h"
@@ -365,7 +364,9 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
     login(dm, "manager", QStringLiteral("Пароль менеджера"));
     if (HasFatalFailure())
         return;
-    ActionGuard::run([] { ShowCurrencyList(); });
+    for (const ActionOpener& opener : ClientRegistry::instance().openers())
+        if (opener.actionName == "aShowCurrencyList")
+            ActionGuard::run(opener.open);
     EXPECT_EQ(TListWindow::bringForward("TCurrencyList"), nullptr);
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_TRUE(boxes.last().startsWith("Нет прав!!! | ")) << boxes.last().toStdString();
