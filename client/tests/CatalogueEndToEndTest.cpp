@@ -44,7 +44,7 @@ protected:
     {
         TNewObj::setExecHook(nullptr);
         TReLink::setExecHook(nullptr);
-        TUnivSelector::setExecHook(nullptr);
+        ExecHook<TUnivSelector>::hook = {};
         ClientServerTest::TearDown();
     }
 
@@ -85,7 +85,7 @@ TEST_F(Catalogue, OpensFromTheMainWindowAndTheGoodsPickerReturnsTheItem)
 
     TSelectedObj sel;
     bool shown = false;
-    TUnivSelector::setExecHook([&](TUnivSelector& picker) {
+    ExecHook<TUnivSelector>::hook = [&](TUnivSelector& picker) {
         shown = true;
         EXPECT_EQ(picker.lbPrompt->text(), "Выберите товар");
         EXPECT_FALSE(picker.frame()->aTreeToggle->isChecked()) << "one kind in one business: no tree";
@@ -97,10 +97,10 @@ TEST_F(Catalogue, OpensFromTheMainWindowAndTheGoodsPickerReturnsTheItem)
         }
         EXPECT_TRUE(ware->LocateGoods(sugar));
         picker.updateState();
-        EXPECT_TRUE(picker.btnOk->isEnabled());
+        EXPECT_TRUE(picker.okButton()->isEnabled());
         EXPECT_EQ(picker.lbStatus->text(), "Выбран товар Сахар-песок");
         return int(QDialog::Accepted);
-    });
+    };
     ASSERT_TRUE(SelectSysObjInBsn(nullptr, td, sel, 0, ObjKindBit(ObjGoods), 1, -1));
     EXPECT_TRUE(shown);
     EXPECT_EQ(sel.ObjType, ObjGoods);
@@ -157,13 +157,13 @@ TEST_F(Catalogue, ReviewRelinksThroughThePickerAndApproves)
         });
         frame->aEdit->trigger();
         EXPECT_EQ(ds->asString(u"Name"), "Склад с импорта 2") << "the saved card reloads the list on its row";
-        TUnivSelector::setExecHook([&](TUnivSelector& picker) {
+        ExecHook<TUnivSelector>::hook = [&](TUnivSelector& picker) {
             EXPECT_EQ(picker.frame()->currentKind(), ObjWarehouse);
             EXPECT_EQ(picker.frame()->currentName(), "Склад с импорта 2") << "stands on the old object";
             auto* list = qobject_cast<TGroupedObjList*>(picker.frame()->pages->currentWidget());
             EXPECT_TRUE(list && list->dataSet()->locate("id_WareHouse", kept));
             return int(QDialog::Accepted);
-        });
+        };
         TReLink::setExecHook([](TReLink& dialog) {
             dialog.BitBtn3->click();
             EXPECT_EQ(dialog.edNew->text(), "Транзитный склад");

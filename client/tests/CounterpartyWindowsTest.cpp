@@ -575,10 +575,10 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     // Moved into the new group with "Поместить в группу".
     answerModal<TCAGroupSelect>([newGroup](TCAGroupSelect& d) {
         d.fCAGroupList1->SelectGroup(-2);
-        EXPECT_FALSE(d.btnOk->isEnabled()) << "the full list is not a group";
+        EXPECT_FALSE(d.okButton()->isEnabled()) << "the full list is not a group";
         d.fCAGroupList1->SelectGroup(newGroup);
-        EXPECT_TRUE(d.btnOk->isEnabled());
-        d.btnOk->click();
+        EXPECT_TRUE(d.okButton()->isEnabled());
+        d.okButton()->click();
     });
     nav->fCntrAgentList1->aSetGrp->trigger();
     EXPECT_EQ(count("SELECT id_cagroup FROM contragent" + ofVector), newGroup) << boxes.join(" / ").toStdString();

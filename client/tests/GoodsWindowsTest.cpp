@@ -55,8 +55,8 @@ class GoodsWindows : public ClientServerTest {
 protected:
     void TearDown() override
     {
-        TWareCtgSelector::setExecHook({});
-        TMeasureSelector::setExecHook({});
+        ExecHook<TWareCtgSelector>::hook = {};
+        ExecHook<TMeasureSelector>::hook = {};
         TWareMemo::setExecHook({});
         ActionGuard::setErrorHandler({});
         ClientServerTest::TearDown();
@@ -173,16 +173,16 @@ TEST_F(GoodsWindows, CategoryTreeCardAndPicker)
     // Moving "вишня" below "Абрикосы" through the picker.
     ASSERT_TRUE(tree.SelectCategory(ctgId("вишня")));
     QStringList greyed;
-    TWareCtgSelector::setExecHook([&](TWareCtgSelector& picker) {
+    ExecHook<TWareCtgSelector>::hook = [&](TWareCtgSelector& picker) {
         QTreeWidget* t = picker.fWareCtgTree1->TreeView1;
         picker.fWareCtgTree1->SelectCategory(ctgId("Бакалея")); // reads the sub-categories too
         for (QTreeWidgetItem* node : t->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
             if (!picker.canChoose(TfWareCtgTree::nodeObject(node)))
                 greyed << node->text(0);
         picker.fWareCtgTree1->SelectCategory(ctgId("Абрикосы"));
-        EXPECT_TRUE(picker.btnOk->isEnabled());
+        EXPECT_TRUE(picker.okButton()->isEnabled());
         return int(QDialog::Accepted);
-    });
+    };
     onCard<TfWareCtgProp>([](TfWareCtgProp& card) { card.ChooseParent(); });
     tree.aProp->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" / ").toStdString();
@@ -230,11 +230,11 @@ TEST_F(GoodsWindows, CategoryTreeCardAndPicker)
     EXPECT_NE(apricots->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
 
     // The picker started on a category shows it selected with OK off; "Отцепить" gives Null.
-    TWareCtgSelector::setExecHook([&](TWareCtgSelector& picker) {
+    ExecHook<TWareCtgSelector>::hook = [&](TWareCtgSelector& picker) {
         EXPECT_EQ(picker.fWareCtgTree1->TreeView1->currentItem()->text(0), "Абрикосы");
-        EXPECT_FALSE(picker.btnOk->isEnabled());
-        return int(TWareCtgSelector::Detached);
-    });
+        EXPECT_FALSE(picker.okButton()->isEnabled());
+        return int(TWareCtgSelector::Cleared);
+    };
     QVariant picked = ctgId("Абрикосы");
     QString pickedName = "x";
     EXPECT_TRUE(SelectWareCtg(td, picked, pickedName, false, false, -1, false));
@@ -257,10 +257,10 @@ TEST_F(GoodsWindows, GoodsCardSaves)
         login(dm, "admin", QString::fromUtf8(kAdminPassword));
         if (HasFatalFailure())
             return;
-        TMeasureSelector::setExecHook([](TMeasureSelector& m) {
+        ExecHook<TMeasureSelector>::hook = [](TMeasureSelector& m) {
             m.dataSet()->locate(QStringLiteral("ShortName"), QStringLiteral("кг"));
             return int(QDialog::Accepted);
-        });
+        };
         struct Case {
             const char* what;
             QVariant id; // -1 new, else the name of an item to open
@@ -371,10 +371,10 @@ TEST_F(GoodsWindows, BulkCreationIsAllOrNothing)
     if (HasFatalFailure())
         return;
     const int grocery = ctgId("Бакалея");
-    TMeasureSelector::setExecHook([](TMeasureSelector& m) {
+    ExecHook<TMeasureSelector>::hook = [](TMeasureSelector& m) {
         m.dataSet()->locate(QStringLiteral("ShortName"), QStringLiteral("кг"));
         return int(QDialog::Accepted);
-    });
+    };
 
     TWareMemo memo(td, grocery);
     EXPECT_FALSE(memo.CreateWares());
@@ -582,10 +582,10 @@ TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
         card.edName->setText("Перец черный");
         card.ChooseMeasure();
     });
-    TMeasureSelector::setExecHook([](TMeasureSelector& m) {
+    ExecHook<TMeasureSelector>::hook = [](TMeasureSelector& m) {
         m.dataSet()->locate(QStringLiteral("ShortName"), QStringLiteral("кг"));
         return int(QDialog::Accepted);
-    });
+    };
     ware.aNewWare->trigger();
     ASSERT_EQ(ware.GetGoodsName(), "Перец черный") << errors.join(" / ").toStdString();
     boxes.clear();

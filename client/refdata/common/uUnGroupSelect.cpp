@@ -1,17 +1,12 @@
 #include "uUnGroupSelect.h"
 
-#include "ExecModal.h"
 #include "WindowHost.h"
 #include "frAccGroup.h"
 #include "frMNGroup.h"
 #include "frReprGroup.h"
 #include "frWHGroup.h"
 
-#include <QApplication>
-#include <QDialogButtonBox>
 #include <QHash>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace qrt::client {
 
@@ -64,18 +59,9 @@ void TUnGroupSelect::registerKind(int kind, FrameFactory make, FrameLoader load)
 }
 
 TUnGroupSelect::TUnGroupSelect(QWidget* owner)
-    : QDialog(owner)
+    : TPickerDialog(QStringLiteral("Выбор группы"), owner)
 {
-    setWindowTitle(QStringLiteral("Выбор группы"));
-    auto* layout = new QVBoxLayout(this);
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    m_ok->setDefault(true);
-    m_ok->setEnabled(false);
-    layout->addWidget(buttons);
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setChoosable(false);
 }
 
 void TUnGroupSelect::InitGroupSelect(int kind, const QVariant& group, const QVariant& business, bool readOnly,
@@ -87,7 +73,7 @@ void TUnGroupSelect::InitGroupSelect(int kind, const QVariant& group, const QVar
     m_kind = kind;
     m_frame = entry->make(this);
     m_frame->setChangeDelay(0);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_frame, 1);
+    setChooser(m_frame);
     connect(m_frame, &TGroupTreeFrame::selectionChanged, this, &TUnGroupSelect::updateOk);
     entry->load(m_frame, group, business, readOnly, toolBarVisible, showFullList, showNoGroup, extra);
     updateOk();
@@ -98,7 +84,7 @@ void TUnGroupSelect::InitGroupSelect(int kind, const QVariant& group, const QVar
 void TUnGroupSelect::updateOk()
 {
     const TNodeObj* node = m_frame ? m_frame->selectedNode() : nullptr;
-    m_ok->setEnabled(node && !node->blocked && node->id.toInt() != kFullListNode);
+    setChoosable(node && !node->blocked && node->id.toInt() != kFullListNode);
 }
 
 int TUnGroupSelect::GetGroupID() const

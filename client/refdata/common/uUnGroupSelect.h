@@ -4,18 +4,17 @@
 // warehouse, production or representative groups) of a business, with its
 // tool bar so a missing group can be made on the spot; and SelectObjGroup.
 
-#include <QDialog>
+#include "PickerDialog.h"
+
 #include <QVariant>
 
 #include <functional>
-
-class QPushButton;
 
 namespace qrt::client {
 
 class TGroupTreeFrame;
 
-class TUnGroupSelect : public QDialog {
+class TUnGroupSelect : public TPickerDialog {
     Q_OBJECT
 
 public:
@@ -38,16 +37,12 @@ public:
     QString GetGroupName() const;
 
     TGroupTreeFrame* frame() const { return m_frame; }
-    QPushButton* okButton() const { return m_ok; }
-    QPushButton* cancelButton() const { return m_cancel; }
 
 private:
     void updateOk();
 
     int m_kind = 0;
     TGroupTreeFrame* m_frame = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
 };
 
 // The picker for a kind, on the business, not read-only and with its tool

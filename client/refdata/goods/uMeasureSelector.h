@@ -4,18 +4,11 @@
 // business, positioned on a given one.
 
 #include "ClientDataSet.h"
-
-#include <QDialog>
-
-#include <functional>
-
-class QPushButton;
+#include "PickerDialog.h"
 
 namespace qrt::client {
 
-class DataGrid;
-
-class TMeasureSelector : public QDialog {
+class TMeasureSelector : public TPickerDialog {
     Q_OBJECT
 
 public:
@@ -27,17 +20,9 @@ public:
     QString GetSelMeasureName() const;
 
     ClientDataSet* dataSet() { return &m_cds; }
-    QPushButton* okButton() const { return m_ok; }
-
-    int run();
-    // Tests answer the modal picker: the hook gets the loaded picker and
-    // returns its result in place of exec(); nullptr restores exec().
-    static void setExecHook(std::function<int(TMeasureSelector&)> hook);
 
 private:
     ClientDataSet m_cds;
-    DataGrid* m_grid = nullptr;
-    QPushButton* m_ok = nullptr;
 };
 
 } // namespace qrt::client

@@ -1,5 +1,6 @@
 #include "uWareProp.h"
 
+#include "ExecModal.h"
 #include "WindowHost.h"
 #include "frWareProp.h"
 #include "uDM.h"
@@ -48,7 +49,7 @@ bool SelectMeasure(int business, QVariant& measureId, QString& measureName)
 {
     TMeasureSelector picker(WindowHost::mainWindow());
     picker.OpenMeasureList(measureId, business);
-    if (picker.run() != QDialog::Accepted || picker.GetSelMeasureID() == -1)
+    if (ExecModal(picker) != QDialog::Accepted || picker.GetSelMeasureID() == -1)
         return false;
     measureId = picker.GetSelMeasureID();
     measureName = picker.GetSelMeasureName();
