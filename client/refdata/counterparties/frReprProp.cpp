@@ -124,8 +124,8 @@ TfReprProp::TfReprProp(QWidget* parent)
     pcMain->addTab(props, QStringLiteral("Свойства"));
 
     m_details = std::make_unique<TCardDetails>();
-    pgContact = new TContactPage(&m_details->contacts, pcMain);
-    pgComment = new TCommentPage(&m_details->comments, pcMain);
+    pgContact = MakeContactPage(&m_details->contacts, pcMain);
+    pgComment = MakeCommentPage(&m_details->comments, pcMain);
     pcMain->addTab(pgContact, QStringLiteral("Контакты"));
     pcMain->addTab(pgComment, QStringLiteral("Комментарии"));
     if (TDM::instance() && DM().IsSimpleMode())
