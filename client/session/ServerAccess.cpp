@@ -1,4 +1,4 @@
-#include "RefServer.h"
+#include "ServerAccess.h"
 
 #include "uDM.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 
-// The application server as the reference windows reach it: members,
-// providers, rights and businesses through the data module, or through the
-// stand-in a test puts in.
+// The application server as windows reach it: members, providers, rights
+// and businesses through the data module, or through the stand-in a test
+// puts in. Windows call the server only through it.
 
+#include "RpcConnection.h"
 #include "SharedHelpers.h"
 
 #include <QList>
@@ -36,6 +37,12 @@ void SetServerAccess(ServerAccess* access);
 inline QVariant CallServer(const QString& member, const QVariantList& args)
 {
     return Server().call(member, args);
+}
+// The result with the final values of the out and in-out arguments.
+inline RpcCallResult CallServerFull(const QString& member, QVariantList args)
+{
+    QVariant result = Server().callArgs(member, args);
+    return {std::move(result), std::move(args)};
 }
 inline ProviderSource* ServerProviders()
 {
