@@ -19,10 +19,6 @@
 #include <memory>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace qrt::client {

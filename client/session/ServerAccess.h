@@ -4,11 +4,14 @@
 // and businesses through the data module, or through the stand-in a test
 // puts in. Windows call the server only through it.
 
-#include "RpcConnection.h"
 #include "SharedHelpers.h"
 
 #include <QList>
 #include <QVariant>
+
+namespace qrt {
+struct RpcCallResult;
+}
 
 namespace qrt::client {
 
@@ -39,11 +42,7 @@ inline QVariant CallServer(const QString& member, const QVariantList& args)
     return Server().call(member, args);
 }
 // The result with the final values of the out and in-out arguments.
-inline RpcCallResult CallServerFull(const QString& member, QVariantList args)
-{
-    QVariant result = Server().callArgs(member, args);
-    return {std::move(result), std::move(args)};
-}
+RpcCallResult CallServerFull(const QString& member, QVariantList args);
 inline ProviderSource* ServerProviders()
 {
     return Server().providers();

@@ -43,10 +43,10 @@ public:
 
     void open()
     {
-        DataPacket p;
-        for (const char* f : {"Name S50", "Code S10", "Kept S10", "Memo S200", "Plain S20", "Units I", "Rate F", "Flag B",
-                 "Used B", "Url I", "UrlName S50"})
-            p.fields.append(*FieldDef::fromNotation(s(f)));
+        qrt::DataPacket p;
+        for (const char* f : {"Name S50", "Code S10", "Kept S10", "Memo S200", "Plain S20", "Units I", "Rate F",
+                 "Flag B", "Used B", "Url I", "UrlName S50"})
+            p.fields.append(*qrt::FieldDef::fromNotation(s(f)));
         p.rows = {{s("  Альфа "), s(" a1 "), s("k  "), s("memo "), QVariant(), 2, 1.5, false, true, 7, s("Первый")}};
         record()->open(p);
         showFields();
@@ -133,10 +133,13 @@ TEST(CardFields, EditsGoBackConvertedAndTheChangeLinesFollowTheBindings)
     EXPECT_DOUBLE_EQ(r.asFloat(u"Rate"), 2.25);
     EXPECT_EQ(r.asInteger(u"Url"), 8);
     EXPECT_EQ(r.asString(u"UrlName"), s("Второй"));
-    EXPECT_EQ(card.changes(),
-        QStringList({s("изменено название: \"Альфа\" -> \"Бета\""), s("изменено хранимое: \"k\" -> \"новое\""),
-            s("изменено единиц: 2 -> не задано"), s("изменено курс: 1,5000 -> 2,2500"), s("изменено используется"),
-            s("изменено сайт: \"Первый\" -> \"Второй\"")}));
+    const char* expected = "изменено название: \"Альфа\" -> \"Бета\"\n"
+                           "изменено хранимое: \"k\" -> \"новое\"\n"
+                           "изменено единиц: 2 -> \"не задано\"\n"
+                           "изменено курс: 1,5000 -> 2,2500\n"
+                           "изменено используется\n"
+                           "изменено сайт: \"Первый\" -> \"Второй\"";
+    EXPECT_EQ(card.changes().join(u'\n').toStdString(), expected);
 }
 
 } // namespace
