@@ -10,6 +10,7 @@
 #include "BenchQortServer.h"
 #include "BenchRatio.h"
 #include "ClientConfig.h"
+#include "ExecModal.h"
 #include "RefData.h"
 #include "RegistrySettings.h"
 #include "RpcObject.h"
@@ -170,11 +171,11 @@ int measure(quint16 qortPort, quint16 filterPort, const QByteArray& db, int busi
     key.setInteger("ShowSplash", 0);
     key.setInteger("FOpenDay", 0);
     int attempts = 0;
-    TLogInForm::setExecHook([&](TLogInForm& f) {
+    ExecHook<TLogInForm>::hook = [&](TLogInForm& f) {
         f.edName->setText("bench");
         f.edPassword->setText("bench");
         return ++attempts == 1;
-    });
+    };
     InstallSessionDialogs();
     TDM dm;
     dm.DataModuleCreate();

@@ -4,8 +4,8 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "DialogService.h"
+#include "ServerAccess.h"
 #include "UserError.h"
-#include "uDM.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -86,7 +86,7 @@ void TDetailPage::deleteRow()
 void OpenDetailList(ClientDataSet& rows, const QString& provider, const QString& paramName, const QVariant& id)
 {
     rows.close();
-    rows.setSource(&DM().caSource());
+    rows.setSource(ServerProviders());
     rows.setProviderName(provider);
     rows.setParam(paramName, id);
     rows.open();

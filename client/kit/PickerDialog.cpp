@@ -2,6 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "OkCancelBox.h"
 #include "QrtValue.h"
 
 #include <QDialogButtonBox>
@@ -18,20 +19,11 @@ TPickerDialog::TPickerDialog(const QString& caption, QWidget* owner)
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_body, 1);
-    m_buttons = makeButtonRow();
+    const OkCancelBox buttons = MakeOkCancelBox(this, [this] { choose(); });
+    m_buttons = buttons.box;
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
     layout->addWidget(m_buttons);
-    connect(m_ok, &QPushButton::clicked, this, &TPickerDialog::choose);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-// The row "OK", "Отмена"; OK is the default button.
-QDialogButtonBox* TPickerDialog::makeButtonRow()
-{
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    m_ok->setDefault(true);
-    return buttons;
 }
 
 void TPickerDialog::choose()

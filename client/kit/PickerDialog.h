@@ -55,8 +55,6 @@ protected:
     static void openOn(ClientDataSet& dataSet, const QString& keyField, const QVariant& id);
 
 private:
-    QDialogButtonBox* makeButtonRow();
-
     QVBoxLayout* m_body = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
     QPushButton* m_ok = nullptr;

@@ -3,8 +3,8 @@
 // returned record, and the object list's remembered choice.
 
 #include "CatalogueLists.h"
-#include "RefServer.h"
 #include "RefServerFake.h"
+#include "ServerAccess.h"
 #include "frEForm.h"
 #include "frObjList.h"
 #include "frWare.h"

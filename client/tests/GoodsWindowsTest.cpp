@@ -5,6 +5,7 @@
 #include "ClientServerTest.h"
 
 #include "DataGrid.h"
+#include "ExecModal.h"
 #include "RefData.h"
 #include "frTreeChItem.h"
 #include "frWare.h"
@@ -57,7 +58,7 @@ protected:
     {
         ExecHook<TWareCtgSelector>::hook = {};
         ExecHook<TMeasureSelector>::hook = {};
-        TWareMemo::setExecHook({});
+        ExecHook<TWareMemo>::hook = {};
         ActionGuard::setErrorHandler({});
         ClientServerTest::TearDown();
     }
@@ -90,11 +91,11 @@ protected:
     // The card hook: fills the card, presses OK and answers with the dialog's result.
     template <class Card> void onCard(std::function<void(Card&)> fill)
     {
-        TCardDialog::setExecHook([fill](TCardDialog& d) {
+        ExecHook<TCardDialog>::hook = [fill](TCardDialog& d) {
             fill(*static_cast<Card*>(d.card()));
             d.okButton()->click();
             return d.result();
-        });
+        };
     }
 
     QStringList texts(QTreeWidget* tree, QTreeWidgetItem* under = nullptr)
@@ -154,13 +155,13 @@ TEST_F(GoodsWindows, CategoryTreeCardAndPicker)
     for (const Refusal& r : refusals) {
         boxes.clear();
         int selectedAt = -2;
-        TCardDialog::setExecHook([&](TCardDialog& d) {
+        ExecHook<TCardDialog>::hook = [&](TCardDialog& d) {
             auto& card = *static_cast<TfWareCtgProp*>(d.card());
             card.DBEdit1->setText(QString::fromUtf8(r.name));
             d.okButton()->click();
             selectedAt = card.DBEdit1->selectionStart();
             return d.result();
-        });
+        };
         QVariant id = -1;
         EXPECT_FALSE(EditWareCtg(id, td, QVariant())) << r.name;
         EXPECT_EQ(boxes, QStringList{QString::fromUtf8(r.box)});
@@ -342,10 +343,10 @@ TEST_F(GoodsWindows, GoodsCardSaves)
         return;
     boxes.clear();
     bool opened = false;
-    TCardDialog::setExecHook([&](TCardDialog&) {
+    ExecHook<TCardDialog>::hook = [&](TCardDialog&) {
         opened = true;
         return int(QDialog::Rejected);
-    });
+    };
     QVariant id = -1;
     EXPECT_FALSE(ActionGuard::run([&] { EditWare(grocery, id, td); }));
     EXPECT_FALSE(opened);
@@ -409,12 +410,12 @@ TEST_F(GoodsWindows, BulkCreationIsAllOrNothing)
     EXPECT_EQ(blank.firstId(), -1);
 
     // Through BulkCreateWares.
-    TWareMemo::setExecHook([](TWareMemo& d) {
+    ExecHook<TWareMemo>::hook = [](TWareMemo& d) {
         d.ChooseMeasure();
         d.Memo1->setPlainText(QStringLiteral("Пшено"));
         d.btnOk->click();
         return d.result();
-    });
+    };
     int first = -1;
     EXPECT_TRUE(BulkCreateWares(td, grocery, first));
     EXPECT_EQ(first, goodsId("Пшено"));

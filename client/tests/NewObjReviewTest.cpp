@@ -4,9 +4,10 @@
 
 #include "ClientDataSet.h"
 #include "DialogService.h"
-#include "RefServer.h"
+#include "ExecModal.h"
 #include "RefServerFake.h"
 #include "RegistrySettings.h"
+#include "ServerAccess.h"
 #include "frEForm.h"
 #include "frNewObj.h"
 #include "uLookUpSelector.h"
@@ -58,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        TReLink::setExecHook(nullptr);
+        ExecHook<TReLink>::hook = nullptr;
         ExecHook<TUnivSelector>::hook = {};
         ClientRegistry::instance().clear();
         ExecHook<TLookUpSelector>::hook = {};
@@ -153,13 +154,13 @@ TEST_F(NewObjReviewTest, RelinkCallsTheKindsMemberWithOldThenNewAndDropsTheRow)
             lists[kind]->current = *c.chosen;
             return int(QDialog::Accepted);
         };
-        TReLink::setExecHook([&](TReLink& dialog) {
+        ExecHook<TReLink>::hook = [&](TReLink& dialog) {
             dialogShown = true;
             EXPECT_EQ(dialog.Edit2->text(), frame->dataSet()->asString(u"Name"));
             if (c.chosen)
                 dialog.BitBtn3->click();
             return int(c.ok ? QDialog::Accepted : QDialog::Rejected);
-        });
+        };
         server.answer = [&](const QString& member, QVariantList& args) {
             if (member.startsWith(u"UNSel_")) {
                 if (args.size() > 1)

@@ -1,6 +1,6 @@
 #include "uUnivSelector.h"
 
-#include "RefServer.h"
+#include "ServerAccess.h"
 #include "frEForm.h"
 
 #include "CatalogueList.h"

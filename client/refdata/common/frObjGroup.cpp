@@ -1,6 +1,7 @@
 #include "frObjGroup.h"
 
 #include "DataGrid.h"
+#include "ServerAccess.h"
 #include "uDM.h"
 #include "uInputQuery_Grp.h"
 
@@ -39,7 +40,7 @@ void TfObjGroup::LoadGroupTree(DataGrid* listGrid, const QVariant& group, const 
 QList<TNodeObj> TfObjGroup::readGroups(int business)
 {
     ClientDataSet groups;
-    groups.setSource(&DM().caSource());
+    groups.setSource(ServerProviders());
     groups.setProviderName(m_provider);
     setGroupParams(groups, business);
     groups.open();

@@ -1,6 +1,6 @@
 #include "uSelectMes.h"
 
-#include "RefServer.h"
+#include "ServerAccess.h"
 #include "frCurSelector.h"
 #include "uLookUpSelector.h"
 

@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "DialogService.h"
 #include "ListFrame.h"
+#include "ServerAccess.h"
 #include "frCAGroupSelect.h"
 #include "frCntrAgentList.h"
 #include "frReprList.h"
@@ -146,7 +147,6 @@ TfCntrAgentProp::TfCntrAgentProp(QWidget* parent)
     auto* props = new QWidget(pcMain);
     auto* form = new QFormLayout(props);
     edName = new QLineEdit(props);
-    edName->setMaxLength(255);
     btnInsert = new QToolButton(props);
     btnInsert->setText(QStringLiteral("<--"));
     auto* nameRow = new QHBoxLayout;
@@ -177,6 +177,15 @@ TfCntrAgentProp::TfCntrAgentProp(QWidget* parent)
         ActionGuard::run(
             [this] { ShowInsertMenu(btnInsert, insertTexts(), [this](const QString& t) { insertName(t); }); });
     });
+
+    bindField("Name", edName).asTyped().maxLength(255).required("Не введено наименование").logged("Наименование");
+    logField("Disabled", "Заблокировать", false);
+    bindField("ShowInRoot", cbShowInRoot, FieldAs::Check).logged("Отображать в первом уровне баланса", false);
+    logField("CurrencyName", "Валюта");
+    logField("BusinessName", "Бизнес");
+    logField("CAGroupName", "Группа");
+    bindField("Addr", mmAddr, FieldAs::Memo).logged("адрес", false);
+    bindField("Descr", mmDescr, FieldAs::Memo).logged("описание", false);
 }
 
 void TfCntrAgentProp::LoadCA(const QVariant& id)
@@ -187,7 +196,6 @@ void TfCntrAgentProp::LoadCA(const QVariant& id)
         fCAGroupSelect1->setGroup(record()->value(u"id_CAGroup"), record()->asString(u"CAGroupName"));
         fCAGroupSelect1->SetBusiness(record()->value(u"id_business"));
     }
-    showRecord();
     m_details.open(
         QStringLiteral("dsCAComment"), QStringLiteral("dsCAContact"), QStringLiteral("@id_ContrAgent"), recordId());
     fReprList1->LoadReprList(QVariant(), recordId(), false, QVariant(), false, true);
@@ -208,11 +216,11 @@ void TfCntrAgentProp::insertName(const QString& text)
 
 bool TfCntrAgentProp::checkInput()
 {
+    if (!TCardFrame::checkInput())
+        return false;
     const QString name = edName->text();
-    if (name.trimmed().isEmpty())
-        return inputMissing(edName, QStringLiteral("Не введено наименование"));
     const int business = isNew() ? m_business : 0;
-    if (DM().call(QStringLiteral("UN_Check_CA_ContrAgent"), {business, name, recordId()}).result.toInt() == -1) {
+    if (CallServer(QStringLiteral("UN_Check_CA_ContrAgent"), {business, name, recordId()}).toInt() == -1) {
         DialogService::error(QStringLiteral("Такое название категории уже существует"),
             QStringLiteral("Контрагент с таким названием уже существует. Измените его"), this);
         edName->setFocus();
@@ -230,29 +238,14 @@ void TfCntrAgentProp::initNew()
 
 void TfCntrAgentProp::updateRecord()
 {
-    ClientDataSet& r = *record();
-    r.setValue(u"Name", edName->text());
-    r.setValue(u"ShowInRoot", cbShowInRoot->isChecked());
-    r.setValue(u"id_CAGroup", fCAGroupSelect1->GetGroupID());
-    r.setValue(u"CAGroupName", fCAGroupSelect1->GetGroupName());
-    r.setValue(u"Addr", TextOrNull(mmAddr->toPlainText()));
-    r.setValue(u"Descr", TextOrNull(mmDescr->toPlainText()));
+    TCardFrame::updateRecord();
+    record()->setValue(u"id_CAGroup", fCAGroupSelect1->GetGroupID());
+    record()->setValue(u"CAGroupName", fCAGroupSelect1->GetGroupName());
 }
 
 void TfCntrAgentProp::describeChanges(QStringList& lines)
 {
-    const ClientDataSet& r = *record();
-    struct Line {
-        const char* field;
-        const char* caption;
-        bool detailed;
-    };
-    static const Line kLines[] = {{"Name", "Наименование", true}, {"Disabled", "Заблокировать", false},
-        {"ShowInRoot", "Отображать в первом уровне баланса", false}, {"CurrencyName", "Валюта", true},
-        {"BusinessName", "Бизнес", true}, {"CAGroupName", "Группа", true}, {"Addr", "адрес", false},
-        {"Descr", "описание", false}};
-    for (const Line& l : kLines)
-        LogFieldChange(r, QString::fromLatin1(l.field), QString::fromUtf8(l.caption), lines, l.detailed);
+    TCardFrame::describeChanges(lines);
     m_details.describeChanges(lines);
 }
 
@@ -266,16 +259,15 @@ QVariant TfCntrAgentProp::writeToServer()
     const QVariant descr = TextOrNull(r.asString(u"Descr"));
     QVariant id = recordId();
     if (isNew()) {
-        id = DM().call(QStringLiteral("ContrAgentAdd"),
-                     {r.value(u"Name"), business, group, r.asBoolean(u"isOwn"), r.value(u"Id_Currency"), addr, descr,
-                         r.asBoolean(u"ShowInRoot")})
-                 .result;
+        id = CallServer(QStringLiteral("ContrAgentAdd"),
+            {r.value(u"Name"), business, group, r.asBoolean(u"isOwn"), r.value(u"Id_Currency"), addr, descr,
+                r.asBoolean(u"ShowInRoot")});
         if (id.toInt() == -1)
             throw UserError(QStringLiteral("Ошибка при сохранении свойств"));
-    } else if (DM().call(QStringLiteral("ContrAgentEdit"),
-                       {id.toInt(), r.value(u"Name"), business, group, r.asBoolean(u"isOwn"), r.asBoolean(u"Disabled"),
-                           r.value(u"Id_Currency"), addr, descr, r.asBoolean(u"ShowInRoot")})
-                   .result.toInt()
+    } else if (CallServer(QStringLiteral("ContrAgentEdit"),
+                   {id.toInt(), r.value(u"Name"), business, group, r.asBoolean(u"isOwn"), r.asBoolean(u"Disabled"),
+                       r.value(u"Id_Currency"), addr, descr, r.asBoolean(u"ShowInRoot")})
+                   .toInt()
         != 1) {
         throw UserError(QStringLiteral("Ошибка при сохранении свойств"));
     }
@@ -286,15 +278,6 @@ QVariant TfCntrAgentProp::writeToServer()
 void TfCntrAgentProp::savedToServer()
 {
     m_details.merge();
-}
-
-void TfCntrAgentProp::showRecord()
-{
-    const ClientDataSet& r = *record();
-    edName->setText(r.asString(u"Name"));
-    cbShowInRoot->setChecked(r.asBoolean(u"ShowInRoot"));
-    mmAddr->setPlainText(r.asString(u"Addr"));
-    mmDescr->setPlainText(r.asString(u"Descr"));
 }
 
 } // namespace qrt::client

@@ -88,8 +88,6 @@ protected:
     void savedToServer() override;
 
 private:
-    void showRecord();
-
     int m_business = 0;
     TCardDetails m_details;
 };

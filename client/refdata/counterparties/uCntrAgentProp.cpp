@@ -1,6 +1,7 @@
 #include "uCntrAgentProp.h"
 
 #include "RegistrySettings.h"
+#include "ServerAccess.h"
 #include "WindowHost.h"
 #include "frCAGroupSelect.h"
 #include "frCntrAgentProp.h"
@@ -41,7 +42,7 @@ bool EditContrAgent(int& id, int& business, bool isOwn, const QVariant& group)
     TfCntrAgentProp* card = dlg.fCntrAgentProp();
     if (id == -1) {
         card->setNewBusiness(business);
-        dlg.setWindowTitle(dlg.windowTitle() + QStringLiteral(" - бизнес \"%1\"").arg(DM().GetBsnName(business)));
+        dlg.setWindowTitle(dlg.windowTitle() + QStringLiteral(" - бизнес \"%1\"").arg(Server().businessName(business)));
         ClientDataSet& r = *card->record();
         r.edit();
         r.setValue(u"isOwn", isOwn);

@@ -2,8 +2,8 @@
 
 #include "ExecModal.h"
 #include "ListFrame.h"
+#include "ServerAccess.h"
 #include "WindowHost.h"
-#include "uDM.h"
 
 namespace qrt::client {
 
@@ -33,7 +33,7 @@ TCurSelectorForm::TCurSelectorForm(QWidget* owner)
 
 void TCurSelectorForm::Load(const QVariant& business, const QVariant& currencyId)
 {
-    m_cds.setSource(&DM().caSource());
+    m_cds.setSource(ServerProviders());
     m_cds.setProviderName(QStringLiteral("dsCur2"));
     m_cds.setParam(u"@FastAccess", QVariant());
     m_cds.setParam(u"@AvForPay", true);

@@ -1,7 +1,7 @@
 #include "uMeasureSelector.h"
 
 #include "ListFrame.h"
-#include "uDM.h"
+#include "ServerAccess.h"
 
 namespace qrt::client {
 
@@ -17,7 +17,7 @@ TMeasureSelector::TMeasureSelector(QWidget* owner)
 void TMeasureSelector::OpenMeasureList(const QVariant& measureId, const QVariant& business)
 {
     m_cds.close();
-    m_cds.setSource(&DM().caSource());
+    m_cds.setSource(ServerProviders());
     m_cds.setProviderName(QStringLiteral("dsMeasureGetList"));
     m_cds.setParam(u"@id_Business", business);
     openOn(m_cds, QStringLiteral("id_Measure"), measureId);

@@ -1,5 +1,6 @@
 #include "uWareCtgProp.h"
 
+#include "ServerAccess.h"
 #include "WindowHost.h"
 #include "frWareCtgProp.h"
 #include "uDM.h"
@@ -18,7 +19,7 @@ void TWareCtgProp::Load(const QVariant& ctgId, int business, const QVariant& par
 {
     m_frame->LoadWareCtgProp(ctgId, business, parent);
     if (m_frame->isNew())
-        setWindowTitle(QStringLiteral("Новая категория товаров - бизнес \"") + DM().GetBsnName(business) + u'"');
+        setWindowTitle(QStringLiteral("Новая категория товаров - бизнес \"") + Server().businessName(business) + u'"');
     else
         setWindowTitle(QStringLiteral("Категория товаров: ") + m_frame->record()->asString(u"Name")
             + QStringLiteral(" (") + m_frame->recordId().toString() + u')');

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "GroupMembers.h"
 #include "ReportLink.h"
+#include "ServerAccess.h"
 #include "SharedRecords.h"
 #include "uDM.h"
 #include "uInputQuery_AccGrp.h"
@@ -52,7 +53,7 @@ void TfAccGroup::LoadGroupTree(DataGrid* listGrid, const QVariant& group, const 
 QList<TNodeObj> TfAccGroup::readGroups(int business)
 {
     ClientDataSet groups;
-    groups.setSource(&DM().caSource());
+    groups.setSource(ServerProviders());
     groups.setProviderName(QStringLiteral("dsAccGroup"));
     groups.setParam(u"@id_business", business);
     groups.setParam(u"@id_User", DM().id_User);
