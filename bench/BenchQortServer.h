@@ -2,9 +2,8 @@
 // port over the private cluster's database db; stopped when it goes out of scope.
 #pragma once
 
-#include "BenchServerThread.h"
+#include "QortServerThread.h"
 #include "ServerSettings.h"
-#include "svc_QortObject.h"
 
 #include <QByteArray>
 
@@ -22,12 +21,10 @@ inline server::ServerSettings benchServerSettings(const QByteArray& db)
     return settings;
 }
 
-class QortServerThread : public ServerThread {
+class QortServerThread : public test::QortServerThread {
 public:
     explicit QortServerThread(const QByteArray& db)
-        : ServerThread([settings = benchServerSettings(db)](RpcServer& server, QString* error) {
-            return server::startQortServer(server, settings, error);
-        })
+        : test::QortServerThread(benchServerSettings(db))
     {
     }
 };

@@ -10,6 +10,7 @@
 #include "BenchQortServer.h"
 #include "BenchRatio.h"
 #include "ClientConfig.h"
+#include "ExecModal.h"
 #include "RefData.h"
 #include "RegistrySettings.h"
 #include "RpcObject.h"
@@ -170,11 +171,11 @@ int measure(quint16 qortPort, quint16 filterPort, const QByteArray& db, int busi
     key.setInteger("ShowSplash", 0);
     key.setInteger("FOpenDay", 0);
     int attempts = 0;
-    TLogInForm::setExecHook([&](TLogInForm& f) {
+    ExecHook<TLogInForm>::hook = [&](TLogInForm& f) {
         f.edName->setText("bench");
         f.edPassword->setText("bench");
         return ++attempts == 1;
-    });
+    };
     InstallSessionDialogs();
     TDM dm;
     dm.DataModuleCreate();
@@ -280,7 +281,7 @@ int main(int argc, char** argv)
     int status = 0;
     {
         bench::QortServerThread qort(db);
-        bench::ServerThread filter(serveFilterStandIn);
+        test::ServerThread filter(serveFilterStandIn);
         if (qort.port() == 0 || filter.port() == 0) {
             std::fprintf(stderr, "goods_list_bench: %s\n", qPrintable(qort.error()));
             status = 1;

@@ -5,6 +5,7 @@
 
 #include "BenchPg.h"
 #include "BenchQortServer.h"
+#include "QortInterface.h"
 #include "RpcConnection.h"
 
 #include <QCoreApplication>

@@ -6,13 +6,13 @@
 
 #include "BenchPg.h"
 #include "BenchRatio.h"
-#include "BenchServerThread.h"
 #include "ClientDataSet.h"
 #include "PgSession.h"
 #include "ProviderEngine.h"
 #include "RpcConnection.h"
 #include "RpcProviderSource.h"
 #include "RpcServer.h"
+#include "ServerThread.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -226,7 +226,7 @@ void BM_ProviderRead(benchmark::State& state)
         state.SkipWithError("no database cluster (QRT_PGHOST/QRT_PGPORT): skipped");
         return;
     }
-    bench::ServerThread server(serveBenchObject);
+    test::ServerThread server(serveBenchObject);
     BenchClient client(server.port());
     for (auto _ : state)
         if (client.open() != kRows)
@@ -278,7 +278,7 @@ void reportRatio()
 {
     if (!prepare())
         return;
-    bench::ServerThread server(serveBenchObject);
+    test::ServerThread server(serveBenchObject);
     BenchClient client(server.port());
     PGconn* conn = connectRaw(cluster().dbname);
     client.open();

@@ -4,10 +4,10 @@
 #include "PacketCodec.h"
 #include "RpcConnection.h"
 #include "RpcServer.h"
+#include "ServerThread.h"
 
 #include <QCborStreamReader>
 #include <QCoreApplication>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -171,22 +171,11 @@ void BM_ManyConnections(benchmark::State& state)
 {
     const int connections = int(state.range(0));
     constexpr int callsEach = 200;
-    QThread serverThread;
-    auto* context = new QObject;
-    context->moveToThread(&serverThread);
-    serverThread.start();
-    RpcServer* server = nullptr;
-    quint16 port = 0;
-    QMetaObject::invokeMethod(
-        context,
-        [&] {
-            server = new RpcServer;
-            server->registerClass(
-                QStringLiteral("Bench.Noop"), [](const RpcPeer&) { return std::make_unique<NoopObject>(); });
-            server->listen(QHostAddress::LocalHost, 0);
-            port = server->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
+    test::ServerThread server([](RpcServer& s, QString*) {
+        s.registerClass(QStringLiteral("Bench.Noop"), [](const RpcPeer&) { return std::make_unique<NoopObject>(); });
+        return s.listen(QHostAddress::LocalHost, 0);
+    });
+    const quint16 port = server.port();
 
     std::atomic<qint64> errors{0}, calls{0};
     for (auto _ : state) {
@@ -229,16 +218,6 @@ void BM_ManyConnections(benchmark::State& state)
     state.counters["calls_per_s"] = benchmark::Counter(double(calls), benchmark::Counter::kIsRate);
     state.counters["errors"] = double(errors);
     state.counters["connections"] = connections;
-
-    QMetaObject::invokeMethod(
-        context,
-        [&] {
-            delete server;
-            delete context;
-        },
-        Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
 }
 BENCHMARK(BM_ManyConnections)->Arg(200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -10,11 +10,6 @@ namespace qrt::server {
 
 namespace {
 
-QString qs(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 QString kindText(ArgType t)
 {
     switch (t) {
@@ -102,8 +97,8 @@ QString argumentsText(const MemberDecl& m)
 {
     QStringList args;
     for (const ArgDecl& a : m.args)
-        args << qs(a.name) + (a.optional ? QStringLiteral("?") : QString()) + QStringLiteral(": ") + kindText(a.type)
-                + modeText(a.mode);
+        args << toQString(a.name) + (a.optional ? QStringLiteral("?") : QString()) + QStringLiteral(": ")
+                + kindText(a.type) + modeText(a.mode);
     return args.isEmpty() ? QStringLiteral("—") : args.join(QStringLiteral("; "));
 }
 
@@ -120,9 +115,9 @@ QString servedText(const MemberDecl& m, const MemberBinding* b)
     if (b->call == Call::None)
         text = QStringLiteral("no database call");
     else if (!b->procedure.empty())
-        text = u'`' + qs(b->procedure) + u'`';
+        text = u'`' + toQString(b->procedure) + u'`';
     if (!b->changeProcedure.empty())
-        text += QStringLiteral(" (new) / `") + qs(b->changeProcedure) + QStringLiteral("` (change)");
+        text += QStringLiteral(" (new) / `") + toQString(b->changeProcedure) + QStringLiteral("` (change)");
     if (b->ownCode || b->result == Result::Own || b->kindSwitch != KindSwitch::None || b->call == Call::Query)
         text += text.isEmpty() ? QStringLiteral("own code") : QStringLiteral(", own code");
     return text;

@@ -1,7 +1,10 @@
 #include "MaintenanceMembers.h"
 
+#include "BindingCall.h"
+#include "MemberRegistry.h"
+#include "MemberValues.h"
 #include "QrtValue.h"
-#include "svc_QortObject.h"
+#include "uRDM.h"
 
 #include <cmath>
 
@@ -33,13 +36,6 @@ QVariantList padded(const MemberDecl& d, QVariantList args)
     for (qsizetype i = args.size(); i < qsizetype(d.args.size()); ++i)
         args.append(d.args[size_t(i)].defaultValue());
     return args;
-}
-
-double toDouble(const QVariant& v)
-{
-    if (valueKind(v) == ValueKind::Decimal)
-        return v.value<Decimal>().toDouble();
-    return isNullish(v) ? 0.0 : v.toDouble();
 }
 
 // The detail members run their table binding: "@New_Id" (or the return value)

@@ -1,5 +1,6 @@
 #include "MemberCall.h"
 
+#include "MemberValues.h"
 #include "QrtValue.h"
 
 namespace qrt::server {
@@ -17,29 +18,6 @@ QString argNameOf(const QString& name)
 }
 
 } // namespace
-
-qint32 toInt32(const QVariant& v, qint32 fallback)
-{
-    switch (valueKind(v)) {
-    case ValueKind::Bool:
-        return v.toBool() ? 1 : 0;
-    case ValueKind::Int16:
-    case ValueKind::Int32:
-    case ValueKind::Int64:
-        return qint32(v.toLongLong());
-    case ValueKind::Double:
-        return qint32(qRound64(v.toDouble()));
-    case ValueKind::Decimal:
-        return qint32(qRound64(v.value<Decimal>().toDouble()));
-    case ValueKind::Text: {
-        bool ok = false;
-        const qint32 i = v.toString().trimmed().toInt(&ok);
-        return ok ? i : fallback;
-    }
-    default:
-        return fallback;
-    }
-}
 
 // ---------------------------------------------------------------- StoredProc
 

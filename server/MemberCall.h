@@ -156,7 +156,4 @@ private:
     TEventLogger& m_logger;
 };
 
-// Integer form of a result value; fallback for Null or non-numbers.
-qint32 toInt32(const QVariant& v, qint32 fallback = -1);
-
 } // namespace qrt::server

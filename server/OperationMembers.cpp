@@ -1,6 +1,8 @@
 #include "OperationMembers.h"
 
-#include "svc_QortObject.h"
+#include "BindingCall.h"
+#include "MemberRegistry.h"
+#include "uRDM.h"
 
 namespace qrt::server {
 

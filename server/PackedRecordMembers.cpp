@@ -1,7 +1,9 @@
 #include "PackedRecordMembers.h"
 
-#include "svc_QortObject.h"
+#include "BindingCall.h"
+#include "MemberRegistry.h"
 #include "uMeCrpt.h"
+#include "uRDM.h"
 
 namespace qrt::server {
 

@@ -22,29 +22,6 @@ struct pg_result;
 
 namespace qrt::server {
 
-// Type oids of pg_type that the value convention maps.
-namespace pgoid {
-enum : unsigned {
-    kBool = 16,
-    kBytea = 17,
-    kName = 19,
-    kInt8 = 20,
-    kInt2 = 21,
-    kInt4 = 23,
-    kText = 25,
-    kOid = 26,
-    kFloat4 = 700,
-    kFloat8 = 701,
-    kBpchar = 1042,
-    kVarchar = 1043,
-    kDate = 1082,
-    kTimestamp = 1114,
-    kTimestampTz = 1184,
-    kNumeric = 1700,
-    kVoid = 2278,
-};
-} // namespace pgoid
-
 // A failure of the database layer. Only the primary message of a database
 // error is kept; detail, hint, context and bound values never are.
 class DbError : public std::runtime_error {
@@ -117,6 +94,8 @@ struct FuncSignature {
     bool returnsSet = false;
 
     QList<FuncArg> inputs() const;
+    // The types of the result's columns as the function declares them.
+    QList<unsigned> resultTypes() const;
     // Index into args of the argument of that name (letter case ignored), or -1.
     int indexOf(const QString& argName) const;
 };
@@ -188,7 +167,10 @@ public:
     // A fixed statement of the server's own with bound text parameters.
     ResultSet execInternal(const char* sql, const QVariantList& params = {}, int timeoutSec = kDefaultTimeoutSec);
     // callPositional's result as libpq gives it, for readers that take the
-    // values straight from it; binary asks for the binary result format.
+    // values straight from it. binary asks for the binary result format when
+    // every column the function declares reads in it as in text
+    // (binaryResultReadable); a function whose result changed under its
+    // signature is read again in text.
     PgResult queryPositional(
         const QString& func, const QVariantList& args, int timeoutSec = kDefaultTimeoutSec, bool binary = false);
     // queryPositional's rows handed to rows as libpq reads them (results of
@@ -196,7 +178,9 @@ public:
     // libpq cannot hand rows over one by one). No result is kept: a large
     // read never holds all its rows at once, and its memory is reused from
     // row to row. An exception of rows stops the handing over; the call
-    // ends and the exception is rethrown.
+    // ends and the exception is rethrown. binary as for queryPositional: a
+    // binary result that does not read as its text reaches rows not at all,
+    // its text does.
     using RowSink = std::function<void(const pg_result*)>;
     void streamPositional(const QString& func, const QVariantList& args, const RowSink& rows,
         int timeoutSec = kDefaultTimeoutSec, bool binary = false);
@@ -215,11 +199,17 @@ private:
     struct Call {
         QString sql;
         TypedParams params;
+        int resultFormat = 0; // 1: binary
     };
-    Call positionalCall(const QString& func, const QVariantList& args, int attempt);
+    // binary: the binary result format where the signature's columns read in it.
+    Call positionalCall(const QString& func, const QVariantList& args, int attempt, bool binary = false);
     // With rows, the call's rows go there as they come (streamPositional)
     // and the answer is empty.
-    PgResult runCall(const Call& call, int timeoutSec, int resultFormat = 0, const RowSink* rows = nullptr);
+    PgResult runCall(const Call& call, int timeoutSec, const RowSink* rows = nullptr);
+    // A streamed call; false when its binary result does not read as its
+    // text would (the function changed under its signature): then nothing
+    // reached rows.
+    bool streamCall(const Call& call, const RowSink& rows, int timeoutSec);
     PgResult runStatement(
         const QString& sql, const TypedParams& params, int timeoutSec, int resultFormat, const RowSink* rows = nullptr);
     PgResult runPipeline(
@@ -264,16 +254,6 @@ QByteArray pgText(const QVariant& value);
 // cross over (-1 is true), a double goes to an integer rounded, a date-time to
 // a date by its date.
 QByteArray pgTextFor(unsigned typeOid, const QVariant& value);
-// A result value in text format converted after its column type.
-QVariant pgValue(unsigned typeOid, const char* text, int length);
-// Whether a column of that type reads in the binary format to the same value
-// as in text (time zones, float4 and unknown types read as text).
-bool binaryReadable(unsigned typeOid);
-// A result value in binary format; the same value pgValue gives for its text.
-QVariant pgBinaryValue(unsigned typeOid, const char* data, int length);
-// A binary timestamp (microseconds since 2000-01-01) as milliseconds since
-// 1970-01-01, cut as the text's first three fraction digits are.
-qint64 pgTimestampMsecs(qint64 micros);
 // "@id_Oper" -> "p_id_oper".
 QString pgParamName(const QString& procParam);
 QString quoteIdent(const QString& name);

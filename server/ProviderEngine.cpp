@@ -1,9 +1,9 @@
 #include "ProviderEngine.h"
 
 #include "MemberCall.h"
+#include "MemberRegistry.h"
 #include "PacketCodec.h"
 #include "ProviderStream.h"
-#include "svc_QortObject.h"
 #include "uRDM.h"
 
 namespace qrt::server {
@@ -15,16 +15,6 @@ bool isUserParam(QStringView name)
     if (name.startsWith(u'@'))
         name = name.mid(1);
     return name.compare(QLatin1String("id_User"), Qt::CaseInsensitive) == 0;
-}
-
-// Result column types from the function's declared table columns.
-QList<unsigned> tableColumnTypes(const FuncSignature& sig)
-{
-    QList<unsigned> types;
-    for (const FuncArg& a : sig.args)
-        if (a.mode == 't' || a.mode == 'o' || a.mode == 'b')
-            types << a.typeOid;
-    return types;
 }
 
 } // namespace
@@ -134,17 +124,9 @@ QByteArray ProviderEngine::readProviderEncoded(const QString& provider, const QV
     const ProviderDecl& decl = require(provider);
     const QVariantList values = readArguments(decl, args);
     try {
-        const auto sig = m_session.signature(decl.procedure);
-        const bool binary = binaryResultReadable(tableColumnTypes(*sig));
-        if (decl.declaresFields) {
-            std::optional<QByteArray> packet = streamPacket(decl, values, count, binary);
-            if (!packet) // the function changed under its signature
-                packet = streamPacket(decl, values, count, false);
-            return *std::move(packet);
-        }
-        PgResult result = m_session.queryPositional(decl.procedure, values, decl.timeoutSeconds, binary);
-        if (!binaryResultReadable(result.get())) // the function changed under its signature
-            result = m_session.queryPositional(decl.procedure, values, decl.timeoutSeconds, false);
+        if (decl.declaresFields)
+            return streamPacket(decl, values, count);
+        const PgResult result = m_session.queryPositional(decl.procedure, values, decl.timeoutSeconds, true);
         return providerPacketBytes(decl, result.get(), count);
     } catch (const DbError& e) {
         logHidden(decl, e);
@@ -153,24 +135,12 @@ QByteArray ProviderEngine::readProviderEncoded(const QString& provider, const QV
 }
 
 // Declared fields need no look at the rows before the packet starts: the
-// rows are written as libpq reads them, none of the result kept. Nothing
-// when the result does not read in binary after all.
-std::optional<QByteArray> ProviderEngine::streamPacket(
-    const ProviderDecl& decl, const QVariantList& values, int count, bool binary)
+// rows are written as libpq reads them, none of the result kept.
+QByteArray ProviderEngine::streamPacket(const ProviderDecl& decl, const QVariantList& values, int count)
 {
     ProviderPacketStream packet(decl, count);
-    bool readable = true;
     m_session.streamPositional(
-        decl.procedure, values,
-        [&](const pg_result* res) {
-            if (!packet.started() && !binaryResultReadable(res))
-                readable = false;
-            if (readable)
-                packet.take(res);
-        },
-        decl.timeoutSeconds, binary);
-    if (!readable)
-        return std::nullopt;
+        decl.procedure, values, [&](const pg_result* res) { packet.take(res); }, decl.timeoutSeconds, true);
     return packet.finish();
 }
 

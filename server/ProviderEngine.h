@@ -49,8 +49,7 @@ public:
 
 private:
     const ProviderDecl& require(const QString& provider) const;
-    std::optional<QByteArray> streamPacket(
-        const ProviderDecl& decl, const QVariantList& values, int count, bool binary);
+    QByteArray streamPacket(const ProviderDecl& decl, const QVariantList& values, int count);
     // Logs a failure whose detail the client does not see (time-outs aside),
     // or a refused value.
     void logHidden(const ProviderDecl& decl, const DbError& e) const;

@@ -1,7 +1,7 @@
 #include "ProviderStream.h"
 
 #include "PacketCodec.h"
-#include "PgSession.h"
+#include "PgValue.h"
 
 #include <QtEndian>
 
@@ -458,13 +458,9 @@ private:
         case Write::Bool:
             m_w.append(p[0] != 0);
             return true;
-        case Write::Float8: {
-            const quint64 bits = qFromBigEndian<quint64>(p);
-            double d;
-            std::memcpy(&d, &bits, sizeof d);
-            m_w.append(d);
+        case Write::Float8:
+            m_w.append(pgBinaryFloat8(p));
             return true;
-        }
         case Write::Bytes:
         case Write::RowVersion: // the bigint's big-endian bytes as they are
             m_w.appendBytes(p, length);
@@ -554,24 +550,6 @@ QByteArray ProviderPacketStream::finish()
 {
     m_writer->packet.finishStream();
     return std::move(m_writer->out);
-}
-
-bool binaryResultReadable(const QList<unsigned>& columnTypes)
-{
-    if (columnTypes.isEmpty())
-        return false;
-    for (unsigned oid : columnTypes)
-        if (!binaryReadable(oid))
-            return false;
-    return true;
-}
-
-bool binaryResultReadable(const PGresult* res)
-{
-    for (int c = 0, n = PQnfields(res); c < n; ++c)
-        if (PQfformat(res, c) == 1 && !binaryReadable(PQftype(res, c)))
-            return false;
-    return true;
 }
 
 } // namespace qrt::server

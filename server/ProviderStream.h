@@ -41,8 +41,4 @@ private:
     std::unique_ptr<Writer> m_writer;
 };
 
-// Whether a result of these column types reads in the binary format.
-bool binaryResultReadable(const QList<unsigned>& columnTypes);
-bool binaryResultReadable(const pg_result* res);
-
 } // namespace qrt::server

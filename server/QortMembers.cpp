@@ -796,12 +796,12 @@ const Index& index()
     return idx;
 }
 
+} // namespace
+
 QString toQString(std::string_view s)
 {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
-
-} // namespace
 
 std::span<const MemberBinding> allBindings()
 {

@@ -204,6 +204,9 @@ struct ResolvedParam {
 // passed, by its rule or by the default, then the server's own values.
 QList<ResolvedParam> resolveParams(const MemberDecl& decl);
 
+// A name or text of the table as a QString.
+QString toQString(std::string_view s);
+
 // The failure text sent to the client: the prefix, then the message.
 QString failureText(const MemberBinding& b, const QString& message);
 

@@ -1,17 +1,16 @@
 #include "RefDataMembers.h"
 
-#include "svc_QortObject.h"
+#include "BindingCall.h"
+#include "MemberRegistry.h"
+#include "MemberValues.h"
+#include "QrtValue.h"
+#include "uRDM.h"
 
 namespace qrt::server {
 
 namespace {
 
-QString qs(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-const QString kWrongKind = qs(kWrongKindText);
+const QString kWrongKind = toQString(kWrongKindText);
 
 const MemberBinding& bindingOf(const MemberDecl& d)
 {
@@ -26,7 +25,7 @@ QVariant kindZeroMember(TQort& rdm, const MemberDecl& d, QVariantList& args)
 {
     const MemberBinding& b = bindingOf(d);
     if (toInt32(args.value(0), -1) != 0) {
-        rdm.call().LogEvent(qs(b.procedure) + u' ' + kWrongKind);
+        rdm.call().LogEvent(toQString(b.procedure) + u' ' + kWrongKind);
         return QVariant::fromValue(qint32(-1));
     }
     return rdm.call().run(buildCallSpec(d, b, args, rdm.call()), args);
@@ -49,12 +48,12 @@ std::string_view groupProcedure(const MemberDecl& d, const GroupKind& k)
 // The stand-in parameter names of the member table become the kind's own.
 QString groupParam(const QString& param, const GroupKind& k)
 {
-    if (param == qs(kGroupIdParam))
-        return qs(k.idParam);
-    if (param == qs(kMoveObjectParam))
-        return qs(k.moveObjectParam);
-    if (param == qs(kMoveGroupParam))
-        return qs(k.moveGroupParam);
+    if (param == toQString(kGroupIdParam))
+        return toQString(k.idParam);
+    if (param == toQString(kMoveObjectParam))
+        return toQString(k.moveObjectParam);
+    if (param == toQString(kMoveGroupParam))
+        return toQString(k.moveGroupParam);
     return param;
 }
 
@@ -72,7 +71,7 @@ QVariant groupMember(TQort& rdm, const MemberDecl& d, QVariantList& args)
         throw RpcError(RpcError::Kind::Server, kWrongKind);
     }
     CallSpec spec = buildCallSpec(d, b, args, rdm.call());
-    spec.procedure = qs(groupProcedure(d, *kind));
+    spec.procedure = toQString(groupProcedure(d, *kind));
     for (CallParam& p : spec.params)
         p.param = groupParam(p.param, *kind);
     return rdm.call().run(spec, args);
@@ -84,9 +83,9 @@ void registerRefDataMembers()
 {
     for (const MemberBinding& b : allBindings()) {
         if (b.kindSwitch == KindSwitch::KindZeroOnly)
-            registerOwnMember(qs(b.member), kindZeroMember);
+            registerOwnMember(toQString(b.member), kindZeroMember);
         else if (b.kindSwitch == KindSwitch::GroupKind)
-            registerOwnMember(qs(b.member), groupMember);
+            registerOwnMember(toQString(b.member), groupMember);
     }
 }
 

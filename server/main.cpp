@@ -1,11 +1,11 @@
 // svc_Qort: the application server, run as a systemd service or as a desktop
 // program with a tray icon.
 
+#include "QortAssembly.h"
 #include "RpcServer.h"
 #include "ServerInfo.h"
 #include "ServerSettings.h"
 #include "ServiceHost.h"
-#include "svc_QortObject.h"
 #include "tstSvcForm.h"
 #include "uEventLogger.h"
 #include "uRDM.h"

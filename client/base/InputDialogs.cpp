@@ -2,6 +2,7 @@
 
 #include "ActionGuard.h"
 #include "DialogService.h"
+#include "ExecModal.h"
 #include "QrtValue.h"
 #include "RegistrySettings.h"
 
@@ -315,7 +316,7 @@ bool InputValue(const QString& caption, const QString& prompt, QString& value, c
     }
     dlg.placeEditor();
     (numeric ? static_cast<QWidget*>(dlg.RxCalcEdit1) : dlg.Edit1)->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     value = numeric ? dlg.RxCalcEdit1->text() : dlg.Edit1->text();
     return true;
@@ -426,7 +427,7 @@ bool InputNumber(QWidget* owner, const QString& caption, const QString& prompt, 
             dlg.dxCalculator->setValue(v);
     }
     dlg.RxCalcEdit1->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     double v = dlg.RxCalcEdit1->number().value_or(0);
     if (v * 100 != std::trunc(v * 100))
@@ -473,7 +474,7 @@ bool InputString(
     if (!passwordChar.isNull())
         dlg.Edit1->setEchoMode(QLineEdit::Password);
     dlg.Edit1->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     value = dlg.Edit1->text();
     return true;
@@ -519,7 +520,7 @@ bool InputParamValue(const QString& caption, QString& name, double& value)
     dlg.Edit1->setText(name);
     dlg.RxCalcEdit2->setNumber(value);
     dlg.Edit1->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     name = dlg.Edit1->text();
     value = dlg.RxCalcEdit2->number().value_or(0);
@@ -599,7 +600,7 @@ bool InputDate(QWidget* owner, const QString& caption, const QString& prompt, QV
     else if (valueKind(value) == ValueKind::DateTime)
         dlg.setDate(value.toDateTime().date());
     dlg.DateEdit1->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     value = dlg.date();
     return true;

@@ -2,6 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "DataSetFilter.h"
+#include "ExecModal.h"
 #include "QrtValue.h"
 #include "WindowMessages.h"
 
@@ -177,7 +178,7 @@ bool PrintStringList(const QStringList& lines, const QFont* font, const QString&
 {
     QPrinter printer;
     QPrintDialog dialog(&printer);
-    if (dialog.exec() != QDialog::Accepted)
+    if (ExecModal(dialog) != QDialog::Accepted)
         return false;
     printer.setDocName(title);
     QPainter painter;

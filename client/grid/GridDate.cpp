@@ -1,5 +1,6 @@
 #include "GridDate.h"
 
+#include "ExecModal.h"
 #include "RegistrySettings.h"
 
 #include <QApplication>
@@ -315,7 +316,7 @@ bool EditGridColumns(TGridDate& model, const QString& caption)
     TfrmEditGridColumns dlg(model, QApplication::activeWindow());
     if (!caption.isEmpty())
         dlg.setWindowTitle(caption);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     dlg.applyToModel();
     return true;

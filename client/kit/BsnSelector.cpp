@@ -2,11 +2,14 @@
 
 #include "ActionGuard.h"
 #include "DataGrid.h"
+#include "ExecModal.h"
+#include "OkCancelBox.h"
 #include "RegistrySettings.h"
 #include "WindowCatalogue.h"
 #include "uDM.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +33,6 @@ public:
 };
 
 BusinessSource* g_source = nullptr;
-std::function<int(TBsnSelector&)> g_execHook;
 const QString kOptionName = QStringLiteral("FGetID_BsnFromArc");
 
 BusinessSource* currentSource()
@@ -71,24 +73,16 @@ TBsnSelector::TBsnSelector(QWidget* owner, bool allowDetach)
     m_grid->setMultiSelect(false);
     m_grid->setTitleButtons(true);
     m_grid->setDataSet(&m_cds);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    m_detach = new QPushButton(QStringLiteral("Отцепить"), this);
+    const OkCancelBox buttons = MakeOkCancelBox(this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    m_detach = buttons.box->addButton(QStringLiteral("Отцепить"), QDialogButtonBox::ResetRole);
     m_detach->setVisible(allowDetach);
-    m_ok->setDefault(true);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_detach);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons.box);
     resize(360, 400);
 
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_detach, &QPushButton::clicked, this, [this] { done(Detached); });
     connect(m_grid, &DataGrid::rowActivated, this, [this] {
         if (m_ok->isEnabled())
@@ -101,15 +95,10 @@ TBsnSelector::TBsnSelector(QWidget* owner, bool allowDetach)
 
 TBsnSelector::~TBsnSelector() = default;
 
-void TBsnSelector::setExecHook(std::function<int(TBsnSelector&)> hook)
-{
-    g_execHook = std::move(hook);
-}
-
 int TBsnSelector::run()
 {
     updateOk();
-    return g_execHook ? g_execHook(*this) : exec();
+    return ExecModal(*this);
 }
 
 void TBsnSelector::updateOk()

@@ -12,8 +12,6 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <functional>
-
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -60,9 +58,7 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* detachButton() const { return m_detach; }
 
-    // Tests answer the modal window: the hook receives the prepared window
-    // and returns its result code in place of exec(); nullptr restores exec().
-    static void setExecHook(std::function<int(TBsnSelector&)> hook);
+    // Runs the window modally (ExecModal).
     int run();
 
 private:

@@ -4,20 +4,168 @@
 #include "AppErrorLog.h"
 #include "ChangeLog.h"
 #include "DialogService.h"
+#include "ExecModal.h"
+#include "OkCancelBox.h"
 #include "ServerTrans.h"
+#include "SharedHelpers.h"
 #include "uDM.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qrt::client {
 
-namespace {
+CardField::CardField(QString field, QWidget* control, FieldAs as)
+    : m_field(std::move(field))
+    , m_control(control)
+    , m_as(as)
+{
+}
 
-std::function<int(TCardDialog&)> g_execHook;
+CardField& CardField::required(const QString& text)
+{
+    m_required = text;
+    return *this;
+}
 
-} // namespace
+CardField& CardField::logged(const QString& caption, bool detailed, const QString& format)
+{
+    m_caption = caption;
+    m_detailed = detailed;
+    m_logFormat = format;
+    return *this;
+}
+
+CardField& CardField::maxLength(int length)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(m_control))
+        edit->setMaxLength(length);
+    return *this;
+}
+
+CardField& CardField::asTyped()
+{
+    m_trim = false;
+    return *this;
+}
+
+CardField& CardField::keepShown()
+{
+    m_keepShown = true;
+    return *this;
+}
+
+CardField& CardField::format(const QString& numberFormat)
+{
+    m_format = numberFormat;
+    return *this;
+}
+
+QString CardField::controlText() const
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(m_control))
+        return edit->text();
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(m_control))
+        return memo->toPlainText();
+    return QString();
+}
+
+// A text as the record keeps it: Null when blank, trimmed unless kept as typed.
+QVariant CardField::typedValue() const
+{
+    const QString text = controlText();
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    return m_trim && m_as == FieldAs::Text ? QVariant(text.trimmed()) : QVariant(text);
+}
+
+void CardField::show(const ClientDataSet& record) const
+{
+    auto* edit = qobject_cast<QLineEdit*>(m_control);
+    const bool null = record.isNull(m_field);
+    switch (m_as) {
+    case FieldAs::Text:
+        edit->setText(m_trim ? record.asString(m_field).trimmed() : record.asString(m_field));
+        break;
+    case FieldAs::Memo:
+    case FieldAs::Plain:
+        if (edit)
+            edit->setText(record.asString(m_field));
+        else
+            static_cast<QPlainTextEdit*>(m_control)->setPlainText(record.asString(m_field));
+        break;
+    case FieldAs::Integer:
+        edit->setText(null ? QString() : QString::number(record.asInteger(m_field)));
+        break;
+    case FieldAs::Number:
+        edit->setText(null ? QString() : formatNumber(m_format, record.asFloat(m_field)));
+        break;
+    case FieldAs::ComboData: {
+        auto* combo = static_cast<QComboBox*>(m_control);
+        const int index = null ? 0 : combo->findData(record.value(m_field));
+        combo->setCurrentIndex(std::max(index, 0));
+        break;
+    }
+    case FieldAs::Check:
+        static_cast<QCheckBox*>(m_control)->setChecked(record.asBoolean(m_field));
+        break;
+    case FieldAs::ComboText:
+    case FieldAs::RecordOnly:
+        break;
+    }
+}
+
+void CardField::update(ClientDataSet& record) const
+{
+    const QString text = controlText().trimmed();
+    switch (m_as) {
+    case FieldAs::Text:
+    case FieldAs::Memo:
+        if (!m_keepShown || record.asString(m_field).trimmed() != text)
+            record.setValue(m_field, typedValue());
+        break;
+    case FieldAs::Plain:
+        record.setValue(m_field, controlText());
+        break;
+    case FieldAs::Integer:
+        record.setValue(m_field, text.isEmpty() ? QVariant() : QVariant(text.toInt()));
+        break;
+    case FieldAs::Number:
+        record.setValue(m_field, text.isEmpty() ? QVariant() : QVariant(TextToFloatAny(text)));
+        break;
+    case FieldAs::ComboData:
+        record.setValue(m_field, static_cast<QComboBox*>(m_control)->currentData());
+        break;
+    case FieldAs::ComboText:
+        record.setValue(m_field, static_cast<QComboBox*>(m_control)->currentText());
+        break;
+    case FieldAs::Check:
+        record.setValue(m_field, static_cast<QCheckBox*>(m_control)->isChecked());
+        break;
+    case FieldAs::RecordOnly:
+        break;
+    }
+}
+
+void CardField::describe(const ClientDataSet& record, QStringList& lines) const
+{
+    if (!m_caption.isEmpty())
+        LogFieldChange(record, m_field, m_caption, lines, m_detailed, m_logFormat);
+}
+
+QWidget* CardField::missing() const
+{
+    if (m_required.isEmpty())
+        return nullptr;
+    const bool empty = m_as == FieldAs::ComboData ? isNullish(static_cast<QComboBox*>(m_control)->currentData())
+                                                  : controlText().trimmed().isEmpty();
+    return empty ? m_control : nullptr;
+}
 
 TCardFrame::TCardFrame(QWidget* parent)
     : QWidget(parent)
@@ -50,6 +198,44 @@ void TCardFrame::loadRecord(const QString& provider, const QString& paramName, c
         initNew();
         m_record.post();
     }
+    showFields();
+}
+
+CardField& TCardFrame::bindField(const QString& field, QWidget* control, FieldAs as)
+{
+    m_fields.push_back(std::make_unique<CardField>(field, control, as));
+    return *m_fields.back();
+}
+
+CardField& TCardFrame::logField(const QString& field, const QString& caption, bool detailed, const QString& format)
+{
+    return bindField(field, nullptr, FieldAs::RecordOnly).logged(caption, detailed, format);
+}
+
+void TCardFrame::showFields()
+{
+    for (const auto& field : m_fields)
+        field->show(m_record);
+}
+
+bool TCardFrame::checkInput()
+{
+    for (const auto& field : m_fields)
+        if (QWidget* control = field->missing())
+            return inputMissing(control, field->requiredText());
+    return true;
+}
+
+void TCardFrame::updateRecord()
+{
+    for (const auto& field : m_fields)
+        field->update(m_record);
+}
+
+void TCardFrame::describeChanges(QStringList& lines)
+{
+    for (const auto& field : m_fields)
+        field->describe(m_record, lines);
 }
 
 void TCardFrame::setRecordParam(const QString& name, const QVariant& value)
@@ -124,13 +310,10 @@ TCardDialog::TCardDialog(TCardFrame* card, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(card);
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    m_ok->setDefault(true);
-    layout->addWidget(buttons);
-    connect(m_ok, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { okClick(); }); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const OkCancelBox buttons = MakeOkCancelBox(this, [this] { okClick(); });
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    layout->addWidget(buttons.box);
 }
 
 void TCardDialog::okClick()
@@ -141,13 +324,7 @@ void TCardDialog::okClick()
 
 bool TCardDialog::run()
 {
-    const int result = g_execHook ? g_execHook(*this) : exec();
-    return result == QDialog::Accepted;
-}
-
-void TCardDialog::setExecHook(std::function<int(TCardDialog&)> hook)
-{
-    g_execHook = std::move(hook);
+    return ExecModal(*this) == QDialog::Accepted;
 }
 
 } // namespace qrt::client

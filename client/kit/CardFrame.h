@@ -5,7 +5,9 @@
 // изменения"), and the save in one server transaction together with the
 // detail applies. A refused save is rolled back whole, its reason is shown
 // and the card stays open with the user's input. A card declares its
-// provider, its checks, its change lines and its server calls.
+// provider, its fields (bindField: each field once, with its control, change
+// line, required-field text and converter), its special checks and its
+// server calls.
 
 #include "ClientDataSet.h"
 
@@ -14,10 +16,65 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QPushButton;
 
 namespace qrt::client {
+
+// How a bound field's value passes between its control and the record.
+enum class FieldAs {
+    Text, // the line's trimmed text (asTyped: as typed), Null when blank
+    Memo, // a plain text editor's text as typed, Null when blank
+    Plain, // a line's or plain text editor's text exactly as typed, an empty text kept
+    Integer, // a whole number, Null when empty
+    Number, // a number shown through its format, Null when empty
+    ComboData, // the chosen item's data; the item with the record's value is chosen
+    ComboText, // the chosen item's text; written only, the data field chooses the item
+    Check, // a check box
+    RecordOnly, // no control: a field the card sets itself, listed in the change lines
+};
+
+// One field of the card's record as the card declares it; the setters chain.
+class CardField {
+public:
+    CardField(QString field, QWidget* control, FieldAs as);
+
+    // "Введены не все данные" with the text when the control is left empty.
+    CardField& required(const QString& text);
+    // A change line "изменено <caption>" (with old and new values when detailed).
+    CardField& logged(const QString& caption, bool detailed = true, const QString& format = QStringLiteral("0.##"));
+    CardField& maxLength(int length);
+    // A Text kept and shown as typed, not trimmed.
+    CardField& asTyped();
+    // A Text left as shown keeps the stored value (an empty text and Null alike).
+    CardField& keepShown();
+    // The display format of a Number.
+    CardField& format(const QString& numberFormat);
+
+    void show(const ClientDataSet& record) const;
+    void update(ClientDataSet& record) const;
+    void describe(const ClientDataSet& record, QStringList& lines) const;
+    // The control when it is empty and required, otherwise nullptr.
+    QWidget* missing() const;
+    const QString& requiredText() const { return m_required; }
+
+private:
+    QString controlText() const;
+    QVariant typedValue() const;
+
+    QString m_field;
+    QWidget* m_control;
+    FieldAs m_as;
+    QString m_required;
+    QString m_caption;
+    bool m_detailed = true;
+    bool m_trim = true;
+    bool m_keepShown = false;
+    QString m_logFormat;
+    QString m_format;
+};
 
 class TCardFrame : public QWidget {
     Q_OBJECT
@@ -49,15 +106,27 @@ protected:
     void postRecord();
 
     // --- what a card declares ---------------------------------------------
-    // The input checks; a failure calls inputMissing and returns false.
-    virtual bool checkInput() { return true; }
+    // Binds a record field to its control, once; the order is the order of the
+    // required-field checks and of the change lines. loadRecord shows the
+    // bound fields, and the defaults below read, check and describe them.
+    CardField& bindField(const QString& field, QWidget* control, FieldAs as = FieldAs::Text);
+    // A field without a control that has a change line.
+    CardField& logField(const QString& field, const QString& caption, bool detailed = true,
+        const QString& format = QStringLiteral("0.##"));
+    // Shows the bound fields of the record in their controls.
+    void showFields();
+
+    // The input checks; a failure calls inputMissing and returns false. The
+    // default checks the required bound fields; a card adds its special checks.
+    virtual bool checkInput();
     // Fills a new record (in insert mode).
     virtual void initNew() { }
-    // Copies the controls' texts into the record before it is posted.
-    virtual void updateRecord() { }
+    // Copies the controls into the record before it is posted; the default
+    // copies the bound fields.
+    virtual void updateRecord();
     // The change lines of an existing record (ChangeLog's AddChangeLine and
-    // LogFieldChange).
-    virtual void describeChanges(QStringList& lines) { Q_UNUSED(lines) }
+    // LogFieldChange); the default lists the bound fields that have a line.
+    virtual void describeChanges(QStringList& lines);
     // The server calls of the save, inside the transaction; a refusal throws
     // (UserError with the reason). Returns the saved record's id.
     virtual QVariant writeToServer() = 0;
@@ -70,6 +139,7 @@ protected:
 
 private:
     ClientDataSet m_record;
+    std::vector<std::unique_ptr<CardField>> m_fields;
     QVariant m_id = -1;
     QList<std::pair<QString, QVariant>> m_extraParams;
 };
@@ -91,11 +161,8 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
 
-    // Runs the dialog modally; true when it closed through a saved OK.
+    // Runs the dialog modally (ExecModal); true when it closed through a saved OK.
     bool run();
-    // Tests answer the modal dialog: the hook receives the prepared dialog
-    // and returns its result in place of exec(); nullptr restores exec().
-    static void setExecHook(std::function<int(TCardDialog&)> hook);
 
 private:
     void okClick();

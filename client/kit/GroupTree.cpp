@@ -2,6 +2,7 @@
 
 #include "ActionGuard.h"
 #include "DataGrid.h"
+#include "ServerAccess.h"
 #include "uDM.h"
 
 #include <QAction>
@@ -214,7 +215,7 @@ void TGroupTreeFrame::rebuild()
     m_tree->clear();
     const int business = m_business.isNull() ? -1 : m_business.toInt();
     if (business == kAllBusinesses) {
-        DM().LoadBsnList(m_bsnList, DM().userId(), m_load.userFilter.toInt() == -1 ? QVariant() : m_load.userFilter);
+        m_bsnList = Server().businesses(m_load.userFilter.toInt() == -1 ? QVariant() : m_load.userFilter);
         if (m_bsnList.size() == 1) {
             addGroupLevel(nullptr, m_bsnList.first().ID.toInt());
         } else {

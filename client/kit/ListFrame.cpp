@@ -8,6 +8,7 @@
 #include "GridFilter.h"
 #include "GridLayout.h"
 #include "RegistrySettings.h"
+#include "ServerAccess.h"
 #include "uDM.h"
 
 #include <QAction>
@@ -210,7 +211,7 @@ void TListFrame::deleteRows(const QString& member, const QString& questionOne, c
     };
     try {
         m_grid->forEachMarkedOrCurrent([&] {
-            DM().call(member, {int(m_cds.asInteger(m_keyField))});
+            CallServer(member, {int(m_cds.asInteger(m_keyField))});
             ++deleted;
         });
     } catch (const std::exception& e) {

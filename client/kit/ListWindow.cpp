@@ -2,6 +2,7 @@
 
 #include "ListFrame.h"
 #include "WindowHost.h"
+#include "uDM.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -58,6 +59,13 @@ TListWindow* TListWindow::bringForward(const QString& name)
         return w;
     }
     return nullptr;
+}
+
+bool TListWindow::checkRightAndBringForward(const QString& name, int right)
+{
+    if (right != 0)
+        DM().CheckRight(right);
+    return bringForward(name) != nullptr;
 }
 
 void TListWindow::showChild()

@@ -27,9 +27,26 @@ public:
     static TListWindow* bringForward(const QString& name);
     // Shows the window maximised in the main window's MDI area.
     void showChild();
+    // Demands the right (none when 0), then brings the open window of this
+    // name forward; true when one was open.
+    static bool checkRightAndBringForward(const QString& name, int right);
 
 private:
     QWidget* m_content;
 };
+
+// The opener of a list window: demands the right (none when 0), brings the
+// open window of this name forward, else shows a new frame maximised in a new
+// window and calls load(frame). The name is the window's class name of the
+// settings keys.
+template <class Frame, class Load>
+void ShowListWindow(const QString& name, const QString& caption, int right, Load load)
+{
+    if (TListWindow::checkRightAndBringForward(name, right))
+        return;
+    auto* frame = new Frame;
+    (new TListWindow(name, caption, frame))->showChild();
+    load(frame);
+}
 
 } // namespace qrt::client

@@ -1,24 +1,28 @@
 #include "RefData.h"
 
 #include "CatalogueLists.h"
+#include "ListWindow.h"
+#include "Rights.h"
 #include "SelectedObj.h"
 #include "WindowCatalogue.h"
 #include "frAccGroup.h"
+#include "frCurrencyList.h"
 #include "frEForm.h"
+#include "frExtData.h"
 #include "frMNGroup.h"
+#include "frNewObj.h"
+#include "frObjList.h"
 #include "frReprGroup.h"
+#include "frURLList.h"
 #include "frWHGroup.h"
 #include "uAccDetails.h"
 #include "uCASelector.h"
 #include "uCurProp.h"
 #include "uCurRateUpdater.h"
-#include "uCurrencyList.h"
 #include "uEForm.h"
-#include "uExtData.h"
 #include "uNewObj.h"
 #include "uObjDetail.h"
 #include "uReprProp.h"
-#include "uURLList.h"
 #include "uUnGroupSelect.h"
 #include "uWareCtgProp.h"
 #include "uWareCtgSelector.h"
@@ -35,11 +39,24 @@ int intOr(const QVariant& value, int fallback)
 
 void RegisterOpeners(WindowCatalogue& catalogue)
 {
-    catalogue.addOpener(QStringLiteral("aShowCurrencyList"), [] { ShowCurrencyList(); });
-    catalogue.addOpener(QStringLiteral("aShowURLList"), [] { ShowURLList(); });
+    catalogue.addOpener(QStringLiteral("aShowCurrencyList"), [] {
+        ShowListWindow<TfCurrencyList>(QStringLiteral("TCurrencyList"), QStringLiteral("Валюты"), Right::Currencies,
+            [](TfCurrencyList* f) { f->LoadCurrencyList(QVariant(), QVariant(), QVariant(), true, -1); });
+    });
+    catalogue.addOpener(QStringLiteral("aShowURLList"), [] {
+        ShowListWindow<TfURLList>(QStringLiteral("TURLList"), QStringLiteral("Сайты обновления курсов валют"),
+            Right::Currencies, [](TfURLList* f) { f->LoadURLList(); });
+    });
     catalogue.addOpener(QStringLiteral("aShowRateUpdater"), [] { ShowRateUpdater(); });
     catalogue.addOpener(QStringLiteral("aShowNewObj"), [] { ShowNewObj(); });
-    catalogue.addOpener(QStringLiteral("aShowExtData"), [] { ShowExtData(); });
+    catalogue.addOpener(QStringLiteral("aShowExtData"), [] {
+        // Opens on the business used last.
+        ShowListWindow<TfExtData>(
+            QStringLiteral("TExtData"), QStringLiteral("Дополнительные параметры"), Right::RefData, [](TfExtData* f) {
+                f->chooseRememberedBusiness();
+                f->LoadParams(f->selectedBusiness() > 0 ? QVariant(f->selectedBusiness()) : QVariant());
+            });
+    });
     catalogue.addOpener(QStringLiteral("aCat"), [] { ShowEForm(TSelectedObj(), TfEForm::kAllBusinesses); });
     catalogue.services.editCurrency = EditCurrency;
 }

@@ -1,7 +1,10 @@
 #include "uLogIn.h"
 
 #include "ClientInfo.h"
+#include "ExecModal.h"
+#include "OkCancelBox.h"
 
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -14,10 +17,6 @@
 #include <unistd.h>
 
 namespace qrt::client {
-
-namespace {
-TLogInForm::ExecHook g_execHook;
-}
 
 TLogInForm::TLogInForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -36,21 +35,14 @@ TLogInForm::TLogInForm(QWidget* owner)
     form->addRow(QStringLiteral("Имя"), edName);
     form->addRow(QStringLiteral("Пароль"), edPassword);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    btnSettings = new QPushButton(QStringLiteral(">>"), this);
+    const OkCancelBox buttons = MakeOkCancelBox(this);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
+    btnSettings = buttons.box->addButton(QStringLiteral(">>"), QDialogButtonBox::ResetRole);
     btnSettings->setObjectName(QStringLiteral("btnSettings"));
     btnSettings->setAutoDefault(false);
     btnSettings->setMaximumWidth(32);
-    buttons->addWidget(btnSettings);
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(buttons.box);
     connect(btnSettings, &QPushButton::clicked, this, &TLogInForm::settingsRequested);
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -63,9 +55,7 @@ bool TLogInForm::execute()
         edName->setText(systemUserName());
     edPassword->clear();
     edPassword->setFocus();
-    if (g_execHook)
-        return g_execHook(*this);
-    return exec() == QDialog::Accepted;
+    return ExecModal(*this) == QDialog::Accepted;
 }
 
 QString TLogInForm::userName() const
@@ -81,11 +71,6 @@ QString TLogInForm::password() const
 void TLogInForm::forgetPassword()
 {
     edPassword->clear();
-}
-
-void TLogInForm::setExecHook(ExecHook hook)
-{
-    g_execHook = std::move(hook);
 }
 
 QString TLogInForm::systemUserName()

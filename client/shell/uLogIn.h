@@ -6,8 +6,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QLineEdit;
 class QPushButton;
 
@@ -26,11 +24,6 @@ public:
     QString password() const override;
     // Empties the password field (nothing else keeps it).
     void forgetPassword() override;
-
-    // Tests answer the dialog: the hook receives the prepared dialog and
-    // returns true for OK, false for Отмена.
-    using ExecHook = std::function<bool(TLogInForm&)>;
-    static void setExecHook(ExecHook hook);
 
     // The name of the user signed on to the system.
     static QString systemUserName();

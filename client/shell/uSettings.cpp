@@ -1,5 +1,8 @@
 #include "uSettings.h"
 
+#include "ExecModal.h"
+#include "OkCancelBox.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -14,8 +17,6 @@
 namespace qrt::client {
 
 namespace {
-
-TSettings::ExecHook g_execHook;
 
 // Digits only: a point or a comma typed into the port is dropped.
 class PortValidator : public QValidator {
@@ -93,16 +94,7 @@ TSettings::TSettings(const AppServerConfig& config, const OptionSwitches& s, boo
     server->addRow(lblHint);
     layout->addWidget(pnlServer);
 
-    pnlButtons = new QWidget(this);
-    auto* buttons = new QHBoxLayout(pnlButtons);
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), pnlButtons);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), pnlButtons);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    pnlButtons = MakeOkCancelBox(this).box;
     layout->addWidget(pnlButtons);
 
     if (connectionMode) {
@@ -125,9 +117,7 @@ QCheckBox* TSettings::addCheck(const QString& name, const QString& caption, bool
 
 bool TSettings::execute()
 {
-    if (g_execHook)
-        return g_execHook(*this);
-    return exec() == QDialog::Accepted;
+    return ExecModal(*this) == QDialog::Accepted;
 }
 
 OptionSwitches TSettings::takeSwitches(const OptionSwitches& current) const
@@ -162,11 +152,6 @@ QString TSettings::host() const
 QString TSettings::port() const
 {
     return edPort->text().trimmed();
-}
-
-void TSettings::setExecHook(ExecHook hook)
-{
-    g_execHook = std::move(hook);
 }
 
 } // namespace qrt::client

@@ -6,8 +6,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -29,10 +27,6 @@ public:
     QString host() const;
     QString port() const;
     bool connectionMode() const { return m_connectionMode; }
-
-    // Tests answer the dialog: true for OK.
-    using ExecHook = std::function<bool(TSettings&)>;
-    static void setExecHook(ExecHook hook);
 
     QWidget* pnlServer = nullptr;
     QWidget* pnlChecks = nullptr;

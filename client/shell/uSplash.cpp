@@ -1,5 +1,7 @@
 #include "uSplash.h"
 
+#include "ExecModal.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,7 +91,7 @@ void HideSplashForm(int delayMs)
 void ShowAboutBox(QWidget* owner)
 {
     TSplashForm about(owner, true);
-    about.exec();
+    ExecModal(about);
 }
 
 } // namespace qrt::client

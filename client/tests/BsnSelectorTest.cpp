@@ -1,4 +1,5 @@
 #include "BsnSelector.h"
+#include "ExecModal.h"
 #include "RegistrySettings.h"
 
 #include <QLineEdit>
@@ -73,7 +74,7 @@ protected:
     }
     void TearDown() override
     {
-        TBsnSelector::setExecHook(nullptr);
+        ExecHook<TBsnSelector>::hook = nullptr;
         SetBusinessSource(nullptr);
         SetRegistryFile({});
     }
@@ -113,13 +114,13 @@ TEST_F(BsnSelectorTest, ChoiceWindowSignalsAndDetaches)
     QVariantList chosen;
     QObject::connect(&frame, &TfBsnSelector::businessChosen, [&](const QVariant& id) { chosen.append(id); });
 
-    TBsnSelector::setExecHook([](TBsnSelector& dlg) {
+    ExecHook<TBsnSelector>::hook = [](TBsnSelector& dlg) {
         EXPECT_EQ(dlg.windowTitle(), s("Выберите бизнес"));
         EXPECT_TRUE(dlg.okButton()->isEnabled());
         EXPECT_FALSE(dlg.detachButton()->isHidden());
         dlg.dataSet()->locate(s("Name"), s("Филиал"));
         return int(QDialog::Accepted);
-    });
+    };
     frame.Button1Click();
     EXPECT_EQ(source.lastParams[paramIndex(source.lastParams, u"UID")].value.toInt(), 5000);
     EXPECT_EQ(source.lastParams[paramIndex(source.lastParams, u"id_User")].value.toInt(), 42);
@@ -129,18 +130,18 @@ TEST_F(BsnSelectorTest, ChoiceWindowSignalsAndDetaches)
     EXPECT_EQ(chosen.at(0).toInt(), 2);
 
     // The given id is located; cancel changes nothing and signals nothing.
-    TBsnSelector::setExecHook([](TBsnSelector& dlg) {
+    ExecHook<TBsnSelector>::hook = [](TBsnSelector& dlg) {
         EXPECT_EQ(dlg.dataSet()->asInteger(u"id_business"), 2);
         return int(QDialog::Rejected);
-    });
+    };
     frame.Button1Click();
     EXPECT_EQ(frame.GetBsnID().toInt(), 2);
     EXPECT_EQ(chosen.size(), 1);
 
-    TBsnSelector::setExecHook([](TBsnSelector& dlg) {
+    ExecHook<TBsnSelector>::hook = [](TBsnSelector& dlg) {
         dlg.detachButton()->click();
         return dlg.result();
-    });
+    };
     frame.Button1Click();
     EXPECT_TRUE(isNull(frame.BsnID));
     EXPECT_TRUE(frame.GetBsnName().isEmpty());
@@ -148,10 +149,10 @@ TEST_F(BsnSelectorTest, ChoiceWindowSignalsAndDetaches)
     EXPECT_EQ(chosen.at(1).toInt(), -1);
 
     frame.AllowDetach = false;
-    TBsnSelector::setExecHook([](TBsnSelector& dlg) {
+    ExecHook<TBsnSelector>::hook = [](TBsnSelector& dlg) {
         EXPECT_TRUE(dlg.detachButton()->isHidden());
         return int(QDialog::Rejected);
-    });
+    };
     frame.Button1Click();
 }
 
@@ -159,12 +160,12 @@ TEST_F(BsnSelectorTest, SelectBusinessEmptyListAndTakeSingle)
 {
     source.list.clear();
     bool shown = false;
-    TBsnSelector::setExecHook([&](TBsnSelector& dlg) {
+    ExecHook<TBsnSelector>::hook = [&](TBsnSelector& dlg) {
         shown = true;
         EXPECT_FALSE(dlg.okButton()->isEnabled());
         dlg.okButton()->click(); // disabled: nothing happens
         return dlg.result();
-    });
+    };
     QVariant id = 3;
     QString name = s("старое");
     EXPECT_FALSE(SelectBusiness(id, name, nullValue(), nullptr, true));

@@ -7,6 +7,7 @@
 #include "CardFrame.h"
 #include "CatalogueList.h"
 #include "ClientDataSet.h"
+#include "ExecModal.h"
 #include "GroupedObjList.h"
 #include "ListWindow.h"
 #include "RefData.h"
@@ -42,9 +43,9 @@ class Catalogue : public ClientServerTest {
 protected:
     void TearDown() override
     {
-        TNewObj::setExecHook(nullptr);
-        TReLink::setExecHook(nullptr);
-        TUnivSelector::setExecHook(nullptr);
+        ExecHook<TNewObj>::hook = nullptr;
+        ExecHook<TReLink>::hook = nullptr;
+        ExecHook<TUnivSelector>::hook = {};
         ClientServerTest::TearDown();
     }
 
@@ -85,7 +86,7 @@ TEST_F(Catalogue, OpensFromTheMainWindowAndTheGoodsPickerReturnsTheItem)
 
     TSelectedObj sel;
     bool shown = false;
-    TUnivSelector::setExecHook([&](TUnivSelector& picker) {
+    ExecHook<TUnivSelector>::hook = [&](TUnivSelector& picker) {
         shown = true;
         EXPECT_EQ(picker.lbPrompt->text(), "Выберите товар");
         EXPECT_FALSE(picker.frame()->aTreeToggle->isChecked()) << "one kind in one business: no tree";
@@ -97,10 +98,10 @@ TEST_F(Catalogue, OpensFromTheMainWindowAndTheGoodsPickerReturnsTheItem)
         }
         EXPECT_TRUE(ware->LocateGoods(sugar));
         picker.updateState();
-        EXPECT_TRUE(picker.btnOk->isEnabled());
+        EXPECT_TRUE(picker.okButton()->isEnabled());
         EXPECT_EQ(picker.lbStatus->text(), "Выбран товар Сахар-песок");
         return int(QDialog::Accepted);
-    });
+    };
     ASSERT_TRUE(SelectSysObjInBsn(nullptr, td, sel, 0, ObjKindBit(ObjGoods), 1, -1));
     EXPECT_TRUE(shown);
     EXPECT_EQ(sel.ObjType, ObjGoods);
@@ -135,40 +136,40 @@ TEST_F(Catalogue, ReviewRelinksThroughThePickerAndApproves)
     TMainForm form(dm);
     ASSERT_TRUE(form.action("aShowNewObj")->isEnabled());
     bool shown = false;
-    TNewObj::setExecHook([&](TNewObj& window) {
+    ExecHook<TNewObj>::hook = [&](TNewObj& window) {
         shown = true;
         TfNewObj* frame = window.frame();
-        TBsnSelector::setExecHook([&](TBsnSelector& s) {
+        ExecHook<TBsnSelector>::hook = [&](TBsnSelector& s) {
             s.dataSet()->locate("id_business", std::stoi(td));
             return int(QDialog::Accepted);
-        });
+        };
         frame->bsnSelector()->Button1Click();
         ClientDataSet* ds = frame->dataSet();
         const int listed = ds->recordCount();
         EXPECT_GE(listed, 2) << boxes.join(" / ").toStdString();
         EXPECT_TRUE(ds->locate(QStringList{"ObjID", "ID"}, QVariantList{4, std::stoi(fresh)}));
         EXPECT_EQ(ds->asString(u"Name"), "Склад с импорта");
-        TCardDialog::setExecHook([](TCardDialog& d) {
+        ExecHook<TCardDialog>::hook = [](TCardDialog& d) {
             EXPECT_EQ(d.windowTitle(), "Редактирование склада");
             auto* card = static_cast<TObjDetailFrame*>(d.card());
             card->edName->setText("Склад с импорта 2");
             d.okButton()->click();
             return d.result();
-        });
+        };
         frame->aEdit->trigger();
         EXPECT_EQ(ds->asString(u"Name"), "Склад с импорта 2") << "the saved card reloads the list on its row";
-        TUnivSelector::setExecHook([&](TUnivSelector& picker) {
+        ExecHook<TUnivSelector>::hook = [&](TUnivSelector& picker) {
             EXPECT_EQ(picker.frame()->currentKind(), ObjWarehouse);
             EXPECT_EQ(picker.frame()->currentName(), "Склад с импорта 2") << "stands on the old object";
             auto* list = qobject_cast<TGroupedObjList*>(picker.frame()->pages->currentWidget());
             EXPECT_TRUE(list && list->dataSet()->locate("id_WareHouse", kept));
             return int(QDialog::Accepted);
-        });
-        TReLink::setExecHook([](TReLink& dialog) {
+        };
+        ExecHook<TReLink>::hook = [](TReLink& dialog) {
             dialog.BitBtn3->click();
             EXPECT_EQ(dialog.edNew->text(), "Транзитный склад");
             return int(QDialog::Accepted);
-        });
+        };
         frame->aReLink->trigger();
         EXPECT_EQ(ds->recordCount(), listed - 1) << boxes.join(" / ").toStdString();
         EXPECT_TRUE(ds->locate(QStringList{"ObjID", "ID"}, QVariantList{2, std::stoi(acc)}));
@@ -176,7 +177,7 @@ TEST_F(Catalogue, ReviewRelinksThroughThePickerAndApproves)
         window.btnSave->click();
         EXPECT_EQ(ds->recordCount(), listed - 2) << boxes.join(" / ").toStdString();
         return int(QDialog::Rejected);
-    });
+    };
     form.action("aShowNewObj")->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(scalar("SELECT count(*) FROM warehouse WHERE id_warehouse = $1::int", {fresh.c_str()}), "0");

@@ -3,8 +3,8 @@
 // returned record, and the object list's remembered choice.
 
 #include "CatalogueLists.h"
-#include "RefServer.h"
 #include "RefServerFake.h"
+#include "ServerAccess.h"
 #include "frEForm.h"
 #include "frObjList.h"
 #include "frWare.h"
@@ -63,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        TUnivSelector::setExecHook(nullptr);
+        ExecHook<TUnivSelector>::hook = {};
         Catalogue().clear();
         RefWindowTest::TearDown();
     }
@@ -186,19 +186,19 @@ TEST_F(CatalogueTest, PickerReturnsTheChosenObjectPerKind)
     };
     server.businessList = {TBsnObj(1, s("Главный"))};
     for (const Case& c : cases) {
-        TUnivSelector::setExecHook([&](TUnivSelector& picker) {
+        ExecHook<TUnivSelector>::hook = [&](TUnivSelector& picker) {
             QTreeWidget* tree = picker.frame()->TreeView1;
             for (int i = 0; i < tree->topLevelItemCount(); ++i)
                 if (tree->topLevelItem(i)->data(0, Qt::UserRole).toInt() == c.node)
                     tree->setCurrentItem(tree->topLevelItem(i));
-            EXPECT_FALSE(picker.btnOk->isEnabled()) << "nothing is current yet";
+            EXPECT_FALSE(picker.okButton()->isEnabled()) << "nothing is current yet";
             lists[c.node]->current = 12;
             lists[c.node]->repr = c.repr;
             picker.updateState();
-            EXPECT_TRUE(picker.btnOk->isEnabled());
+            EXPECT_TRUE(picker.okButton()->isEnabled());
             EXPECT_EQ(picker.windowTitle(), s("Объекты бизнеса: Главный"));
             return int(QDialog::Accepted);
-        });
+        };
         TSelectedObj sel;
         ASSERT_TRUE(SelectSysObjInBsn(nullptr, 1, sel, 0, 0x4 | 0x20 | 0x80 | 0x100 | 0x200, 1, -1)) << c.kind;
         EXPECT_EQ(sel.ObjType, c.kind);
@@ -212,7 +212,7 @@ TEST_F(CatalogueTest, PickerReturnsTheChosenObjectPerKind)
         lists.clear();
     }
 
-    TUnivSelector::setExecHook([](TUnivSelector&) { return int(QDialog::Rejected); });
+    ExecHook<TUnivSelector>::hook = [](TUnivSelector&) { return int(QDialog::Rejected); };
     TSelectedObj kept;
     kept.ObjID = 3;
     EXPECT_FALSE(SelectSysObjByRight(nullptr, 5, kept, 0, 0x100, 1));

@@ -9,6 +9,7 @@
 #include "BsnSelector.h"
 #include "CardFrame.h"
 #include "DialogService.h"
+#include "ExecModal.h"
 #include "RegistrySettings.h"
 #include "Shell.h"
 #include "WindowCatalogue.h"
@@ -88,9 +89,9 @@ class ClientServerTest : public qrt::test::DatabaseTest {
 protected:
     void TearDown() override
     {
-        TLogInForm::setExecHook({});
-        TBsnSelector::setExecHook({});
-        TCardDialog::setExecHook({});
+        ExecHook<TLogInForm>::hook = {};
+        ExecHook<TBsnSelector>::hook = {};
+        ExecHook<TCardDialog>::hook = {};
         Catalogue().clear();
         DialogService::setHandler({});
         SetRegistryFile({});
@@ -215,13 +216,13 @@ protected:
     void login(TDM& dm, const QString& name, const QString& password)
     {
         int attempts = 0;
-        TLogInForm::setExecHook([&](TLogInForm& f) {
+        ExecHook<TLogInForm>::hook = [&](TLogInForm& f) {
             if (++attempts > 1)
                 return false;
             f.edName->setText(name);
             f.edPassword->setText(password);
             return true;
-        });
+        };
         dm.DataModuleCreate();
         ASSERT_FALSE(dm.loginFailed()) << name.toStdString();
     }

@@ -6,6 +6,7 @@
 #include "ClientServerTest.h"
 
 #include "DataGrid.h"
+#include "ExecModal.h"
 #include "ListWindow.h"
 #include "RefData.h"
 #include "SelectedObj.h"
@@ -327,7 +328,7 @@ TEST_F(CounterpartyWindows, CounterpartyCardSaves)
     for (const Case& c : cases) {
         boxes.clear();
         bool stayedOpen = false;
-        TCardDialog::setExecHook([&](TCardDialog& d) {
+        ExecHook<TCardDialog>::hook = [&](TCardDialog& d) {
             auto* card = static_cast<TfCntrAgentProp*>(d.card());
             card->edName->setText(QString::fromUtf8(c.name));
             if (!c.existing) {
@@ -349,7 +350,7 @@ TEST_F(CounterpartyWindows, CounterpartyCardSaves)
             d.okButton()->click();
             stayedOpen = d.result() != QDialog::Accepted;
             return stayedOpen ? int(QDialog::Rejected) : d.result();
-        });
+        };
         int caId = c.existing ? alpha : -1;
         int business = c.business;
         const bool saved = EditContrAgent(caId, business, false, c.business == td ? QVariant(buyers) : QVariant());
@@ -379,7 +380,7 @@ TEST_F(CounterpartyWindows, CounterpartyCardSaves)
     }
     EXPECT_EQ(scalar(("SELECT id_cagroup FROM contragent WHERE id_contragent = " + std::to_string(alpha)).c_str()),
         std::to_string(buyers));
-    TCardDialog::setExecHook({});
+    ExecHook<TCardDialog>::hook = {};
 }
 
 // The representative card: a private individual checked under his surname,
@@ -394,7 +395,7 @@ TEST_F(CounterpartyWindows, RepresentativeCardSaves)
     const int romashka = id(
         ("SELECT id_contragent FROM contragent WHERE name = 'ООО \"Ромашка\"' AND id_business = " + std::to_string(td))
             .c_str());
-    TCardDialog::setExecHook([&](TCardDialog& d) {
+    ExecHook<TCardDialog>::hook = [&](TCardDialog& d) {
         auto* card = static_cast<TfReprProp*>(d.card());
         EXPECT_EQ(d.windowTitle(), "Новый представитель");
         EXPECT_EQ(card->edCAName->text(), "ООО \"Ромашка\"");
@@ -409,7 +410,7 @@ TEST_F(CounterpartyWindows, RepresentativeCardSaves)
         card->edBIK->setText(QStringLiteral("004525225"));
         d.okButton()->click();
         return d.result();
-    });
+    };
     QVariant reprId = -1;
     QVariant ca = romashka;
     ASSERT_TRUE(EditRepr(reprId, ca, QVariant())) << boxes.join(" / ").toStdString();
@@ -423,13 +424,13 @@ TEST_F(CounterpartyWindows, RepresentativeCardSaves)
     // The same surname again for the same counterparty is refused; a card
     // without a counterparty asks for one.
     boxes.clear();
-    TCardDialog::setExecHook([&](TCardDialog& d) {
+    ExecHook<TCardDialog>::hook = [&](TCardDialog& d) {
         auto* card = static_cast<TfReprProp*>(d.card());
         card->cbType->setCurrentIndex(1);
         card->edLastName->setText(QStringLiteral("сидоров"));
         d.okButton()->click();
         return int(QDialog::Rejected);
-    });
+    };
     QVariant again = -1;
     EXPECT_FALSE(EditRepr(again, ca, QVariant()));
     EXPECT_EQ(boxes,
@@ -440,7 +441,7 @@ TEST_F(CounterpartyWindows, RepresentativeCardSaves)
     again = -1;
     EXPECT_FALSE(EditRepr(again, none, td));
     EXPECT_EQ(boxes, QStringList{"Введены не все данные | Не введено название контрагента."});
-    TCardDialog::setExecHook({});
+    ExecHook<TCardDialog>::hook = {};
 }
 
 // Counterparty rows dragged onto the group tree move to the group of their
@@ -526,7 +527,7 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
 
     // A counterparty with a contact and a comment, in no group.
     view->setCurrentItem(findNode(*nav->fCAGroupList1, -1, pr));
-    TCardDialog::setExecHook([&](TCardDialog& d) {
+    ExecHook<TCardDialog>::hook = [&](TCardDialog& d) {
         auto* card = static_cast<TfCntrAgentProp*>(d.card());
         card->edName->setText(QStringLiteral("ООО \"Вектор\""));
         answerModal<TCAContact>([](TCAContact& dlg) {
@@ -543,7 +544,7 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
         card->pgComment->aNew->trigger();
         d.okButton()->click();
         return d.result();
-    });
+    };
     nav->fCntrAgentList1->aNew->trigger();
     ASSERT_EQ(nav->GetCAName(), "ООО \"Вектор\"") << boxes.join(" / ").toStdString();
     const int vector = nav->GetCAID().toInt();
@@ -552,12 +553,12 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     EXPECT_EQ(count("SELECT count(*) FROM ca_comment" + ofVector + " AND commenttype = 1"), 1);
 
     // A representative of it.
-    TCardDialog::setExecHook([&](TCardDialog& d) {
+    ExecHook<TCardDialog>::hook = [&](TCardDialog& d) {
         auto* card = static_cast<TfReprProp*>(d.card());
         card->edName->setText(QStringLiteral("ООО \"Вектор\" (склад)"));
         d.okButton()->click();
         return d.result();
-    });
+    };
     nav->fReprList1->aNew->trigger();
     EXPECT_EQ(nav->fReprList1->cdsPepr()->recordCount(), 1) << boxes.join(" / ").toStdString();
     EXPECT_EQ(nav->GetReprName(), "ООО \"Вектор\" (склад)");
@@ -575,10 +576,10 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     // Moved into the new group with "Поместить в группу".
     answerModal<TCAGroupSelect>([newGroup](TCAGroupSelect& d) {
         d.fCAGroupList1->SelectGroup(-2);
-        EXPECT_FALSE(d.btnOk->isEnabled()) << "the full list is not a group";
+        EXPECT_FALSE(d.okButton()->isEnabled()) << "the full list is not a group";
         d.fCAGroupList1->SelectGroup(newGroup);
-        EXPECT_TRUE(d.btnOk->isEnabled());
-        d.btnOk->click();
+        EXPECT_TRUE(d.okButton()->isEnabled());
+        d.okButton()->click();
     });
     nav->fCntrAgentList1->aSetGrp->trigger();
     EXPECT_EQ(count("SELECT id_cagroup FROM contragent" + ofVector), newGroup) << boxes.join(" / ").toStdString();
@@ -592,7 +593,7 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     EXPECT_EQ(boxes, QStringList{"Подтвердите удаление | Удалить контрагента?"});
     EXPECT_EQ(count("SELECT count(*) FROM contragent" + ofVector), 0);
     EXPECT_EQ(count("SELECT count(*) FROM repr" + ofVector), 0);
-    TCardDialog::setExecHook({});
+    ExecHook<TCardDialog>::hook = {};
     form.mdiArea()->closeAllSubWindows();
 }
 

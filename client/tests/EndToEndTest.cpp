@@ -24,7 +24,6 @@
 #include "frCurrencyList.h"
 #include "frURLList.h"
 #include "uCurRateUpdater.h"
-#include "uCurrencyList.h"
 #include "uDM.h"
 #include "uHtmlTableGrid.h"
 #include "uLogIn.h"
@@ -116,14 +115,14 @@ TEST_F(EndToEnd, AdministratorLogsInAndSeesTheMainWindow)
         return QMessageBox::Yes;
     });
     int attempts = 0;
-    TLogInForm::setExecHook([&](TLogInForm& f) {
+    ExecHook<TLogInForm>::hook = [&](TLogInForm& f) {
         ++attempts;
         if (attempts > 2)
             return false;
         f.edName->setText("admin");
         f.edPassword->setText(attempts == 1 ? "неверный" : QString::fromUtf8(kAdminPassword));
         return true;
-    });
+    };
 
     TDM dm;
     dm.DataModuleCreate();
@@ -264,10 +263,10 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
         EXPECT_GT(list->dataSet()->recordCount(), 0);
         EXPECT_FALSE(list->aNewCurrency->isEnabled());
 
-        TBsnSelector::setExecHook([&](TBsnSelector& s) {
+        ExecHook<TBsnSelector>::hook = [&](TBsnSelector& s) {
             s.dataSet()->locate("id_business", td.toInt());
             return int(QDialog::Accepted);
-        });
+        };
         list->bsnSelector()->Button1Click();
         EXPECT_EQ(list->selectedBusiness(), td.toInt());
         EXPECT_TRUE(list->aNewCurrency->isEnabled());
@@ -286,7 +285,7 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
             d.okButton()->click();
             return d.result();
         };
-        TCardDialog::setExecHook([&](TCardDialog& d) { return fillCard(d, "Фунт стерлингов"); });
+        ExecHook<TCardDialog>::hook = [&](TCardDialog& d) { return fillCard(d, "Фунт стерлингов"); };
         list->aNewCurrency->trigger();
         ASSERT_EQ(list->dataSet()->recordCount(), inBusiness + 1) << boxes.join(" / ").toStdString();
         EXPECT_EQ(list->dataSet()->asString(u"Name"), "Фунт стерлингов");
@@ -298,12 +297,12 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
 
         // A changed rate is confirmed with its change line and saved.
         boxes.clear();
-        TCardDialog::setExecHook([&](TCardDialog& d) {
+        ExecHook<TCardDialog>::hook = [&](TCardDialog& d) {
             EXPECT_EQ(d.windowTitle(), "Валюта - Фунт стерлингов");
             static_cast<TfCurProp*>(d.card())->edRate->setText("120");
             d.okButton()->click();
             return d.result();
-        });
+        };
         list->aEditCurrency->trigger();
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes[0].startsWith("Подтвердите изменения | Были изменены следующие данные:"));
@@ -314,11 +313,11 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
         // The same name again: the server's reason, the card stays open, nothing is written.
         boxes.clear();
         bool stayedOpen = false;
-        TCardDialog::setExecHook([&](TCardDialog& d) {
+        ExecHook<TCardDialog>::hook = [&](TCardDialog& d) {
             fillCard(d, "фунт стерлингов");
             stayedOpen = d.result() != QDialog::Accepted;
             return int(QDialog::Rejected);
-        });
+        };
         list->aNewCurrency->trigger();
         EXPECT_TRUE(stayedOpen);
         ASSERT_EQ(boxes.size(), 1);
@@ -365,7 +364,9 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
     login(dm, "manager", QStringLiteral("Пароль менеджера"));
     if (HasFatalFailure())
         return;
-    ActionGuard::run([] { ShowCurrencyList(); });
+    for (const ActionOpener& opener : Catalogue().openers())
+        if (opener.actionName == "aShowCurrencyList")
+            ActionGuard::run(opener.open);
     EXPECT_EQ(TListWindow::bringForward("TCurrencyList"), nullptr);
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_TRUE(boxes.last().startsWith("Нет прав!!! | ")) << boxes.last().toStdString();
@@ -458,10 +459,10 @@ TEST_F(EndToEnd, RatesFromAFixturePageThroughTheWizardAndTheUpdater)
 
     // The updater reads the source for the business and saves every changed row.
     boxes.clear();
-    TBsnSelector::setExecHook([&](TBsnSelector& s) {
+    ExecHook<TBsnSelector>::hook = [&](TBsnSelector& s) {
         s.dataSet()->locate("id_business", td.toInt());
         return int(QDialog::Accepted);
-    });
+    };
     ExecHook<TCurRateUpdater>::hook = [&](TCurRateUpdater& u) {
         u.show();
         u.fBsnSelector->Button1Click();

@@ -1,8 +1,9 @@
 // The dictionary of additional operation parameters: labels, editing one
 // parameter, and the ordering dialog with its transaction.
 
-#include "RefServer.h"
+#include "ExecModal.h"
 #include "RefServerFake.h"
+#include "ServerAccess.h"
 #include "frExtData.h"
 #include "uExtDataEditor.h"
 #include "uExtDataSort.h"
@@ -46,8 +47,8 @@ protected:
     }
     void TearDown() override
     {
-        TExtDataEditor::setExecHook(nullptr);
-        TExtDataSort::setExecHook(nullptr);
+        ExecHook<TExtDataEditor>::hook = nullptr;
+        ExecHook<TExtDataSort>::hook = nullptr;
         RefWindowTest::TearDown();
     }
 };
@@ -82,7 +83,7 @@ TEST_F(ExtDataTest, EditSendsNullOrderAndKeepsTheRowWhenTheServerRefuses)
     frame.LoadParams(1);
     frame.dataSet()->locate(s("id_Oper_ExtDataNames"), 12);
     server.take();
-    TExtDataEditor::setExecHook([](TExtDataEditor& d) {
+    ExecHook<TExtDataEditor>::hook = [](TExtDataEditor& d) {
         EXPECT_EQ(d.edName->text(), s("Договор"));
         d.edName->setText(s("  "));
         d.btnOk->click();
@@ -91,7 +92,7 @@ TEST_F(ExtDataTest, EditSendsNullOrderAndKeepsTheRowWhenTheServerRefuses)
         d.cbNeedSend->setChecked(false);
         d.btnOk->click();
         return d.result();
-    });
+    };
     frame.aEdit->trigger();
     EXPECT_EQ(boxes, QStringList({s("Не введены данные|Не введено название")}));
     EXPECT_EQ(server.take(), QStringList({s("OP_Oper_ExtDataNamesEdit(12,1,2,3,Номер договора,true,false,)")}));
@@ -99,10 +100,10 @@ TEST_F(ExtDataTest, EditSendsNullOrderAndKeepsTheRowWhenTheServerRefuses)
     EXPECT_FALSE(frame.dataSet()->asBoolean(u"NeedSend"));
 
     boxes.clear();
-    TExtDataEditor::setExecHook([](TExtDataEditor& d) {
+    ExecHook<TExtDataEditor>::hook = [](TExtDataEditor& d) {
         d.btnOk->click();
         return d.result();
-    });
+    };
     server.answer = [](const QString&, QVariantList&) { return QVariant(-1); };
     frame.aEdit->trigger();
     EXPECT_EQ(boxes.size(), 1) << "a refused change is reported";
@@ -112,7 +113,7 @@ TEST_F(ExtDataTest, EditSendsNullOrderAndKeepsTheRowWhenTheServerRefuses)
 TEST_F(ExtDataTest, OrderingMovesSelectedItemsAndStoresPositionsInOneTransaction)
 {
     server.tables[s("dsExtDataDict")].rows.removeAt(2); // the provider lists the visible ones
-    TExtDataSort::setExecHook([](TExtDataSort& d) {
+    ExecHook<TExtDataSort>::hook = [](TExtDataSort& d) {
         EXPECT_EQ(d.lbItems->count(), 3);
         d.lbItems->item(0)->setSelected(true);
         EXPECT_FALSE(d.btnUp->isEnabled()) << "the first item cannot go up";
@@ -123,7 +124,7 @@ TEST_F(ExtDataTest, OrderingMovesSelectedItemsAndStoresPositionsInOneTransaction
         EXPECT_FALSE(d.btnUp->isEnabled());
         EXPECT_TRUE(d.btnDown->isEnabled());
         return int(QDialog::Accepted);
-    });
+    };
     server.answer = [](const QString&, QVariantList&) { return QVariant(1); };
     EXPECT_TRUE(SortExtDataNames(1));
     EXPECT_EQ(server.take(),
@@ -132,7 +133,7 @@ TEST_F(ExtDataTest, OrderingMovesSelectedItemsAndStoresPositionsInOneTransaction
             s("OP_Oper_ExtDataNamesEdit(14,1,3,1,Срок,true,false,1)"),
             s("OP_Oper_ExtDataNamesEdit(11,1,1,12,Вес,true,false,2)"), s("CommitTrans()")}));
 
-    TExtDataSort::setExecHook([](TExtDataSort&) { return int(QDialog::Accepted); });
+    ExecHook<TExtDataSort>::hook = [](TExtDataSort&) { return int(QDialog::Accepted); };
     server.answer = [](const QString& m, QVariantList& a) {
         return QVariant(m == u"OP_Oper_ExtDataNamesEdit" && a[0].toInt() == 12 ? -1 : 1);
     };

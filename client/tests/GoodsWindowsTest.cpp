@@ -5,6 +5,7 @@
 #include "ClientServerTest.h"
 
 #include "DataGrid.h"
+#include "ExecModal.h"
 #include "RefData.h"
 #include "frTreeChItem.h"
 #include "frWare.h"
@@ -55,9 +56,9 @@ class GoodsWindows : public ClientServerTest {
 protected:
     void TearDown() override
     {
-        TWareCtgSelector::setExecHook({});
-        TMeasureSelector::setExecHook({});
-        TWareMemo::setExecHook({});
+        ExecHook<TWareCtgSelector>::hook = {};
+        ExecHook<TMeasureSelector>::hook = {};
+        ExecHook<TWareMemo>::hook = {};
         ActionGuard::setErrorHandler({});
         ClientServerTest::TearDown();
     }
@@ -91,11 +92,11 @@ protected:
     // The card hook: fills the card, presses OK and answers with the dialog's result.
     template <class Card> void onCard(std::function<void(Card&)> fill)
     {
-        TCardDialog::setExecHook([fill](TCardDialog& d) {
+        ExecHook<TCardDialog>::hook = [fill](TCardDialog& d) {
             fill(*static_cast<Card*>(d.card()));
             d.okButton()->click();
             return d.result();
-        });
+        };
     }
 
     QStringList texts(QTreeWidget* tree, QTreeWidgetItem* under = nullptr)
@@ -155,13 +156,13 @@ TEST_F(GoodsWindows, CategoryTreeCardAndPicker)
     for (const Refusal& r : refusals) {
         boxes.clear();
         int selectedAt = -2;
-        TCardDialog::setExecHook([&](TCardDialog& d) {
+        ExecHook<TCardDialog>::hook = [&](TCardDialog& d) {
             auto& card = *static_cast<TfWareCtgProp*>(d.card());
             card.DBEdit1->setText(QString::fromUtf8(r.name));
             d.okButton()->click();
             selectedAt = card.DBEdit1->selectionStart();
             return d.result();
-        });
+        };
         QVariant id = -1;
         EXPECT_FALSE(EditWareCtg(id, td, QVariant())) << r.name;
         EXPECT_EQ(boxes, QStringList{QString::fromUtf8(r.box)});
@@ -174,16 +175,16 @@ TEST_F(GoodsWindows, CategoryTreeCardAndPicker)
     // Moving "вишня" below "Абрикосы" through the picker.
     ASSERT_TRUE(tree.SelectCategory(ctgId("вишня")));
     QStringList greyed;
-    TWareCtgSelector::setExecHook([&](TWareCtgSelector& picker) {
+    ExecHook<TWareCtgSelector>::hook = [&](TWareCtgSelector& picker) {
         QTreeWidget* t = picker.fWareCtgTree1->TreeView1;
         picker.fWareCtgTree1->SelectCategory(ctgId("Бакалея")); // reads the sub-categories too
         for (QTreeWidgetItem* node : t->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
             if (!picker.canChoose(TfWareCtgTree::nodeObject(node)))
                 greyed << node->text(0);
         picker.fWareCtgTree1->SelectCategory(ctgId("Абрикосы"));
-        EXPECT_TRUE(picker.btnOk->isEnabled());
+        EXPECT_TRUE(picker.okButton()->isEnabled());
         return int(QDialog::Accepted);
-    });
+    };
     onCard<TfWareCtgProp>([](TfWareCtgProp& card) { card.ChooseParent(); });
     tree.aProp->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" / ").toStdString();
@@ -231,11 +232,11 @@ TEST_F(GoodsWindows, CategoryTreeCardAndPicker)
     EXPECT_NE(apricots->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
 
     // The picker started on a category shows it selected with OK off; "Отцепить" gives Null.
-    TWareCtgSelector::setExecHook([&](TWareCtgSelector& picker) {
+    ExecHook<TWareCtgSelector>::hook = [&](TWareCtgSelector& picker) {
         EXPECT_EQ(picker.fWareCtgTree1->TreeView1->currentItem()->text(0), "Абрикосы");
-        EXPECT_FALSE(picker.btnOk->isEnabled());
-        return int(TWareCtgSelector::Detached);
-    });
+        EXPECT_FALSE(picker.okButton()->isEnabled());
+        return int(TWareCtgSelector::Cleared);
+    };
     QVariant picked = ctgId("Абрикосы");
     QString pickedName = "x";
     EXPECT_TRUE(SelectWareCtg(td, picked, pickedName, false, false, -1, false));
@@ -258,10 +259,10 @@ TEST_F(GoodsWindows, GoodsCardSaves)
         login(dm, "admin", QString::fromUtf8(kAdminPassword));
         if (HasFatalFailure())
             return;
-        TMeasureSelector::setExecHook([](TMeasureSelector& m) {
+        ExecHook<TMeasureSelector>::hook = [](TMeasureSelector& m) {
             m.dataSet()->locate(QStringLiteral("ShortName"), QStringLiteral("кг"));
             return int(QDialog::Accepted);
-        });
+        };
         struct Case {
             const char* what;
             QVariant id; // -1 new, else the name of an item to open
@@ -343,10 +344,10 @@ TEST_F(GoodsWindows, GoodsCardSaves)
         return;
     boxes.clear();
     bool opened = false;
-    TCardDialog::setExecHook([&](TCardDialog&) {
+    ExecHook<TCardDialog>::hook = [&](TCardDialog&) {
         opened = true;
         return int(QDialog::Rejected);
-    });
+    };
     QVariant id = -1;
     EXPECT_FALSE(ActionGuard::run([&] { EditWare(grocery, id, td); }));
     EXPECT_FALSE(opened);
@@ -372,10 +373,10 @@ TEST_F(GoodsWindows, BulkCreationIsAllOrNothing)
     if (HasFatalFailure())
         return;
     const int grocery = ctgId("Бакалея");
-    TMeasureSelector::setExecHook([](TMeasureSelector& m) {
+    ExecHook<TMeasureSelector>::hook = [](TMeasureSelector& m) {
         m.dataSet()->locate(QStringLiteral("ShortName"), QStringLiteral("кг"));
         return int(QDialog::Accepted);
-    });
+    };
 
     TWareMemo memo(td, grocery);
     EXPECT_FALSE(memo.CreateWares());
@@ -410,12 +411,12 @@ TEST_F(GoodsWindows, BulkCreationIsAllOrNothing)
     EXPECT_EQ(blank.firstId(), -1);
 
     // Through BulkCreateWares.
-    TWareMemo::setExecHook([](TWareMemo& d) {
+    ExecHook<TWareMemo>::hook = [](TWareMemo& d) {
         d.ChooseMeasure();
         d.Memo1->setPlainText(QStringLiteral("Пшено"));
         d.btnOk->click();
         return d.result();
-    });
+    };
     int first = -1;
     EXPECT_TRUE(BulkCreateWares(td, grocery, first));
     EXPECT_EQ(first, goodsId("Пшено"));
@@ -582,10 +583,10 @@ TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
         card.edName->setText("Перец черный");
         card.ChooseMeasure();
     });
-    TMeasureSelector::setExecHook([](TMeasureSelector& m) {
+    ExecHook<TMeasureSelector>::hook = [](TMeasureSelector& m) {
         m.dataSet()->locate(QStringLiteral("ShortName"), QStringLiteral("кг"));
         return int(QDialog::Accepted);
-    });
+    };
     ware.aNewWare->trigger();
     ASSERT_EQ(ware.GetGoodsName(), "Перец черный") << errors.join(" / ").toStdString();
     boxes.clear();

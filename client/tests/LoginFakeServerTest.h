@@ -5,14 +5,13 @@
 // test's thread may block on calls.
 
 #include "RpcServer.h"
+#include "ServerThread.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QObject>
 #include <QSet>
 #include <QStringList>
-#include <QThread>
 
 #include <functional>
 
@@ -156,46 +155,20 @@ private:
     bool m_filter;
 };
 
-class FakeServers {
+// Both fake servers on one server thread.
+class FakeServers : public ServerThread {
 public:
     FakeServers()
+        : ServerThread([](RpcServer& server, QString*) {
+            fakeState().reset();
+            server.registerClass(QStringLiteral("svc_Qort.Qort"),
+                [](const RpcPeer&) { return std::make_unique<FakeServerObject>(false); });
+            server.registerClass(QStringLiteral("Mervane.Mervix"),
+                [](const RpcPeer&) { return std::make_unique<FakeServerObject>(true); });
+            return server.listen(QHostAddress::LocalHost, 0);
+        })
     {
-        fakeState().reset();
-        m_context = new QObject;
-        m_context->moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            m_context,
-            [&] {
-                m_server = new RpcServer;
-                m_server->registerClass(QStringLiteral("svc_Qort.Qort"),
-                    [](const RpcPeer&) { return std::make_unique<FakeServerObject>(false); });
-                m_server->registerClass(QStringLiteral("Mervane.Mervix"),
-                    [](const RpcPeer&) { return std::make_unique<FakeServerObject>(true); });
-                m_server->listen(QHostAddress::LocalHost, 0);
-                m_port = m_server->serverPort();
-            },
-            Qt::BlockingQueuedConnection);
     }
-    ~FakeServers()
-    {
-        QMetaObject::invokeMethod(
-            m_context,
-            [&] {
-                delete m_server;
-                delete m_context;
-            },
-            Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    QThread m_thread;
-    QObject* m_context = nullptr;
-    RpcServer* m_server = nullptr;
-    quint16 m_port = 0;
 };
 
 } // namespace qrt::test

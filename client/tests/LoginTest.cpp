@@ -4,6 +4,7 @@
 
 #include "ClientConfig.h"
 #include "DialogService.h"
+#include "ExecModal.h"
 #include "RegistrySettings.h"
 #include "Shell.h"
 #include "uDM.h"
@@ -50,8 +51,8 @@ protected:
     }
     void TearDown() override
     {
-        TLogInForm::setExecHook({});
-        TSettings::setExecHook({});
+        ExecHook<TLogInForm>::hook = {};
+        ExecHook<TSettings>::hook = {};
         DialogService::setHandler({});
         dm.reset();
         SetRegistryFile({});
@@ -60,7 +61,7 @@ protected:
     // Answers the dialog with the attempts in turn; Отмена when they run out.
     void answer(QList<Attempt> attempts)
     {
-        TLogInForm::setExecHook([this, attempts](TLogInForm& f) mutable {
+        ExecHook<TLogInForm>::hook = [this, attempts](TLogInForm& f) mutable {
             shownNames << f.edName->text();
             passwordsOnShow << f.edPassword->text();
             if (attempts.isEmpty())
@@ -69,7 +70,7 @@ protected:
             f.edName->setText(a.user);
             f.edPassword->setText(a.password);
             return a.ok;
-        });
+        };
     }
 
     QTemporaryDir dir;
@@ -189,17 +190,17 @@ TEST_F(LoginTest, SettingsFromTheDialogApplyToTheNextAttempt)
 {
     dm->config.Port = QStringLiteral("1"); // nobody listens there
     const QString goodPort = QString::number(servers.port());
-    TSettings::setExecHook([&](TSettings& s) {
+    ExecHook<TSettings>::hook = [&](TSettings& s) {
         EXPECT_TRUE(s.connectionMode());
         s.edPort->setText(goodPort);
         return true;
-    });
-    TLogInForm::setExecHook([](TLogInForm& f) {
+    };
+    ExecHook<TLogInForm>::hook = [](TLogInForm& f) {
         f.btnSettings->click();
         f.edName->setText("ivan");
         f.edPassword->setText("secret");
         return true;
-    });
+    };
     EXPECT_TRUE(dm->Connect());
     EXPECT_EQ(dm->config.Port, goodPort);
 }

@@ -4,9 +4,10 @@
 
 #include "ClientDataSet.h"
 #include "DialogService.h"
-#include "RefServer.h"
+#include "ExecModal.h"
 #include "RefServerFake.h"
 #include "RegistrySettings.h"
+#include "ServerAccess.h"
 #include "frEForm.h"
 #include "frNewObj.h"
 #include "uLookUpSelector.h"
@@ -58,11 +59,11 @@ protected:
     }
     void TearDown() override
     {
-        TReLink::setExecHook(nullptr);
-        TUnivSelector::setExecHook(nullptr);
+        ExecHook<TReLink>::hook = nullptr;
+        ExecHook<TUnivSelector>::hook = {};
         Catalogue().clear();
-        TLookUpSelector::setExecHook(nullptr);
-        TSelectMes::setExecHook(nullptr);
+        ExecHook<TLookUpSelector>::hook = {};
+        ExecHook<TSelectMes>::hook = {};
         RefWindowTest::TearDown();
     }
     // A review frame on business 1, loaded.
@@ -145,21 +146,21 @@ TEST_F(NewObjReviewTest, RelinkCallsTheKindsMemberWithOldThenNewAndDropsTheRow)
         auto frame = loadedFrame();
         standOn(*frame, c.objId, c.id);
         bool dialogShown = false;
-        TUnivSelector::setExecHook([&](TUnivSelector& picker) {
+        ExecHook<TUnivSelector>::hook = [&](TUnivSelector& picker) {
             const int kind = c.objId == 4 ? 3 : c.objId;
             EXPECT_EQ(picker.lbPrompt->text(), kind == 3 ? s("Выберите склад") : s("Выберите товар")) << c.name;
             EXPECT_EQ(picker.frame()->currentKind(), kind) << c.name;
             EXPECT_EQ(lists[kind]->currentId().toInt(), c.id) << "stands on the old object: " << c.name;
             lists[kind]->current = *c.chosen;
             return int(QDialog::Accepted);
-        });
-        TReLink::setExecHook([&](TReLink& dialog) {
+        };
+        ExecHook<TReLink>::hook = [&](TReLink& dialog) {
             dialogShown = true;
             EXPECT_EQ(dialog.Edit2->text(), frame->dataSet()->asString(u"Name"));
             if (c.chosen)
                 dialog.BitBtn3->click();
             return int(c.ok ? QDialog::Accepted : QDialog::Rejected);
-        });
+        };
         server.answer = [&](const QString& member, QVariantList& args) {
             if (member.startsWith(u"UNSel_")) {
                 if (args.size() > 1)
@@ -258,10 +259,10 @@ TEST_F(NewObjReviewTest, LookUpSelectorPresetsConfirmsAndRefusesAnEmptyChoice)
     };
     for (const Case& c : cases) {
         boxes.clear();
-        TLookUpSelector::setExecHook([&](TLookUpSelector& d) {
+        ExecHook<TLookUpSelector>::hook = [&](TLookUpSelector& d) {
             EXPECT_EQ(d.cbLookUp->currentText(), c.presetText);
             EXPECT_EQ(d.windowTitle(), s("Вид объекта"));
-            d.btnOk->click();
+            d.okButton()->click();
             if (c.presetText.isEmpty()) {
                 EXPECT_EQ(boxes, QStringList({s("|Ничего не выбрано")})) << "OK without a choice";
                 EXPECT_NE(d.result(), int(QDialog::Accepted));
@@ -269,9 +270,9 @@ TEST_F(NewObjReviewTest, LookUpSelectorPresetsConfirmsAndRefusesAnEmptyChoice)
             if (c.cancel)
                 return int(QDialog::Rejected);
             d.cbLookUp->setCurrentIndex(c.pick);
-            d.btnOk->click();
+            d.okButton()->click();
             return d.result();
-        });
+        };
         int id = c.id;
         EXPECT_EQ(LookUpSelect(kinds, s("Вид объекта"), s("ID"), id, s("Name")), c.result);
         EXPECT_EQ(id, c.idAfter);
@@ -283,11 +284,11 @@ TEST_F(NewObjReviewTest, DictValuePickerShowsTheLastAskedPageAndAnswersItsValue)
     server.tables.insert(
         s("dsFunc"), {s("@id_Bsn"), s("id_FuncDistrib I;Name S50"), {{4, s("Сбыт")}, {6, s("Склад")}}});
     server.tables.insert(s("dsFormal"), {s("@id_Bsn"), s("id_FormalDistrib I;Name S50"), {{1, s("Аренда")}}});
-    TSelectMes::setExecHook([](TSelectMes& d) {
+    ExecHook<TSelectMes>::hook = [](TSelectMes& d) {
         EXPECT_EQ(d.windowTitle(), s("Выбор функционального распределения"));
         EXPECT_EQ(d.cbFunc->currentIndex(), -1) << "id 0 chooses nothing";
         return int(QDialog::Accepted);
-    });
+    };
     QVariant id = 0;
     QString name = s("было");
     EXPECT_TRUE(SelectDictValue(false, true, true, false, 5, id, name));
@@ -295,19 +296,19 @@ TEST_F(NewObjReviewTest, DictValuePickerShowsTheLastAskedPageAndAnswersItsValue)
     EXPECT_TRUE(name.isEmpty());
     EXPECT_EQ(server.take(), QStringList({s("dsFunc(@id_Bsn=5)")}));
 
-    TSelectMes::setExecHook([](TSelectMes& d) {
+    ExecHook<TSelectMes>::hook = [](TSelectMes& d) {
         EXPECT_EQ(d.cbFormal->currentText(), s("Аренда"));
         return int(QDialog::Accepted);
-    });
+    };
     id = 1;
     EXPECT_TRUE(SelectDictValue(false, false, false, false, 5, id, name));
     EXPECT_EQ(id.toInt(), 1);
     EXPECT_EQ(name, s("Аренда"));
 
-    TSelectMes::setExecHook([](TSelectMes& d) {
+    ExecHook<TSelectMes>::hook = [](TSelectMes& d) {
         d.cbFunc->setCurrentIndex(1);
         return int(QDialog::Rejected);
-    });
+    };
     EXPECT_FALSE(SelectDictValue(false, false, true, false, 5, id, name));
     EXPECT_EQ(id.toInt(), 1);
 }

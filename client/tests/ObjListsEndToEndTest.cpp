@@ -213,7 +213,7 @@ TEST_F(ObjLists, WarehouseAndProductionGroupsThroughTheTrees)
         tree->tree()->setCurrentItem(node(*tree, "Без группы"));
         ASSERT_TRUE(list->dataSet()->locate("Name", QString::fromUtf8(c.object)));
         boxes.clear();
-        TCardDialog::setExecHook([&](TCardDialog& d) {
+        ExecHook<TCardDialog>::hook = [&](TCardDialog& d) {
             auto* card = static_cast<TObjDetailFrame*>(d.card());
             EXPECT_EQ(d.windowTitle(), warehouses ? "Редактирование склада" : "Редактирование цеха");
             EXPECT_EQ(card->edName->text(), QString::fromUtf8(c.object));
@@ -224,9 +224,9 @@ TEST_F(ObjLists, WarehouseAndProductionGroupsThroughTheTrees)
             card->edName->setText(QString::fromUtf8(c.object) + " 2");
             d.okButton()->click();
             return d.result();
-        });
+        };
         list->aEdit->trigger();
-        TCardDialog::setExecHook({});
+        ExecHook<TCardDialog>::hook = {};
         EXPECT_TRUE(boxes.value(0).endsWith(" | Не заполнены следующие поля: \r\n\"Наименование\""))
             << boxes.join(" / ").toStdString();
         EXPECT_EQ(list->dataSet()->asString(u"Name"), QString::fromUtf8(c.object) + " 2");
@@ -354,13 +354,13 @@ TEST_F(ObjLists, AccountGroupsNestAndAccountsMove)
 
     // A new account from the card lands in the selected group.
     tree->tree()->setCurrentItem(node(*tree, "Депозитные"));
-    TCardDialog::setExecHook([](TCardDialog& d) {
+    ExecHook<TCardDialog>::hook = [](TCardDialog& d) {
         auto* card = static_cast<TAccDetailsForm*>(d.card());
         EXPECT_EQ(card->edGroup->text(), "Депозитные");
         card->edName->setText("Депозит 1");
         d.okButton()->click();
         return d.result();
-    });
+    };
     list.aAdd->trigger();
     ASSERT_EQ(names(list), QStringList{"Депозит 1"}) << boxes.join(" / ").toStdString();
 

@@ -9,8 +9,8 @@
 #include "DialogService.h"
 #include "ProviderSource.h"
 #include "QrtValue.h"
-#include "RefServer.h"
 #include "RegistrySettings.h"
+#include "ServerAccess.h"
 
 #include <QHash>
 #include <QLabel>

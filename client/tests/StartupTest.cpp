@@ -2,6 +2,7 @@
 
 #include "ClientConfig.h"
 #include "DialogService.h"
+#include "ExecModal.h"
 #include "RegistrySettings.h"
 #include "Shell.h"
 #include "uDM.h"
@@ -35,15 +36,15 @@ protected:
             boxes << r.caption + " | " + r.text;
             return QMessageBox::Ok;
         });
-        TLogInForm::setExecHook([this](TLogInForm&) {
+        ExecHook<TLogInForm>::hook = [this](TLogInForm&) {
             ++loginShown;
             return false;
-        });
+        };
     }
     void TearDown() override
     {
-        TLogInForm::setExecHook({});
-        TSettings::setExecHook({});
+        ExecHook<TLogInForm>::hook = {};
+        ExecHook<TSettings>::hook = {};
         DialogService::setHandler({});
         SetRegistryFile({});
         SetClientIniPath({});
@@ -69,10 +70,10 @@ protected:
 TEST_F(StartupTest, FirstStartAsksForTheServerAndStoresIt)
 {
     bool presetOk = false;
-    TSettings::setExecHook([&](TSettings& s) {
+    ExecHook<TSettings>::hook = [&](TSettings& s) {
         presetOk = s.connectionMode() && s.host() == "localhost" && s.port() == "211" && !s.pnlChecks->isVisibleTo(&s);
         return true;
-    });
+    };
     TDM dm;
     dm.DataModuleCreate();
     EXPECT_TRUE(presetOk);
@@ -91,7 +92,7 @@ TEST_F(StartupTest, FirstStartAsksForTheServerAndStoresIt)
 
 TEST_F(StartupTest, CancelledFirstStartEndsWithoutLogin)
 {
-    TSettings::setExecHook([](TSettings&) { return false; });
+    ExecHook<TSettings>::hook = [](TSettings&) { return false; };
     TDM dm;
     dm.DataModuleCreate();
     EXPECT_EQ(boxes,

@@ -1,14 +1,15 @@
 // Providers of the catalogue served by svc_Qort.Qort through the transport,
 // with the engine registered as the server does at start-up.
 
+#include "MemberRegistry.h"
 #include "ProviderEngine.h"
+#include "QortAssembly.h"
+#include "QortServerThread.h"
 #include "RpcConnection.h"
 #include "RpcServer.h"
 #include "TestDatabase.h"
-#include "svc_QortObject.h"
 
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtEndian>
 
 #include <ostream>
@@ -21,49 +22,9 @@ inline void PrintTo(const QString& s, std::ostream* os)
 using namespace qrt;
 using namespace qrt::server;
 using qrt::test::DatabaseTest;
+using qrt::test::QortServerThread;
 
 namespace {
-
-class ServerThread {
-public:
-    explicit ServerThread(const ServerSettings& settings)
-    {
-        m_context = new QObject;
-        m_context->moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            m_context,
-            [&] {
-                m_server = new RpcServer;
-                m_ok = startQortServer(*m_server, settings, &m_error);
-                m_port = m_server->serverPort();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ServerThread()
-    {
-        QMetaObject::invokeMethod(
-            m_context,
-            [&] {
-                delete m_server;
-                delete m_context;
-            },
-            Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    bool ok() const { return m_ok; }
-    const QString& error() const { return m_error; }
-    quint16 port() const { return m_port; }
-
-private:
-    QThread m_thread;
-    QObject* m_context = nullptr;
-    RpcServer* m_server = nullptr;
-    bool m_ok = false;
-    QString m_error;
-    quint16 m_port = 0;
-};
 
 class ProviderEngineServerTest : public DatabaseTest {
 protected:
@@ -96,7 +57,7 @@ protected:
 
 TEST_F(ProviderEngineServerTest, CatalogueProvidersOverTheTransport)
 {
-    ServerThread server(settings);
+    QortServerThread server(settings);
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
     RpcConnection c;
     c.connect({"127.0.0.1", server.port(), "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
@@ -135,7 +96,7 @@ TEST_F(ProviderEngineServerTest, OperationHeaderAndLinesInOneTransaction)
     PQclear(exec("INSERT INTO warehouse (id_business, name) SELECT id_business, 'Склад' FROM business"));
     PQclear(exec("INSERT INTO ctg_goods (id_business, name) SELECT id_business, 'Товары' FROM business"));
     PQclear(exec("INSERT INTO goods (id_ctg_goods, name) SELECT id_ctg_goods, 'Гвозди' FROM ctg_goods"));
-    ServerThread server(settings);
+    QortServerThread server(settings);
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
     RpcConnection c;
     c.connect({"127.0.0.1", server.port(), "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
@@ -188,7 +149,7 @@ TEST_F(ProviderEngineServerTest, ReviewListAndRelinkAsTheServersRole)
                  "FROM user_group, business"));
     PQclear(exec("INSERT INTO oper (datecreate, opervid, id_business, id_warehouse) "
                  "SELECT '2026-11-01', 1, id_business, id_warehouse FROM warehouse WHERE name = 'Склад новый'"));
-    ServerThread server(settings);
+    QortServerThread server(settings);
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
     RpcConnection c;
     c.connect({"127.0.0.1", server.port(), "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
@@ -224,7 +185,7 @@ TEST_F(ProviderEngineServerTest, JournalAndLocalCopies)
                        p_id_warehouse => (SELECT min(id_warehouse) FROM warehouse),
                        p_id_warehouse_ext => (SELECT max(id_warehouse) FROM warehouse))
                     FROM business b)"));
-    ServerThread server(settings);
+    QortServerThread server(settings);
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
     RpcConnection c;
     c.connect({"127.0.0.1", server.port(), "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});

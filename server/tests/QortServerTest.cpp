@@ -1,16 +1,17 @@
 // svc_Qort.Qort through the transport: a client connection, the login
 // members, a member interpreted from the table, refusals before login.
 
+#include "BindingCall.h"
+#include "QortAssembly.h"
+#include "QortServerThread.h"
 #include "RpcConnection.h"
 #include "RpcServer.h"
 #include "TestDatabase.h"
-#include "svc_QortObject.h"
 
 #include "LoginThrottle.h"
 
 #include <QMutex>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <limits>
 #include <optional>
@@ -25,50 +26,9 @@ inline void PrintTo(const QString& s, std::ostream* os)
 using namespace qrt;
 using namespace qrt::server;
 using qrt::test::DatabaseTest;
+using qrt::test::QortServerThread;
 
 namespace {
-
-// The server on a thread of its own, so the test may block on calls.
-class ServerThread {
-public:
-    explicit ServerThread(const ServerSettings& settings)
-    {
-        m_context = new QObject;
-        m_context->moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            m_context,
-            [&] {
-                m_server = new RpcServer;
-                m_ok = startQortServer(*m_server, settings, &m_error);
-                m_port = m_server->serverPort();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ServerThread()
-    {
-        QMetaObject::invokeMethod(
-            m_context,
-            [&] {
-                delete m_server;
-                delete m_context;
-            },
-            Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    bool ok() const { return m_ok; }
-    const QString& error() const { return m_error; }
-    quint16 port() const { return m_port; }
-
-private:
-    QThread m_thread;
-    QObject* m_context = nullptr;
-    RpcServer* m_server = nullptr;
-    bool m_ok = false;
-    QString m_error;
-    quint16 m_port = 0;
-};
 
 class QortServerTest : public DatabaseTest {
 protected:
@@ -104,7 +64,7 @@ protected:
 
 TEST_F(QortServerTest, LoginAndMembersOverTheTransport)
 {
-    ServerThread server(settings);
+    QortServerThread server(settings);
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
     RpcConnection c;
     c.connect({"127.0.0.1", server.port(), "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
@@ -229,7 +189,7 @@ protected:
         return RpcError(RpcError::Kind::Server, "<no error>");
     }
 
-    std::optional<ServerThread> server;
+    std::optional<QortServerThread> server;
     std::optional<CapturedLog> log;
     RpcConnection c;
 };

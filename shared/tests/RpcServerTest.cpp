@@ -3,6 +3,7 @@
 #include "PacketCodec.h"
 #include "RpcConnection.h"
 #include "RpcMessage.h"
+#include "ServerThread.h"
 
 #include <QMutex>
 #include <QSslSocket>
@@ -171,52 +172,24 @@ private:
     ProviderSession m_session;
 };
 
-// The server on a thread of its own, so the test's thread may block on calls.
-class ServerHost {
+// The test object's server on a thread of its own.
+class ServerHost : public test::ServerThread {
 public:
     explicit ServerHost(const std::function<void(RpcServer&)>& setup = {})
+        : ServerThread([&](RpcServer& server, QString*) {
+            server.registerClass(kClass, [](const RpcPeer&) { return std::make_unique<TestObject>(); });
+            if (setup)
+                setup(server);
+            return server.listen(QHostAddress::LocalHost, 0);
+        })
     {
-        m_context = new QObject;
-        m_context->moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            m_context,
-            [&] {
-                m_server = new RpcServer;
-                m_server->registerClass(kClass, [](const RpcPeer&) { return std::make_unique<TestObject>(); });
-                if (setup)
-                    setup(*m_server);
-                m_server->listen(QHostAddress::LocalHost, 0);
-                m_port = m_server->serverPort();
-            },
-            Qt::BlockingQueuedConnection);
     }
-    ~ServerHost()
-    {
-        QMetaObject::invokeMethod(
-            m_context,
-            [&] {
-                delete m_server;
-                delete m_context;
-            },
-            Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    quint16 port() const { return m_port; }
     int connections()
     {
         int n = 0;
-        QMetaObject::invokeMethod(
-            m_context, [&] { n = m_server->connectionCount(); }, Qt::BlockingQueuedConnection);
+        run([&](RpcServer& server) { n = server.connectionCount(); });
         return n;
     }
-
-private:
-    QThread m_thread;
-    QObject* m_context = nullptr;
-    RpcServer* m_server = nullptr;
-    quint16 m_port = 0;
 };
 
 RpcConnectOptions options(quint16 port, const QString& className = kClass)

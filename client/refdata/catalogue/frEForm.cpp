@@ -1,6 +1,6 @@
 #include "frEForm.h"
 
-#include "RefServer.h"
+#include "ServerAccess.h"
 
 #include "ActionGuard.h"
 #include "CatalogueList.h"

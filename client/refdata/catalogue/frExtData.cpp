@@ -1,6 +1,6 @@
 #include "frExtData.h"
 
-#include "RefServer.h"
+#include "ServerAccess.h"
 #include "uExtDataEditor.h"
 #include "uExtDataSort.h"
 

@@ -1,6 +1,6 @@
 #include "frNewObj.h"
 
-#include "RefServer.h"
+#include "ServerAccess.h"
 #include "uReLink.h"
 
 #include "BsnSelector.h"

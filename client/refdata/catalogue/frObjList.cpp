@@ -1,6 +1,6 @@
 #include "frObjList.h"
 
-#include "RefServer.h"
+#include "ServerAccess.h"
 #include "uUnivSelector.h"
 
 #include "DataGrid.h"

@@ -1,10 +1,10 @@
 #include "uExtDataEditor.h"
 
 #include "DialogService.h"
+#include "OkCancelBox.h"
 #include "WindowHost.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,20 +21,16 @@ TExtDataEditor::TExtDataEditor(QWidget* owner)
     edName->setMaxLength(100);
     cbVisible = new QCheckBox(QStringLiteral("Видимый"), this);
     cbNeedSend = new QCheckBox(QStringLiteral("Передавать"), this);
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    auto* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnOk->setDefault(true);
+    const OkCancelBox buttons = MakeOkCancelBox(this, [this] { tryAccept(); });
+    btnOk = buttons.ok;
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Название"), edName);
     form->addRow(QString(), cbVisible);
     form->addRow(QString(), cbNeedSend);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
     setMinimumWidth(360);
-    connect(btnOk, &QPushButton::clicked, this, &TExtDataEditor::tryAccept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TExtDataEditor::tryAccept()

@@ -27,11 +27,6 @@ public:
     QPushButton* btnOk = nullptr;
 
     int run() { return ExecModal(*this); }
-    // Tests answer the modal dialog; nullptr restores exec().
-    static void setExecHook(std::function<int(TExtDataEditor&)> hook)
-    {
-        ExecHook<TExtDataEditor>::hook = std::move(hook);
-    }
 
 private:
     void tryAccept();

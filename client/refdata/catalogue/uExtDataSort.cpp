@@ -1,13 +1,13 @@
 #include "uExtDataSort.h"
 
-#include "RefServer.h"
+#include "OkCancelBox.h"
+#include "ServerAccess.h"
 
 #include "ActionGuard.h"
 #include "ClientDataSet.h"
 #include "ServerTrans.h"
 #include "WindowHost.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -30,19 +30,15 @@ TExtDataSort::TExtDataSort(QWidget* owner)
     lbItems->setDragDropMode(QAbstractItemView::InternalMove);
     btnUp = new QPushButton(QStringLiteral("Вверх"), this);
     btnDown = new QPushButton(QStringLiteral("Вниз"), this);
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    auto* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnOk->setDefault(true);
+    const OkCancelBox buttons = MakeOkCancelBox(this);
+    btnOk = buttons.ok;
     auto* layout = new QGridLayout(this);
     layout->addWidget(lbItems, 0, 0, 3, 1);
     layout->addWidget(btnUp, 0, 1);
     layout->addWidget(btnDown, 1, 1);
-    layout->addWidget(buttons, 3, 0, 1, 2);
+    layout->addWidget(buttons.box, 3, 0, 1, 2);
     connect(btnUp, &QPushButton::clicked, this, &TExtDataSort::moveUp);
     connect(btnDown, &QPushButton::clicked, this, &TExtDataSort::moveDown);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(lbItems, &QListWidget::itemSelectionChanged, this, &TExtDataSort::updateButtons);
     connect(lbItems->model(), &QAbstractItemModel::rowsMoved, this, &TExtDataSort::updateButtons);
     updateButtons();

@@ -47,8 +47,6 @@ public:
     QPushButton* btnOk = nullptr;
 
     int run() { return ExecModal(*this); }
-    // Tests answer the modal dialog; nullptr restores exec().
-    static void setExecHook(std::function<int(TExtDataSort&)> hook) { ExecHook<TExtDataSort>::hook = std::move(hook); }
 
 private:
     void updateButtons();

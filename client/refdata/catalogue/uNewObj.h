@@ -28,8 +28,6 @@ public:
     QPushButton* btnSave = nullptr;
 
     int run() { return ExecModal(*this); }
-    // Tests answer the modal dialog; nullptr restores exec().
-    static void setExecHook(std::function<int(TNewObj&)> hook) { ExecHook<TNewObj>::hook = std::move(hook); }
 
 private:
     TfNewObj* m_frame = nullptr;

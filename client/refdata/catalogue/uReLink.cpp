@@ -1,12 +1,12 @@
 #include "uReLink.h"
 
-#include "RefServer.h"
+#include "OkCancelBox.h"
+#include "ServerAccess.h"
 #include "uUnivSelector.h"
 
 #include "QrtValue.h"
 #include "WindowHost.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,17 +56,13 @@ TReLink::TReLink(QWidget* owner)
     fields->addWidget(new QLabel(QStringLiteral("Новое значение"), this), 1, 0);
     fields->addWidget(edNew, 1, 1);
     fields->addWidget(BitBtn3, 1, 2);
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    auto* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnOk->setDefault(true);
+    const OkCancelBox buttons = MakeOkCancelBox(this);
+    btnOk = buttons.ok;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
     setMinimumWidth(420);
     connect(BitBtn3, &QPushButton::clicked, this, &TReLink::chooseNew);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TReLink::start(const QVariant& objectId, const QString& objectName, int relinkKind)

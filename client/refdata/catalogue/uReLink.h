@@ -35,8 +35,6 @@ public:
     QPushButton* btnOk = nullptr;
 
     int run() { return ExecModal(*this); }
-    // Tests answer the modal dialog; nullptr restores exec().
-    static void setExecHook(std::function<int(TReLink&)> hook) { ExecHook<TReLink>::hook = std::move(hook); }
 
 private:
     TSelectedObj m_sel;

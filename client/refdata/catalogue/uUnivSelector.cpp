@@ -1,6 +1,6 @@
 #include "uUnivSelector.h"
 
-#include "RefServer.h"
+#include "ServerAccess.h"
 #include "frEForm.h"
 
 #include "CatalogueList.h"
@@ -9,7 +9,6 @@
 #include "uDM.h"
 
 #include <QAbstractScrollArea>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -56,30 +55,18 @@ QString SysObjStatus(int kind, const QString& name)
 }
 
 TUnivSelector::TUnivSelector(QWidget* owner)
-    : QDialog(owner)
+    : TPickerDialog(QStringLiteral("Объекты системы"), owner)
 {
     setObjectName(QStringLiteral("UnivSelector"));
-    setWindowTitle(QStringLiteral("Объекты системы"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     lbStatus = new QLabel(QStringLiteral("Ничего не выбрано"), this);
     lbPrompt = new QLabel(this);
     m_frame = new TfEForm(this);
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    auto* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnOk->setDefault(true);
-    btnOk->setEnabled(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lbStatus);
-    layout->addWidget(lbPrompt);
-    layout->addWidget(m_frame, 1);
-    layout->addWidget(buttons);
+    setChoosable(false);
+    body()->addWidget(lbStatus);
+    body()->addWidget(lbPrompt);
+    setChooser(m_frame);
     resize(900, 600);
-    connect(btnOk, &QPushButton::clicked, this, [this] {
-        if (m_frame->hasCurrentObject())
-            accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_frame, &TfEForm::nodeChanged, this, [this] {
         const QString name = m_frame->currentBusinessName();
         setWindowTitle(QStringLiteral("Объекты бизнеса") + (name.isEmpty() ? QString() : QStringLiteral(": ") + name));
@@ -112,7 +99,12 @@ void TUnivSelector::updateState()
         = has ? SysObjStatus(m_frame->currentKind(), m_frame->currentName()) : QStringLiteral("Ничего не выбрано");
     if (lbStatus->text() != status)
         lbStatus->setText(status);
-    btnOk->setEnabled(has);
+    setChoosable(has);
+}
+
+bool TUnivSelector::acceptChoice()
+{
+    return m_frame->hasCurrentObject();
 }
 
 void TUnivSelector::watchPickGrids()
@@ -134,8 +126,8 @@ bool TUnivSelector::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         updateState();
-        if (btnOk->isEnabled()) {
-            accept();
+        if (okButton()->isEnabled()) {
+            choose();
             return true;
         }
     }
@@ -164,8 +156,8 @@ bool SelectSysObj(QWidget* owner, const QVariant& business, const QVariant& righ
     if (QWidget* focus = list ? list->focusControl() : nullptr)
         focus->setFocus();
     else
-        picker.btnOk->setFocus();
-    if (picker.run() != QDialog::Accepted || !picker.frame()->hasCurrentObject())
+        picker.okButton()->setFocus();
+    if (ExecModal(picker) != QDialog::Accepted || !picker.frame()->hasCurrentObject())
         return false;
     picker.frame()->takeCurrent(sel);
     return true;

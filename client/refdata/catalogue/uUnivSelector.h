@@ -5,14 +5,9 @@
 
 #include "SelectedObj.h"
 
-#include "ExecModal.h"
-
-#include <QDialog>
-
-#include <functional>
+#include "PickerDialog.h"
 
 class QLabel;
-class QPushButton;
 
 namespace qrt::client {
 
@@ -23,7 +18,7 @@ QString SysObjPrompt(quint16 kinds);
 // "Выбран счет" ... by the kind, a blank and the name; "Ничего не выбрано" without an object.
 QString SysObjStatus(int kind, const QString& name);
 
-class TUnivSelector : public QDialog {
+class TUnivSelector : public TPickerDialog {
     Q_OBJECT
 
 public:
@@ -36,16 +31,9 @@ public:
 
     QLabel* lbStatus = nullptr;
     QLabel* lbPrompt = nullptr;
-    QPushButton* btnOk = nullptr;
-
-    int run() { return ExecModal(*this); }
-    // Tests answer the modal dialog; nullptr restores exec().
-    static void setExecHook(std::function<int(TUnivSelector&)> hook)
-    {
-        ExecHook<TUnivSelector>::hook = std::move(hook);
-    }
 
 protected:
+    bool acceptChoice() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "BsnSelector.h"
 #include "CardFrame.h"
 #include "DialogService.h"
+#include "ServerAccess.h"
 #include "WindowHost.h"
 #include "uDM.h"
 
@@ -77,7 +78,7 @@ void FillGroupCombo(QComboBox* combo, const QString& provider, const QVariant& b
     if (business.isNull() || business.toInt() < 0)
         return;
     ClientDataSet groups;
-    groups.setSource(&DM().caSource());
+    groups.setSource(ServerProviders());
     groups.setProviderName(provider);
     groups.setParam(u"@id_business", business);
     groups.open();

@@ -3,6 +3,7 @@
 #include "DialogService.h"
 #include "GroupTree.h"
 #include "Rights.h"
+#include "ServerAccess.h"
 #include "uDM.h"
 
 namespace qrt::client {
@@ -21,19 +22,17 @@ int objId(GroupObj kind)
 bool GroupNameFree(GroupObj kind, int business, const QString& name, const QVariant& ownId, int parent)
 {
     if (kind == GroupObj::Counterparty)
-        return DM().call(QStringLiteral("UN_Check_CAGroup"), {business, name, ownId.isNull() ? QVariant(-1) : ownId})
-                   .result.toInt()
+        return CallServer(QStringLiteral("UN_Check_CAGroup"), {business, name, ownId.isNull() ? QVariant(-1) : ownId})
+                   .toInt()
             != -1;
-    return DM().call(QStringLiteral("xxx_Group_Check_v2"), {objId(kind), business, name, ownId, parent}).result.toInt()
-        != -1;
+    return CallServer(QStringLiteral("xxx_Group_Check_v2"), {objId(kind), business, name, ownId, parent}).toInt() != -1;
 }
 
 int GroupAdd(GroupObj kind, int business, const QString& name, bool showInRoot, int parent)
 {
     const int id = kind == GroupObj::Counterparty
-        ? DM().call(QStringLiteral("CAGroup_Add"), {business, name, showInRoot}).result.toInt()
-        : DM().call(QStringLiteral("xxx_Group_Add_v2"), {objId(kind), business, name, showInRoot, parent})
-              .result.toInt();
+        ? CallServer(QStringLiteral("CAGroup_Add"), {business, name, showInRoot}).toInt()
+        : CallServer(QStringLiteral("xxx_Group_Add_v2"), {objId(kind), business, name, showInRoot, parent}).toInt();
     if (id == -1)
         throw UserError(QStringLiteral("Ошибка при сохранении"));
     return id;
@@ -42,8 +41,8 @@ int GroupAdd(GroupObj kind, int business, const QString& name, bool showInRoot, 
 void GroupEdit(GroupObj kind, int group, const QString& name, bool showInRoot, int parent)
 {
     const int result = kind == GroupObj::Counterparty
-        ? DM().call(QStringLiteral("CAGroup_Edit"), {group, name, showInRoot}).result.toInt()
-        : DM().call(QStringLiteral("xxx_Group_Edit_v2"), {objId(kind), group, name, showInRoot, parent}).result.toInt();
+        ? CallServer(QStringLiteral("CAGroup_Edit"), {group, name, showInRoot}).toInt()
+        : CallServer(QStringLiteral("xxx_Group_Edit_v2"), {objId(kind), group, name, showInRoot, parent}).toInt();
     if (result == -1)
         throw UserError(QStringLiteral("Ошибка при сохранении"));
 }
@@ -51,8 +50,8 @@ void GroupEdit(GroupObj kind, int group, const QString& name, bool showInRoot, i
 void GroupDelete(GroupObj kind, int group)
 {
     const int result = kind == GroupObj::Counterparty
-        ? DM().call(QStringLiteral("CAGroup_Del"), {group}).result.toInt()
-        : DM().call(QStringLiteral("xxx_Group_Del_v2"), {objId(kind), group}).result.toInt();
+        ? CallServer(QStringLiteral("CAGroup_Del"), {group}).toInt()
+        : CallServer(QStringLiteral("xxx_Group_Del_v2"), {objId(kind), group}).toInt();
     if (result == -1)
         throw UserError(QStringLiteral("Ошибка при удалении"));
 }
@@ -63,11 +62,11 @@ bool SetObjGroup(GroupObj kind, const QVariant& objectId, const QVariant& group)
     if (!none && !IsGroupId(group))
         throw UserError(QStringLiteral("Выбранный узел не является группой"));
     if (kind == GroupObj::Counterparty)
-        return DM().call(QStringLiteral("ContrAgentSetGrp"), {objectId, none ? QVariant() : QVariant(group.toInt())})
-                   .result.toInt()
+        return CallServer(QStringLiteral("ContrAgentSetGrp"), {objectId, none ? QVariant() : QVariant(group.toInt())})
+                   .toInt()
             == 1;
     const QVariant sent = none ? QVariant(kNoGroupNode) : QVariant(group.toInt());
-    return DM().call(QStringLiteral("xxx_SetGrp"), {objId(kind), objectId, sent}).result.toInt() == 1;
+    return CallServer(QStringLiteral("xxx_SetGrp"), {objId(kind), objectId, sent}).toInt() == 1;
 }
 
 int CreateGroup(GroupObj kind, int business, const QString& name, bool showInRoot, int parent)
@@ -89,7 +88,7 @@ QString AccGroupName(const QVariant& business, const QVariant& group)
     if (group.isNull() || group.toInt() <= 0)
         return {};
     ClientDataSet groups;
-    groups.setSource(&DM().caSource());
+    groups.setSource(ServerProviders());
     groups.setProviderName(QStringLiteral("dsAccGroup"));
     groups.setParam(u"@id_business", business);
     groups.open();

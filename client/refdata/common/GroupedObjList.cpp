@@ -7,6 +7,7 @@
 #include "GroupTree.h"
 #include "RegistrySettings.h"
 #include "Rights.h"
+#include "ServerAccess.h"
 #include "SharedHelpers.h"
 #include "uDM.h"
 #include "uUnGroupSelect.h"
@@ -124,7 +125,7 @@ void TGroupedObjList::initFrame(const QVariant& objectId, const QVariant& busine
         m_splitter->setSizes({width.toInt(), std::max(width.toInt(), m_splitter->width() - width.toInt())});
     m_readOnly = readOnly;
     if (!isNullish(objectId) && objectId.toInt() != -1) {
-        const RpcCallResult found = DM().call(m_kind.lookupMember, {objectId, QVariant(), QVariant()});
+        const RpcCallResult found = CallServerFull(m_kind.lookupMember, {objectId, QVariant(), QVariant()});
         if (found.result.toInt() == 1) {
             m_business = found.args.value(1).toInt();
             loadGroupTree(found.args.value(2), readOnly, toolBarVisible);
@@ -235,7 +236,7 @@ void TGroupedObjList::deleteObjects()
     int deleted = 0;
     try {
         for (const QVariant& id : ids) {
-            DM().call(m_kind.deleteMember, {id});
+            CallServer(m_kind.deleteMember, {id});
             ++deleted;
         }
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Rights.h"
+#include "ServerAccess.h"
 #include "uDM.h"
 #include "uInputQuery_Grp.h"
 
@@ -40,7 +41,7 @@ void TfObjGroup::LoadGroupTree(DataGrid* listGrid, const QVariant& group, const 
 QList<TNodeObj> TfObjGroup::readGroups(int business)
 {
     ClientDataSet groups;
-    groups.setSource(&DM().caSource());
+    groups.setSource(ServerProviders());
     groups.setProviderName(m_provider);
     setGroupParams(groups, business);
     groups.open();

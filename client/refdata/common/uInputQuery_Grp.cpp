@@ -2,9 +2,9 @@
 
 #include "DialogService.h"
 #include "ExecModal.h"
+#include "OkCancelBox.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,16 +16,13 @@ TFrmuInputQuery_Grp::TFrmuInputQuery_Grp(QWidget* owner)
 {
     edName = new QLineEdit(this);
     cbShowInRoot = new QCheckBox(QStringLiteral("Отображать в первом уровне баланса"), this);
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnOk->setDefault(true);
+    const OkCancelBox buttons = MakeOkCancelBox(this, [this] { okClick(); });
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
     auto* layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("Название"), edName);
     layout->addRow(cbShowInRoot);
-    layout->addRow(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &TFrmuInputQuery_Grp::okClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addRow(buttons.box);
 }
 
 void TFrmuInputQuery_Grp::okClick()

@@ -5,32 +5,21 @@
 #include "WindowHost.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qrt::client {
 
 TLookUpSelector::TLookUpSelector(const QString& caption, QWidget* owner)
-    : QDialog(owner)
+    : TPickerDialog(caption, owner)
 {
     setObjectName(QStringLiteral("LookUpSelector"));
-    setWindowTitle(caption);
     setMinimumSize(350, 97);
     cbLookUp = new QComboBox(this);
     cbLookUp->setMaxVisibleItems(8);
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnOk->setDefault(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Выберите вид"), this));
-    layout->addWidget(cbLookUp);
-    layout->addStretch(1);
-    layout->addWidget(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &TLookUpSelector::tryAccept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    body()->addWidget(new QLabel(QStringLiteral("Выберите вид"), this));
+    body()->addWidget(cbLookUp);
+    body()->addStretch(1);
 }
 
 void TLookUpSelector::bind(const ClientDataSet& table, const QString& keyField, const QString& displayField, int id)
@@ -43,14 +32,13 @@ QVariant TLookUpSelector::chosenKey() const
     return cbLookUp->currentIndex() < 0 ? QVariant() : cbLookUp->currentData();
 }
 
-void TLookUpSelector::tryAccept()
+bool TLookUpSelector::acceptChoice()
 {
-    if (chosenKey().isNull()) {
-        DialogService::ask({QMessageBox::Critical, QString(), QStringLiteral("Ничего не выбрано")}, this);
-        cbLookUp->setFocus();
-        return;
-    }
-    accept();
+    if (!chosenKey().isNull())
+        return true;
+    DialogService::ask({QMessageBox::Critical, QString(), QStringLiteral("Ничего не выбрано")}, this);
+    cbLookUp->setFocus();
+    return false;
 }
 
 void FillLookupCombo(QComboBox* combo, const ClientDataSet& table, const QString& keyField, const QString& displayField,
@@ -71,7 +59,7 @@ bool LookUpSelect(
 {
     TLookUpSelector dialog(caption, WindowHost::mainWindow());
     dialog.bind(table, keyField, displayField, id);
-    if (dialog.run() != QDialog::Accepted)
+    if (ExecModal(dialog) != QDialog::Accepted)
         return false;
     id = dialog.chosenKey().toInt();
     return true;

@@ -3,20 +3,15 @@
 // The dialog that asks for one row of a table in memory through a drop-down
 // ("Выберите вид"), and LookUpSelect.
 
-#include "ExecModal.h"
-
-#include <QDialog>
-
-#include <functional>
+#include "PickerDialog.h"
 
 class QComboBox;
-class QPushButton;
 
 namespace qrt::client {
 
 class ClientDataSet;
 
-class TLookUpSelector : public QDialog {
+class TLookUpSelector : public TPickerDialog {
     Q_OBJECT
 
 public:
@@ -29,18 +24,10 @@ public:
     QVariant chosenKey() const;
 
     QComboBox* cbLookUp = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
 
-    int run() { return ExecModal(*this); }
-    // Tests answer the modal dialog; nullptr restores exec().
-    static void setExecHook(std::function<int(TLookUpSelector&)> hook)
-    {
-        ExecHook<TLookUpSelector>::hook = std::move(hook);
-    }
-
-private:
-    void tryAccept();
+protected:
+    // Refuses OK with "Ничего не выбрано" while no row is chosen.
+    bool acceptChoice() override;
 };
 
 // Fills the drop-down with the table's rows (display field, key as data) and

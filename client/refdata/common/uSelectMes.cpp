@@ -1,17 +1,14 @@
 #include "uSelectMes.h"
 
-#include "RefServer.h"
+#include "ServerAccess.h"
 #include "frCurSelector.h"
 #include "uLookUpSelector.h"
 
 #include "WindowHost.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QPushButton>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 namespace qrt::client {
 
@@ -33,25 +30,16 @@ QWidget* lookupPage(QWidget* parent, const QString& label, QComboBox*& combo)
 } // namespace
 
 TSelectMes::TSelectMes(QWidget* owner)
-    : QDialog(owner)
+    : TPickerDialog(QStringLiteral("Выберите значение"), owner)
 {
     setObjectName(QStringLiteral("SelectMes"));
-    setWindowTitle(QStringLiteral("Выберите значение"));
     pages = new QStackedWidget(this);
     pages->addWidget(lookupPage(pages, QStringLiteral("Ед. измерения"), cbMes));
     pages->addWidget(lookupPage(pages, QStringLiteral("Формальное распр."), cbFormal));
     pages->addWidget(lookupPage(pages, QStringLiteral("Функциональное распр."), cbFunc));
     fCurSelector = new TfCurSelector(pages);
     pages->addWidget(fCurSelector);
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    auto* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnOk->setDefault(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pages);
-    layout->addWidget(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    body()->addWidget(pages);
 }
 
 void TSelectMes::openPage(Page page, int business, const QVariant& valueId)
@@ -124,7 +112,7 @@ bool SelectDictValue(
             page = p;
     TSelectMes dialog(WindowHost::mainWindow());
     dialog.openPage(page, business, valueId);
-    if (dialog.run() != QDialog::Accepted)
+    if (ExecModal(dialog) != QDialog::Accepted)
         return false;
     QVariant id;
     QString name;

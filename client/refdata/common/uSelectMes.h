@@ -5,21 +5,16 @@
 
 #include "ClientDataSet.h"
 
-#include "ExecModal.h"
-
-#include <QDialog>
-
-#include <functional>
+#include "PickerDialog.h"
 
 class QComboBox;
-class QPushButton;
 class QStackedWidget;
 
 namespace qrt::client {
 
 class TfCurSelector;
 
-class TSelectMes : public QDialog {
+class TSelectMes : public TPickerDialog {
     Q_OBJECT
 
 public:
@@ -41,11 +36,6 @@ public:
     QComboBox* cbFormal = nullptr;
     QComboBox* cbFunc = nullptr;
     TfCurSelector* fCurSelector = nullptr;
-    QPushButton* btnOk = nullptr;
-
-    int run() { return ExecModal(*this); }
-    // Tests answer the modal dialog; nullptr restores exec().
-    static void setExecHook(std::function<int(TSelectMes&)> hook) { ExecHook<TSelectMes>::hook = std::move(hook); }
 
 private:
     void loadLookup(ClientDataSet& cds, const QString& provider, QComboBox* combo, const QString& keyField,

@@ -5,26 +5,12 @@
 #include "WindowCatalogue.h"
 #include "WindowHost.h"
 
-#include <QApplication>
-#include <QDialogButtonBox>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 namespace qrt::client {
 
 TUnGroupSelect::TUnGroupSelect(QWidget* owner)
-    : QDialog(owner)
+    : TPickerDialog(QStringLiteral("Выбор группы"), owner)
 {
-    setWindowTitle(QStringLiteral("Выбор группы"));
-    auto* layout = new QVBoxLayout(this);
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    m_ok->setDefault(true);
-    m_ok->setEnabled(false);
-    layout->addWidget(buttons);
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setChoosable(false);
 }
 
 void TUnGroupSelect::InitGroupSelect(ObjKind kind, const QVariant& group, const QVariant& business, bool readOnly,
@@ -35,7 +21,7 @@ void TUnGroupSelect::InitGroupSelect(ObjKind kind, const QVariant& group, const 
         return;
     m_frame = tree->make(this);
     m_frame->setChangeDelay(0);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_frame, 1);
+    setChooser(m_frame);
     connect(m_frame, &TGroupTreeFrame::selectionChanged, this, &TUnGroupSelect::updateOk);
     tree->load(m_frame, group, business, readOnly, toolBarVisible, showFullList, showNoGroup, extra);
     updateOk();
@@ -46,7 +32,7 @@ void TUnGroupSelect::InitGroupSelect(ObjKind kind, const QVariant& group, const 
 void TUnGroupSelect::updateOk()
 {
     const TNodeObj* node = m_frame ? m_frame->selectedNode() : nullptr;
-    m_ok->setEnabled(node && !node->blocked && node->id.toInt() != kFullListNode);
+    setChoosable(node && !node->blocked && node->id.toInt() != kFullListNode);
 }
 
 int TUnGroupSelect::GetGroupID() const

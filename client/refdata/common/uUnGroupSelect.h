@@ -5,17 +5,15 @@
 // tool bar so a missing group can be made on the spot; and SelectObjGroup.
 
 #include "ObjKind.h"
+#include "PickerDialog.h"
 
-#include <QDialog>
 #include <QVariant>
-
-class QPushButton;
 
 namespace qrt::client {
 
 class TGroupTreeFrame;
 
-class TUnGroupSelect : public QDialog {
+class TUnGroupSelect : public TPickerDialog {
     Q_OBJECT
 
 public:
@@ -30,15 +28,11 @@ public:
     QString GetGroupName() const;
 
     TGroupTreeFrame* frame() const { return m_frame; }
-    QPushButton* okButton() const { return m_ok; }
-    QPushButton* cancelButton() const { return m_cancel; }
 
 private:
     void updateOk();
 
     TGroupTreeFrame* m_frame = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
 };
 
 // The picker for a kind, on the business, not read-only and with its tool

@@ -1,6 +1,7 @@
 #include "frCAGroupSelect.h"
 
 #include "ActionGuard.h"
+#include "ServerAccess.h"
 #include "uCAGroupSelect.h"
 #include "uDM.h"
 
@@ -28,7 +29,7 @@ TfCAGroupSelect::TfCAGroupSelect(QWidget* parent)
 
 void TfCAGroupSelect::SetGroupID(const QVariant& id)
 {
-    setGroup(id, DM().call(QStringLiteral("CA_CAGroupGetProp"), {id}).result.toString());
+    setGroup(id, CallServer(QStringLiteral("CA_CAGroupGetProp"), {id}).toString());
 }
 
 void TfCAGroupSelect::setGroup(const QVariant& id, const QString& name)

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "RegistrySettings.h"
+#include "ServerAccess.h"
 #include "frCAGroupList.h"
 #include "frCntrAgentList.h"
 #include "frReprList.h"
@@ -104,7 +105,7 @@ void TfCaNavigator::InitNavigator(const QVariant& caId, const QVariant& business
     m_readOnly = readOnly;
     QVariant group;
     if (!isNullish(caId) && caId.toInt() > 0) {
-        const RpcCallResult r = DM().call(QStringLiteral("UNSel_CABsn"), {caId.toInt(), false, QVariant()});
+        const RpcCallResult r = CallServerFull(QStringLiteral("UNSel_CABsn"), {caId.toInt(), false, QVariant()});
         m_business = r.result;
         group = r.args.value(2);
     }
@@ -119,7 +120,8 @@ void TfCaNavigator::InitForRepr(
     m_readOnly = readOnly;
     m_showToolbars = showToolbars;
     m_disabled = false;
-    const RpcCallResult r = DM().call(QStringLiteral("UNSel_ReprBsn"), {reprId.toInt(), false, QVariant(), QVariant()});
+    const RpcCallResult r
+        = CallServerFull(QStringLiteral("UNSel_ReprBsn"), {reprId.toInt(), false, QVariant(), QVariant()});
     m_business = r.result;
     const QVariant group = r.args.value(2);
     const QVariant ca = r.args.value(3);

@@ -6,6 +6,7 @@
 #include "GroupTree.h"
 #include "ReportLink.h"
 #include "Rights.h"
+#include "ServerAccess.h"
 #include "SharedRecords.h"
 #include "uCAGroupSelect.h"
 #include "uCntrAgentProp.h"
@@ -185,7 +186,7 @@ void TfCntrAgentList::setGroup()
     dataSet()->disableControls();
     try {
         grid()->forEachMarkedOrCurrent([&] {
-            DM().call(QStringLiteral("ContrAgentSetGrp"), {int(dataSet()->asInteger(u"id_ContrAgent")), group});
+            CallServer(QStringLiteral("ContrAgentSetGrp"), {int(dataSet()->asInteger(u"id_ContrAgent")), group});
         });
     } catch (...) {
         dataSet()->enableControls();

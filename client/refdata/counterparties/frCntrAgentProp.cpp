@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "DialogService.h"
 #include "ListFrame.h"
+#include "ServerAccess.h"
 #include "frCAGroupSelect.h"
 #include "frReprList.h"
 #include "uCAContact.h"
@@ -28,201 +29,51 @@
 
 namespace qrt::client {
 
-namespace {
-
-// A page: a tool bar with "Создать", "Редактировать", "Удалить" over a grid.
-DataGrid* buildDetailPage(QWidget* page, ClientDataSet* ds, QAction*& aNew, QAction*& aEdit, QAction*& aDelete)
+TDetailPage* MakeContactPage(ClientDataSet* contacts, QWidget* parent)
 {
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QToolBar(page);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    aNew = bar->addAction(QStringLiteral("Создать"));
-    aEdit = bar->addAction(QStringLiteral("Редактировать"));
-    aDelete = bar->addAction(QStringLiteral("Удалить"));
-    layout->addWidget(bar);
-    auto* grid = new DataGrid(page);
-    grid->setMultiSelect(false);
-    grid->setDataSet(ds);
-    grid->setReadOnly(true);
-    layout->addWidget(grid, 1);
-    return grid;
-}
-
-void wire(QWidget* page, DataGrid* grid, ClientDataSet* ds, QAction* aNew, QAction* aEdit, QAction* aDelete,
-    const std::function<void()>& onNew, const std::function<void()>& onEdit, const std::function<void()>& onDelete,
-    const std::function<void()>& update)
-{
-    QObject::connect(aNew, &QAction::triggered, page, [onNew] { ActionGuard::run(onNew); });
-    QObject::connect(aEdit, &QAction::triggered, page, [onEdit] { ActionGuard::run(onEdit); });
-    QObject::connect(aDelete, &QAction::triggered, page, [onDelete] { ActionGuard::run(onDelete); });
-    QObject::connect(grid, &DataGrid::rowActivated, page, [aEdit] {
-        if (aEdit->isEnabled())
-            aEdit->trigger();
-    });
-    QObject::connect(ds, &ClientDataSet::dataSetChanged, page, update);
-    QObject::connect(ds, &ClientDataSet::cursorMoved, page, update);
-}
-
-bool hasRows(const ClientDataSet* ds)
-{
-    return ds->isActive() && !ds->isEmpty();
-}
-
-} // namespace
-
-// --- contacts -------------------------------------------------------------------
-
-TContactPage::TContactPage(ClientDataSet* contacts, QWidget* parent)
-    : QWidget(parent)
-    , m_ds(contacts)
-{
-    dbgContact = buildDetailPage(this, m_ds, aNew, aEdit, aDelete);
-    dbgContact->setObjectName(QStringLiteral("dbgContact"));
-    dbgContact->setColumns({ListColumn(QStringLiteral("FIO"), QStringLiteral("Контактное лицо"), 263),
+    auto* page = new TDetailPage(
+        contacts, QStringLiteral("Удалить контактную информацию?"),
+        [](const ClientDataSet& rows, bool isNew) -> std::optional<TDetailPage::RowValues> {
+            TContact c;
+            if (!isNew)
+                c = {rows.asString(u"FIO"), rows.asString(u"Post"), rows.asString(u"Phone"), rows.asString(u"email")};
+            if (!EditContact(c))
+                return std::nullopt;
+            return TDetailPage::RowValues{{QStringLiteral("FIO"), c.FIO}, {QStringLiteral("Post"), c.Post},
+                {QStringLiteral("Phone"), c.Phone}, {QStringLiteral("email"), c.email}};
+        },
+        parent);
+    page->grid()->setObjectName(QStringLiteral("dbgContact"));
+    page->grid()->setColumns({ListColumn(QStringLiteral("FIO"), QStringLiteral("Контактное лицо"), 263),
         ListColumn(QStringLiteral("Post"), QStringLiteral("Должность"), 130),
         ListColumn(QStringLiteral("Phone"), QStringLiteral("Телефон")),
         ListColumn(QStringLiteral("email"), QStringLiteral("e-mail"))});
-    wire(
-        this, dbgContact, m_ds, aNew, aEdit, aDelete, [this] { newContact(); }, [this] { editContact(); },
-        [this] { deleteContact(); }, [this] { updateActions(); });
-    updateActions();
+    return page;
 }
 
-void TContactPage::updateActions()
+TDetailPage* MakeCommentPage(ClientDataSet* comments, QWidget* parent)
 {
-    aEdit->setEnabled(hasRows(m_ds));
-    aDelete->setEnabled(hasRows(m_ds));
+    auto* page = new TDetailPage(
+        comments, QStringLiteral("Удалить комментарий?"),
+        [](const ClientDataSet& rows, bool isNew) -> std::optional<TDetailPage::RowValues> {
+            int type = isNew ? 0 : int(rows.asInteger(u"CommentType"));
+            QString text = isNew ? QString() : rows.asString(u"Comment");
+            if (!EditComment(type, text, 255))
+                return std::nullopt;
+            return TDetailPage::RowValues{{QStringLiteral("CommentType"), type}, {QStringLiteral("Comment"), text},
+                {QStringLiteral("id_User"), DM().id_User}};
+        },
+        parent);
+    page->grid()->setObjectName(QStringLiteral("dbgComment"));
+    SetupCommentGrid(page->grid());
+    return page;
 }
-
-void TContactPage::newContact()
-{
-    TContact c;
-    if (!EditContact(c))
-        return;
-    m_ds->append();
-    m_ds->setValue(u"FIO", c.FIO);
-    m_ds->setValue(u"Post", c.Post);
-    m_ds->setValue(u"Phone", c.Phone);
-    m_ds->setValue(u"email", c.email);
-    m_ds->post();
-}
-
-void TContactPage::editContact()
-{
-    TContact c{m_ds->asString(u"FIO"), m_ds->asString(u"Post"), m_ds->asString(u"Phone"), m_ds->asString(u"email")};
-    if (!EditContact(c))
-        return;
-    m_ds->edit();
-    m_ds->setValue(u"FIO", c.FIO);
-    m_ds->setValue(u"Post", c.Post);
-    m_ds->setValue(u"Phone", c.Phone);
-    m_ds->setValue(u"email", c.email);
-    m_ds->post();
-}
-
-void TContactPage::deleteContact()
-{
-    if (DialogService::confirm(QStringLiteral("Подтвердите удаление"), QStringLiteral("Удалить контактную информацию?"),
-            true, QMessageBox::Question, this))
-        m_ds->deleteRecord();
-}
-
-// --- comments -------------------------------------------------------------------
-
-TCommentPage::TCommentPage(ClientDataSet* comments, QWidget* parent)
-    : QWidget(parent)
-    , m_ds(comments)
-{
-    dbgComment = buildDetailPage(this, m_ds, aNew, aEdit, aDelete);
-    dbgComment->setObjectName(QStringLiteral("dbgComment"));
-    SetupCommentGrid(dbgComment);
-    wire(
-        this, dbgComment, m_ds, aNew, aEdit, aDelete, [this] { newComment(); }, [this] { editComment(); },
-        [this] { deleteComment(); }, [this] { updateActions(); });
-    updateActions();
-}
-
-void TCommentPage::updateActions()
-{
-    aEdit->setEnabled(hasRows(m_ds));
-    aDelete->setEnabled(hasRows(m_ds));
-}
-
-void TCommentPage::newComment()
-{
-    int type = 0;
-    QString text;
-    if (!EditComment(type, text, 255))
-        return;
-    m_ds->append();
-    m_ds->setValue(u"CommentType", type);
-    m_ds->setValue(u"Comment", text);
-    m_ds->setValue(u"id_User", DM().id_User);
-    m_ds->post();
-}
-
-void TCommentPage::editComment()
-{
-    int type = int(m_ds->asInteger(u"CommentType"));
-    QString text = m_ds->asString(u"Comment");
-    if (!EditComment(type, text, 255))
-        return;
-    m_ds->edit();
-    m_ds->setValue(u"CommentType", type);
-    m_ds->setValue(u"Comment", text);
-    m_ds->setValue(u"id_User", DM().id_User);
-    m_ds->post();
-}
-
-void TCommentPage::deleteComment()
-{
-    if (DialogService::confirm(QStringLiteral("Подтвердите удаление"), QStringLiteral("Удалить комментарий?"), true,
-            QMessageBox::Question, this))
-        m_ds->deleteRecord();
-}
-
-// --- shared card helpers ----------------------------------------------------------
-
-namespace {
-
-void openDetail(ClientDataSet& ds, const QString& provider, const QString& paramName, const QVariant& id)
-{
-    ds.close();
-    ds.setSource(&DM().caSource());
-    ds.setProviderName(provider);
-    ds.setParam(paramName, id);
-    ds.open();
-}
-
-void applyDetail(ClientDataSet& ds, const QString& keyField, const QVariant& id, const QString& failText)
-{
-    ds.checkBrowseMode();
-    if (!ds.hasChanges())
-        return;
-    const int key = ds.requireField(keyField);
-    ds.disableControls();
-    for (int row = 0; row < ds.recordCount(); ++row)
-        if (ds.updateStatusAt(row) == UpdateStatus::Inserted) {
-            ds.setRecNo(row + 1);
-            ds.edit();
-            ds.setValue(key, id);
-            ds.post();
-        }
-    ds.enableControls();
-    const ApplyResult result = ds.source()->applyUpdates(ds.providerName(), ds.changePacket(), 0, ds.params());
-    if (result.errorCount > 0 || !result.errors.isEmpty())
-        throw UserError(
-            failText + (result.errors.isEmpty() ? QString() : QStringLiteral(":\n") + result.errors.first().message));
-}
-
-} // namespace
 
 void TCardDetails::open(
     const QString& commentProvider, const QString& contactProvider, const QString& paramName, const QVariant& id)
 {
-    openDetail(comments, commentProvider, paramName, id);
-    openDetail(contacts, contactProvider, paramName, id);
+    OpenDetailList(comments, commentProvider, paramName, id);
+    OpenDetailList(contacts, contactProvider, paramName, id);
 }
 
 void TCardDetails::describeChanges(QStringList& lines)
@@ -237,8 +88,8 @@ void TCardDetails::describeChanges(QStringList& lines)
 
 void TCardDetails::apply(const QString& keyField, const QVariant& id)
 {
-    applyDetail(comments, keyField, id, QStringLiteral("Ошибка при сохранении списка комментариев"));
-    applyDetail(contacts, keyField, id, QStringLiteral("Ошибка при сохранении контактных данных"));
+    ApplyDetailList(comments, keyField, id, QStringLiteral("Ошибка при сохранении списка комментариев"));
+    ApplyDetailList(contacts, keyField, id, QStringLiteral("Ошибка при сохранении контактных данных"));
 }
 
 void TCardDetails::merge()
@@ -295,7 +146,6 @@ TfCntrAgentProp::TfCntrAgentProp(QWidget* parent)
     auto* props = new QWidget(pcMain);
     auto* form = new QFormLayout(props);
     edName = new QLineEdit(props);
-    edName->setMaxLength(255);
     btnInsert = new QToolButton(props);
     btnInsert->setText(QStringLiteral("<--"));
     auto* nameRow = new QHBoxLayout;
@@ -312,8 +162,8 @@ TfCntrAgentProp::TfCntrAgentProp(QWidget* parent)
     form->addRow(QStringLiteral("Описание"), mmDescr);
     pcMain->addTab(props, QStringLiteral("Свойства"));
 
-    pgContact = new TContactPage(&m_details.contacts, pcMain);
-    pgComment = new TCommentPage(&m_details.comments, pcMain);
+    pgContact = MakeContactPage(&m_details.contacts, pcMain);
+    pgComment = MakeCommentPage(&m_details.comments, pcMain);
     fReprList1 = new TfReprList(pcMain);
     pcMain->addTab(pgContact, QStringLiteral("Контакты"));
     pcMain->addTab(pgComment, QStringLiteral("Комментарии"));
@@ -326,6 +176,15 @@ TfCntrAgentProp::TfCntrAgentProp(QWidget* parent)
         ActionGuard::run(
             [this] { ShowInsertMenu(btnInsert, insertTexts(), [this](const QString& t) { insertName(t); }); });
     });
+
+    bindField("Name", edName).asTyped().maxLength(255).required("Не введено наименование").logged("Наименование");
+    logField("Disabled", "Заблокировать", false);
+    bindField("ShowInRoot", cbShowInRoot, FieldAs::Check).logged("Отображать в первом уровне баланса", false);
+    logField("CurrencyName", "Валюта");
+    logField("BusinessName", "Бизнес");
+    logField("CAGroupName", "Группа");
+    bindField("Addr", mmAddr, FieldAs::Memo).logged("адрес", false);
+    bindField("Descr", mmDescr, FieldAs::Memo).logged("описание", false);
 }
 
 void TfCntrAgentProp::LoadCA(const QVariant& id)
@@ -336,7 +195,6 @@ void TfCntrAgentProp::LoadCA(const QVariant& id)
         fCAGroupSelect1->setGroup(record()->value(u"id_CAGroup"), record()->asString(u"CAGroupName"));
         fCAGroupSelect1->SetBusiness(record()->value(u"id_business"));
     }
-    showRecord();
     m_details.open(
         QStringLiteral("dsCAComment"), QStringLiteral("dsCAContact"), QStringLiteral("@id_ContrAgent"), recordId());
     fReprList1->LoadReprList(QVariant(), recordId(), false, QVariant(), false, true);
@@ -357,11 +215,11 @@ void TfCntrAgentProp::insertName(const QString& text)
 
 bool TfCntrAgentProp::checkInput()
 {
+    if (!TCardFrame::checkInput())
+        return false;
     const QString name = edName->text();
-    if (name.trimmed().isEmpty())
-        return inputMissing(edName, QStringLiteral("Не введено наименование"));
     const int business = isNew() ? m_business : 0;
-    if (DM().call(QStringLiteral("UN_Check_CA_ContrAgent"), {business, name, recordId()}).result.toInt() == -1) {
+    if (CallServer(QStringLiteral("UN_Check_CA_ContrAgent"), {business, name, recordId()}).toInt() == -1) {
         DialogService::error(QStringLiteral("Такое название категории уже существует"),
             QStringLiteral("Контрагент с таким названием уже существует. Измените его"), this);
         edName->setFocus();
@@ -379,29 +237,14 @@ void TfCntrAgentProp::initNew()
 
 void TfCntrAgentProp::updateRecord()
 {
-    ClientDataSet& r = *record();
-    r.setValue(u"Name", edName->text());
-    r.setValue(u"ShowInRoot", cbShowInRoot->isChecked());
-    r.setValue(u"id_CAGroup", fCAGroupSelect1->GetGroupID());
-    r.setValue(u"CAGroupName", fCAGroupSelect1->GetGroupName());
-    r.setValue(u"Addr", TextOrNull(mmAddr->toPlainText()));
-    r.setValue(u"Descr", TextOrNull(mmDescr->toPlainText()));
+    TCardFrame::updateRecord();
+    record()->setValue(u"id_CAGroup", fCAGroupSelect1->GetGroupID());
+    record()->setValue(u"CAGroupName", fCAGroupSelect1->GetGroupName());
 }
 
 void TfCntrAgentProp::describeChanges(QStringList& lines)
 {
-    const ClientDataSet& r = *record();
-    struct Line {
-        const char* field;
-        const char* caption;
-        bool detailed;
-    };
-    static const Line kLines[] = {{"Name", "Наименование", true}, {"Disabled", "Заблокировать", false},
-        {"ShowInRoot", "Отображать в первом уровне баланса", false}, {"CurrencyName", "Валюта", true},
-        {"BusinessName", "Бизнес", true}, {"CAGroupName", "Группа", true}, {"Addr", "адрес", false},
-        {"Descr", "описание", false}};
-    for (const Line& l : kLines)
-        LogFieldChange(r, QString::fromLatin1(l.field), QString::fromUtf8(l.caption), lines, l.detailed);
+    TCardFrame::describeChanges(lines);
     m_details.describeChanges(lines);
 }
 
@@ -415,16 +258,15 @@ QVariant TfCntrAgentProp::writeToServer()
     const QVariant descr = TextOrNull(r.asString(u"Descr"));
     QVariant id = recordId();
     if (isNew()) {
-        id = DM().call(QStringLiteral("ContrAgentAdd"),
-                     {r.value(u"Name"), business, group, r.asBoolean(u"isOwn"), r.value(u"Id_Currency"), addr, descr,
-                         r.asBoolean(u"ShowInRoot")})
-                 .result;
+        id = CallServer(QStringLiteral("ContrAgentAdd"),
+            {r.value(u"Name"), business, group, r.asBoolean(u"isOwn"), r.value(u"Id_Currency"), addr, descr,
+                r.asBoolean(u"ShowInRoot")});
         if (id.toInt() == -1)
             throw UserError(QStringLiteral("Ошибка при сохранении свойств"));
-    } else if (DM().call(QStringLiteral("ContrAgentEdit"),
-                       {id.toInt(), r.value(u"Name"), business, group, r.asBoolean(u"isOwn"), r.asBoolean(u"Disabled"),
-                           r.value(u"Id_Currency"), addr, descr, r.asBoolean(u"ShowInRoot")})
-                   .result.toInt()
+    } else if (CallServer(QStringLiteral("ContrAgentEdit"),
+                   {id.toInt(), r.value(u"Name"), business, group, r.asBoolean(u"isOwn"), r.asBoolean(u"Disabled"),
+                       r.value(u"Id_Currency"), addr, descr, r.asBoolean(u"ShowInRoot")})
+                   .toInt()
         != 1) {
         throw UserError(QStringLiteral("Ошибка при сохранении свойств"));
     }
@@ -435,15 +277,6 @@ QVariant TfCntrAgentProp::writeToServer()
 void TfCntrAgentProp::savedToServer()
 {
     m_details.merge();
-}
-
-void TfCntrAgentProp::showRecord()
-{
-    const ClientDataSet& r = *record();
-    edName->setText(r.asString(u"Name"));
-    cbShowInRoot->setChecked(r.asBoolean(u"ShowInRoot"));
-    mmAddr->setPlainText(r.asString(u"Addr"));
-    mmDescr->setPlainText(r.asString(u"Descr"));
 }
 
 } // namespace qrt::client

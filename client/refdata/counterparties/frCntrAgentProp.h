@@ -6,6 +6,7 @@
 // card too.
 
 #include "CardFrame.h"
+#include "DetailPage.h"
 
 class QPlainTextEdit;
 class QCheckBox;
@@ -15,51 +16,14 @@ class QToolButton;
 
 namespace qrt::client {
 
-class DataGrid;
 class TfCAGroupSelect;
 class TfReprList;
 
-// A page of contacts over a card's detail list: "Создать", "Редактировать"
-// (also a double click), "Удалить".
-class TContactPage : public QWidget {
-    Q_OBJECT
-
-public:
-    TContactPage(ClientDataSet* contacts, QWidget* parent = nullptr);
-    DataGrid* dbgContact = nullptr;
-    QAction* aNew = nullptr;
-    QAction* aEdit = nullptr;
-    QAction* aDelete = nullptr;
-
-    void newContact();
-    void editContact();
-    void deleteContact();
-
-private:
-    void updateActions();
-    ClientDataSet* m_ds;
-};
-
-// A page of comments over a card's detail list; the logged-in user becomes
-// the author of what he adds or changes.
-class TCommentPage : public QWidget {
-    Q_OBJECT
-
-public:
-    TCommentPage(ClientDataSet* comments, QWidget* parent = nullptr);
-    DataGrid* dbgComment = nullptr;
-    QAction* aNew = nullptr;
-    QAction* aEdit = nullptr;
-    QAction* aDelete = nullptr;
-
-    void newComment();
-    void editComment();
-    void deleteComment();
-
-private:
-    void updateActions();
-    ClientDataSet* m_ds;
-};
+// The detail pages "Контакты" (contacts through "Контактная информация") and
+// "Комментарии" (comments through "Комментарий"; the logged-in user becomes
+// the author of what he adds or changes) of a card.
+TDetailPage* MakeContactPage(ClientDataSet* contacts, QWidget* parent);
+TDetailPage* MakeCommentPage(ClientDataSet* comments, QWidget* parent);
 
 // The contacts and comments of a card: opened for its record, named in the
 // change lines, sent inside the card's transaction with the record's id on
@@ -98,8 +62,8 @@ public:
     TfCAGroupSelect* fCAGroupSelect1 = nullptr;
     QPlainTextEdit* mmAddr = nullptr;
     QPlainTextEdit* mmDescr = nullptr;
-    TContactPage* pgContact = nullptr;
-    TCommentPage* pgComment = nullptr;
+    TDetailPage* pgContact = nullptr;
+    TDetailPage* pgComment = nullptr;
     TfReprList* fReprList1 = nullptr;
 
     ClientDataSet* cdsCAContact() { return &m_details.contacts; }
@@ -124,8 +88,6 @@ protected:
     void savedToServer() override;
 
 private:
-    void showRecord();
-
     int m_business = 0;
     TCardDetails m_details;
 };

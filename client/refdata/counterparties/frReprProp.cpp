@@ -1,9 +1,9 @@
 #include "frReprProp.h"
 
 #include "ActionGuard.h"
-#include "ChangeLog.h"
 #include "DialogService.h"
 #include "SelectedObj.h"
+#include "ServerAccess.h"
 #include "WindowCatalogue.h"
 #include "frCntrAgentProp.h"
 #include "uDM.h"
@@ -112,20 +112,26 @@ TfReprProp::TfReprProp(QWidget* parent)
     edINN = lineEdit(props, 12, digits);
     edKPP = lineEdit(props, 10, digits);
     auto* bank = new QGridLayout;
-    const std::pair<const char*, QLineEdit*> codes[] = {{"БИК", edBIK}, {"Банк", edBank}, {"Рас. счет", edAccName},
-        {"ОКПО", edOKPO}, {"Кор. счет", edCorAccName}, {"ИНН", edINN}, {"КПП", edKPP}};
+    struct Code {
+        const char* caption;
+        const char* field;
+        QLineEdit* edit;
+    };
+    const Code codes[] = {{"БИК", "BIK", edBIK}, {"Банк", "Bank", edBank}, {"Рас. счет", "AccName", edAccName},
+        {"ОКПО", "OKPO", edOKPO}, {"Кор. счет", "CorAccNAme", edCorAccName}, {"ИНН", "INN", edINN},
+        {"КПП", "KPP", edKPP}};
     int i = 0;
-    for (const auto& [caption, edit] : codes) {
-        bank->addWidget(new QLabel(QString::fromUtf8(caption), props), i / 2, (i % 2) * 2);
-        bank->addWidget(edit, i / 2, (i % 2) * 2 + 1);
+    for (const Code& code : codes) {
+        bank->addWidget(new QLabel(QString::fromUtf8(code.caption), props), i / 2, (i % 2) * 2);
+        bank->addWidget(code.edit, i / 2, (i % 2) * 2 + 1);
         ++i;
     }
     form->addRow(bank);
     pcMain->addTab(props, QStringLiteral("Свойства"));
 
     m_details = std::make_unique<TCardDetails>();
-    pgContact = new TContactPage(&m_details->contacts, pcMain);
-    pgComment = new TCommentPage(&m_details->comments, pcMain);
+    pgContact = MakeContactPage(&m_details->contacts, pcMain);
+    pgComment = MakeCommentPage(&m_details->comments, pcMain);
     pcMain->addTab(pgContact, QStringLiteral("Контакты"));
     pcMain->addTab(pgComment, QStringLiteral("Комментарии"));
     if (TDM::instance() && DM().IsSimpleMode())
@@ -137,6 +143,14 @@ TfReprProp::TfReprProp(QWidget* parent)
         ActionGuard::run(
             [this] { ShowInsertMenu(btnInsert, insertTexts(), [this](const QString& t) { edName->setText(t); }); });
     });
+
+    logField("Name", "Наименование");
+    logField("Disabled", "Заблокировать", false);
+    bindField("NeedSend", cbNeedSend, FieldAs::Check);
+    bindField("Addr", mmAddr, FieldAs::Memo).logged("адрес", false);
+    bindField("Descr", mmDescr, FieldAs::Memo).logged("описание", false);
+    for (const Code& code : codes)
+        bindField(code.field, code.edit).asTyped();
 }
 
 TfReprProp::~TfReprProp() = default;
@@ -168,7 +182,7 @@ void TfReprProp::setNewOwner(const QVariant& contrAgent, const QVariant& busines
         m_business = business;
         return;
     }
-    const RpcCallResult r = DM().call(QStringLiteral("CA_CAGetProp"), {contrAgent, QVariant(), QVariant()});
+    const RpcCallResult r = CallServerFull(QStringLiteral("CA_CAGetProp"), {contrAgent, QVariant(), QVariant()});
     ClientDataSet& rec = *record();
     editRecord();
     rec.setValue(u"id_ContrAgent", contrAgent);
@@ -242,7 +256,7 @@ bool TfReprProp::checkInput()
             edLastName, QStringLiteral("Не введены фамилия, имя и отчество. Заполните хотя бы одно из этих полей."));
     const QVariant ca = record()->value(u"id_ContrAgent");
     const QVariantList args{isNullish(ca) ? -1 : ca.toInt(), checkedName(), recordId()};
-    if (DM().call(QStringLiteral("UN_Check_CA_Repr"), args).result.toInt() == -1) {
+    if (CallServer(QStringLiteral("UN_Check_CA_Repr"), args).toInt() == -1) {
         DialogService::error(QStringLiteral("Такое название категории уже существует"),
             QStringLiteral("Представитель с таким названием у контрагента \"%1\" уже существует. Измените его")
                 .arg(edCAName->text()),
@@ -269,22 +283,12 @@ void TfReprProp::updateRecord()
     r.setValue(u"LastName", jur ? QVariant() : TextOrNull(edLastName->text()));
     r.setValue(u"FirstName", jur ? QVariant() : TextOrNull(edFirstName->text()));
     r.setValue(u"MiddleName", jur ? QVariant() : TextOrNull(edMiddleName->text()));
-    r.setValue(u"NeedSend", cbNeedSend->isChecked());
-    r.setValue(u"Addr", TextOrNull(mmAddr->toPlainText()));
-    r.setValue(u"Descr", TextOrNull(mmDescr->toPlainText()));
-    const std::pair<const char16_t*, QLineEdit*> codes[] = {{u"BIK", edBIK}, {u"Bank", edBank}, {u"AccName", edAccName},
-        {u"OKPO", edOKPO}, {u"CorAccNAme", edCorAccName}, {u"INN", edINN}, {u"KPP", edKPP}};
-    for (const auto& [field, edit] : codes)
-        r.setValue(QStringView(field), TextOrNull(edit->text()));
+    TCardFrame::updateRecord();
 }
 
 void TfReprProp::describeChanges(QStringList& lines)
 {
-    const ClientDataSet& r = *record();
-    LogFieldChange(r, QStringLiteral("Name"), QStringLiteral("Наименование"), lines, true);
-    LogFieldChange(r, QStringLiteral("Disabled"), QStringLiteral("Заблокировать"), lines, false);
-    LogFieldChange(r, QStringLiteral("Addr"), QStringLiteral("адрес"), lines, false);
-    LogFieldChange(r, QStringLiteral("Descr"), QStringLiteral("описание"), lines, false);
+    TCardFrame::describeChanges(lines);
     m_details->describeChanges(lines);
 }
 
@@ -299,10 +303,10 @@ QVariant TfReprProp::writeToServer()
     QVariant id = recordId();
     if (isNew()) {
         const QVariant bsnEx = isNullish(ca) ? m_business : QVariant();
-        id = DM().call(QStringLiteral("ReprAdd"), head + QVariantList{bsnEx} + tail).result;
+        id = CallServer(QStringLiteral("ReprAdd"), head + QVariantList{bsnEx} + tail);
         if (id.toInt() == -1)
             throw UserError(QStringLiteral("Ошибка при сохранении свойств"));
-    } else if (DM().call(QStringLiteral("ReprEdit"), QVariantList{id.toInt()} + head + tail).result.toInt() != 1) {
+    } else if (CallServer(QStringLiteral("ReprEdit"), QVariantList{id.toInt()} + head + tail).toInt() != 1) {
         throw UserError(QStringLiteral("Ошибка при сохранении свойств"));
     }
     m_details->apply(QStringLiteral("id_Repr"), id);
@@ -323,13 +327,6 @@ void TfReprProp::showRecord()
     edLastName->setText(r.asString(u"LastName"));
     edFirstName->setText(r.asString(u"FirstName"));
     edMiddleName->setText(r.asString(u"MiddleName"));
-    cbNeedSend->setChecked(r.asBoolean(u"NeedSend"));
-    mmAddr->setPlainText(r.asString(u"Addr"));
-    mmDescr->setPlainText(r.asString(u"Descr"));
-    const std::pair<const char16_t*, QLineEdit*> codes[] = {{u"BIK", edBIK}, {u"Bank", edBank}, {u"AccName", edAccName},
-        {u"OKPO", edOKPO}, {u"CorAccNAme", edCorAccName}, {u"INN", edINN}, {u"KPP", edKPP}};
-    for (const auto& [field, edit] : codes)
-        edit->setText(r.asString(QStringView(field)));
 }
 
 } // namespace qrt::client

@@ -19,8 +19,7 @@ class QToolButton;
 namespace qrt::client {
 
 class TCardDetails;
-class TContactPage;
-class TCommentPage;
+class TDetailPage;
 
 class TfReprProp : public TCardFrame {
     Q_OBJECT
@@ -48,8 +47,8 @@ public:
     QLineEdit* edCorAccName = nullptr;
     QLineEdit* edINN = nullptr;
     QLineEdit* edKPP = nullptr;
-    TContactPage* pgContact = nullptr;
-    TCommentPage* pgComment = nullptr;
+    TDetailPage* pgContact = nullptr;
+    TDetailPage* pgComment = nullptr;
 
     ClientDataSet* cdsReprContact();
     ClientDataSet* cdsReprComment();

@@ -1,8 +1,9 @@
 #include "uCAContact.h"
 
+#include "ExecModal.h"
+#include "OkCancelBox.h"
 #include "WindowHost.h"
 
-#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,23 +16,17 @@ TCAContact::TCAContact(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     fCAContact = new TfCAContact(this);
     layout->addWidget(fCAContact);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
-    layout->addWidget(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
+    layout->addWidget(MakeOkCancelBox(this, [this] {
         if (fCAContact->CheckContact())
             accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }).box);
 }
 
 bool EditContact(TContact& contact)
 {
     TCAContact dlg(WindowHost::mainWindow());
     dlg.fCAContact->setContact(contact);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     contact = dlg.fCAContact->contact();
     return true;

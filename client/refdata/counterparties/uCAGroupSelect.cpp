@@ -1,37 +1,21 @@
 #include "uCAGroupSelect.h"
 
-#include "ExecModal.h"
 #include "WindowHost.h"
 #include "frCAGroupList.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace qrt::client {
 
 TCAGroupSelect::TCAGroupSelect(QWidget* owner)
-    : QDialog(owner)
+    : TPickerDialog(QStringLiteral("Выбор категории"), owner)
 {
-    setWindowTitle(QStringLiteral("Выбор категории"));
     fCAGroupList1 = new TfCAGroupList(this);
     fCAGroupList1->setChangeDelay(0);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(fCAGroupList1, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnOk->setDefault(true);
-    btnOk->setEnabled(false);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setChooser(fCAGroupList1);
+    setChoosable(false);
     connect(fCAGroupList1, &TfCAGroupList::selectionChanged, this, &TCAGroupSelect::selectionChanged);
-    connect(fCAGroupList1->tree(), &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (btnOk->isEnabled())
-            btnOk->click();
-    });
+    connect(fCAGroupList1->tree(), &QTreeWidget::itemDoubleClicked, this, &TPickerDialog::choose);
     resize(360, 440);
 }
 
@@ -45,7 +29,7 @@ void TCAGroupSelect::selectionChanged()
 {
     const TNodeObj* node = fCAGroupList1->selectedNode();
     const bool storable = node && node->id.toInt() >= kNoGroupNode;
-    btnOk->setEnabled(fCAGroupList1->nodeSelected() && (!m_storableOnly || storable));
+    setChoosable(fCAGroupList1->nodeSelected() && (!m_storableOnly || storable));
 }
 
 bool SelectCAGroup(const QVariant& business, QVariant& groupId, QString& groupName, bool showFullList, bool showNoGroup,

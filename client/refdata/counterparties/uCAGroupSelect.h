@@ -2,10 +2,9 @@
 
 // The counterparty group picker "Выбор категории" (SelectCAGroup).
 
-#include <QDialog>
-#include <QVariant>
+#include "PickerDialog.h"
 
-class QPushButton;
+#include <QVariant>
 
 namespace qrt::client {
 
@@ -13,15 +12,13 @@ class TfCAGroupList;
 
 // The counterparty group tree with OK (enabled while a node is selected, or
 // with storable-only a group or "Без группы"; a double click presses it) and "Отмена".
-class TCAGroupSelect : public QDialog {
+class TCAGroupSelect : public TPickerDialog {
     Q_OBJECT
 
 public:
     explicit TCAGroupSelect(QWidget* owner = nullptr);
 
     TfCAGroupList* fCAGroupList1 = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
     void setStorableOnly(bool on);
 
 private:

@@ -7,36 +7,25 @@
 #include "frCaNavigator.h"
 #include "frCntrAgentList.h"
 
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace qrt::client {
 
 TCASelector::TCASelector(QWidget* owner)
-    : QDialog(owner)
+    : TPickerDialog(QStringLiteral("Выбор контрагента"), owner)
 {
     setObjectName(QStringLiteral("CASelector"));
-    setWindowTitle(QStringLiteral("Выбор контрагента"));
-    auto* layout = new QVBoxLayout(this);
     lbPrompt = new QLabel(this);
     lbChosen = new QLabel(this);
-    layout->addWidget(lbPrompt);
-    layout->addWidget(lbChosen);
+    body()->addWidget(lbPrompt);
+    body()->addWidget(lbChosen);
     fCaNavigator1 = new TfCaNavigator(this);
     fCaNavigator1->loadState(objectName());
-    layout->addWidget(fCaNavigator1, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnOk->setDefault(true);
-    btnOk->setEnabled(false);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setChooser(fCaNavigator1);
+    setChoosable(false);
     connect(fCaNavigator1, &TfCaNavigator::caRowChanged, this, [this] { caRowChanged(); });
     fCaNavigator1->fCntrAgentList1->grid()->view()->viewport()->installEventFilter(this);
     resize(760, 520);
@@ -52,18 +41,17 @@ TCASelector::~TCASelector()
 bool TCASelector::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (btnOk->isEnabled())
-            btnOk->click();
+        choose();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return TPickerDialog::eventFilter(watched, event);
 }
 
 void TCASelector::caRowChanged()
 {
     const QString name = fCaNavigator1->GetCAName();
     const bool any = !isNullish(fCaNavigator1->GetCAID());
-    btnOk->setEnabled(any);
+    setChoosable(any);
     lbChosen->setText(any ? QStringLiteral("Выбран контрагент ") + name : QString());
 }
 
@@ -76,7 +64,7 @@ bool SelectContrAgent(
     const bool preset = !isNullish(sel.ObjID);
     dlg.fCaNavigator1->InitNavigator(
         sel.ObjID, preset ? QVariant() : bsn, disabled, QVariant(), false, true, rightId, false);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     sel.ObjID = dlg.fCaNavigator1->GetCAID();
     sel.ObjName = dlg.fCaNavigator1->GetCAName();

@@ -3,18 +3,18 @@
 // The counterparty picker "Выбор контрагента" over the counterparty
 // navigator; a double click on a counterparty picks it.
 
-#include <QDialog>
+#include "PickerDialog.h"
+
 #include <QVariant>
 
 class QLabel;
-class QPushButton;
 
 namespace qrt::client {
 
 struct TSelectedObj;
 class TfCaNavigator;
 
-class TCASelector : public QDialog {
+class TCASelector : public TPickerDialog {
     Q_OBJECT
 
 public:
@@ -24,8 +24,6 @@ public:
     QLabel* lbPrompt = nullptr;
     QLabel* lbChosen = nullptr;
     TfCaNavigator* fCaNavigator1 = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -2,6 +2,7 @@
 
 #include "RegistrySettings.h"
 #include "Rights.h"
+#include "ServerAccess.h"
 #include "WindowHost.h"
 #include "frCAGroupSelect.h"
 #include "frCntrAgentProp.h"
@@ -42,7 +43,7 @@ bool EditContrAgent(int& id, int& business, bool isOwn, const QVariant& group)
     TfCntrAgentProp* card = dlg.fCntrAgentProp();
     if (id == -1) {
         card->setNewBusiness(business);
-        dlg.setWindowTitle(dlg.windowTitle() + QStringLiteral(" - бизнес \"%1\"").arg(DM().GetBsnName(business)));
+        dlg.setWindowTitle(dlg.windowTitle() + QStringLiteral(" - бизнес \"%1\"").arg(Server().businessName(business)));
         ClientDataSet& r = *card->record();
         r.edit();
         r.setValue(u"isOwn", isOwn);

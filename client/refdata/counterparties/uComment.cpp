@@ -2,10 +2,11 @@
 
 #include "DataGrid.h"
 #include "DialogService.h"
+#include "ExecModal.h"
 #include "ListFrame.h"
+#include "OkCancelBox.h"
 #include "WindowHost.h"
 
-#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,13 +41,7 @@ TComment::TComment(QWidget* owner)
         mmComment->setPlainText(text.left(m_maxLength));
         mmComment->moveCursor(QTextCursor::End);
     });
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
-    layout->addWidget(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] { okClick(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(MakeOkCancelBox(this, [this] { okClick(); }).box);
 }
 
 void TComment::setComment(int type, const QString& text, int maxLength)
@@ -80,7 +75,7 @@ bool EditComment(int& type, QString& text, int maxLength)
 {
     TComment dlg(WindowHost::mainWindow());
     dlg.setComment(type, text, maxLength);
-    if (dlg.exec() != QDialog::Accepted)
+    if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     type = dlg.commentType();
     text = dlg.commentText();

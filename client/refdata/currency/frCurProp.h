@@ -44,13 +44,10 @@ public:
 protected:
     bool checkInput() override;
     void initNew() override;
-    void updateRecord() override;
-    void describeChanges(QStringList& lines) override;
     QVariant writeToServer() override;
 
 private:
     void loadSources();
-    void showRecord();
     QVariantList serverValues();
 
     QVariant m_business;

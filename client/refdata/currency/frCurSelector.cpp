@@ -2,6 +2,7 @@
 
 #include "ActionGuard.h"
 #include "ClientDataSet.h"
+#include "ServerAccess.h"
 #include "uCurSelectorForm.h"
 #include "uDM.h"
 
@@ -50,7 +51,7 @@ void TfCurSelector::LoadCurrencies(const QVariant& business, bool shortNames, bo
     if (!withAll)
         cbCur->addItem(kChoose);
     ClientDataSet cds;
-    cds.setSource(&DM().caSource());
+    cds.setSource(ServerProviders());
     cds.setProviderName(QStringLiteral("dsCur2"));
     cds.setParam(u"@AvForPay", true);
     cds.setParam(u"@id_Bsn", business);
@@ -104,7 +105,7 @@ void TfCurSelector::SelectCur(const QVariant& currencyId)
         cbCur->setCurrentIndex(i);
     } else {
         QVariant name, shortName, rate = 0.0;
-        const RpcCallResult r = DM().call(QStringLiteral("CurByID"), {id, name, shortName, rate});
+        const RpcCallResult r = CallServerFull(QStringLiteral("CurByID"), {id, name, shortName, rate});
         if (r.result.toInt() == 1 && r.args.size() >= 4) {
             TCurObj cur(id, (m_shortNames ? r.args[2] : r.args[1]).toString().trimmed());
             cur.RateRBL = r.args[3].toDouble();

@@ -8,6 +8,7 @@
 #include "ListFrame.h"
 #include "RegistrySettings.h"
 #include "Rights.h"
+#include "ServerAccess.h"
 #include "SharedRecords.h"
 #include "WindowCatalogue.h"
 #include "frTreeChItem.h"
@@ -399,7 +400,7 @@ bool TfWare::LocateGoods(const QVariant& goodsId)
 {
     if (isNullish(goodsId))
         return false;
-    const QVariant ctg = DM().call(QStringLiteral("UN_Sel_PL_GoodsCtg"), {goodsId}).result;
+    const QVariant ctg = CallServer(QStringLiteral("UN_Sel_PL_GoodsCtg"), {goodsId});
     if (!fWareCtgTree1->SelectCategory(ctg) || !cdsGoods.isActive())
         return false;
     return cdsGoods.locate(QStringLiteral("id_Goods"), goodsId);
@@ -518,7 +519,7 @@ bool TfWare::SearchByCode(const QString& code)
     for (int i = 0; i < edFilter->count(); ++i)
         m_codesToWrite << edFilter->itemText(i);
     m_codesSearched = true;
-    int id = DM().call(QStringLiteral("CheckGoods"), {code}).result.toInt();
+    int id = CallServer(QStringLiteral("CheckGoods"), {code}).toInt();
     if (id == -1)
         id = GoodsIdFromCode(code);
     return LocateGoods(id);
@@ -576,7 +577,7 @@ void TfWare::aDelWareExecute()
     if (!DialogService::confirm(
             QStringLiteral("Подтвердите удаление"), QStringLiteral("Удалить?"), true, QMessageBox::Question, this))
         return;
-    if (DM().call(QStringLiteral("PL_GoodsDel"), {id}).result.toInt() == 1)
+    if (CallServer(QStringLiteral("PL_GoodsDel"), {id}).toInt() == 1)
         RefreshCDSKeepPos(cdsGoods, QStringLiteral("id_Goods"));
 }
 

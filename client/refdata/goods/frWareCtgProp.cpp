@@ -1,7 +1,7 @@
 #include "frWareCtgProp.h"
 
-#include "ChangeLog.h"
 #include "DialogService.h"
+#include "ServerAccess.h"
 #include "uDM.h"
 #include "uWareCtgSelector.h"
 
@@ -16,12 +16,6 @@
 namespace qrt::client {
 
 namespace {
-
-QVariant textOrNull(const QLineEdit* e)
-{
-    const QString t = e->text().trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(t);
-}
 
 const QString kNameError = QStringLiteral("Ошибка в названии");
 
@@ -42,10 +36,8 @@ TfWareCtgProp::TfWareCtgProp(QWidget* parent)
     BitBtn1 = new QToolButton(this);
     BitBtn1->setText(QStringLiteral("..."));
     DBEdit1 = new QLineEdit(this);
-    DBEdit1->setMaxLength(255);
     DBEdit1->installEventFilter(this);
     DBEdit2 = new QLineEdit(this);
-    DBEdit2->setMaxLength(100);
     cbDisabled = new QCheckBox(QStringLiteral("Заблокировать"), this);
     cbDisabled->setVisible(false);
 
@@ -57,6 +49,10 @@ TfWareCtgProp::TfWareCtgProp(QWidget* parent)
     form->addRow(QStringLiteral("Название"), DBEdit1);
     form->addRow(QStringLiteral("Короткое название"), DBEdit2);
     connect(BitBtn1, &QToolButton::clicked, this, [this] { ActionGuard::run([this] { ChooseParent(); }); });
+
+    bindField("Name", DBEdit1).maxLength(255).required("Не выбрано наименование").logged("Название");
+    bindField("ShortName", DBEdit2).maxLength(100).logged("Короткое название");
+    bindField("Disabled", cbDisabled, FieldAs::Check).logged("Заблокировать", false);
 }
 
 void TfWareCtgProp::LoadWareCtgProp(const QVariant& ctgId, int business, const QVariant& parent)
@@ -69,9 +65,6 @@ void TfWareCtgProp::LoadWareCtgProp(const QVariant& ctgId, int business, const Q
     if (!isNew())
         m_business = int(r.asInteger(u"id_business"));
     DBEdit5->setText(r.asString(u"ParentName"));
-    DBEdit1->setText(r.asString(u"Name"));
-    DBEdit2->setText(r.asString(u"ShortName"));
-    cbDisabled->setChecked(r.asBoolean(u"Disabled"));
     DBEdit1->setFocus();
 }
 
@@ -82,7 +75,7 @@ void TfWareCtgProp::initNew()
     r.setValue(u"id_business", m_business);
     r.setValue(u"id_BaseCtg_Goods", m_parent);
     if (!isNullish(m_parent))
-        r.setValue(u"ParentName", DM().call(QStringLiteral("CtgByID"), {0, m_parent, QVariant()}).args.value(2));
+        r.setValue(u"ParentName", CallServerFull(QStringLiteral("CtgByID"), {0, m_parent, QVariant()}).args.value(2));
 }
 
 void TfWareCtgProp::ChooseParent()
@@ -107,37 +100,20 @@ bool TfWareCtgProp::refuse(QWidget* control, const QString& caption, const QStri
 
 bool TfWareCtgProp::checkInput()
 {
+    if (!TCardFrame::checkInput())
+        return false;
     const QString name = DBEdit1->text();
-    if (name.trimmed().isEmpty())
-        return inputMissing(DBEdit1, QStringLiteral("Не выбрано наименование"));
     if (const int slash = name.indexOf(u'/'); slash >= 0) {
         refuse(DBEdit1, kNameError, CategorySlashMessage());
         DBEdit1->setSelection(slash, 1);
         return false;
     }
-    const QVariant result = DM().call(QStringLiteral("UN_Check_Ctg_Ware"),
-                                    {1, m_business, record()->value(u"id_BaseCtg_Goods"), name, recordId()})
-                                .result;
+    const QVariant result = CallServer(
+        QStringLiteral("UN_Check_Ctg_Ware"), {1, m_business, record()->value(u"id_BaseCtg_Goods"), name, recordId()});
     if (result.toInt() == -1)
         return refuse(DBEdit1, QStringLiteral("Такое название категории уже существует"),
             QStringLiteral("Такое название категории уже существует. Измените его"));
     return true;
-}
-
-void TfWareCtgProp::updateRecord()
-{
-    ClientDataSet& r = *record();
-    r.setValue(u"Name", textOrNull(DBEdit1));
-    r.setValue(u"ShortName", textOrNull(DBEdit2));
-    r.setValue(u"Disabled", cbDisabled->isChecked());
-}
-
-void TfWareCtgProp::describeChanges(QStringList& lines)
-{
-    const ClientDataSet& r = *record();
-    LogFieldChange(r, QStringLiteral("Name"), QStringLiteral("Название"), lines, true);
-    LogFieldChange(r, QStringLiteral("ShortName"), QStringLiteral("Короткое название"), lines, true);
-    LogFieldChange(r, QStringLiteral("Disabled"), QStringLiteral("Заблокировать"), lines, false);
 }
 
 QVariant TfWareCtgProp::writeToServer()
@@ -147,13 +123,13 @@ QVariant TfWareCtgProp::writeToServer()
         r.value(u"id_BaseCtg_Goods"), r.value(u"Name"), r.value(u"ShortName"), r.asBoolean(u"Disabled")};
     const QString failure = QStringLiteral("Ошибка при сохранении свойств");
     if (isNew()) {
-        const QVariant id = DM().call(QStringLiteral("Ctg_GoodsAdd"), QVariantList{m_business} + values).result;
+        const QVariant id = CallServer(QStringLiteral("Ctg_GoodsAdd"), QVariantList{m_business} + values);
         if (id.toInt() == -1)
             throw UserError(failure);
         return id;
     }
     const QVariant id = recordId();
-    if (DM().call(QStringLiteral("Ctg_GoodsEdit"), QVariantList{id, m_business} + values).result.toInt() != 1)
+    if (CallServer(QStringLiteral("Ctg_GoodsEdit"), QVariantList{id, m_business} + values).toInt() != 1)
         throw UserError(failure);
     return id;
 }

@@ -34,8 +34,6 @@ public:
 protected:
     bool checkInput() override;
     void initNew() override;
-    void updateRecord() override;
-    void describeChanges(QStringList& lines) override;
     QVariant writeToServer() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "ActionGuard.h"
 #include "DialogService.h"
 #include "Rights.h"
+#include "ServerAccess.h"
 #include "WindowCatalogue.h"
 #include "uDM.h"
 
@@ -233,7 +234,7 @@ void TfWareCtgTree::LoadTree(const QVariant& ctgToSelect, const QVariant& busine
 
 void TfWareCtgTree::loadBusinesses()
 {
-    DM().LoadBsnList(m_bsnList, DM().userId(), 1);
+    m_bsnList = Server().businesses(1);
     if (m_bsnList.size() == 1) {
         loadLevel(nullptr, m_bsnList.first().ID, QVariant());
         return;
@@ -513,7 +514,7 @@ void TfWareCtgTree::aDelExecute()
     DM().CheckRight(Right::RefData);
     const QVariant id = GetCtgID();
     ClientDataSet goods;
-    goods.setSource(&DM().caSource());
+    goods.setSource(ServerProviders());
     goods.setProviderName(QStringLiteral("dsGoods"));
     goods.setParam(u"@Disabled", false);
     goods.setParam(u"@id_business", GetNodeBsnID());
@@ -524,7 +525,7 @@ void TfWareCtgTree::aDelExecute()
     if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"), QStringLiteral("Удалить категорию?"), true,
             QMessageBox::Question, this))
         return;
-    if (DM().call(QStringLiteral("PL_Ctg_GoodsDel"), {id}).result.toInt() != 1)
+    if (CallServer(QStringLiteral("PL_Ctg_GoodsDel"), {id}).toInt() != 1)
         return;
     QTreeWidgetItem* parent = TreeView1->currentItem() ? TreeView1->currentItem()->parent() : nullptr;
     if (TDBObjectParented* owner = nodeCategory(parent))

@@ -1,7 +1,7 @@
 #include "frWareProp.h"
 
-#include "ChangeLog.h"
 #include "DialogService.h"
+#include "ServerAccess.h"
 #include "uDM.h"
 #include "uMeasureSelector.h"
 #include "uWareCtgSelector.h"
@@ -25,12 +25,6 @@ struct TfWareProp::TextField {
 };
 
 namespace {
-
-QVariant textOrNull(const QLineEdit* e)
-{
-    const QString t = e->text().trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(t);
-}
 
 QToolButton* ellipsis(QWidget* parent)
 {
@@ -121,6 +115,19 @@ TfWareProp::TfWareProp(QWidget* parent)
 
     connect(btnMeasure, &QToolButton::clicked, this, [this] { ActionGuard::run([this] { ChooseMeasure(); }); });
     connect(btnCat, &QToolButton::clicked, this, [this] { ActionGuard::run([this] { ChooseCategory(); }); });
+
+    bindField("Name", edName).keepShown().required("Не выбрано наименование").logged("Название");
+    bindField("ShortName", DBEdit2).keepShown().logged("Короткое название");
+    bindField("BarCode", edBarCode).keepShown().logged("Код");
+    bindField("Disabled", cbDisabled, FieldAs::Check).logged("Заблокировано");
+    bindField("Country", DBEdit3).keepShown().logged("Страна");
+    bindField("GTD", DBEdit1).keepShown().logged("ГТД");
+    bindField("DocNomCode", DBEdit5).keepShown().logged("Код продукции");
+    bindField("DocPriceCode", DBEdit6).keepShown().logged("Номер прейскуранта");
+    bindField("DocArt", DBEdit7).keepShown().logged("Артикул");
+    bindField("DocNumber", DBEdit8).keepShown().logged("№ по складской картотеке");
+    if (Switches().FUsePrice)
+        bindField("Price", edUsePrice, FieldAs::Number).format(QStringLiteral("0.##"));
 }
 
 void TfWareProp::LoadWareProp(const QVariant& ctgId, const QVariant& goodsId, int business)
@@ -132,11 +139,7 @@ void TfWareProp::LoadWareProp(const QVariant& ctgId, const QVariant& goodsId, in
     if (!isNew())
         m_ctg = r.value(u"id_Ctg_Goods");
     cbDisabled->setEnabled(!isNew());
-    for (const TextField& f : textFields())
-        edit(f)->setText(r.asString(QString::fromLatin1(f.field)));
     DBEdit4->setText(r.asString(u"MeasureName"));
-    edUsePrice->setText(r.isNull(u"Price") ? QString() : formatNumber(QStringLiteral("0.##"), r.asFloat(u"Price")));
-    cbDisabled->setChecked(r.asBoolean(u"Disabled"));
     showCategoryName();
     edName->setFocus();
 }
@@ -145,7 +148,7 @@ void TfWareProp::showCategoryName()
 {
     QString name;
     if (!isNullish(m_ctg) && m_ctg.toInt() > 0)
-        name = DM().call(QStringLiteral("CtgByID"), {0, m_ctg, QVariant()}).args.value(2).toString();
+        name = CallServerFull(QStringLiteral("CtgByID"), {0, m_ctg, QVariant()}).args.value(2).toString();
     edCatName->setText(name);
 }
 
@@ -158,7 +161,7 @@ void TfWareProp::initNew()
 void TfWareProp::GenerateBarCode()
 {
     const int id = recordId().toInt();
-    const QVariant business = DM().call(QStringLiteral("UNSel_PL_GoodsInf"), {id}).result;
+    const QVariant business = CallServer(QStringLiteral("UNSel_PL_GoodsInf"), {id});
     const QString code = GoodsCode(DM().GetBsnNum(business), id);
     editRecord();
     record()->setValue(u"BarCode", code);
@@ -201,14 +204,14 @@ bool TfWareProp::refuse(QWidget* control, const QString& caption, const QString&
 
 bool TfWareProp::checkInput()
 {
-    if (edName->text().trimmed().isEmpty())
-        return inputMissing(edName, QStringLiteral("Не выбрано наименование"));
-    const QVariant free = DM().call(QStringLiteral("UN_Check_Ware"), {1, m_ctg, edName->text(), recordId()}).result;
+    if (!TCardFrame::checkInput())
+        return false;
+    const QVariant free = CallServer(QStringLiteral("UN_Check_Ware"), {1, m_ctg, edName->text(), recordId()});
     if (free.toInt() == -1)
         return refuse(edName, QStringLiteral("Такое название уже существует"),
             QStringLiteral("Такое название уже существует. Измените его"));
     if (const QString code = edBarCode->text().trimmed(); !code.isEmpty()) {
-        const int holder = DM().call(QStringLiteral("CheckGoods"), {code}).result.toInt();
+        const int holder = CallServer(QStringLiteral("CheckGoods"), {code}).toInt();
         if (holder != -1 && holder != recordId().toInt())
             return refuse(edBarCode, QStringLiteral("Код должен быть уникальным"),
                 QStringLiteral("Код ") + edBarCode->text()
@@ -217,33 +220,6 @@ bool TfWareProp::checkInput()
     if (DBEdit4->isEnabled() && DBEdit4->text().trimmed().isEmpty())
         return inputMissing(DBEdit4, QStringLiteral("Не выбрана единица измерения"));
     return true;
-}
-
-void TfWareProp::updateRecord()
-{
-    ClientDataSet& r = *record();
-    // A text the user left as shown keeps the stored value (an empty text and Null alike).
-    for (const TextField& f : textFields()) {
-        const QString field = QString::fromLatin1(f.field);
-        if (r.asString(field).trimmed() != edit(f)->text().trimmed())
-            r.setValue(field, textOrNull(edit(f)));
-    }
-    r.setValue(u"Disabled", cbDisabled->isChecked());
-    if (Switches().FUsePrice) {
-        const QString price = edUsePrice->text().trimmed();
-        r.setValue(u"Price", price.isEmpty() ? QVariant() : QVariant(TextToFloatAny(price)));
-    }
-}
-
-void TfWareProp::describeChanges(QStringList& lines)
-{
-    const ClientDataSet& r = *record();
-    static const std::pair<const char*, const char*> kLines[]
-        = {{"Name", "Название"}, {"ShortName", "Короткое название"}, {"BarCode", "Код"}, {"Disabled", "Заблокировано"},
-            {"Country", "Страна"}, {"GTD", "ГТД"}, {"DocNomCode", "Код продукции"},
-            {"DocPriceCode", "Номер прейскуранта"}, {"DocArt", "Артикул"}, {"DocNumber", "№ по складской картотеке"}};
-    for (const auto& [field, caption] : kLines)
-        LogFieldChange(r, QString::fromLatin1(field), QString::fromUtf8(caption), lines, true, QStringLiteral("0.##"));
 }
 
 QVariant TfWareProp::writeToServer()
@@ -258,19 +234,18 @@ QVariant TfWareProp::writeToServer()
     const QString failure = QStringLiteral("Ошибка при сохранении свойств");
     if (Switches().FUsePrice) {
         const QVariant result
-            = DM().call(QStringLiteral("WareUnEdit"), QVariantList{id} + values + QVariantList{r.asFloat(u"Price")})
-                  .result;
+            = CallServer(QStringLiteral("WareUnEdit"), QVariantList{id} + values + QVariantList{r.asFloat(u"Price")});
         if (result.toInt() == -1)
             throw UserError(failure);
         return isNew() ? result : id;
     }
     if (isNew()) {
-        const QVariant newId = DM().call(QStringLiteral("WareAdd"), QVariantList{0} + values).result;
+        const QVariant newId = CallServer(QStringLiteral("WareAdd"), QVariantList{0} + values);
         if (newId.toInt() == -1)
             throw UserError(failure);
         return newId;
     }
-    if (DM().call(QStringLiteral("WareEdit"), QVariantList{0, id} + values).result.toInt() != 1)
+    if (CallServer(QStringLiteral("WareEdit"), QVariantList{0, id} + values).toInt() != 1)
         throw UserError(failure);
     return id;
 }

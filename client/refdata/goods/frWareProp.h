@@ -45,8 +45,6 @@ public:
 protected:
     bool checkInput() override;
     void initNew() override;
-    void updateRecord() override;
-    void describeChanges(QStringList& lines) override;
     QVariant writeToServer() override;
 
 private:

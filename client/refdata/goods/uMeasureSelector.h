@@ -5,18 +5,11 @@
 // card and the bulk creation call.
 
 #include "ClientDataSet.h"
-
-#include <QDialog>
-
-#include <functional>
-
-class QPushButton;
+#include "PickerDialog.h"
 
 namespace qrt::client {
 
-class DataGrid;
-
-class TMeasureSelector : public QDialog {
+class TMeasureSelector : public TPickerDialog {
     Q_OBJECT
 
 public:
@@ -28,17 +21,9 @@ public:
     QString GetSelMeasureName() const;
 
     ClientDataSet* dataSet() { return &m_cds; }
-    QPushButton* okButton() const { return m_ok; }
-
-    int run();
-    // Tests answer the modal picker: the hook gets the loaded picker and
-    // returns its result in place of exec(); nullptr restores exec().
-    static void setExecHook(std::function<int(TMeasureSelector&)> hook);
 
 private:
     ClientDataSet m_cds;
-    DataGrid* m_grid = nullptr;
-    QPushButton* m_ok = nullptr;
 };
 
 // The measure picker of the business standing on the measure; true after OK

@@ -1,6 +1,7 @@
 #include "uWareCtgProp.h"
 
 #include "Rights.h"
+#include "ServerAccess.h"
 #include "WindowHost.h"
 #include "frWareCtgProp.h"
 #include "uDM.h"
@@ -19,7 +20,7 @@ void TWareCtgProp::Load(const QVariant& ctgId, int business, const QVariant& par
 {
     m_frame->LoadWareCtgProp(ctgId, business, parent);
     if (m_frame->isNew())
-        setWindowTitle(QStringLiteral("Новая категория товаров - бизнес \"") + DM().GetBsnName(business) + u'"');
+        setWindowTitle(QStringLiteral("Новая категория товаров - бизнес \"") + Server().businessName(business) + u'"');
     else
         setWindowTitle(QStringLiteral("Категория товаров: ") + m_frame->record()->asString(u"Name")
             + QStringLiteral(" (") + m_frame->recordId().toString() + u')');

@@ -4,43 +4,25 @@
 #include "frWareCtgTree.h"
 
 #include <QColor>
-#include <QDialogButtonBox>
 #include <QFont>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace qrt::client {
 
-namespace {
-
-std::function<int(TWareCtgSelector&)> g_execHook;
-
-} // namespace
-
 TWareCtgSelector::TWareCtgSelector(QWidget* owner)
-    : QDialog(owner)
+    : TPickerDialog(QStringLiteral("Выбор категории"), owner)
 {
     setObjectName(QStringLiteral("WareCtgSelector"));
-    setWindowTitle(QStringLiteral("Выбор категории"));
     fWareCtgTree1 = new TfWareCtgTree(this);
-    auto* buttons = new QDialogButtonBox(this);
-    btnDetach = buttons->addButton(QStringLiteral("Отцепить"), QDialogButtonBox::ResetRole);
-    btnCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnOk->setDefault(true);
-    btnOk->setEnabled(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(fWareCtgTree1, 1);
-    layout->addWidget(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnDetach, &QPushButton::clicked, this, [this] { done(Detached); });
+    setChooser(fWareCtgTree1);
+    addClearButton(QStringLiteral("Отцепить"));
+    setChoosable(false);
     connect(fWareCtgTree1, &TfWareCtgTree::nodeChanged, this,
-        [this](QTreeWidgetItem* node) { btnOk->setEnabled(canChoose(TfWareCtgTree::nodeObject(node))); });
+        [this](QTreeWidgetItem* node) { setChoosable(canChoose(TfWareCtgTree::nodeObject(node))); });
     connect(fWareCtgTree1->TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (m_doubleClick && btnOk->isEnabled())
-            accept();
+        if (m_doubleClick)
+            choose();
     });
     fWareCtgTree1->setNodeStyleHook([this](const TDBObj* object, QFont&, QColor& color) {
         if (!canChoose(object))
@@ -57,7 +39,7 @@ void TWareCtgSelector::Load(int business, const QVariant& current, bool noGoods,
     m_doubleClick = doubleClickChooses;
     fWareCtgTree1->SetMarkedCtg(marked);
     fWareCtgTree1->LoadTree(current, business, true, false, false);
-    btnOk->setEnabled(canChoose(TfWareCtgTree::nodeObject(fWareCtgTree1->TreeView1->currentItem())));
+    setChoosable(canChoose(TfWareCtgTree::nodeObject(fWareCtgTree1->TreeView1->currentItem())));
 }
 
 bool TWareCtgSelector::canChoose(const TDBObj* object) const
@@ -69,28 +51,18 @@ bool TWareCtgSelector::canChoose(const TDBObj* object) const
         && !ctg->Marked;
 }
 
-int TWareCtgSelector::run()
-{
-    return g_execHook ? g_execHook(*this) : exec();
-}
-
-void TWareCtgSelector::setExecHook(std::function<int(TWareCtgSelector&)> hook)
-{
-    g_execHook = std::move(hook);
-}
-
 bool SelectWareCtg(int business, QVariant& ctgId, QString& ctgName, bool noGoods, bool leavesOnly,
     const QVariant& marked, bool doubleClickChooses)
 {
     TWareCtgSelector picker(WindowHost::mainWindow());
     picker.Load(business, ctgId, noGoods, leavesOnly, marked, doubleClickChooses);
-    const int result = picker.run();
-    if (result == TWareCtgSelector::Detached) {
+    const int result = ExecModal(picker);
+    if (result == TWareCtgSelector::Cleared) {
         ctgId = QVariant();
         ctgName.clear();
         return true;
     }
-    if (result != QDialog::Accepted || !picker.btnOk->isEnabled())
+    if (result != QDialog::Accepted || !picker.okButton()->isEnabled())
         return false;
     ctgId = picker.fWareCtgTree1->GetCtgID();
     ctgName = picker.fWareCtgTree1->GetCtgName().toString();

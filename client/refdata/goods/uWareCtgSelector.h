@@ -3,24 +3,19 @@
 // The picker "Выбор категории": one category of a business, chosen in the
 // category tree, or "Отцепить" to detach the current one; and SelectWareCtg.
 
-#include <QDialog>
+#include "PickerDialog.h"
+
 #include <QVariant>
-
-#include <functional>
-
-class QPushButton;
 
 namespace qrt::client {
 
 class TDBObj;
 class TfWareCtgTree;
 
-class TWareCtgSelector : public QDialog {
+class TWareCtgSelector : public TPickerDialog {
     Q_OBJECT
 
 public:
-    enum { Detached = 2 }; // result of "Отцепить"
-
     explicit TWareCtgSelector(QWidget* owner = nullptr);
 
     // Loads the business's tree standing on the current category.
@@ -32,14 +27,6 @@ public:
     bool canChoose(const TDBObj* object) const;
 
     TfWareCtgTree* fWareCtgTree1 = nullptr;
-    QPushButton* btnDetach = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QPushButton* btnOk = nullptr;
-
-    int run();
-    // Tests answer the modal picker: the hook gets the loaded picker and
-    // returns its result in place of exec(); nullptr restores exec().
-    static void setExecHook(std::function<int(TWareCtgSelector&)> hook);
 
 private:
     QVariant m_current;

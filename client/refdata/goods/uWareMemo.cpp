@@ -2,14 +2,16 @@
 
 #include "AppErrorLog.h"
 #include "DialogService.h"
+#include "ExecModal.h"
+#include "OkCancelBox.h"
 #include "PrgForm.h"
 #include "Rights.h"
+#include "ServerAccess.h"
 #include "ServerTrans.h"
 #include "WindowHost.h"
 #include "uDM.h"
 #include "uMeasureSelector.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,8 +23,6 @@
 namespace qrt::client {
 
 namespace {
-
-std::function<int(TWareMemo&)> g_execHook;
 
 const QString kMissing = QStringLiteral("Введены не все данные");
 
@@ -46,22 +46,17 @@ TWareMemo::TWareMemo(int business, int category, QWidget* owner)
     measureRow->addWidget(new QLabel(QStringLiteral("Единица измерения"), this));
     measureRow->addWidget(edMes, 1);
     measureRow->addWidget(SpeedButton1);
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnOk->setDefault(true);
+    const OkCancelBox buttons = MakeOkCancelBox(this, [this] {
+        if (CreateWares())
+            accept();
+    });
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Memo1, 1);
     layout->addLayout(measureRow);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { ActionGuard::run([this] { ChooseMeasure(); }); });
-    connect(btnOk, &QPushButton::clicked, this, [this] {
-        ActionGuard::run([this] {
-            if (CreateWares())
-                accept();
-        });
-    });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QStringList TWareMemo::memoLines() const
@@ -98,7 +93,8 @@ bool TWareMemo::checkInput()
         Memo1->setFocus();
         return false;
     }
-    const QString ctgName = DM().call(QStringLiteral("CtgByID"), {0, m_category, QVariant()}).args.value(2).toString();
+    const QString ctgName
+        = CallServerFull(QStringLiteral("CtgByID"), {0, m_category, QVariant()}).args.value(2).toString();
     return DialogService::confirm(QStringLiteral("Подтвердите оптовое создание товаров"),
         QStringLiteral("Добавить %1 товаров в категорию %2?").arg(lines.size()).arg(ctgName), true,
         QMessageBox::Question, this);
@@ -136,12 +132,11 @@ void TWareMemo::createLines()
         const QString name = lines[i].trimmed();
         if (name.isEmpty())
             continue;
-        if (DM().call(QStringLiteral("UN_Check_Ware"), {0, category, name, QVariant()}).result.toInt() != 1)
+        if (CallServer(QStringLiteral("UN_Check_Ware"), {0, category, name, QVariant()}).toInt() != 1)
             continue;
-        const QVariant id = DM().call(QStringLiteral("WareAdd"),
-                                    {0, category, name, QVariant(), QVariant(), false, m_measure, QVariant(),
-                                        QVariant(), QVariant(), QVariant(), QVariant(), QVariant()})
-                                .result;
+        const QVariant id = CallServer(QStringLiteral("WareAdd"),
+            {0, category, name, QVariant(), QVariant(), false, m_measure, QVariant(), QVariant(), QVariant(),
+                QVariant(), QVariant(), QVariant()});
         if (id.toInt() == -1)
             throw UserError(QStringLiteral("Ошибка при сохранении свойств"));
         if (m_firstId == -1)
@@ -151,12 +146,7 @@ void TWareMemo::createLines()
 
 int TWareMemo::run()
 {
-    return g_execHook ? g_execHook(*this) : exec();
-}
-
-void TWareMemo::setExecHook(std::function<int(TWareMemo&)> hook)
-{
-    g_execHook = std::move(hook);
+    return ExecModal(*this);
 }
 
 bool BulkCreateWares(int business, int category, int& firstId)

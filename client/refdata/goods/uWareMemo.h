@@ -6,8 +6,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -36,9 +34,6 @@ public:
     QPushButton* btnCancel = nullptr;
 
     int run();
-    // Tests answer the modal dialog: the hook gets the dialog and returns its
-    // result in place of exec(); nullptr restores exec().
-    static void setExecHook(std::function<int(TWareMemo&)> hook);
 
 private:
     bool checkInput();

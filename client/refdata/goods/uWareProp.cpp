@@ -1,5 +1,6 @@
 #include "uWareProp.h"
 
+#include "ExecModal.h"
 #include "Rights.h"
 #include "WindowHost.h"
 #include "frWareProp.h"

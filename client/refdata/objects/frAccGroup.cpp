@@ -4,6 +4,7 @@
 #include "GroupMembers.h"
 #include "ReportLink.h"
 #include "Rights.h"
+#include "ServerAccess.h"
 #include "SharedRecords.h"
 #include "uDM.h"
 #include "uInputQuery_AccGrp.h"
@@ -53,7 +54,7 @@ void TfAccGroup::LoadGroupTree(DataGrid* listGrid, const QVariant& group, const 
 QList<TNodeObj> TfAccGroup::readGroups(int business)
 {
     ClientDataSet groups;
-    groups.setSource(&DM().caSource());
+    groups.setSource(ServerProviders());
     groups.setProviderName(QStringLiteral("dsAccGroup"));
     groups.setParam(u"@id_business", business);
     groups.setParam(u"@id_User", DM().id_User);

@@ -3,6 +3,7 @@
 #include "DetailCards.h"
 #include "GroupMembers.h"
 #include "Rights.h"
+#include "ServerAccess.h"
 #include "uDM.h"
 #include "uUnGroupSelect.h"
 
@@ -63,13 +64,20 @@ TAccDetailsForm::TAccDetailsForm(QWidget* parent)
     layout->addRow(cbShowInRoot);
     connect(btnBusiness, &QToolButton::clicked, this, [this] { ActionGuard::run([this] { pickBusiness(); }); });
     connect(btnGroup, &QToolButton::clicked, this, [this] { ActionGuard::run([this] { pickGroup(); }); });
+
+    const std::pair<const char*, QLineEdit*> texts[] = {{"Name", edName}, {"Bank", edBank},
+        {"PrsnAccName", edPrsnAccName}, {"CorrAccName", edCorrAccName}, {"INN", edINN}, {"BIK", edBIK}};
+    for (const auto& [field, edit] : texts)
+        bindField(field, edit, FieldAs::Plain);
+    bindField("NeedSend", cbNeedSend, FieldAs::Check);
+    bindField("ShowInRoot", cbShowInRoot, FieldAs::Check);
 }
 
 void TAccDetailsForm::LoadDetail(const QVariant& id, int business, int group)
 {
     m_business = business;
     m_group = group;
-    m_businessName = DM().GetBsnName(business);
+    m_businessName = Server().businessName(business);
     setRecordParam(QStringLiteral("@CallType"), 1);
     loadRecord(QStringLiteral("dsGetAccInfo"), QStringLiteral("@Id"), id);
     if (!isNew() && record()->isEmpty())
@@ -102,15 +110,7 @@ void TAccDetailsForm::showRecord()
         m_businessName = r.asString(u"BusinessName");
     }
     m_group = r.value(u"id_Acc_Group");
-    edName->setText(r.asString(u"Name"));
-    edBank->setText(r.asString(u"Bank"));
-    edPrsnAccName->setText(r.asString(u"PrsnAccName"));
-    edCorrAccName->setText(r.asString(u"CorrAccName"));
-    edINN->setText(r.asString(u"INN"));
-    edBIK->setText(r.asString(u"BIK"));
     edBusiness->setText(m_businessName);
-    cbNeedSend->setChecked(r.asBoolean(u"NeedSend"));
-    cbShowInRoot->setChecked(r.asBoolean(u"ShowInRoot"));
     LockBusinessChoice(m_business.toInt() >= 0, edBusiness, btnBusiness);
     showGroupName();
 }
@@ -145,17 +145,9 @@ bool TAccDetailsForm::checkInput()
 
 void TAccDetailsForm::updateRecord()
 {
-    ClientDataSet& r = *record();
-    r.setValue(u"Name", edName->text());
-    r.setValue(u"Bank", edBank->text());
-    r.setValue(u"PrsnAccName", edPrsnAccName->text());
-    r.setValue(u"CorrAccName", edCorrAccName->text());
-    r.setValue(u"INN", edINN->text());
-    r.setValue(u"BIK", edBIK->text());
-    r.setValue(u"id_Business", m_business);
-    r.setValue(u"NeedSend", cbNeedSend->isChecked());
-    r.setValue(u"ShowInRoot", cbShowInRoot->isChecked());
-    r.setValue(u"id_Acc_Group", m_group);
+    TCardFrame::updateRecord();
+    record()->setValue(u"id_Business", m_business);
+    record()->setValue(u"id_Acc_Group", m_group);
 }
 
 QVariant TAccDetailsForm::writeToServer()
@@ -163,12 +155,10 @@ QVariant TAccDetailsForm::writeToServer()
     const ClientDataSet& r = *record();
     const QVariant id = isNew() ? QVariant(-1) : recordId();
     const QVariant group = IsRealGroup(r.value(u"id_Acc_Group")) ? r.value(u"id_Acc_Group") : QVariant(-1);
-    const QVariant result
-        = DM().call(QStringLiteral("Acc_Edit"),
-                  {id, r.value(u"Name"), r.value(u"Bank"), r.value(u"id_Business"), r.value(u"PrsnAccName"),
-                      r.value(u"CorrAccName"), r.value(u"INN"), r.value(u"BIK"), r.asBoolean(u"Disabled"),
-                      r.asBoolean(u"NeedSend"), group, r.asBoolean(u"ShowInRoot")})
-              .result;
+    const QVariant result = CallServer(QStringLiteral("Acc_Edit"),
+        {id, r.value(u"Name"), r.value(u"Bank"), r.value(u"id_Business"), r.value(u"PrsnAccName"),
+            r.value(u"CorrAccName"), r.value(u"INN"), r.value(u"BIK"), r.asBoolean(u"Disabled"),
+            r.asBoolean(u"NeedSend"), group, r.asBoolean(u"ShowInRoot")});
     return SavedCardId(result, isNew(), id);
 }
 

@@ -4,11 +4,11 @@
 #include "DialogService.h"
 #include "ExecModal.h"
 #include "GroupMembers.h"
+#include "OkCancelBox.h"
 #include "uDM.h"
 #include "uUnGroupSelect.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -26,10 +26,9 @@ TAccGrp::TAccGrp(int excludedGroup, int business, QWidget* owner)
     edParent->setReadOnly(true);
     btnParent = new QPushButton(QStringLiteral("..."), this);
     cbShowInRoot = new QCheckBox(QStringLiteral("Отображать в первом уровне баланса"), this);
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    btnOk->setDefault(true);
+    const OkCancelBox buttons = MakeOkCancelBox(this, [this] { okClick(); });
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
     auto* parentRow = new QHBoxLayout;
     parentRow->addWidget(edParent, 1);
     parentRow->addWidget(btnParent);
@@ -37,10 +36,8 @@ TAccGrp::TAccGrp(int excludedGroup, int business, QWidget* owner)
     layout->addRow(QStringLiteral("Название"), edName);
     layout->addRow(QStringLiteral("Родительская группа"), parentRow);
     layout->addRow(cbShowInRoot);
-    layout->addRow(buttons);
+    layout->addRow(buttons.box);
     connect(btnParent, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { pickParent(); }); });
-    connect(btnOk, &QPushButton::clicked, this, &TAccGrp::okClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TAccGrp::setParentGroup(const QVariant& parent)

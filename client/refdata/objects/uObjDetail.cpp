@@ -2,6 +2,7 @@
 
 #include "DetailCards.h"
 #include "Rights.h"
+#include "ServerAccess.h"
 #include "uDM.h"
 
 #include <QCheckBox>
@@ -58,13 +59,18 @@ TObjDetailFrame::TObjDetailFrame(const ObjDetailKind& kind, QWidget* parent)
     layout->addRow(cbNeedSend);
     layout->addRow(cbShowInRoot);
     connect(btnBusiness, &QToolButton::clicked, this, [this] { ActionGuard::run([this] { pickBusiness(); }); });
+
+    bindField("Name", edName, FieldAs::Plain);
+    bindField("Addr", edAddr, FieldAs::Plain);
+    bindField("NeedSend", cbNeedSend, FieldAs::Check);
+    bindField("ShowInRoot", cbShowInRoot, FieldAs::Check);
 }
 
 void TObjDetailFrame::LoadDetail(const QVariant& id, int business, int group)
 {
     m_business = business;
     m_group = group;
-    m_businessName = DM().GetBsnName(business);
+    m_businessName = Server().businessName(business);
     loadRecord(m_kind.provider, QStringLiteral("@Id"), id);
     if (!isNew() && record()->isEmpty())
         throw UserError(QStringLiteral("Запись не найдена"));
@@ -94,11 +100,7 @@ void TObjDetailFrame::showRecord()
         m_business = r.value(u"id_Business");
         m_businessName = r.asString(u"BusinessName");
     }
-    edName->setText(r.asString(u"Name"));
-    edAddr->setPlainText(r.asString(u"Addr"));
     edBusiness->setText(m_businessName);
-    cbNeedSend->setChecked(r.asBoolean(u"NeedSend"));
-    cbShowInRoot->setChecked(r.asBoolean(u"ShowInRoot"));
     cbDisabled->setChecked(r.asBoolean(u"Disabled"));
     LockBusinessChoice(m_business.toInt() > -1, edBusiness, btnBusiness);
     loadGroups(r.value(m_kind.groupField));
@@ -123,12 +125,9 @@ bool TObjDetailFrame::checkInput()
 
 void TObjDetailFrame::updateRecord()
 {
+    TCardFrame::updateRecord();
     ClientDataSet& r = *record();
-    r.setValue(u"Name", edName->text());
-    r.setValue(u"Addr", edAddr->toPlainText());
     r.setValue(u"id_Business", m_business);
-    r.setValue(u"NeedSend", cbNeedSend->isChecked());
-    r.setValue(u"ShowInRoot", cbShowInRoot->isChecked());
     r.setValue(m_kind.groupField, cbGroup->currentIndex() < 0 ? QVariant() : cbGroup->currentData());
 }
 
@@ -136,11 +135,9 @@ QVariant TObjDetailFrame::writeToServer()
 {
     const ClientDataSet& r = *record();
     const QVariant id = isNew() ? QVariant(-1) : recordId();
-    const QVariant result
-        = DM().call(m_kind.saveMember,
-                  {id, r.value(u"Name"), r.value(u"id_Business"), r.value(u"Addr"), r.asBoolean(u"Disabled"),
-                      r.asBoolean(u"NeedSend"), r.value(m_kind.groupField), r.asBoolean(u"ShowInRoot")})
-              .result;
+    const QVariant result = CallServer(m_kind.saveMember,
+        {id, r.value(u"Name"), r.value(u"id_Business"), r.value(u"Addr"), r.asBoolean(u"Disabled"),
+            r.asBoolean(u"NeedSend"), r.value(m_kind.groupField), r.asBoolean(u"ShowInRoot")});
     return SavedCardId(result, isNew(), id);
 }
 

@@ -1,5 +1,6 @@
 #include "frURLList.h"
 
+#include "ServerAccess.h"
 #include "uURLWizard.h"
 
 #include "DialogService.h"
@@ -46,7 +47,7 @@ void TfURLList::deleteSource()
     question.defaultButton = QMessageBox::Ok;
     if (DialogService::ask(question, this) != QMessageBox::Ok)
         return;
-    if (DM().call(QStringLiteral("Crn_URLDel"), {dataSet()->value(u"Id_URL")}).result.toInt() > 0)
+    if (CallServer(QStringLiteral("Crn_URLDel"), {dataSet()->value(u"Id_URL")}).toInt() > 0)
         refreshKeepPos();
     else
         DialogService::error(QStringLiteral("Ошибка"), QStringLiteral("Изменения не сохранены"), this);

@@ -6,9 +6,11 @@
 #include "DialogService.h"
 #include "ExecModal.h"
 #include "InputDialogs.h"
+#include "OkCancelBox.h"
 #include "QrtValue.h"
 #include "RegistrySettings.h"
 #include "Rights.h"
+#include "ServerAccess.h"
 #include "WindowHost.h"
 #include "uDM.h"
 #include "uHtmlTableGrid.h"
@@ -16,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
@@ -112,18 +113,18 @@ TCurRateUpdater::TCurRateUpdater(QWidget* owner)
     StringGridRates->setItemDelegate(new RateCellDelegate(StringGridRates));
     StringGridRates->installEventFilter(this);
 
-    auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    const OkCancelBox buttons = MakeOkCancelBox(this, [this] { OkClick(); });
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
+    // No default button: Enter belongs to the rate grid.
+    btnOk->setDefault(false);
     btnOk->setEnabled(false);
-    connect(btnOk, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { OkClick(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
     layout->addWidget(fBsnSelector);
     layout->addWidget(StringGridRates, 1);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
 
     connect(fBsnSelector, &TfBsnSelector::businessChosen, this, [this](const QVariant& id) {
         m_rememberedBsn = id;
@@ -188,7 +189,7 @@ void TCurRateUpdater::FormActivate()
     if (!m_rates.isActive() || m_openedFor != business) {
         m_rates.close();
         if (business.toInt() > 0) {
-            m_rates.setSource(&DM().caSource());
+            m_rates.setSource(ServerProviders());
             m_rates.setProviderName(QStringLiteral("dsRates2"));
             m_rates.setParam(u"@id_Bsn", business);
             m_rates.open();
@@ -226,7 +227,7 @@ void TCurRateUpdater::ReadRates()
     m_reading.startRun();
     resetColumns();
     m_urls.close();
-    m_urls.setSource(&DM().caSource());
+    m_urls.setSource(ServerProviders());
     m_urls.setProviderName(QStringLiteral("dsUrl2"));
     m_urls.setParam(u"@id_Bsn", business);
     m_urls.open();
@@ -342,8 +343,7 @@ void TCurRateUpdater::OkClick()
 
 bool TCurRateUpdater::SaveRates()
 {
-    return m_reading.save(
-        [](const QString& member, const QVariantList& args) { return DM().call(member, args).result; },
+    return m_reading.save([](const QString& member, const QVariantList& args) { return CallServer(member, args); },
         fBsnSelector->GetBsnID(),
         [this](const std::function<void()>& writes) { return SaveInServerTrans(this, writes); });
 }

@@ -5,6 +5,7 @@
 #include "ClientDataSet.h"
 #include "DialogService.h"
 #include "ExecModal.h"
+#include "ServerAccess.h"
 #include "WindowHost.h"
 #include "uDM.h"
 #include "uHtmlTableGrid.h"
@@ -227,7 +228,7 @@ void TURLWizard::LoadRateSource(const QVariant& id)
 {
     m_id = id;
     ClientDataSet cds;
-    cds.setSource(&DM().caSource());
+    cds.setSource(ServerProviders());
     cds.setProviderName(QStringLiteral("dsURLProp"));
     cds.setParam(u"@id_Url", id);
     cds.open();
@@ -373,12 +374,12 @@ bool TURLWizard::SaveRateSource()
     QVariant saved;
     const bool ok = SaveInServerTrans(this, [&] {
         if (m_id.toInt() == -1) {
-            saved = DM().call(QStringLiteral("Crn_URLAdd"), values).result;
+            saved = CallServer(QStringLiteral("Crn_URLAdd"), values);
             if (saved.toInt() == -1)
                 throw UserError(QStringLiteral("Сервер не добавил источник курсов"));
             return;
         }
-        if (DM().call(QStringLiteral("Crn_URLEdit"), QVariantList{m_id} + values).result.toInt() != 1)
+        if (CallServer(QStringLiteral("Crn_URLEdit"), QVariantList{m_id} + values).toInt() != 1)
             throw UserError(QStringLiteral("Сервер не изменил источник курсов"));
         saved = m_id;
     });

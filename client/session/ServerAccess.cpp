@@ -1,5 +1,6 @@
-#include "RefServer.h"
+#include "ServerAccess.h"
 
+#include "RpcConnection.h"
 #include "uDM.h"
 
 namespace qrt::client {
@@ -50,6 +51,12 @@ ServerAccess& Server()
 void SetServerAccess(ServerAccess* access)
 {
     g_access = access;
+}
+
+RpcCallResult CallServerFull(const QString& member, QVariantList args)
+{
+    QVariant result = Server().callArgs(member, args);
+    return {std::move(result), std::move(args)};
 }
 
 } // namespace qrt::client

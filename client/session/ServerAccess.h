@@ -1,13 +1,17 @@
 #pragma once
 
-// The application server as the reference windows reach it: members,
-// providers, rights and businesses through the data module, or through the
-// stand-in a test puts in.
+// The application server as windows reach it: members, providers, rights
+// and businesses through the data module, or through the stand-in a test
+// puts in. Windows call the server only through it.
 
 #include "SharedHelpers.h"
 
 #include <QList>
 #include <QVariant>
+
+namespace qrt {
+struct RpcCallResult;
+}
 
 namespace qrt::client {
 
@@ -37,6 +41,8 @@ inline QVariant CallServer(const QString& member, const QVariantList& args)
 {
     return Server().call(member, args);
 }
+// The result with the final values of the out and in-out arguments.
+RpcCallResult CallServerFull(const QString& member, QVariantList args);
 inline ProviderSource* ServerProviders()
 {
     return Server().providers();
