@@ -137,8 +137,9 @@ void TfWare::buildActions()
         [this, rows] { return rows() && !dataSet()->asBoolean(u"Disabled"); });
     aRefresheWare = addListAction(QStringLiteral("aRefresheWare"), QStringLiteral("Обновить"),
         [this] { LoadWares(hasGoods() ? GetGoodsID() : QVariant(), m_category); });
-    aGreedToExcel = addListAction(QStringLiteral("aGreedToExcel"), QStringLiteral("Экспортировать в Excel"),
-        [this] { aGreedToExcelExecute(); }, rows);
+    aGreedToExcel = addListAction(
+        QStringLiteral("aGreedToExcel"), QStringLiteral("Экспортировать в Excel"), [this] { aGreedToExcelExecute(); },
+        rows);
     aReVal = addListAction(
         QStringLiteral("aReVal"), QStringLiteral("Переоценить"),
         [this] {
@@ -146,8 +147,9 @@ void TfWare::buildActions()
             LoadStock();
         },
         [rows] { return rows() && bool(Hooks().showReValWizard); });
-    aNewWareMM = addListAction(QStringLiteral("aNewWareMM"), QStringLiteral("Оптовое создание товаров"),
-        [this] { aNewWareMMExecute(); }, created);
+    aNewWareMM = addListAction(
+        QStringLiteral("aNewWareMM"), QStringLiteral("Оптовое создание товаров"), [this] { aNewWareMMExecute(); },
+        created);
     for (QAction* a : {aGreedToExcel, aReVal, aNewWareMM})
         toolBar()->removeAction(a);
     popupMenu()->clear();
