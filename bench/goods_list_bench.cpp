@@ -213,7 +213,7 @@ int measure(quint16 qortPort, quint16 filterPort, const QByteArray& db, int busi
             ware.fWareCtgTree1->SelectCategory(leaves[10 + i]);
             QCoreApplication::processEvents();
         });
-    const int perCategory = ware.cdsGoods.recordCount();
+    const int perCategory = ware.dataSet()->recordCount();
 
     // "Все товары": every goods item of the business, chosen after a category
     // each round; then typed filters over the rows read.
@@ -234,14 +234,14 @@ int measure(quint16 qortPort, quint16 filterPort, const QByteArray& db, int busi
             QCoreApplication::processEvents();
         });
     const double allGoods = bench::median(allRounds);
-    const int total = ware.cdsGoods.recordCount();
+    const int total = ware.dataSet()->recordCount();
     const double filter = medianOf(
-        kRounds, [&](int) { ware.FilterEdit->clear(); },
+        kRounds, [&](int) { ware.nameFilterEdit()->clear(); },
         [&](int i) {
-            ware.FilterEdit->setText(QStringLiteral("товар %1").arg(1000 + 731 * i));
+            ware.nameFilterEdit()->setText(QStringLiteral("товар %1").arg(1000 + 731 * i));
             QCoreApplication::processEvents();
         });
-    const int filtered = ware.cdsGoods.recordCount();
+    const int filtered = ware.dataSet()->recordCount();
     const AllGoodsParts parts = allGoodsParts(direct, business);
 
     char note[400];

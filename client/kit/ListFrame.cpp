@@ -44,26 +44,28 @@ GridColumn ListColumn(const QString& field, const QString& title, int width, con
     return column;
 }
 
-TListFrame::TListFrame(QWidget* parent)
+TListFrame::TListFrame(QWidget* parent, FilterStrip strip)
     : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout = new QVBoxLayout(this);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_top = new QHBoxLayout;
     m_toolBar = new QToolBar(this);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_filter = new TEhGridFilter(this);
     m_top->addWidget(m_toolBar);
-    m_top->addWidget(m_filter);
     m_top->addStretch(1);
-    layout->addLayout(m_top);
+    m_listLayout->addLayout(m_top);
 
     m_grid = new DataGrid(this);
     m_grid->setReadOnly(true);
     m_grid->setMultiSelect(false);
     m_grid->setDataSet(&m_cds);
-    layout->addWidget(m_grid, 1);
-    m_filter->SetDBGrid(m_grid);
+    m_listLayout->addWidget(m_grid, 1);
+    if (strip == FilterStrip::Shown) {
+        m_filter = new TEhGridFilter(this);
+        m_top->insertWidget(1, m_filter);
+        m_filter->SetDBGrid(m_grid);
+    }
 
     m_popup = new QMenu(this);
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -173,15 +175,17 @@ void TListFrame::addNameFilter(const QString& field)
     m_nameField = field;
     m_nameEdit = new QLineEdit(this);
     m_nameEdit->setObjectName(QStringLiteral("FilterEdit"));
-    auto* panel = new QHBoxLayout;
-    panel->addWidget(new QLabel(QStringLiteral("Наименование:"), this));
-    panel->addWidget(m_nameEdit, 1);
-    static_cast<QVBoxLayout*>(layout())->insertLayout(1, panel);
+    m_namePanel = new QHBoxLayout;
+    m_namePanel->addWidget(new QLabel(QStringLiteral("Наименование:"), this));
+    m_namePanel->addWidget(m_nameEdit, 1);
+    m_listLayout->insertLayout(m_listLayout->indexOf(m_top) + 1, m_namePanel);
     connect(m_nameEdit, &QLineEdit::textChanged, this, [this] { applyNameFilter(); });
 }
 
 void TListFrame::applyNameFilter()
 {
+    if (!m_nameEdit)
+        return;
     const QString text = m_nameEdit->text().trimmed();
     m_cds.disableControls();
     m_cds.setFiltered(false);
@@ -225,9 +229,14 @@ void TListFrame::deleteRows(const QString& member, const QString& questionOne, c
 
 void TListFrame::loadState(const QString& hostName)
 {
+    loadStateUnder(QString::fromLatin1(kRegRoot) + hostName + QLatin1Char('\\') + className(this));
+}
+
+void TListFrame::loadStateUnder(const QString& key)
+{
     if (!m_key.isEmpty())
         return;
-    m_key = QString::fromLatin1(kRegRoot) + hostName + QLatin1Char('\\') + className(this);
+    m_key = key;
     LoadGridLayout(m_grid, m_key);
     if (m_bsn)
         m_remembered = LoadRegValue(m_key, kBusinessValue);
@@ -259,21 +268,33 @@ void TListFrame::businessChosen(const QVariant& business)
 
 QSplitter* TListFrame::setSidePanel(QWidget* panel)
 {
-    auto* outer = static_cast<QVBoxLayout*>(layout());
-    auto* right = new QWidget(this);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    outer->removeItem(m_top);
-    m_top->setParent(nullptr);
-    outer->removeWidget(m_grid);
-    rightLayout->addLayout(m_top);
-    rightLayout->addWidget(m_grid, 1);
+    QWidget* list = detachList();
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(panel);
-    splitter->addWidget(right);
+    splitter->addWidget(list);
     splitter->setStretchFactor(1, 1);
-    outer->addWidget(splitter, 1);
+    static_cast<QVBoxLayout*>(layout())->addWidget(splitter, 1);
     return splitter;
+}
+
+QWidget* TListFrame::detachList()
+{
+    if (m_list)
+        return m_list;
+    auto* outer = m_listLayout;
+    m_list = new QWidget(this);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    for (QHBoxLayout* part : {m_top, m_namePanel}) {
+        if (!part)
+            continue;
+        outer->removeItem(part);
+        part->setParent(nullptr);
+        m_listLayout->addLayout(part);
+    }
+    outer->removeWidget(m_grid);
+    m_listLayout->addWidget(m_grid, 1);
+    return m_list;
 }
 
 void TListFrame::addTopWidget(QWidget* widget)

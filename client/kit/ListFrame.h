@@ -23,6 +23,7 @@ class QLineEdit;
 class QMenu;
 class QSplitter;
 class QToolBar;
+class QVBoxLayout;
 
 namespace qrt::client {
 
@@ -34,15 +35,19 @@ class TfBsnSelector;
 // field's own when empty).
 GridColumn ListColumn(const QString& field, const QString& title, int width = 100, const QString& format = {});
 
+// Whether a list frame shows the filter strip "Фильтр" in its top bar.
+enum class FilterStrip { Shown, LeftOut };
+
 class TListFrame : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TListFrame(QWidget* parent = nullptr);
+    explicit TListFrame(QWidget* parent = nullptr, FilterStrip strip = FilterStrip::Shown);
     ~TListFrame() override;
 
     ClientDataSet* dataSet() { return &m_cds; }
     DataGrid* grid() const { return m_grid; }
+    // The filter strip; nullptr when the frame leaves it out.
     TEhGridFilter* gridFilter() const { return m_filter; }
     TfBsnSelector* bsnSelector() const { return m_bsn; }
     QToolBar* toolBar() const { return m_toolBar; }
@@ -69,6 +74,10 @@ public:
     // Reads the grid layout and the remembered business under the host
     // window's name; they are written back when the frame is destroyed.
     void loadState(const QString& hostName);
+    // The same under a whole key given by the frame, for a window that keeps
+    // the keys it had before it was a list frame; the host's name is then
+    // not used.
+    void loadStateUnder(const QString& key);
     // Puts the remembered business into the selector.
     void chooseRememberedBusiness();
 
@@ -94,6 +103,8 @@ protected:
     // The panel "Наименование:" above the grid: a row passes while the
     // trimmed text occurs in the field, without letter case.
     void addNameFilter(const QString& field);
+    // Applies the name filter's text to the data set.
+    void applyNameFilter();
     // Asks to delete (questionMany with the number of marked rows, questionOne
     // when none is marked), calls the member with the key of each marked row
     // or of the current one, and re-reads; a refusal after several rows went
@@ -111,18 +122,24 @@ protected:
     QSplitter* setSidePanel(QWidget* panel);
     // A widget of the top bar after the tool bar (a filter line).
     void addTopWidget(QWidget* widget);
+    // Moves the list (the top bar, the name filter and the grid) into a
+    // widget of its own and returns it, for a frame that places the list
+    // among panes of its own; the frame's layout is then empty.
+    QWidget* detachList();
 
 private:
     void saveState();
     void runDefaultAction();
-    void applyNameFilter();
 
     ClientDataSet m_cds;
     QString m_keyField;
     QString m_key;
     QVariant m_business = -1;
     QVariant m_remembered;
+    QVBoxLayout* m_listLayout = nullptr;
+    QWidget* m_list = nullptr;
     QHBoxLayout* m_top = nullptr;
+    QHBoxLayout* m_namePanel = nullptr;
     QToolBar* m_toolBar = nullptr;
     TfBsnSelector* m_bsn = nullptr;
     TEhGridFilter* m_filter = nullptr;

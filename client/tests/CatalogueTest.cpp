@@ -277,7 +277,7 @@ TEST_F(CatalogueTest, GoodsPageKeepsItsGridLayoutUnderTheCataloguesKey)
     const auto widthOnNewPage = [](int pageWidth, int listWidth) {
         QWidget host;
         std::unique_ptr<CatalogueList> page(Catalogue().catalogueList(ObjKind::Goods)(&host));
-        QTableView* view = qobject_cast<TfWare*>(page->widget())->grdList->view();
+        QTableView* view = qobject_cast<TfWare*>(page->widget())->grid()->view();
         const int shown = view->columnWidth(0);
         view->setColumnWidth(0, pageWidth);
         page.reset();

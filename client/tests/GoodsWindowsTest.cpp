@@ -522,7 +522,7 @@ TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
     ware.fTreeChItem1->tvChildDblClick();
     EXPECT_EQ(ware.fWareCtgTree1->GetCtgID().toInt(), ctgId("Напитки"));
     EXPECT_EQ(ware.pcCldObj->currentWidget(), ware.tsWare);
-    EXPECT_EQ(ware.cdsGoods.recordCount(), 2);
+    EXPECT_EQ(ware.dataSet()->recordCount(), 2);
     EXPECT_TRUE(ware.aNewWare->isEnabled());
     EXPECT_EQ(form.statusText(1), "Всего товаров: 2");
 
@@ -537,7 +537,7 @@ TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
             }
         ASSERT_NE(node, nullptr);
         ware.fWareCtgTree1->TreeView1->setCurrentItem(node);
-        EXPECT_GT(ware.cdsGoods.recordCount(), 0);
+        EXPECT_GT(ware.dataSet()->recordCount(), 0);
         EXPECT_FALSE(ware.aNewWare->isEnabled());
         EXPECT_FALSE(ware.aNewWareMM->isEnabled());
     }
@@ -545,10 +545,10 @@ TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
     // The name filter ignores letter case.
     ASSERT_TRUE(ware.LocateGoods(goodsId("Рис круглозерный")));
     EXPECT_EQ(ware.GetGoodsName(), "Рис круглозерный");
-    ware.FilterEdit->setText(" САХ ");
-    EXPECT_EQ(ware.cdsGoods.recordCount(), 1);
-    ware.FilterEdit->clear();
-    EXPECT_EQ(ware.cdsGoods.recordCount(), 3);
+    ware.nameFilterEdit()->setText(" САХ ");
+    EXPECT_EQ(ware.dataSet()->recordCount(), 1);
+    ware.nameFilterEdit()->clear();
+    EXPECT_EQ(ware.dataSet()->recordCount(), 3);
 
     // Bar code, generated code, and nothing found.
     ASSERT_TRUE(ware.SearchByCode("4600000000059"));
@@ -593,7 +593,7 @@ TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
     ware.aDelWare->trigger();
     EXPECT_EQ(boxes, QStringList{"Подтвердите удаление | Удалить?"});
     EXPECT_EQ(scalar("SELECT count(*) FROM goods WHERE name = 'Перец черный'"), "0");
-    EXPECT_EQ(ware.cdsGoods.recordCount(), 3);
+    EXPECT_EQ(ware.dataSet()->recordCount(), 3);
     form.mdiArea()->closeAllSubWindows();
 }
 

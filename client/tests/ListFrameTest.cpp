@@ -1,6 +1,7 @@
 // The list window base: the remembered business, the actions' rules, the
-// default action on a double click, and the layout and business kept under
-// the host window's name.
+// default action on a double click, the layout and business kept under the
+// host window's name or a key of the frame's own, and a frame without the
+// filter strip that places its list itself.
 
 #include "ListFrame.h"
 #include "BsnSelector.h"
@@ -8,6 +9,7 @@
 #include "RegistrySettings.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -88,6 +90,43 @@ TEST(ListFrame, RememberedBusinessRulesDefaultActionAndKeptState)
     again.setListBusiness(-1);
     EXPECT_EQ(again.listBusiness().toInt(), 1);
     SetBusinessSource(nullptr);
+    SetRegistryFile({});
+}
+
+// A list whose keys predate the base, without the filter strip, with its
+// list detached into a pane of its own.
+class TKeptList : public TListFrame {
+    Q_OBJECT
+public:
+    explicit TKeptList(const QString& key)
+        : TListFrame(nullptr, FilterStrip::LeftOut)
+    {
+        setProvider(QStringLiteral("dsKept"), QStringLiteral("id"));
+        setColumns({ListColumn(QStringLiteral("Name"), QStringLiteral("Имя"), 150)});
+        addNameFilter(QStringLiteral("Name"));
+        pane = detachList();
+        loadStateUnder(key);
+    }
+    QWidget* pane = nullptr;
+};
+
+TEST(ListFrame, KeysOfItsOwnAndNoFilterStrip)
+{
+    QTemporaryDir dir;
+    SetRegistryFile(dir.filePath(QStringLiteral("reg.ini")));
+    const QString key = QStringLiteral("\\SOFTWARE\\QJ\\Vxlr_QRT\\grdKept");
+    {
+        TKeptList list(key);
+        EXPECT_EQ(list.gridFilter(), nullptr);
+        EXPECT_TRUE(list.pane->isAncestorOf(list.grid()));
+        EXPECT_TRUE(list.pane->isAncestorOf(list.nameFilterEdit()));
+        list.loadState(QStringLiteral("THost"));
+        EXPECT_EQ(list.settingsKey(), key) << "a host keeps the frame's own key";
+        list.grid()->view()->setColumnWidth(0, 177);
+    }
+    EXPECT_FALSE(RegKey(QStringLiteral("\\SOFTWARE\\QJ\\Vxlr_QRT\\THost\\TKeptList")).exists());
+    TKeptList again(key);
+    EXPECT_EQ(again.grid()->view()->columnWidth(0), 177);
     SetRegistryFile({});
 }
 

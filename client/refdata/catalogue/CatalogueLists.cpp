@@ -65,12 +65,12 @@ public:
         : m_frame(new TfWare(parent))
     {
         m_frame->loadState();
-        LoadGridLayout(m_frame->grdList, goodsLayoutKey());
+        LoadGridLayout(m_frame->grid(), goodsLayoutKey());
     }
     ~GoodsList() override
     {
         try {
-            SaveGridLayout(m_frame->grdList, goodsLayoutKey());
+            SaveGridLayout(m_frame->grid(), goodsLayoutKey());
         } catch (...) {
         }
     }
@@ -87,8 +87,8 @@ public:
     QString currentName() const override { return isNullish(currentId()) ? QString() : m_frame->GetGoodsName(); }
     QVariant currentBusiness() const override { return m_business; }
     int currentCategory() const override { return m_frame->GetCurCtgID().toInt(); }
-    QList<QWidget*> pickGrids() const override { return {m_frame->grdList}; }
-    QWidget* focusControl() const override { return m_frame->FilterEdit; }
+    QList<QWidget*> pickGrids() const override { return {m_frame->grid()}; }
+    QWidget* focusControl() const override { return m_frame->nameFilterEdit(); }
 
 private:
     TfWare* m_frame;

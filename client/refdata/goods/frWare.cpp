@@ -73,7 +73,7 @@ int GoodsIdFromCode(const QString& code)
 }
 
 TfWare::TfWare(QWidget* parent)
-    : QWidget(parent)
+    : TListFrame(parent, FilterStrip::LeftOut)
 {
     setObjectName(QStringLiteral("fWare"));
     defineFields();
@@ -83,14 +83,14 @@ TfWare::TfWare(QWidget* parent)
     Timer1->setSingleShot(true);
     Timer1->setInterval(200);
     connect(Timer1, &QTimer::timeout, this, [this] { ActionGuard::run([this] { LoadStock(); }); });
-    LoadGridLayout(grdList, kGoodsLayout);
+    loadStateUnder(kGoodsLayout);
     LoadGridLayout(RxDBGrid1, kStockLayout);
+    updateActions();
 }
 
 TfWare::~TfWare()
 {
     try {
-        SaveGridLayout(grdList, kGoodsLayout);
         SaveGridLayout(RxDBGrid1, kStockLayout);
         const QString key = stateKey();
         if (key.isEmpty())
@@ -107,11 +107,10 @@ TfWare::~TfWare()
 
 void TfWare::defineFields()
 {
-    for (ClientDataSet* ds : {&cdsGoods, &cdsPriceList_G})
-        if (TDM* dm = TDM::instance())
-            ds->setSource(&dm->caSource());
-    cdsGoods.setProviderName(QStringLiteral("dsGoods"));
-    cdsGoods.addCalculatedField(FieldDef{QStringLiteral("BC"), FieldType::String, 20}, [](const RecordRef& r) {
+    setProvider(QStringLiteral("dsGoods"), QStringLiteral("id_Goods"));
+    if (TDM* dm = TDM::instance())
+        cdsPriceList_G.setSource(&dm->caSource());
+    dataSet()->addCalculatedField(FieldDef{QStringLiteral("BC"), FieldType::String, 20}, [](const RecordRef& r) {
         const QVariant code = r.value(u"BarCode");
         return code.toString().isEmpty() ? QVariant() : code;
     });
@@ -128,46 +127,57 @@ void TfWare::defineFields()
 
 void TfWare::buildActions()
 {
-    const auto action = [this](const char* name, const QString& caption, void (TfWare::*fn)()) {
+    const auto rows = [this] { return hasGoods(); };
+    const auto created = [this] { return inRealCategory(); };
+    aNewWare = addListAction(
+        QStringLiteral("aNewWare"), QStringLiteral("Новый товар"), [this] { aNewWareExecute(); },
+        [this, created] { return pcCldObj && pcCldObj->currentWidget() == tsWare && created(); });
+    aPropWare = addListAction(
+        QStringLiteral("aPropWare"), QStringLiteral("Свойства товара"), [this] { aPropWareExecute(); }, rows, true);
+    aDelWare = addListAction(
+        QStringLiteral("aDelWare"), QStringLiteral("Удалить товар"), [this] { aDelWareExecute(); },
+        [this, rows] { return rows() && !dataSet()->asBoolean(u"Disabled"); });
+    aRefresheWare = addListAction(QStringLiteral("aRefresheWare"), QStringLiteral("Обновить"),
+        [this] { LoadWares(hasGoods() ? GetGoodsID() : QVariant(), m_category); });
+    aGreedToExcel = addListAction(
+        QStringLiteral("aGreedToExcel"), QStringLiteral("Экспортировать в Excel"), [this] { aGreedToExcelExecute(); },
+        rows);
+    aReVal = addListAction(
+        QStringLiteral("aReVal"), QStringLiteral("Переоценить"),
+        [this] {
+            Catalogue().services.showReValWizard(window(), QVariant(), GetGoodsID());
+            LoadStock();
+        },
+        [rows] { return rows() && bool(Catalogue().services.showReValWizard); });
+    aNewWareMM = addListAction(
+        QStringLiteral("aNewWareMM"), QStringLiteral("Оптовое создание товаров"), [this] { aNewWareMMExecute(); },
+        created);
+    for (QAction* a : {aGreedToExcel, aReVal, aNewWareMM})
+        toolBar()->removeAction(a);
+    popupMenu()->clear();
+    popupMenu()->addActions({aNewWare, aPropWare, aDelWare});
+    popupMenu()->addSeparator();
+    popupMenu()->addActions({aGreedToExcel, aReVal, aNewWareMM});
+    aReVal->setVisible(false);
+
+    // The stock grid's own actions.
+    const auto action = [this](const char* name, const QString& caption, std::function<void()> run) {
         auto* a = new QAction(caption, this);
         a->setObjectName(QString::fromLatin1(name));
-        if (fn)
-            connect(a, &QAction::triggered, this, [this, fn] { ActionGuard::run([this, fn] { (this->*fn)(); }); });
+        connect(a, &QAction::triggered, this, [run = std::move(run)] { ActionGuard::run(run); });
         return a;
     };
-    aNewWare = action("aNewWare", QStringLiteral("Новый товар"), &TfWare::aNewWareExecute);
-    aPropWare = action("aPropWare", QStringLiteral("Свойства товара"), &TfWare::aPropWareExecute);
-    aDelWare = action("aDelWare", QStringLiteral("Удалить товар"), &TfWare::aDelWareExecute);
-    aRefresheWare = action("aRefresheWare", QStringLiteral("Обновить"), nullptr);
-    aGreedToExcel = action("aGreedToExcel", QStringLiteral("Экспортировать в Excel"), &TfWare::aGreedToExcelExecute);
-    aReVal = action("aReVal", QStringLiteral("Переоценить"), nullptr);
-    aNewWareMM = action("aNewWareMM", QStringLiteral("Оптовое создание товаров"), &TfWare::aNewWareMMExecute);
-    aReValWH = action("aReValWH", QStringLiteral("Переоценить"), nullptr);
-    aMov = action("aMov", QStringLiteral("Движение по складу"), &TfWare::aMovExecute);
-    aRepRez = action("aRepRez", QStringLiteral("Детализация резервов"), nullptr);
-    aRefreshe = action("aRefreshe", QStringLiteral("Обновить"), nullptr);
-
-    const auto guarded = [this](std::function<void()> fn) { return [fn = std::move(fn)] { ActionGuard::run(fn); }; };
-    connect(aRefresheWare, &QAction::triggered, this, guarded([this] {
-        LoadWares(cdsGoods.isActive() && !cdsGoods.isEmpty() ? GetGoodsID() : QVariant(), m_category);
-    }));
-    connect(aRefreshe, &QAction::triggered, this,
-        guarded([this] { InitWare(QVariant(), m_business, m_hostFlag1, m_hostFlag2, m_disabled); }));
-    connect(aReVal, &QAction::triggered, this, guarded([this] {
-        Catalogue().services.showReValWizard(window(), QVariant(), GetGoodsID());
-        LoadStock();
-    }));
-    connect(aReValWH, &QAction::triggered, this, guarded([this] {
+    aReValWH = action("aReValWH", QStringLiteral("Переоценить"), [this] {
         const QVariant warehouse = cdsPriceList_G.value(u"ID_Warehouse");
         Catalogue().services.showReValWizard(window(), warehouse, GetGoodsID());
         LoadStock();
         cdsPriceList_G.locate(QStringLiteral("ID_Warehouse"), warehouse);
-    }));
-    connect(aRepRez, &QAction::triggered, this,
-        guarded([this] { Catalogue().services.showRepRez(GetGoodsID(), cdsPriceList_G.value(u"ID_Warehouse")); }));
-    aNewWare->setEnabled(false);
-    aNewWareMM->setEnabled(false);
-    updateGoodsActions();
+    });
+    aMov = action("aMov", QStringLiteral("Движение по складу"), [this] { aMovExecute(); });
+    aRepRez = action("aRepRez", QStringLiteral("Детализация резервов"),
+        [this] { Catalogue().services.showRepRez(GetGoodsID(), cdsPriceList_G.value(u"ID_Warehouse")); });
+    aRefreshe = action("aRefreshe", QStringLiteral("Обновить"),
+        [this] { InitWare(QVariant(), m_business, m_hostFlag1, m_hostFlag2, m_disabled); });
     updateStockActions();
 }
 
@@ -194,31 +204,18 @@ void TfWare::buildLayout()
     panel1->addWidget(SpeedButton12);
     panel1->addWidget(SpeedButton22);
 
-    // Goods page: tool bar, name filter, goods and their stock.
-    tsWare = new QWidget(this);
-    ToolBar = new QToolBar(tsWare);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar->addActions({aNewWare, aPropWare, aDelWare, aRefresheWare});
-    FilterEdit = new QLineEdit(tsWare);
-    FilterEdit->setClearButtonEnabled(true);
-    auto* filterPanel = new QHBoxLayout;
-    filterPanel->addWidget(new QLabel(QStringLiteral("Наименование:"), tsWare));
-    filterPanel->addWidget(FilterEdit, 1);
-
-    grdList = new DataGrid(tsWare);
-    grdList->setObjectName(QStringLiteral("grdList"));
-    grdList->setReadOnly(true);
-    grdList->setMultiSelect(false);
-    grdList->setKeyField(QStringLiteral("id_Goods"));
+    // Goods page: the list (tool bar, name filter, goods) above their stock.
+    addNameFilter(QStringLiteral("Name"));
+    nameFilterEdit()->setClearButtonEnabled(true);
+    grid()->setObjectName(QStringLiteral("grdList"));
     GridColumn shortName = ListColumn(QStringLiteral("ShortName"), QStringLiteral("Короткое имя"), 150);
     shortName.visible = false;
     GridColumn price
         = ListColumn(QStringLiteral("Price"), QStringLiteral("Цена"), 90, QStringLiteral("### ### ##0.##"));
     price.visible = Switches().FUsePrice;
-    grdList->setColumns({ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 300), shortName,
+    setColumns({ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 300), shortName,
         ListColumn(QStringLiteral("BC"), QStringLiteral("Код"), 110), price});
-    grdList->setDataSet(&cdsGoods);
-    grdList->setCellStyleHook([](const CellInfo& cell, CellStyle& style) {
+    grid()->setCellStyleHook([](const CellInfo& cell, CellStyle& style) {
         if (cell.record.asBoolean(u"Disabled")) {
             style.foreground = Qt::gray;
             QFont font;
@@ -229,7 +226,7 @@ void TfWare::buildLayout()
         }
     });
 
-    pnAmount = new QWidget(tsWare);
+    pnAmount = new QWidget(this);
     RxDBGrid1 = new DataGrid(pnAmount);
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
     RxDBGrid1->setReadOnly(true);
@@ -256,16 +253,12 @@ void TfWare::buildLayout()
     amountLayout->addWidget(new QLabel(QStringLiteral("Остатки по складам"), pnAmount));
     amountLayout->addWidget(RxDBGrid1, 1);
 
-    m_stockSplit = new QSplitter(Qt::Vertical, tsWare);
-    m_stockSplit->addWidget(grdList);
+    m_stockSplit = new QSplitter(Qt::Vertical, this);
+    m_stockSplit->addWidget(detachList());
     m_stockSplit->addWidget(pnAmount);
     m_stockSplit->setStretchFactor(0, 3);
     m_stockSplit->setStretchFactor(1, 1);
-    auto* wareLayout = new QVBoxLayout(tsWare);
-    wareLayout->setContentsMargins(0, 0, 0, 0);
-    wareLayout->addWidget(ToolBar);
-    wareLayout->addLayout(filterPanel);
-    wareLayout->addWidget(m_stockSplit, 1);
+    tsWare = m_stockSplit;
 
     tsCtg = fTreeChItem1;
     pcCldObj = new QStackedWidget(this);
@@ -287,36 +280,22 @@ void TfWare::buildLayout()
     m_split->addWidget(pnFind);
     m_split->setStretchFactor(1, 1);
     m_split->setChildrenCollapsible(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_split);
+    layout()->addWidget(m_split);
 
-    // Menus of the two grids.
-    pmWare = new QMenu(this);
-    pmWare->addActions({aNewWare, aPropWare, aDelWare});
-    pmWare->addSeparator();
-    pmWare->addActions({aGreedToExcel, aReVal, aNewWareMM});
-    aReVal->setVisible(false);
+    // The stock grid's menu.
     pmStock = new QMenu(this);
     pmStock->addActions({aReValWH, aMov, aRepRez});
-    for (auto [grid, menu] : {std::pair{grdList, pmWare}, std::pair{RxDBGrid1, pmStock}}) {
-        grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid->view(), &QWidget::customContextMenuRequested, this,
-            [grid, menu](const QPoint& p) { menu->popup(grid->view()->viewport()->mapToGlobal(p)); });
-    }
+    RxDBGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RxDBGrid1->view(), &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& p) { pmStock->popup(RxDBGrid1->view()->viewport()->mapToGlobal(p)); });
 
     const auto guarded = [](std::function<void()> fn) { return [fn = std::move(fn)] { ActionGuard::run(fn); }; };
     connect(fWareCtgTree1, &TfWareCtgTree::nodeChanged, this,
         [this](QTreeWidgetItem* node) { ActionGuard::run([this, node] { fWareCtgTree1TreeView1Change(node); }); });
-    connect(&cdsGoods, &ClientDataSet::cursorMoved, this, guarded([this] { dsWaresListDataChange(); }));
-    connect(&cdsGoods, &ClientDataSet::dataSetChanged, this, guarded([this] { dsWaresListDataChange(); }));
+    connect(dataSet(), &ClientDataSet::cursorMoved, this, guarded([this] { dsWaresListDataChange(); }));
+    connect(dataSet(), &ClientDataSet::dataSetChanged, this, guarded([this] { dsWaresListDataChange(); }));
     connect(&cdsPriceList_G, &ClientDataSet::cursorMoved, this, [this] { updateStockActions(); });
     connect(&cdsPriceList_G, &ClientDataSet::dataSetChanged, this, [this] { updateStockActions(); });
-    connect(grdList, &DataGrid::rowActivated, this, [this] {
-        if (aPropWare->isEnabled())
-            aPropWare->trigger();
-    });
-    connect(FilterEdit, &QLineEdit::textChanged, this, guarded([this] { FilterEditChange(); }));
     connect(edFilter->lineEdit(), &QLineEdit::returnPressed, this, guarded([this] { SearchCodeEnter(); }));
     connect(SpeedButton12, &QToolButton::clicked, this, guarded([this] { SearchCodeClick(); }));
     connect(SpeedButton22, &QToolButton::clicked, this, guarded([this] { ToggleFinder(); }));
@@ -368,7 +347,7 @@ void TfWare::InitWare(
     fWareCtgTree1->LoadTree(QVariant(), business, hostFlag1, hostFlag2, disabledFilter);
     fWareCtgTree1->aNew->setEnabled(!isNullish(business) && business.toInt() >= 0);
     LocateGoods(goods);
-    FilterEdit->setFocus();
+    nameFilterEdit()->setFocus();
 }
 
 void TfWare::InitWareWH(const QVariant& goods, const QVariant& business, bool hostFlag1, bool hostFlag2,
@@ -383,17 +362,15 @@ void TfWare::LoadWares(const QVariant& goodsToLocate, const QVariant& category)
     m_category = category;
     const QVariant locate = (!isNullish(goodsToLocate) && goodsToLocate.toInt() == -1) ? GetGoodsID() : goodsToLocate;
     WaitCursor wait;
-    cdsGoods.close();
-    cdsGoods.setParam(u"@Disabled", m_disabled);
-    cdsGoods.setParam(u"@id_business", fWareCtgTree1->GetNodeBsnID());
-    cdsGoods.setParam(u"@id_Ctg_Goods", category);
-    cdsGoods.open();
-    FilterEditChange();
-    const bool real = !isNullish(category) && category.toInt() > 0;
-    aNewWare->setEnabled(real);
-    aNewWareMM->setEnabled(real);
+    ClientDataSet& goods = *dataSet();
+    goods.close();
+    goods.setParam(u"@Disabled", m_disabled);
+    goods.setParam(u"@id_business", fWareCtgTree1->GetNodeBsnID());
+    goods.setParam(u"@id_Ctg_Goods", category);
+    goods.open(); // the name filter's text stays applied
     if (!isNullish(locate))
-        cdsGoods.locate(QStringLiteral("id_Goods"), locate);
+        goods.locate(QStringLiteral("id_Goods"), locate);
+    updateActions();
 }
 
 bool TfWare::LocateGoods(const QVariant& goodsId)
@@ -401,9 +378,9 @@ bool TfWare::LocateGoods(const QVariant& goodsId)
     if (isNullish(goodsId))
         return false;
     const QVariant ctg = CallServer(QStringLiteral("UN_Sel_PL_GoodsCtg"), {goodsId});
-    if (!fWareCtgTree1->SelectCategory(ctg) || !cdsGoods.isActive())
+    if (!fWareCtgTree1->SelectCategory(ctg) || !dataSet()->isActive())
         return false;
-    return cdsGoods.locate(QStringLiteral("id_Goods"), goodsId);
+    return dataSet()->locate(QStringLiteral("id_Goods"), goodsId);
 }
 
 QVariant TfWare::GetCurCtgID() const
@@ -413,20 +390,27 @@ QVariant TfWare::GetCurCtgID() const
 
 QVariant TfWare::GetGoodsID() const
 {
-    if (!cdsGoods.isActive() || cdsGoods.isEmpty())
-        return QVariant();
-    return cdsGoods.value(u"id_Goods");
+    return currentValue(u"id_Goods");
 }
 
 QString TfWare::GetGoodsName() const
 {
-    return cdsGoods.isActive() && !cdsGoods.isEmpty() ? cdsGoods.asString(u"Name") : QString();
+    return currentValue(u"Name").toString();
+}
+
+bool TfWare::hasGoods() const
+{
+    return !isNullish(GetGoodsID());
+}
+
+bool TfWare::inRealCategory() const
+{
+    return !isNullish(m_category) && m_category.toInt() > 0;
 }
 
 void TfWare::fWareCtgTree1TreeView1Change(QTreeWidgetItem* node)
 {
     const TDBObjectParented* ctg = TfWareCtgTree::nodeCategory(node);
-    aNewWare->setEnabled(TfWareCtgTree::isRealCategory(node) && ctg->CldCnt == 0);
     if (ctg && ctg->CldCnt == 0) {
         fTreeChItem1->ShowChildren(nullptr);
         pcCldObj->setCurrentWidget(tsWare);
@@ -435,23 +419,14 @@ void TfWare::fWareCtgTree1TreeView1Change(QTreeWidgetItem* node)
     }
     pcCldObj->setCurrentWidget(tsCtg);
     fTreeChItem1->ShowChildren(node);
+    updateActions();
 }
 
 void TfWare::dsWaresListDataChange()
 {
     Timer1->start();
-    updateGoodsActions();
-    SetStatusText(
-        QStringLiteral("Всего товаров: ") + QString::number(cdsGoods.isActive() ? cdsGoods.recordCount() : 0), 1);
-}
-
-void TfWare::updateGoodsActions()
-{
-    const bool rows = cdsGoods.isActive() && !cdsGoods.isEmpty();
-    aDelWare->setEnabled(rows && !cdsGoods.asBoolean(u"Disabled"));
-    aPropWare->setEnabled(rows);
-    aReVal->setEnabled(rows && bool(Catalogue().services.showReValWizard));
-    aGreedToExcel->setEnabled(rows);
+    const ClientDataSet& goods = *dataSet();
+    SetStatusText(QStringLiteral("Всего товаров: ") + QString::number(goods.isActive() ? goods.recordCount() : 0), 1);
 }
 
 void TfWare::updateStockActions()
@@ -479,23 +454,6 @@ void TfWare::LoadStock()
     updateStockActions();
 }
 
-void TfWare::FilterEditChange()
-{
-    if (!cdsGoods.isActive())
-        return;
-    const QString text = FilterEdit->text().trimmed();
-    cdsGoods.setFiltered(false);
-    if (text.isEmpty())
-        return;
-    FilterCondition condition;
-    condition.field = QStringLiteral("Name");
-    condition.op = FilterOp::Contains;
-    condition.values = {text};
-    condition.caseInsensitive = true;
-    cdsGoods.setFilter(FilterExpr::where(condition));
-    cdsGoods.setFiltered(true);
-}
-
 void TfWare::SearchCodeEnter()
 {
     if (!SearchByCode(edFilter->currentText()))
@@ -508,7 +466,7 @@ void TfWare::SearchCodeClick()
         edFilter->setFocus();
         throw UserError(QStringLiteral("Не введен код"));
     }
-    FilterEdit->clear();
+    nameFilterEdit()->clear();
     SearchCodeEnter();
 }
 
@@ -537,7 +495,7 @@ void TfWare::ToggleFinder()
 
 void TfWare::pickFound(int goodsId, int ctgId)
 {
-    FilterEdit->clear();
+    nameFilterEdit()->clear();
     if (goodsId <= 0)
         fWareCtgTree1->SelectCategory(ctgId);
     else
@@ -578,7 +536,7 @@ void TfWare::aDelWareExecute()
             QStringLiteral("Подтвердите удаление"), QStringLiteral("Удалить?"), true, QMessageBox::Question, this))
         return;
     if (CallServer(QStringLiteral("PL_GoodsDel"), {id}).toInt() == 1)
-        RefreshCDSKeepPos(cdsGoods, QStringLiteral("id_Goods"));
+        refreshKeepPos();
 }
 
 void TfWare::aGreedToExcelExecute()
@@ -594,7 +552,7 @@ void TfWare::aGreedToExcelExecute()
             frame->aGreedToExcel->setEnabled(true);
         }
     } enable{this};
-    DataGridExportSource source(*grdList);
+    DataGridExportSource source(*grid());
     ExportToExcel(source, fWareCtgTree1->GetCtgName().toString());
 }
 

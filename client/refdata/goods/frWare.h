@@ -7,6 +7,7 @@
 // changed, deleted and created in bulk from here.
 
 #include "ClientDataSet.h"
+#include "ListFrame.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -14,12 +15,10 @@
 
 class QAction;
 class QComboBox;
-class QLineEdit;
 class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
-class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
 
@@ -30,7 +29,7 @@ class TfTreeChItem;
 class TfWareCtgTree;
 class TfWareFinder;
 
-class TfWare : public QWidget {
+class TfWare : public TListFrame {
     Q_OBJECT
 
 public:
@@ -60,7 +59,6 @@ public:
     // Handlers hosts call.
     void fWareCtgTree1TreeView1Change(QTreeWidgetItem* node);
     void dsWaresListDataChange();
-    void FilterEditChange();
 
     // Search by code: Enter in the code box, and its button.
     void SearchCodeEnter();
@@ -71,7 +69,6 @@ public:
     // The stock of the current item (after the timer).
     void LoadStock();
 
-    ClientDataSet cdsGoods;
     ClientDataSet cdsPriceList_G;
     TfWareCtgTree* fWareCtgTree1 = nullptr;
     TfTreeChItem* fTreeChItem1 = nullptr;
@@ -84,12 +81,8 @@ public:
     QComboBox* edFilter = nullptr;
     QToolButton* SpeedButton12 = nullptr;
     QToolButton* SpeedButton22 = nullptr;
-    QLineEdit* FilterEdit = nullptr;
-    DataGrid* grdList = nullptr;
     DataGrid* RxDBGrid1 = nullptr;
     QTimer* Timer1 = nullptr;
-    QToolBar* ToolBar = nullptr;
-    QMenu* pmWare = nullptr;
     QMenu* pmStock = nullptr;
 
     QAction* aNewWare = nullptr;
@@ -108,8 +101,9 @@ private:
     void buildActions();
     void buildLayout();
     void defineFields();
-    void updateGoodsActions();
     void updateStockActions();
+    bool hasGoods() const;
+    bool inRealCategory() const;
     void pickFound(int goodsId, int ctgId);
     QString stateKey() const;
 
