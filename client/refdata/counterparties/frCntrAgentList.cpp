@@ -57,7 +57,7 @@ TfCntrAgentList::TfCntrAgentList(QWidget* parent)
             ExportToExcel(source, QStringLiteral("Контрагенты"));
         },
         notEmpty);
-    // The tool bar holds the first five; the pop-up menu the Part's order.
+    // The tool bar holds the first five; the pop-up menu keeps the listed order.
     for (QAction* a : {aSetGrp, aSelAll, aExcelExp})
         toolBar()->removeAction(a);
     popupMenu()->clear();

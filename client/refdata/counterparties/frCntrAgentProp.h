@@ -38,7 +38,7 @@ public:
         const QString& commentProvider, const QString& contactProvider, const QString& paramName, const QVariant& id);
     // "изменены комментарии", "изменены контактные данные".
     void describeChanges(QStringList& lines);
-    // A refusal raises the Part's text with the server's reason.
+    // A refusal raises the card's refusal text with the server's reason.
     void apply(const QString& keyField, const QVariant& id);
     void merge();
 };
