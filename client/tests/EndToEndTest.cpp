@@ -220,7 +220,7 @@ TEST_F(EndToEnd, ContactListThroughTheKit)
 
     // The filtered grid in a workbook, read back cell by cell.
     SetSpreadsheetProbe([] { return true; });
-    SetWorkbookOpener([](const QString&) {});
+    SetWorkbookOpener([](const QString&) { return true; });
     const QString file = GridEhToExcel(grid, QString());
     SetSpreadsheetProbe({});
     SetWorkbookOpener({});
