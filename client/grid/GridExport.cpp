@@ -222,9 +222,6 @@ QString GridEhToExcel(ExportSource& source, const QString& title, QWidget* owner
                 book.styleRange({firstData, col, firstData + rows - 1, col},
                     [](XlsxCellStyle& s) { s.numFormat = XlsxInvariantFormat(QStringLiteral("0,00")); });
         }
-        book.autoFitColumns(100);
-        writeTitle(book, title);
-
         if (source.footerRowCount() == 1 && n > 0) {
             const int row = firstData + rows;
             book.setText(row, 1, QStringLiteral("Итого"));
@@ -238,6 +235,9 @@ QString GridEhToExcel(ExportSource& source, const QString& title, QWidget* owner
                 st.numFormat = XlsxInvariantFormat(QStringLiteral("# ##0,00"));
             }
         }
+        // Fitted with the totals in, so they never show as "###".
+        book.autoFitColumns(100);
+        writeTitle(book, title);
         HideProgress();
         return saveAndOpen(book, title);
     });

@@ -38,9 +38,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -52,6 +54,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace qrt;
 using namespace qrt::client;
@@ -220,7 +224,7 @@ TEST_F(EndToEnd, ContactListThroughTheKit)
 
     // The filtered grid in a workbook, read back cell by cell.
     SetSpreadsheetProbe([] { return true; });
-    SetWorkbookOpener([](const QString&) {});
+    SetWorkbookOpener([](const QString&) { return true; });
     const QString file = GridEhToExcel(grid, QString());
     SetSpreadsheetProbe({});
     SetWorkbookOpener({});
@@ -259,9 +263,12 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
         auto* list = qobject_cast<TfCurrencyList*>(window->frame());
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(form.mdiArea()->subWindowList().size(), 1);
-        // Several businesses and none chosen: the list shows, adding waits for a business.
-        EXPECT_GT(list->dataSet()->recordCount(), 0);
+        // Several businesses and none chosen: the list waits for a business (the same
+        // currencies of several businesses could not be told apart), and so does adding.
+        EXPECT_FALSE(list->dataSet()->isActive());
         EXPECT_FALSE(list->aNewCurrency->isEnabled());
+        list->aRefresh->trigger();
+        EXPECT_FALSE(list->dataSet()->isActive());
 
         ExecHook<TBsnSelector>::hook = [&](TBsnSelector& s) {
             s.dataSet()->locate("id_business", td.toInt());
@@ -309,6 +316,38 @@ TEST_F(EndToEnd, CurrencyListAndCardThroughTheServers)
         EXPECT_TRUE(boxes[0].contains("курс")) << boxes[0].toStdString();
         EXPECT_EQ(scalar("SELECT rate FROM currency WHERE id_currency = $1::int", {gbp.toStdString().c_str()}), "120");
         EXPECT_EQ(list->dataSet()->asString(u"Id_Currency"), gbp);
+
+        // Currencies with a rate source save; the source is named in the change lines only when it changed.
+        struct SourceEdit {
+            const char* currency;
+            bool chooseSource; // pick "ЦБ РФ (…)" in the card
+            const char* rate;
+            bool sourceLine;
+            const char* stored; // rate and source name
+        };
+        for (const SourceEdit& e : {SourceEdit{"Доллар США", false, "91,5", false, "91.5 ЦБ РФ"},
+                 SourceEdit{"Фунт стерлингов", true, "120", true, "120 ЦБ РФ"}}) {
+            ASSERT_TRUE(list->dataSet()->locate("Name", QString::fromUtf8(e.currency))) << e.currency;
+            const QString id = list->dataSet()->asString(u"Id_Currency");
+            boxes.clear();
+            ExecHook<TCardDialog>::hook = [&](TCardDialog& d) {
+                auto* card = static_cast<TfCurProp*>(d.card());
+                if (e.chooseSource)
+                    card->cbURL->setCurrentIndex(card->cbURL->findText("ЦБ РФ (", Qt::MatchStartsWith));
+                EXPECT_TRUE(card->cbURL->currentText().startsWith("ЦБ РФ (")) << e.currency;
+                card->edRate->setText(QString::fromUtf8(e.rate));
+                d.okButton()->click();
+                return d.result();
+            };
+            list->aEditCurrency->trigger();
+            ASSERT_EQ(boxes.size(), 1) << boxes.join(" / ").toStdString();
+            EXPECT_TRUE(boxes[0].startsWith("Подтвердите изменения | ")) << boxes[0].toStdString();
+            EXPECT_EQ(boxes[0].contains("Обновлять с сайта"), e.sourceLine) << boxes[0].toStdString();
+            EXPECT_EQ(scalar("SELECT c.rate || ' ' || u.name FROM currency c JOIN currency_url u USING (id_url) "
+                             "WHERE c.id_currency = $1::int",
+                          {id.toStdString().c_str()}),
+                e.stored);
+        }
 
         // The same name again: the server's reason, the card stays open, nothing is written.
         boxes.clear();
@@ -479,6 +518,37 @@ TEST_F(EndToEnd, RatesFromAFixturePageThroughTheWizardAndTheUpdater)
             EXPECT_EQ(u.StringGridRates->item(u.StringGridRates->bodyRow(jpyRow), 1)->foreground().color(), Qt::gray);
         }
         EXPECT_FALSE(u.btnOk->isEnabled());
+        // One mark however it is set: a click on the box, Space, "Выделить все".
+        int changedRow = -1;
+        for (int row = 1; row < u.StringGridRates->RowCount() && changedRow < 0; ++row)
+            if (u.RateAt(row)->changed())
+                changedRow = row;
+        if (changedRow < 0) {
+            ADD_FAILURE() << "no rate changed by the reading";
+            return int(QDialog::Rejected);
+        }
+        QTableWidgetItem* box = u.StringGridRates->item(u.StringGridRates->bodyRow(changedRow), 0);
+        auto clickBox = [&] {
+            const QPoint at = u.StringGridRates->visualItemRect(box).center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(type, at, u.StringGridRates->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(u.StringGridRates->viewport(), &e);
+            }
+        };
+        auto pressSpace = [&] {
+            u.StringGridRates->setCurrentItem(box);
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(u.StringGridRates, &e);
+        };
+        for (auto toggle : {std::function<void()>(clickBox), std::function<void()>(clickBox),
+                 std::function<void()>(pressSpace), std::function<void()>(pressSpace)}) {
+            toggle();
+            const bool marked = u.RateAt(changedRow)->Selected;
+            EXPECT_EQ(box->checkState() == Qt::Checked, marked);
+            EXPECT_EQ(u.btnOk->isEnabled(), marked);
+        }
+        EXPECT_FALSE(u.RateAt(changedRow)->Selected);
         u.aSelectAll->trigger();
         EXPECT_TRUE(u.btnOk->isEnabled());
         EXPECT_LE(checkBoxOffset(*u.StringGridRates, 0), 1) << "the check box is centred in its cell";

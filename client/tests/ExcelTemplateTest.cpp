@@ -243,7 +243,10 @@ TEST(RequireExcelTest, WithoutASpreadsheetProgramTellsAndAbortsSilently)
 TEST_F(ExcelTemplateTest, FinishedBookIsSavedAndOpenedForTheUser)
 {
     QString opened;
-    SetWorkbookOpener([&](const QString& p) { opened = p; });
+    SetWorkbookOpener([&](const QString& p) {
+        opened = p;
+        return true;
+    });
     qputenv("TMPDIR", dir.path().toUtf8());
     const QString path = FinishTemplateWorkbook(book, QStringLiteral("Счет"), false);
     SetWorkbookOpener(nullptr);

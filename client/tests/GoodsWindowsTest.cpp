@@ -7,6 +7,7 @@
 #include "DataGrid.h"
 #include "ExecModal.h"
 #include "RefData.h"
+#include "RegistrySettings.h"
 #include "frTreeChItem.h"
 #include "frWare.h"
 #include "frWareCtgProp.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -537,9 +539,17 @@ TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
             }
         ASSERT_NE(node, nullptr);
         ware.fWareCtgTree1->TreeView1->setCurrentItem(node);
-        EXPECT_GT(ware.dataSet()->recordCount(), 0);
+        const int listed = ware.dataSet()->recordCount();
+        EXPECT_GT(listed, 0);
         EXPECT_FALSE(ware.aNewWare->isEnabled());
         EXPECT_FALSE(ware.aNewWareMM->isEnabled());
+        // A card saved from the node leaves the node's goods listed.
+        const int item = ware.GetGoodsID().toInt();
+        onCard<TfWareProp>([](TfWareProp&) {});
+        ware.aPropWare->trigger();
+        EXPECT_EQ(ware.dataSet()->recordCount(), listed) << errors.join(" / ").toStdString();
+        EXPECT_EQ(ware.GetGoodsID().toInt(), item);
+        EXPECT_EQ(form.statusText(1), QStringLiteral("Всего товаров: %1").arg(listed));
     }
 
     // The name filter ignores letter case.
@@ -594,6 +604,27 @@ TEST_F(GoodsWindows, GoodsListFromTheMainWindow)
     EXPECT_EQ(boxes, QStringList{"Подтвердите удаление | Удалить?"});
     EXPECT_EQ(scalar("SELECT count(*) FROM goods WHERE name = 'Перец черный'"), "0");
     EXPECT_EQ(ware.dataSet()->recordCount(), 3);
+
+    // Started again with sizes larger than the window: every pane keeps some room.
+    const QString key = ware.stateKey();
+    ASSERT_FALSE(key.isEmpty());
+    form.mdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(TWareList::instance(), nullptr);
+    {
+        RegKey reg(key);
+        reg.setInteger(QStringLiteral("RxDBGrid1Height"), 100000);
+        reg.setInteger(QStringLiteral("TreeView1Width"), 100000);
+    }
+    ShowWareList();
+    ASSERT_NE(TWareList::instance(), nullptr);
+    TfWare& again = *TWareList::instance()->fWare;
+    ASSERT_TRUE(again.fWareCtgTree1->SelectCategory(ctgId("Напитки")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.dataSet()->recordCount(), 2);
+    EXPECT_GT(again.grid()->height(), 0);
+    EXPECT_GT(again.pnAmount->height(), 0);
+    EXPECT_LT(again.fWareCtgTree1->width(), again.width());
     form.mdiArea()->closeAllSubWindows();
 }
 

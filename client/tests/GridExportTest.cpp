@@ -6,6 +6,8 @@
 #include "XlsxDesktop.h"
 #include "XlsxWorkbook.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -32,7 +34,10 @@ protected:
             boxes << r.text;
             return QMessageBox::Ok;
         });
-        SetWorkbookOpener([this](const QString& p) { opened = p; });
+        SetWorkbookOpener([this](const QString& p) {
+            opened = p;
+            return opens;
+        });
     }
     void TearDown() override
     {
@@ -43,6 +48,7 @@ protected:
     QTemporaryDir dir;
     QStringList boxes;
     QString opened;
+    bool opens = true;
 };
 
 // Columns and rows given directly.
@@ -189,6 +195,41 @@ TEST_F(GridExportTest, PlainExportUsesDisplayFormatsAndLeavesUntitledColumnsEmpt
     EXPECT_DOUBLE_EQ(r.value(4, 2).toDouble(), 1.235);
     EXPECT_FALSE(r.value(4, 3).isValid());
     EXPECT_EQ(r.value(4, 4).toDateTime().date(), QDate(2024, 1, 31));
+}
+
+TEST_F(GridExportTest, WorkbookShowsWhatTheGridShows)
+{
+    FakeSource s;
+    s.cols = {col("Когда", "D", FieldType::DateTime), col("Примечание", "Memo", FieldType::String),
+        col("Сумма", "Summ", FieldType::Float, true)};
+    const QDateTime when(QDate(2024, 3, 5), QTime(13, 45, 30), Qt::UTC);
+    s.rows = {{dateTimeValue(when.date(), when.time()), QStringLiteral("строка 1\r\nстрока 2"), 1.5}};
+    s.footers = {{"", "", "1 234 567,89"}};
+
+    // The grid export: a date-time keeps its time; totals fit their column.
+    XlsxWorkbook r = XlsxWorkbook::open(GridEhToExcel(s, QString()));
+    EXPECT_EQ(r.value(2, 1).toDateTime(), when);
+    EXPECT_EQ(r.numberFormat(2, 1), QStringLiteral("dd.mm.yyyy hh:mm:ss"));
+    EXPECT_NEAR(r.value(3, 3).toDouble(), 1234567.89, 1e-6);
+    EXPECT_GE(r.columnWidth(3), 10.0) << "room for nine digits and their separators";
+
+    // The plain export keeps CR LF and the time as well.
+    r = XlsxWorkbook::open(ExportToExcel(s, QString()));
+    EXPECT_EQ(r.text(2, 2), QStringLiteral("строка 1\r\nстрока 2"));
+    EXPECT_EQ(r.numberFormat(2, 1), QStringLiteral("dd.mm.yyyy hh:mm:ss"));
+}
+
+TEST_F(GridExportTest, BookNobodyOpensIsNamedWithItsPlace)
+{
+    FakeSource s;
+    s.cols = {col("Имя", "Name", FieldType::String)};
+    s.rows = {{QStringLiteral("x")}};
+    opens = false;
+    const QString path = ExportToExcel(s, QStringLiteral("Список"));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Книга записана в файл:"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QDir::toNativeSeparators(path)));
 }
 
 class SelectionTest : public ::testing::Test {

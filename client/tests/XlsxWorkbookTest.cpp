@@ -9,9 +9,9 @@ using namespace qrt::client;
 
 namespace {
 
-// A package written by hand: inline strings, a formula, merges, no styles
-// and no shared strings.
-QString handMadeBook(const QString& path)
+// A package written by hand around the sheet's content: inline strings, no
+// styles and no shared strings.
+QString handMadeBook(const QString& path, const QByteArray& sheetContent)
 {
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -40,19 +40,25 @@ QString handMadeBook(const QString& path)
                     + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
                       "</Relationships>"},
             {"xl/worksheets/sheet1.xml",
-                head + "<worksheet xmlns=\"" + ns
-                    + "\"><dimension ref=\"A1:B5\"/><sheetData>"
-                      "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>верх</t></is></c></row>"
-                      "<row r=\"2\" ht=\"30\" customHeight=\"1\"><c r=\"A2\"><v>2</v></c></row>"
-                      "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row>"
-                      "<row r=\"5\"><c r=\"A5\"><f>SUM(A1:A3)+$A$2</f><v>8</v></c>"
-                      "<c r=\"B5\" t=\"str\"><f>\"A2\"&amp;B1</f><v>A2верх</v></c></row>"
-                      "</sheetData><mergeCells count=\"2\"><mergeCell ref=\"B1:B3\"/><mergeCell "
-                      "ref=\"C2:D2\"/></mergeCells>"
-                      "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+                head + "<worksheet xmlns=\"" + ns + "\">" + sheetContent
+                    + "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
                       "footer=\"0.3\"/>"
                       "</worksheet>"}});
     return path;
+}
+
+// Inline strings, a formula, merges.
+QString handMadeBook(const QString& path)
+{
+    return handMadeBook(path,
+        "<dimension ref=\"A1:B5\"/><sheetData>"
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>верх</t></is></c></row>"
+        "<row r=\"2\" ht=\"30\" customHeight=\"1\"><c r=\"A2\"><v>2</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row>"
+        "<row r=\"5\"><c r=\"A5\"><f>SUM(A1:A3)+$A$2</f><v>8</v></c>"
+        "<c r=\"B5\" t=\"str\"><f>\"A2\"&amp;B1</f><v>A2верх</v></c></row>"
+        "</sheetData><mergeCells count=\"2\"><mergeCell ref=\"B1:B3\"/><mergeCell "
+        "ref=\"C2:D2\"/></mergeCells>");
 }
 
 } // namespace
@@ -105,16 +111,63 @@ TEST(XlsxWorkbookTest, DatesGetADateFormatAndTextsStayTexts)
     book.setValue(2, 2, QStringLiteral("=SUM(A1:A2)"));
     book.setValue(2, 3, true);
     book.setValue(1, 2, QVariant()); // blank, style kept
+    book.setValue(2, 4, QDate(2024, 3, 5));
     book.save(path);
     const XlsxWorkbook r = XlsxWorkbook::open(path);
     EXPECT_EQ(r.value(2, 1).toDateTime(), when);
     EXPECT_TRUE(r.isDateStyle(r.styleId(2, 1)));
+    // Explicit formats, not the reader's locale: the time stays in sight.
+    EXPECT_EQ(r.numberFormat(2, 1), QStringLiteral("dd.mm.yyyy hh:mm:ss"));
     EXPECT_EQ(r.value(2, 2), QVariant(QStringLiteral("=SUM(A1:A2)")));
     EXPECT_FALSE(r.isFormula(2, 2));
     EXPECT_EQ(r.value(2, 3), QVariant(QStringLiteral("Да")));
     EXPECT_FALSE(r.value(1, 2).isValid());
     EXPECT_EQ(r.numberFormat(1, 2), QStringLiteral("0.00"));
     EXPECT_EQ(r.find(QStringLiteral("X")), (XlsxCellPos{1, 1}));
+    EXPECT_EQ(r.value(2, 4).toDateTime().date(), QDate(2024, 3, 5));
+    EXPECT_EQ(r.numberFormat(2, 4), QStringLiteral("dd.mm.yyyy"));
+}
+
+TEST(XlsxWorkbookTest, PatternRowFormulasStayOnTheirOwnRows)
+{
+    QTemporaryDir dir;
+    const QString path = handMadeBook(dir.filePath("t.xlsx"),
+        "<sheetData><row r=\"1\"><c r=\"A1\"><v>10</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><f>A2*2</f><v>2</v></c>"
+        "<c r=\"C2\"><f>A2*$A$1</f><v>10</v></c></row>"
+        "<row r=\"3\"><c r=\"B3\"><f>SUM(B1:B2)</f><v>2</v></c></row></sheetData>");
+    XlsxWorkbook book = XlsxWorkbook::open(path);
+    // Three lines, as template filling makes them: the pattern moves down twice.
+    book.insertRowCopy(2, 2);
+    book.insertRowCopy(3, 3);
+    book.save(path);
+    const XlsxWorkbook r = XlsxWorkbook::open(path);
+    for (int row = 2; row <= 4; ++row) {
+        EXPECT_EQ(r.formula(row, 2), QStringLiteral("A%1*2").arg(row)) << row;
+        EXPECT_EQ(r.formula(row, 3), QStringLiteral("A%1*$A$1").arg(row)) << row;
+    }
+    EXPECT_EQ(r.formula(5, 2), QStringLiteral("SUM(B1:B4)"));
+}
+
+TEST(XlsxWorkbookTest, CarriageReturnsAndEscapeLookAlikesSurvive)
+{
+    QTemporaryDir dir;
+    const QString texts[] = {QStringLiteral("строка 1\r\nстрока 2"), QStringLiteral("a\rb"),
+        QStringLiteral("код _x000D_ как текст"), QStringLiteral("_x005F_")};
+    XlsxNewBook nb;
+    for (int i = 0; i < 4; ++i)
+        nb.setText(i + 1, 1, texts[i]);
+    const QString path = dir.filePath("cr.xlsx");
+    nb.save(path);
+    XlsxWorkbook book = XlsxWorkbook::open(path);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(book.text(i + 1, 1), texts[i]) << i;
+        book.setText(i + 1, 2, texts[i]);
+    }
+    book.save(path);
+    const XlsxWorkbook r = XlsxWorkbook::open(path);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(r.text(i + 1, 2), texts[i]) << i;
 }
 
 TEST(XlsxWorkbookTest, RussianNumberFormatsBecomeInvariant)

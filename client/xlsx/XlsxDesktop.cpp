@@ -17,7 +17,7 @@ namespace qrt::client {
 namespace {
 
 std::function<bool()> g_probe;
-std::function<void(const QString&)> g_opener;
+std::function<bool(const QString&)> g_opener;
 
 QString officeProgram()
 {
@@ -63,15 +63,15 @@ void SetSpreadsheetProbe(std::function<bool()> probe)
 
 void OpenWorkbookForUser(const QString& path)
 {
-    if (g_opener) {
-        g_opener(path);
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        throw UserError(QStringLiteral("Не удалось открыть книгу \"%1\"").arg(path));
+    const bool opened = g_opener ? g_opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!opened)
+        DialogService::information(QString(),
+            QStringLiteral("Книга записана в файл:\n%1\n\nОткрыть её не удалось: на компьютере не найдена программа "
+                           "для книг Excel. Откройте файл вручную.")
+                .arg(QDir::toNativeSeparators(path)));
 }
 
-void SetWorkbookOpener(std::function<void(const QString&)> opener)
+void SetWorkbookOpener(std::function<bool(const QString&)> opener)
 {
     g_opener = std::move(opener);
 }

@@ -14,10 +14,11 @@ namespace qrt::client {
 bool SpreadsheetAppAvailable();
 void SetSpreadsheetProbe(std::function<bool()> probe);
 
-// Opens the file with the desktop's program for it. Tests replace the
-// opener; nullptr restores QDesktopServices.
+// Opens the file with the desktop's program for it; when none opens it, tells
+// the user where the book was written. Tests replace the opener (true when
+// it opened the book); nullptr restores QDesktopServices.
 void OpenWorkbookForUser(const QString& path);
-void SetWorkbookOpener(std::function<void(const QString& path)> opener);
+void SetWorkbookOpener(std::function<bool(const QString& path)> opener);
 
 // Prints the book: converted to PDF by the office suite without a window
 // and sent to the printer with lp. Without those tools the user is told so

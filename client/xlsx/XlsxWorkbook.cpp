@@ -138,8 +138,9 @@ QString numberText(double v)
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
-// Shifts the row of every reference at or below `at` by one.
-QString shiftFormula(const QString& formula, int at)
+// Gives every cell reference outside string literals the row `moved` returns
+// for its row and whether that row is absolute ("$").
+template <typename Move> QString mapFormulaRows(const QString& formula, Move moved)
 {
     static const QRegularExpression ref(QStringLiteral("(\\$?[A-Z]{1,3})(\\$?)(\\d+)(?![\\d(A-Za-z_])"));
     QString out;
@@ -148,7 +149,6 @@ QString shiftFormula(const QString& formula, int at)
     auto it = ref.globalMatch(formula);
     while (it.hasNext()) {
         const auto m = it.next();
-        // Skip references inside string literals.
         for (qsizetype i = last; i < m.capturedStart(); ++i)
             if (formula.at(i) == QLatin1Char('"'))
                 inString = !inString;
@@ -159,13 +159,26 @@ QString shiftFormula(const QString& formula, int at)
         }
         out += formula.mid(last, m.capturedStart() - last);
         int row = m.captured(3).toInt();
-        if (!inString && row >= at)
-            ++row;
+        if (!inString)
+            row = moved(row, !m.captured(2).isEmpty());
         out += m.captured(1) + m.captured(2) + QString::number(row);
         last = m.capturedEnd();
     }
     out += formula.mid(last);
     return out;
+}
+
+// Shifts the row of every reference at or below `at` by one.
+QString shiftFormula(const QString& formula, int at)
+{
+    return mapFormulaRows(formula, [at](int row, bool) { return row >= at ? row + 1 : row; });
+}
+
+// Moves the relative row references by `delta`, as copying a formula does.
+QString offsetFormula(const QString& formula, int delta)
+{
+    return mapFormulaRows(
+        formula, [delta](int row, bool absolute) { return absolute ? row : std::max(1, row + delta); });
 }
 
 QString cellRef(int row, int col)
@@ -240,6 +253,36 @@ QString XlsxColumnLetters(int col)
     return s;
 }
 
+QString XlsxDateFormat(const QDateTime& dt)
+{
+    return dt.time() == QTime(0, 0) ? QStringLiteral("dd.mm.yyyy") : QStringLiteral("dd.mm.yyyy hh:mm:ss");
+}
+
+QString XlsxEscapeText(const QString& text)
+{
+    static const QRegularExpression lookAlike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    QString out = text;
+    out.replace(lookAlike, QStringLiteral("_x005F_\\1"));
+    out.replace(QLatin1Char('\r'), QLatin1String("_x000D_"));
+    return out;
+}
+
+QString XlsxUnescapeText(const QString& text)
+{
+    static const QRegularExpression code(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype last = 0;
+    auto it = code.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        last = m.capturedEnd();
+    }
+    out += text.mid(last);
+    return out;
+}
+
 double XlsxDateSerial(const QDateTime& dt)
 {
     static const QDate base(1899, 12, 30);
@@ -280,7 +323,8 @@ struct XlsxWorkbook::Impl {
     QList<Font> fonts;
     QList<Xf> xfs;
     QHash<int, QString> numFmts;
-    QHash<int, int> dateStyleOf; // general style -> its dated copy
+    std::map<std::pair<int, QString>, int> dateStyleOf; // (style, date format) -> its dated copy
+    QList<int> addedNumFmts;
     QList<Xf> addedXfs;
     mutable QStringList sstExtra; // texts new to the shared strings, filled while writing
 
@@ -327,11 +371,14 @@ struct XlsxWorkbook::Impl {
         return nullptr;
     }
     QString formatCode(int style) const;
-    int datedStyle(int style);
+    // A copy of the style showing dates in the format code, unless it shows dates already.
+    int datedStyle(int style, const QString& code);
+    int numFmtIdOf(const QString& code);
 
     QString writeSheet() const;
     QString writeSharedStrings(const QStringList& extra) const;
     QString writeStyles() const;
+    QString addNumFmts(QString xml) const;
 };
 
 void XlsxWorkbook::Impl::readPackage(const QString& path)
@@ -429,7 +476,7 @@ void XlsxWorkbook::Impl::readSharedStrings()
                 if (r.name() == QLatin1String("rPh"))
                     ++inPhonetic;
                 else if (r.name() == QLatin1String("t") && !inPhonetic)
-                    plain += r.readElementText();
+                    plain += XlsxUnescapeText(r.readElementText());
             } else if (tok == QXmlStreamReader::EndElement && r.name() == QLatin1String("rPh")) {
                 --inPhonetic;
             }
@@ -655,14 +702,16 @@ QString XlsxWorkbook::Impl::formatCode(int style) const
     }
 }
 
-int XlsxWorkbook::Impl::datedStyle(int style)
+int XlsxWorkbook::Impl::datedStyle(int style, const QString& code)
 {
     if (const Xf* x = xf(style); x && (builtinDateFormat(x->numFmtId) || codeIsDate(numFmts.value(x->numFmtId))))
         return style;
     if (xfs.isEmpty() || stylesXml.isEmpty())
         return style;
-    if (const auto it = dateStyleOf.constFind(style); it != dateStyleOf.constEnd())
-        return *it;
+    const auto key = std::make_pair(style, code);
+    if (const auto it = dateStyleOf.find(key); it != dateStyleOf.end())
+        return it->second;
+    const int fmtId = numFmtIdOf(code);
     const Xf* base = xf(style);
     Xf copy = base ? *base : xfs.first();
     QString head = copy.raw.left(copy.raw.indexOf(QLatin1Char('>')) + 1);
@@ -671,13 +720,27 @@ int XlsxWorkbook::Impl::datedStyle(int style)
     static const QRegularExpression apply(QStringLiteral("\\bapplyNumberFormat\\s*=\\s*\"[^\"]*\""));
     head.remove(numId);
     head.remove(apply);
-    head.replace(
-        QRegularExpression(QStringLiteral("^<xf\\b")), QStringLiteral("<xf numFmtId=\"14\" applyNumberFormat=\"1\""));
+    head.replace(QRegularExpression(QStringLiteral("^<xf\\b")),
+        QStringLiteral("<xf numFmtId=\"%1\" applyNumberFormat=\"1\"").arg(fmtId));
     copy.raw = head + rest;
-    copy.numFmtId = 14;
+    copy.numFmtId = fmtId;
     addedXfs << copy;
     const int id = int(xfs.size() + addedXfs.size() - 1);
-    dateStyleOf.insert(style, id);
+    dateStyleOf.emplace(key, id);
+    return id;
+}
+
+int XlsxWorkbook::Impl::numFmtIdOf(const QString& code)
+{
+    for (auto it = numFmts.constBegin(); it != numFmts.constEnd(); ++it)
+        if (it.value() == code)
+            return it.key();
+    int id = 163; // custom formats start at 164
+    for (auto it = numFmts.constBegin(); it != numFmts.constEnd(); ++it)
+        id = std::max(id, it.key());
+    ++id;
+    numFmts.insert(id, code);
+    addedNumFmts << id;
     return id;
 }
 
@@ -823,7 +886,7 @@ QString XlsxWorkbook::Impl::writeSharedStrings(const QStringList& extra) const
         w.writeStartElement(QStringLiteral("si"));
         w.writeStartElement(QStringLiteral("t"));
         w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-        w.writeCharacters(t);
+        w.writeCharacters(XlsxEscapeText(t));
         w.writeEndElement();
         w.writeEndElement();
         items += one;
@@ -863,6 +926,41 @@ QString XlsxWorkbook::Impl::writeStyles() const
     static const QRegularExpression cnt(QStringLiteral("^<cellXfs\\s+count=\"\\d+\""));
     block.replace(cnt, QStringLiteral("<cellXfs count=\"%1\"").arg(xfs.size() + addedXfs.size()));
     xml.replace(s, e - s, block);
+    return addNumFmts(xml);
+}
+
+QString XlsxWorkbook::Impl::addNumFmts(QString xml) const
+{
+    if (addedNumFmts.isEmpty())
+        return xml;
+    QString added;
+    for (int id : addedNumFmts)
+        added += QStringLiteral("<numFmt numFmtId=\"%1\" formatCode=\"%2\"/>")
+                     .arg(id)
+                     .arg(numFmts.value(id).toHtmlEscaped());
+    qsizetype s = 0;
+    qsizetype e = 0;
+    if (findElement(xml, QStringLiteral("numFmts"), s, e)) {
+        QString block = xml.mid(s, e - s);
+        if (block.endsWith(QLatin1String("/>"))) {
+            block.chop(2);
+            block += QStringLiteral(">") + added + QStringLiteral("</numFmts>");
+        } else {
+            block.insert(block.lastIndexOf(QLatin1String("</numFmts>")), added);
+        }
+        static const QRegularExpression cnt(QStringLiteral("\\scount=\"\\d*\""));
+        block.remove(cnt);
+        block.replace(QRegularExpression(QStringLiteral("^<numFmts\\b")),
+            QStringLiteral("<numFmts count=\"%1\"").arg(numFmts.size()));
+        xml.replace(s, e - s, block);
+        return xml;
+    }
+    // No formats yet: they come first in the style sheet.
+    static const QRegularExpression sheetOpen(QStringLiteral("<styleSheet\\b[^>]*>"));
+    const auto m = sheetOpen.match(xml);
+    if (m.hasMatch())
+        xml.insert(m.capturedEnd(),
+            QStringLiteral("<numFmts count=\"%1\">").arg(addedNumFmts.size()) + added + QStringLiteral("</numFmts>"));
     return xml;
 }
 
@@ -997,6 +1095,12 @@ bool XlsxWorkbook::isFormula(int row, int col) const
 {
     const Cell* c = d->cellPtr(row, col);
     return c && c->kind == Cell::Formula;
+}
+
+QString XlsxWorkbook::formula(int row, int col) const
+{
+    const Cell* c = d->cellPtr(row, col);
+    return c && c->kind == Cell::Formula ? c->formula : QString();
 }
 
 int XlsxWorkbook::styleId(int row, int col) const
@@ -1149,7 +1253,7 @@ void XlsxWorkbook::setText(int row, int col, const QString& value)
 
 void XlsxWorkbook::setDate(int row, int col, const QDateTime& value)
 {
-    const int style = d->datedStyle(styleId(row, col));
+    const int style = d->datedStyle(styleId(row, col), XlsxDateFormat(value));
     setNumber(row, col, XlsxDateSerial(value));
     d->cellRefMut(row, col).style = style;
 }
@@ -1228,8 +1332,12 @@ void XlsxWorkbook::insertRowCopy(int src, int at)
             copies << XlsxRange{at, m.col1, at, m.col2};
     d->merges << copies;
 
+    // The copy's relative references point at its own row, as in the source.
     if (const auto it = d->rows.find(from); it != d->rows.end()) {
         Row copy = it->second;
+        for (auto& [cn, c] : copy.cells)
+            if (c.kind == Cell::Formula)
+                c.formula = offsetFormula(c.formula, at - from);
         d->rows[at] = std::move(copy);
     } else {
         d->rows.erase(at);

@@ -56,6 +56,13 @@ QString XlsxColumnLetters(int col);
 // Days since 30.12.1899 with the time as a fraction, as spreadsheets keep dates.
 double XlsxDateSerial(const QDateTime& dt);
 QDateTime XlsxDateFromSerial(double serial);
+// The number format that shows a date as the grid does: "dd.mm.yyyy", with
+// "hh:mm:ss" after it when the time is not midnight.
+QString XlsxDateFormat(const QDateTime& dt);
+// A text as shared strings keep it: CR and the "_xHHHH_" look-alikes escaped,
+// so XML readers keep them; XlsxUnescapeText reverses it.
+QString XlsxEscapeText(const QString& text);
+QString XlsxUnescapeText(const QString& text);
 
 // Writes the parts, in order, as a zip package at the path. Throws XlsxError.
 void XlsxWritePackage(const QString& path, const QList<QPair<QString, QByteArray>>& parts);
@@ -83,6 +90,8 @@ public:
     // The content as text: numbers without grouping, dates dd.MM.yyyy, "" for blank.
     QString text(int row, int col) const;
     bool isFormula(int row, int col) const;
+    // The formula's text without "=", "" for other cells.
+    QString formula(int row, int col) const;
     int styleId(int row, int col) const;
     XlsxFont font(int row, int col) const;
     QString numberFormat(int row, int col) const;

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QLocale>
 
 #include <cmath>
 
@@ -54,7 +55,7 @@ void XlsxNewBook::setDate(int row, int col, const QDateTime& value)
     auto& c = m_cells[{row, col}];
     c.value = value;
     if (c.style.numFormat.isEmpty())
-        c.style.numFormat = QStringLiteral("dd.mm.yyyy");
+        c.style.numFormat = XlsxDateFormat(value);
 }
 
 void XlsxNewBook::setValue(int row, int col, const QVariant& value)
@@ -134,11 +135,16 @@ QString shownText(const QVariant& v, const XlsxCellStyle& style)
                  && (style.numFormat[i] == QLatin1Char('0') || style.numFormat[i] == QLatin1Char('#'));
                  ++i)
                 ++places;
-        return style.numFormat.isEmpty() ? QString::number(v.toDouble(), 'g', 11)
-                                         : QString::number(v.toDouble(), 'f', places);
+        if (style.numFormat.isEmpty())
+            return QString::number(v.toDouble(), 'g', 11);
+        // "#,##0.00" groups thousands.
+        const bool grouped = style.numFormat.indexOf(QLatin1Char(',')) >= 0
+            && (point < 0 || style.numFormat.indexOf(QLatin1Char(',')) < point);
+        return grouped ? QLocale::c().toString(v.toDouble(), 'f', places) : QString::number(v.toDouble(), 'f', places);
     }
     if (v.typeId() == QMetaType::QDateTime)
-        return QStringLiteral("00.00.0000");
+        return v.toDateTime().time() == QTime(0, 0) ? QStringLiteral("00.00.0000")
+                                                    : QStringLiteral("00.00.0000 00:00:00");
     return v.toString();
 }
 
@@ -374,7 +380,7 @@ void XlsxNewBook::save(const QString& path) const
               .arg(QLatin1String(kMainNs))
               .arg(strings.size());
     for (const QString& t : strings)
-        sst += QStringLiteral("<si><t xml:space=\"preserve\">%1</t></si>").arg(xmlEscape(t));
+        sst += QStringLiteral("<si><t xml:space=\"preserve\">%1</t></si>").arg(xmlEscape(XlsxEscapeText(t)));
     sst += QStringLiteral("</sst>");
 
     const QString workbook = QString::fromLatin1(kXmlHead)

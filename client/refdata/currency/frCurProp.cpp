@@ -17,6 +17,8 @@ namespace qrt::client {
 namespace {
 
 const QString kRateFormat = QStringLiteral(",0.####");
+// The source's name beside its id in the items of "Обновлять с сайта".
+constexpr int kSourceNameRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -67,7 +69,8 @@ TfCurProp::TfCurProp(QWidget* parent)
     logField("FastAccess", "быстрый доступ");
     logField("AvForPay", "использование разрешено");
     bindField("Id_URL", cbURL, FieldAs::ComboData);
-    bindField("URLName", cbURL, FieldAs::ComboText).logged("Обновлять с сайта");
+    // The list shows "Name (URL)"; the record keeps the source's name.
+    logField("URLName", "Обновлять с сайта");
     bindField("DocCurPartName", edDocCurPartName).maxLength(50);
 }
 
@@ -118,6 +121,13 @@ void TfCurProp::initNew()
     record()->setValue(u"Value", 1);
 }
 
+void TfCurProp::updateRecord()
+{
+    TCardFrame::updateRecord();
+    const QVariant name = cbURL->currentData(kSourceNameRole);
+    record()->setValue(u"URLName", name.isValid() ? name : QVariant());
+}
+
 QVariant TfCurProp::writeToServer()
 {
     const QVariantList values = serverValues();
@@ -141,9 +151,12 @@ void TfCurProp::loadSources()
     sources.open();
     cbURL->clear();
     cbURL->addItem(QString(), QVariant());
-    for (sources.first(); !sources.eof(); sources.next())
-        cbURL->addItem(sources.asString(u"Name") + QStringLiteral(" (") + sources.asString(u"URL") + QLatin1Char(')'),
-            sources.value(u"Id_URL"));
+    for (sources.first(); !sources.eof(); sources.next()) {
+        const QString name = sources.asString(u"Name");
+        cbURL->addItem(
+            name + QStringLiteral(" (") + sources.asString(u"URL") + QLatin1Char(')'), sources.value(u"Id_URL"));
+        cbURL->setItemData(cbURL->count() - 1, name, kSourceNameRole);
+    }
 }
 
 // Name, short name, codes, quick access, units, rate (Null for the base

@@ -44,6 +44,7 @@ public:
 protected:
     bool checkInput() override;
     void initNew() override;
+    void updateRecord() override;
     QVariant writeToServer() override;
 
 private:

@@ -29,7 +29,10 @@ TfCurrencyList::TfCurrencyList(QWidget* parent)
         QStringLiteral("aEditCurrency"), QStringLiteral("Редактировать"),
         [this] { editCurrency(dataSet()->value(u"Id_Currency")); },
         [this, hasBusiness] { return hasBusiness() && dataSet()->isActive() && !dataSet()->isEmpty(); }, true);
-    aRefresh = addListAction(QStringLiteral("aRefresh"), QStringLiteral("Обновить"), [this] { refreshKeepPos(); });
+    aRefresh = addListAction(QStringLiteral("aRefresh"), QStringLiteral("Обновить"), [this] {
+        if (hasListBusiness())
+            refreshKeepPos();
+    });
 
     // A currency not usable for payments is grey and struck out.
     grid()->setCellStyleHook([](const CellInfo& cell, CellStyle& style) {
@@ -49,7 +52,27 @@ void TfCurrencyList::LoadCurrencyList(const QVariant& currencyId, const QVariant
     setToolBarVisible(toolBarVisible);
     dataSet()->setParam(u"@FastAccess", fastAccess);
     dataSet()->setParam(u"@AvForPay", avForPay);
-    openOn(currencyId);
+    showBusinessList(currencyId);
+}
+
+void TfCurrencyList::businessChosen(const QVariant& business)
+{
+    if (business.toInt() > 0)
+        TListFrame::businessChosen(business);
+    else {
+        setListBusiness(business);
+        showBusinessList(QVariant());
+    }
+}
+
+void TfCurrencyList::showBusinessList(const QVariant& currencyId)
+{
+    if (hasListBusiness()) {
+        openOn(currencyId);
+        return;
+    }
+    dataSet()->close();
+    updateActions();
 }
 
 void TfCurrencyList::editCurrency(const QVariant& currencyId)

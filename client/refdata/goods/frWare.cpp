@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
+#include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qrt::client {
@@ -44,7 +46,19 @@ namespace {
 const QString kGoodsLayout = QString::fromLatin1(kRegRoot) + QStringLiteral("grdList");
 const QString kStockLayout = QString::fromLatin1(kRegRoot) + QStringLiteral("RxDBGrid1");
 const QString kRecentCodes = QStringLiteral("WareValue");
-constexpr int kTreeMinWidth = 120;
+constexpr int kTreeMinWidth = 160;
+constexpr int kTreeWidth = 240;
+constexpr int kFinderMinWidth = 240;
+constexpr int kFinderWidth = 300;
+constexpr int kLeastPaneHeight = 80;
+
+// A remembered size within the space: each side keeps at least `least`
+// (half the space when it is smaller).
+int fitPane(int wanted, int space, int least)
+{
+    least = std::min(least, space / 2);
+    return std::clamp(wanted, least, space - least);
+}
 
 QVariant deltaRez(const RecordRef& r)
 {
@@ -58,6 +72,17 @@ void boldFont(CellStyle& style)
     QFont font;
     font.setBold(true);
     style.font = font;
+}
+
+// The room a splitter shares among its shown widgets.
+int splitterSpace(const QSplitter& splitter)
+{
+    int shown = 0;
+    for (int i = 0; i < splitter.count(); ++i)
+        if (!splitter.widget(i)->isHidden())
+            ++shown;
+    const int length = splitter.orientation() == Qt::Horizontal ? splitter.width() : splitter.height();
+    return length - splitter.handleWidth() * std::max(0, shown - 1);
 }
 
 } // namespace
@@ -74,6 +99,8 @@ int GoodsIdFromCode(const QString& code)
 
 TfWare::TfWare(QWidget* parent)
     : TListFrame(parent, FilterStrip::LeftOut)
+    , m_treeWidth(kTreeWidth)
+    , m_finderWidth(kFinderWidth)
 {
     setObjectName(QStringLiteral("fWare"));
     defineFields();
@@ -96,9 +123,10 @@ TfWare::~TfWare()
         if (key.isEmpty())
             return;
         RegKey reg(key);
-        reg.setInteger(QStringLiteral("TreeView1Width"), fWareCtgTree1->width());
-        reg.setInteger(QStringLiteral("RxDBGrid1Height"), pnAmount->height());
-        reg.setInteger(QStringLiteral("fWareFinder1Width"), pnFind->width());
+        reg.setInteger(QStringLiteral("TreeView1Width"), m_treeWidth);
+        if (m_stockHeight > 0)
+            reg.setInteger(QStringLiteral("RxDBGrid1Height"), m_stockHeight);
+        reg.setInteger(QStringLiteral("fWareFinder1Width"), m_finderWidth);
         if (m_codesSearched)
             SaveStringList(reg, m_codesToWrite, kRecentCodes);
     } catch (...) {
@@ -187,6 +215,7 @@ void TfWare::buildLayout()
     fWareCtgTree1->setMinimumWidth(kTreeMinWidth);
     fTreeChItem1 = new TfTreeChItem(this);
     fWareFinder1 = new TfWareFinder(false, this);
+    fWareFinder1->setMinimumWidth(kFinderMinWidth);
 
     // The code search above everything but the tree.
     edFilter = new QComboBox(this);
@@ -214,7 +243,7 @@ void TfWare::buildLayout()
         = ListColumn(QStringLiteral("Price"), QStringLiteral("Цена"), 90, QStringLiteral("### ### ##0.##"));
     price.visible = Switches().FUsePrice;
     setColumns({ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 300), shortName,
-        ListColumn(QStringLiteral("BC"), QStringLiteral("Код"), 110), price});
+        ListColumn(QStringLiteral("BC"), QStringLiteral("Код"), CodeColumnWidth(*this)), price});
     grid()->setCellStyleHook([](const CellInfo& cell, CellStyle& style) {
         if (cell.record.asBoolean(u"Disabled")) {
             style.foreground = Qt::gray;
@@ -280,7 +309,17 @@ void TfWare::buildLayout()
     m_split->addWidget(pnFind);
     m_split->setStretchFactor(1, 1);
     m_split->setChildrenCollapsible(false);
+    m_stockSplit->setChildrenCollapsible(false);
     layout()->addWidget(m_split);
+    m_split->installEventFilter(this);
+    m_stockSplit->installEventFilter(this);
+    // Sizes the user sets by dragging are the ones kept.
+    connect(m_split, &QSplitter::splitterMoved, this, [this] {
+        m_treeWidth = fWareCtgTree1->width();
+        if (!pnFind->isHidden())
+            m_finderWidth = pnFind->width();
+    });
+    connect(m_stockSplit, &QSplitter::splitterMoved, this, [this] { m_stockHeight = pnAmount->height(); });
 
     // The stock grid's menu.
     pmStock = new QMenu(this);
@@ -317,24 +356,45 @@ void TfWare::loadState()
     if (key.isEmpty())
         return;
     RegKey reg(key);
-    QList<int> sizes = m_split->sizes();
     if (const QVariant w = reg.value(QStringLiteral("TreeView1Width")); !w.isNull())
-        sizes[0] = std::max(kTreeMinWidth, w.toInt());
+        m_treeWidth = w.toInt();
     if (const QVariant w = reg.value(QStringLiteral("fWareFinder1Width")); !w.isNull())
-        sizes[2] = w.toInt();
-    m_split->setSizes(sizes);
-    if (const QVariant h = reg.value(QStringLiteral("RxDBGrid1Height")); !h.isNull()) {
-        QList<int> heights = m_stockSplit->sizes();
-        const int total = heights[0] + heights[1];
-        heights[1] = h.toInt();
-        heights[0] = std::max(0, total - heights[1]);
-        m_stockSplit->setSizes(heights);
-    }
+        m_finderWidth = w.toInt();
+    if (const QVariant h = reg.value(QStringLiteral("RxDBGrid1Height")); !h.isNull())
+        m_stockHeight = h.toInt();
+    fitPanes();
     QStringList codes;
     LoadStringList(reg, codes, kRecentCodes);
     edFilter->clear();
     edFilter->addItems(codes);
     edFilter->setCurrentIndex(-1);
+}
+
+bool TfWare::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_split || watched == m_stockSplit) && event->type() == QEvent::Resize)
+        fitPanes();
+    return TListFrame::eventFilter(watched, event);
+}
+
+void TfWare::fitPanes()
+{
+    // The tree, the finder and the stock keep their sizes as the frame
+    // resizes; the goods take the rest. A splitter not laid out yet has
+    // little room: the next resize fits again.
+    const int width = splitterSpace(*m_split);
+    if (width > 0) {
+        const int tree = fitPane(std::max(kTreeMinWidth, m_treeWidth), width, kTreeMinWidth);
+        const int rest = width - tree;
+        const int finder
+            = pnFind->isHidden() ? 0 : fitPane(std::max(kFinderMinWidth, m_finderWidth), rest, kFinderMinWidth);
+        m_split->setSizes({tree, rest - finder, finder});
+    }
+    const int height = splitterSpace(*m_stockSplit);
+    if (m_stockHeight > 0 && height > 0) {
+        const int stock = fitPane(m_stockHeight, height, kLeastPaneHeight);
+        m_stockSplit->setSizes({height - stock, stock});
+    }
 }
 
 void TfWare::InitWare(
@@ -485,9 +545,10 @@ bool TfWare::SearchByCode(const QString& code)
 
 void TfWare::ToggleFinder()
 {
-    const bool show = !pnFind->isVisible();
+    const bool show = pnFind->isHidden();
     pnFind->setVisible(show);
     SpeedButton22->setChecked(show);
+    fitPanes();
     if (show)
         fWareFinder1->InitFinder(QVariant(), fWareCtgTree1->GetNodeBsnID(), false,
             [this](int goodsId, int ctgId) { pickFound(goodsId, ctgId); });
@@ -502,20 +563,20 @@ void TfWare::pickFound(int goodsId, int ctgId)
         LocateGoods(goodsId);
 }
 
+// After a card the list of the node the user is on is read again ("Все товары"
+// included, whose category is Null).
 void TfWare::aNewWareExecute()
 {
-    const QVariant ctg = GetCurCtgID();
     QVariant id = -1;
-    if (EditWare(ctg, id, fWareCtgTree1->GetNodeBsnID().toInt()))
-        LoadWares(id, ctg);
+    if (EditWare(GetCurCtgID(), id, fWareCtgTree1->GetNodeBsnID().toInt()))
+        LoadWares(id, m_category);
 }
 
 void TfWare::aPropWareExecute()
 {
-    const QVariant ctg = GetCurCtgID();
     QVariant id = GetGoodsID();
-    if (EditWare(ctg, id, fWareCtgTree1->GetNodeBsnID().toInt()))
-        LoadWares(id, ctg);
+    if (EditWare(GetCurCtgID(), id, fWareCtgTree1->GetNodeBsnID().toInt()))
+        LoadWares(id, m_category);
 }
 
 void TfWare::aDelWareExecute()
@@ -558,10 +619,9 @@ void TfWare::aGreedToExcelExecute()
 
 void TfWare::aNewWareMMExecute()
 {
-    const QVariant ctg = GetCurCtgID();
     int firstId = -1;
-    if (BulkCreateWares(fWareCtgTree1->GetNodeBsnID().toInt(), ctg.toInt(), firstId))
-        LoadWares(firstId, ctg);
+    if (BulkCreateWares(fWareCtgTree1->GetNodeBsnID().toInt(), GetCurCtgID().toInt(), firstId))
+        LoadWares(firstId, m_category);
 }
 
 void TfWare::aMovExecute()

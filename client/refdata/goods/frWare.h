@@ -55,6 +55,8 @@ public:
     // Reads the sizes and recent codes kept under the owner window's class;
     // they are written back when the frame is destroyed.
     void loadState();
+    // The settings key of those values; empty while the frame has no owner window.
+    QString stateKey() const;
 
     // Handlers hosts call.
     void fWareCtgTree1TreeView1Change(QTreeWidgetItem* node);
@@ -105,7 +107,10 @@ private:
     bool hasGoods() const;
     bool inRealCategory() const;
     void pickFound(int goodsId, int ctgId);
-    QString stateKey() const;
+    // Gives the side panes and the stock their remembered sizes whenever the
+    // splitters resize.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void fitPanes();
 
     void aNewWareExecute();
     void aPropWareExecute();
@@ -124,6 +129,10 @@ private:
     bool m_codesSearched = false;
     QSplitter* m_split = nullptr;
     QSplitter* m_stockSplit = nullptr;
+    // Remembered pane sizes (pixels).
+    int m_treeWidth;
+    int m_finderWidth;
+    int m_stockHeight = 0; // 0: the splitter's own share
 };
 
 // The goods id a typed code stands for when no item carries it: the digits

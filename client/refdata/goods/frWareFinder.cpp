@@ -64,6 +64,11 @@ QStringList comboItems(const QComboBox* combo)
 
 } // namespace
 
+int CodeColumnWidth(const QWidget& widget)
+{
+    return widget.fontMetrics().horizontalAdvance(QString(13, QLatin1Char('0'))) + 16;
+}
+
 TfWareFinder::TfWareFinder(bool windowMode, QWidget* parent)
     : QWidget(parent)
     , m_windowMode(windowMode)
@@ -79,7 +84,7 @@ TfWareFinder::TfWareFinder(bool windowMode, QWidget* parent)
     edFilterCtg = historyCombo(this);
     const auto name = ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 220);
     const auto shortName = ListColumn(QStringLiteral("ShortName"), QStringLiteral("Кор. наименование"), 120);
-    const auto code = ListColumn(QStringLiteral("BarCode"), QStringLiteral("Код"), 100);
+    const auto code = ListColumn(QStringLiteral("BarCode"), QStringLiteral("Код"), CodeColumnWidth(*this));
     grdList = finderGrid(this, &cdsFindGoods,
         windowMode ? QList<GridColumn>{name, shortName, code}
                    : QList<GridColumn>{

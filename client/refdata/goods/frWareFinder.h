@@ -74,4 +74,7 @@ private:
     ClientDataSet* m_lastSearched = nullptr;
 };
 
+// The width of a "Код" column that shows a 13-digit bar code whole.
+int CodeColumnWidth(const QWidget& widget);
+
 } // namespace qrt::client

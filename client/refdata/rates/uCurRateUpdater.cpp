@@ -272,7 +272,11 @@ void TCurRateUpdater::RefreshRateGrid()
             SetGridCellFit(g, FirstSourceCol + s, row, r.Readings.value(s));
         for (int c = 0; c < g->columnCount(); ++c)
             g->item(i, c)->setForeground(r.CurrencyId.isNull() ? QBrush(Qt::gray) : QBrush());
-        g->item(i, ColCheck)->setData(Qt::CheckStateRole, r.Selected ? Qt::Checked : Qt::Unchecked);
+        // The box only shows the mark: a press on the cell and Space toggle it
+        // (ToggleRow), so the item itself must not toggle on a click.
+        QTableWidgetItem* check = g->item(i, ColCheck);
+        check->setFlags(check->flags() & ~Qt::ItemIsUserCheckable);
+        check->setData(Qt::CheckStateRole, r.Selected ? Qt::Checked : Qt::Unchecked);
         g->item(i, ColNewRate)->setData(kChangedRole, r.changed());
     }
     aEditRate->setEnabled(RateAt(g->currentRow() + 1) != nullptr);
