@@ -18,7 +18,7 @@ void translateButtons(QMessageBox& box)
         QMessageBox::StandardButton button;
         const char* text;
     } texts[] = {
-        {QMessageBox::Ok, "ОК"},
+        {QMessageBox::Ok, "OK"},
         {QMessageBox::Cancel, "Отмена"},
         {QMessageBox::Yes, "Да"},
         {QMessageBox::No, "Нет"},

@@ -3,18 +3,19 @@
 #include "ActionGuard.h"
 #include "DialogService.h"
 #include "ExecModal.h"
+#include "OkCancelBox.h"
 #include "QrtValue.h"
 #include "RegistrySettings.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace qrt::client {
@@ -39,32 +40,31 @@ QString numberText(double v)
     return s;
 }
 
-void makeButtons(QDialog* dlg, QPushButton*& ok, QPushButton*& cancel)
+// The shared OK/Отмена box, its OK running the dialog's check; the buttons
+// keep the names tests and callers know.
+void makeButtons(QDialog* dlg, QPushButton*& ok, QPushButton*& cancel, std::function<void()> onOk)
 {
-    ok = new QPushButton(QStringLiteral("ОК"), dlg);
+    const OkCancelBox box = MakeOkCancelBox(dlg, std::move(onOk));
+    ok = box.ok;
     ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    ok->setAutoDefault(true);
-    cancel = new QPushButton(QStringLiteral("Отмена"), dlg);
+    cancel = box.cancel;
     cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
 }
 
 // Label at the left, editor 10 px right of it, window 10 px wider than the
-// editor, buttons below.
-void placeRow(QDialog* dlg, QLabel* label, QWidget* editor, QPushButton* ok, QPushButton* cancel, int top = 15)
+// editor, the button box (the buttons' parent) below at the right.
+void placeRow(QDialog* dlg, QLabel* label, QWidget* editor, QPushButton* ok, int top = 15)
 {
     label->adjustSize();
     label->move(10, top + 3);
     const int editorWidth = std::max(editor->width(), 160);
     editor->setGeometry(label->geometry().right() + 1 + 10, top, editorWidth, editor->sizeHint().height());
     const int right = editor->geometry().right() + 1 + 10;
-    const int buttonsTop = editor->geometry().bottom() + 15;
-    const int width = std::max(right, 2 * 90 + 30);
-    ok->setGeometry(width - 2 * 90 - 20, buttonsTop, 90, ok->sizeHint().height());
-    cancel->setGeometry(width - 90 - 10, buttonsTop, 90, cancel->sizeHint().height());
-    dlg->setFixedSize(width, cancel->geometry().bottom() + 12);
+    QWidget* buttons = ok->parentWidget();
+    const QSize size = buttons->sizeHint();
+    const int width = std::max(right, size.width() + 20);
+    buttons->setGeometry(width - size.width() - 10, editor->geometry().bottom() + 15, size.width(), size.height());
+    dlg->setFixedSize(width, buttons->geometry().bottom() + 12);
 }
 
 QWidget* ownerOr(QWidget* owner)
@@ -266,8 +266,7 @@ TFrmInputBox::TFrmInputBox(QWidget* owner)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     RxCalcEdit1 = new TCalcEdit(this);
     RxCalcEdit1->setObjectName(QStringLiteral("RxCalcEdit1"));
-    makeButtons(this, btnOk, btnCancel);
-    connect(btnOk, &QPushButton::clicked, this, &TFrmInputBox::btnOkClick);
+    makeButtons(this, btnOk, btnCancel, [this] { btnOkClick(); });
     Edit1->installEventFilter(this);
 }
 
@@ -275,7 +274,7 @@ void TFrmInputBox::placeEditor()
 {
     Edit1->setVisible(!numeric);
     RxCalcEdit1->setVisible(numeric);
-    placeRow(this, Label1, numeric ? static_cast<QWidget*>(RxCalcEdit1) : Edit1, btnOk, btnCancel);
+    placeRow(this, Label1, numeric ? static_cast<QWidget*>(RxCalcEdit1) : Edit1, btnOk);
 }
 
 bool TFrmInputBox::eventFilter(QObject* o, QEvent* e)
@@ -334,19 +333,14 @@ TFrmInputBoxDigit::TFrmInputBoxDigit(QWidget* owner)
     RxCalcEdit1->setObjectName(QStringLiteral("RxCalcEdit1"));
     dxCalculator = new TKeypadCalculator(RxCalcEdit1, this);
     dxCalculator->setObjectName(QStringLiteral("dxCalculator"));
-    makeButtons(this, btnOk, btnCancel);
-    connect(btnOk, &QPushButton::clicked, this, &TFrmInputBoxDigit::btnOkClick);
+    makeButtons(this, btnOk, btnCancel, [this] { btnOkClick(); });
     RxCalcEdit1->installEventFilter(this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(RxCalcEdit1, 0, 1);
     grid->addWidget(dxCalculator, 1, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addWidget(btnOk->parentWidget(), 2, 0, 1, 2);
 }
 
 TFrmInputBoxDigit::~TFrmInputBoxDigit()
@@ -445,8 +439,7 @@ TFrmInputBoxStr::TFrmInputBoxStr(QWidget* owner)
     Label1 = new QLabel(this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    makeButtons(this, btnOk, btnCancel);
-    connect(btnOk, &QPushButton::clicked, this, &TFrmInputBoxStr::btnOkClick);
+    makeButtons(this, btnOk, btnCancel, [this] { btnOkClick(); });
 }
 
 void TFrmInputBoxStr::btnOkClick()
@@ -468,7 +461,7 @@ bool InputString(
         dlg.setWindowTitle(caption);
     if (!prompt.isEmpty())
         dlg.Label1->setText(prompt);
-    placeRow(&dlg, dlg.Label1, dlg.Edit1, dlg.btnOk, dlg.btnCancel);
+    placeRow(&dlg, dlg.Label1, dlg.Edit1, dlg.btnOk);
     if (!isNullish(value))
         dlg.Edit1->setText(value.toString());
     if (!passwordChar.isNull())
@@ -492,18 +485,13 @@ TFrmInputBoxAP::TFrmInputBoxAP(QWidget* owner)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     RxCalcEdit2 = new TCalcEdit(this);
     RxCalcEdit2->setObjectName(QStringLiteral("RxCalcEdit2"));
-    makeButtons(this, btnOk, btnCancel);
-    connect(btnOk, &QPushButton::clicked, this, &TFrmInputBoxAP::btnOkClick);
+    makeButtons(this, btnOk, btnCancel, [this] { btnOkClick(); });
     auto* grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(Edit1, 0, 1);
     grid->addWidget(Label2, 1, 0);
     grid->addWidget(RxCalcEdit2, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addWidget(btnOk->parentWidget(), 2, 0, 1, 2);
 }
 
 void TFrmInputBoxAP::btnOkClick()
@@ -546,8 +534,7 @@ TfrmInputBoxDate::TfrmInputBoxDate(QWidget* owner)
     DateEdit1->setMinimumDate(kNoDate);
     DateEdit1->setSpecialValueText(QStringLiteral(" "));
     DateEdit1->setDate(kNoDate);
-    makeButtons(this, btnOk, btnCancel);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmInputBoxDate::btnOkClick);
+    makeButtons(this, btnOk, btnCancel, [this] { btnOkClick(); });
 }
 
 bool TfrmInputBoxDate::hasDate() const
@@ -594,7 +581,7 @@ bool InputDate(QWidget* owner, const QString& caption, const QString& prompt, QV
         dlg.setWindowTitle(caption);
     if (!prompt.isEmpty())
         dlg.Label1->setText(prompt);
-    placeRow(&dlg, dlg.Label1, dlg.DateEdit1, dlg.btnOk, dlg.btnCancel);
+    placeRow(&dlg, dlg.Label1, dlg.DateEdit1, dlg.btnOk);
     if (valueKind(value) == ValueKind::Date)
         dlg.setDate(value.toDate());
     else if (valueKind(value) == ValueKind::DateTime)

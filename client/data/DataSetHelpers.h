@@ -1,8 +1,8 @@
 #pragma once
 
-// Helpers for the detail lists of records and operations: applying them with
-// the master id, turning loaded rows into new rows for a copy, checking an
-// operation header, reopening on the same record and setting parameters.
+// Helpers for the detail lists of records: applying them with the master id,
+// reappending loaded rows as new rows, reopening on the same record, setting
+// parameters, and scope guards for a data set's controls and its closing.
 
 #include <QString>
 #include <QVariant>
@@ -10,6 +10,7 @@
 namespace qrt::client {
 
 class ClientDataSet;
+struct FieldInfo;
 
 // Posts a pending edit, stamps the master id into the key field of every row
 // (when a key field is given) and applies the changes with no failed row
@@ -23,14 +24,6 @@ bool ApplyDetailCDS(ClientDataSet& dataSet, const QString& keyField, const QVari
 // read-only fields and the key field.
 void ReappendCDSRows(ClientDataSet& dataSet, const QString& paramName, const QString& keyField);
 
-// Turn the detail rows of an operation into new rows for a copied operation.
-void DuplicateExtDataRows(ClientDataSet& dataSet);
-void DuplicateOperWareRows(ClientDataSet& dataSet);
-void DuplicateBJRows(ClientDataSet& dataSet);
-
-// Whether the operation header at the cursor is complete enough for a visa.
-bool IsOperDataComplete(const ClientDataSet& dataSet);
-
 // Closes and opens the data set and returns to the record with the id (0 or
 // less: the current record's) in the key field, else to the same record
 // number or the last record.
@@ -38,5 +31,26 @@ void RefreshCDSKeepPos(ClientDataSet& dataSet, const QString& keyField, int id =
 
 // Sets the provider parameter when the data set has one of that name.
 void SetDSParamIfExists(ClientDataSet& dataSet, const QString& paramName, const QVariant& value);
+
+// A data field the data set lets the user set (not read-only, not an auto-increment).
+bool isWritable(const FieldInfo& field);
+
+// Holds back the data set's controls for a scope, whatever happens.
+class ControlsOff {
+public:
+    explicit ControlsOff(ClientDataSet& ds);
+    ~ControlsOff();
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+
+private:
+    ClientDataSet& m_ds;
+};
+
+// Closes the data set when the scope ends, whatever happens.
+struct CloseAfter {
+    ClientDataSet* ds;
+    ~CloseAfter();
+};
 
 } // namespace qrt::client

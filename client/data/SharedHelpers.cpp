@@ -22,12 +22,6 @@
 
 namespace qrt::client {
 
-int TIDList::Add(int id)
-{
-    m_ids.append(id);
-    return int(m_ids.size()) - 1;
-}
-
 TDBObj::TDBObj()
     : ID(nullValue())
 {

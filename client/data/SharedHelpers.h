@@ -17,20 +17,6 @@ class QWidget;
 
 namespace qrt::client {
 
-// A list of operation ids.
-class TIDList {
-public:
-    int Add(int id);
-    int Get(int index) const { return m_ids.at(index); }
-    int IndexOf(int id) const { return int(m_ids.indexOf(id)); }
-    int Count() const { return int(m_ids.size()); }
-    void Clear() { m_ids.clear(); }
-    void Delete(int index) { m_ids.removeAt(index); }
-
-private:
-    QList<int> m_ids;
-};
-
 // An object with an id (Null after construction) and a name.
 class TDBObj {
 public:

@@ -1,6 +1,7 @@
 #include "GridDate.h"
 
 #include "ExecModal.h"
+#include "OkCancelBox.h"
 #include "RegistrySettings.h"
 
 #include <QApplication>
@@ -198,9 +199,9 @@ TfrmEditGridColumns::TfrmEditGridColumns(TGridDate& model, QWidget* owner)
     btnDown->setToolTip(QStringLiteral("Вниз"));
     btnSelectAll = new QPushButton(QStringLiteral("Выделить все"), this);
     btnClearAll = new QPushButton(QStringLiteral("Снять выделение"), this);
-    btnOk = new QPushButton(QStringLiteral("ОК"), this);
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    const OkCancelBox okCancel = MakeOkCancelBox(this);
+    btnOk = okCancel.ok;
+    btnCancel = okCancel.cancel;
 
     auto* side = new QVBoxLayout;
     side->addWidget(btnUp);
@@ -213,14 +214,10 @@ TfrmEditGridColumns::TfrmEditGridColumns(TGridDate& model, QWidget* owner)
     checks->addWidget(btnSelectAll);
     checks->addWidget(btnClearAll);
     checks->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* main = new QVBoxLayout(this);
     main->addLayout(top, 1);
     main->addLayout(checks);
-    main->addLayout(buttons);
+    main->addWidget(okCancel.box);
 
     QList<TColObj*> sorted = m_model.columns();
     TGridDate::SortColumns(sorted);
@@ -235,8 +232,6 @@ TfrmEditGridColumns::TfrmEditGridColumns(TGridDate& model, QWidget* owner)
     connect(btnDown, &QPushButton::clicked, this, &TfrmEditGridColumns::moveDown);
     connect(btnSelectAll, &QPushButton::clicked, this, [this] { checkAll(true); });
     connect(btnClearAll, &QPushButton::clicked, this, [this] { checkAll(false); });
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(lbColumns, &QListWidget::itemSelectionChanged, this, &TfrmEditGridColumns::updateButtons);
     connect(lbColumns->model(), &QAbstractItemModel::rowsMoved, this, &TfrmEditGridColumns::updateButtons);
     updateButtons();

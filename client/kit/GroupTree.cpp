@@ -199,7 +199,7 @@ void TGroupTreeFrame::refreshTree()
     const bool hadSelection = selectedNode() != nullptr;
     m_load.showFullList = true;
     m_load.showNoGroup = true;
-    m_load.userFilter = -1;
+    m_load.userFilter = Right::None;
     m_load.excludedGroup = QVariant();
     m_load.extraNodes = allExtraNodes();
     rebuild();
@@ -215,7 +215,7 @@ void TGroupTreeFrame::rebuild()
     m_tree->clear();
     const int business = m_business.isNull() ? -1 : m_business.toInt();
     if (business == kAllBusinesses) {
-        m_bsnList = Server().businesses(m_load.userFilter.toInt() == -1 ? QVariant() : m_load.userFilter);
+        m_bsnList = Server().businesses(m_load.userFilter.toInt() == Right::None ? QVariant() : m_load.userFilter);
         if (m_bsnList.size() == 1) {
             addGroupLevel(nullptr, m_bsnList.first().ID.toInt());
         } else {

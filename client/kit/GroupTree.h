@@ -9,6 +9,7 @@
 // it reads its groups, how a node is titled, what its actions do and what a
 // drop does.
 
+#include "Rights.h"
 #include "SharedHelpers.h"
 
 #include <QList>
@@ -58,7 +59,7 @@ struct GroupTreeLoad {
     bool toolBarVisible = true;
     bool showFullList = true;
     bool showNoGroup = true;
-    QVariant userFilter = -1; // a right id for the business list, -1 none
+    QVariant userFilter = Right::None; // the right the business list asks for
     // A group that, with every group below it, may not be chosen; 0 or less none.
     QVariant excludedGroup;
     // Special nodes after "Полный список", by their negative ids.

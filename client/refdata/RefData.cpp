@@ -97,7 +97,7 @@ void RegisterPickers(WindowCatalogue& catalogue)
         TSelectedObj sel;
         sel.ObjID = id;
         sel.ObjType = ObjContrAgent;
-        if (!SelectContrAgent(owner, sel, QVariant(), business, -1))
+        if (!SelectContrAgent(owner, sel, QVariant(), business, Right::None))
             return false;
         id = sel.ObjID;
         name = sel.ObjName;

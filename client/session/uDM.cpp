@@ -36,35 +36,6 @@ const SessionDialogs& dialogs()
 
 const QString kCRLF = QStringLiteral("\r\n");
 
-ClientDataSet* makeDataSet(TDM* owner, RpcProviderSource* source, const char* name, const char* provider)
-{
-    auto* ds = new ClientDataSet(owner);
-    ds->setObjectName(QString::fromLatin1(name));
-    ds->setSource(source);
-    ds->setProviderName(QString::fromLatin1(provider));
-    return ds;
-}
-
-// SummOper2: the amount times the price, or the price when the amount is 0.
-QVariant summOper2(const RecordRef& r)
-{
-    const double amount = r.asFloat(u"AmountOper");
-    const double price = r.asFloat(u"PriceOper");
-    return amount != 0 ? amount * price : price;
-}
-
-// Closes the data set when the scope ends, whatever happens.
-struct CloseAfter {
-    ClientDataSet* ds;
-    ~CloseAfter()
-    {
-        try {
-            ds->close();
-        } catch (...) {
-        }
-    }
-};
-
 } // namespace
 
 TDM::TDM(QObject* parent)
@@ -75,52 +46,21 @@ TDM::TDM(QObject* parent)
 {
     setObjectName(QStringLiteral("DM"));
     g_instance = this;
-    RpcProviderSource* src = m_caSource.get();
-    cdsBsnByFunc = makeDataSet(this, src, "cdsBsnByFunc", "dsBsnByFunc");
-    cdsLCBuff = new ClientDataSet(this);
-    cdsLCBuff->setObjectName(QStringLiteral("cdsLCBuff"));
-    cdsOPBuff = makeDataSet(this, src, "cdsOPBuff", "dsOPBuff");
-    cdsBufImp = makeDataSet(this, src, "cdsBufImp", "dsBufImp");
-    cdsClsdDayList = makeDataSet(this, src, "cdsClsdDayList", "dsClsdDayList");
-    cdsOperFin = makeDataSet(this, src, "cdsOperFin", "dsOperProp_v2");
-    cdsOperWare = makeDataSet(this, src, "cdsOperWare", "dsOperWare");
-    cdsOperWare201 = makeDataSet(this, src, "cdsOperWare201", "dsOperWare201");
-    cdsDList = makeDataSet(this, src, "cdsDList", "dsOrgDet");
-    cdsCur = makeDataSet(this, src, "cdsCur", "dsCur2");
-    cdsAPNGen = makeDataSet(this, src, "cdsAPNGen", "dsAPNGen");
-    cdsAccs = makeDataSet(this, src, "cdsAccs", "dsGetAccs");
-    cdsBJ_ByOper = makeDataSet(this, src, "cdsBJ_ByOper", "dsBJ_ByOper");
-    cdsGoodsProp = makeDataSet(this, src, "cdsGoodsProp", "dsGoodsProp");
+    cdsBsnByFunc = newDataSet(this, "cdsBsnByFunc", "dsBsnByFunc");
+    cdsClsdDayList = newDataSet(this, "cdsClsdDayList", "dsClsdDayList");
+    cdsCur = newDataSet(this, "cdsCur", "dsCur2");
+    cdsAccs = newDataSet(this, "cdsAccs", "dsGetAccs");
+    cdsBJ_ByOper = newDataSet(this, "cdsBJ_ByOper", "dsBJ_ByOper");
+    cdsGoodsProp = newDataSet(this, "cdsGoodsProp", "dsGoodsProp");
+}
 
-    // Goods lines: the line sum, the row number and (reservations) the
-    // difference the editors fill, and the total SS of the line sums.
-    const auto summDef = *FieldDef::fromNotation(u"SummOper2 F");
-    for (ClientDataSet* lines : {cdsOperWare, cdsOperWare201}) {
-        lines->addInternalCalcField(summDef, summOper2);
-        lines->addInternalCalcField(*FieldDef::fromNotation(u"Numb I"), nullptr);
-        lines->setFieldReadOnly(QStringLiteral("Numb"), false);
-        lines->addAggregate(QStringLiteral("SS"), QStringLiteral("SummOper2"), AggregateKind::Sum);
-    }
-    cdsOperWare201->addInternalCalcField(*FieldDef::fromNotation(u"delta F"), nullptr);
-    cdsOperWare201->setFieldReadOnly(QStringLiteral("delta"), false);
-
-    // Accrual rows: a fixed sum in its currency, or a percentage of APPP in the second currency.
-    const auto percent = [](const RecordRef& r) { return !isNullish(r.value(u"APrc")); };
-    cdsAPNGen->addCalculatedField(*FieldDef::fromNotation(u"AR F"), [percent](const RecordRef& r) -> QVariant {
-        if (!percent(r))
-            return r.value(u"ASumm");
-        return r.asFloat(u"APrc") * r.asFloat(u"APPP") / 100.0;
-    });
-    cdsAPNGen->addCalculatedField(*FieldDef::fromNotation(u"id_Cur I"),
-        [percent](const RecordRef& r) { return percent(r) ? r.value(u"Id_Currency2") : r.value(u"Id_Currency"); });
-    ClientDataSet* cur = cdsCur;
-    cdsAPNGen->addCalculatedField(*FieldDef::fromNotation(u"ARC S10"), [percent, cur](const RecordRef& r) -> QVariant {
-        if (!percent(r))
-            return r.value(u"CRNName");
-        if (!cur->isActive())
-            return nullValue();
-        return cur->lookup(QStringLiteral("Id_Currency"), {r.value(u"Id_Currency2")}, QStringLiteral("ShortName"));
-    });
+ClientDataSet* TDM::newDataSet(QObject* owner, const char* name, const char* provider)
+{
+    auto* ds = new ClientDataSet(owner);
+    ds->setObjectName(QString::fromLatin1(name));
+    ds->setSource(m_caSource.get());
+    ds->setProviderName(QString::fromLatin1(provider));
+    return ds;
 }
 
 TDM::~TDM()
@@ -513,188 +453,7 @@ bool TDM::IsSimpleMode() const
 }
 
 // ---------------------------------------------------------------------------
-// Operation buffers
-
-namespace {
-
-// Appends a copy of the source's current row into the buffer (columns matched by name).
-void copyCurrentRow(ClientDataSet& source, ClientDataSet& buffer, bool skipReadOnly)
-{
-    buffer.append();
-    try {
-        for (int i = 0; i < buffer.fieldCount(); ++i) {
-            const FieldInfo& f = buffer.field(i);
-            if (f.kind != FieldKind::Data || (skipReadOnly && (f.readOnly || f.def.has(FieldReadOnly))))
-                continue;
-            const int s = source.fieldIndex(f.name());
-            if (s >= 0)
-                buffer.setValue(i, source.value(s));
-        }
-        buffer.post();
-    } catch (...) {
-        buffer.cancel();
-        throw;
-    }
-}
-
-struct ControlsOff {
-    ClientDataSet& ds;
-    explicit ControlsOff(ClientDataSet& d)
-        : ds(d)
-    {
-        ds.disableControls();
-    }
-    ~ControlsOff() { ds.enableControls(); }
-};
-
-} // namespace
-
-void TDM::AddToBuffer(ClientDataSet& source, int bufferCode)
-{
-    if (bufferCode == kLocalBuffer)
-        AddToLCBuffer(source);
-    else
-        AddToOperBuffer(source, bufferCode);
-}
-
-void TDM::AddToLCBuffer(ClientDataSet& source)
-{
-    ControlsOff off(*cdsLCBuff);
-    if (!cdsLCBuff->isActive()) {
-        QList<FieldDef> defs;
-        for (const FieldInfo& f : source.fields())
-            if (f.kind == FieldKind::Data) {
-                FieldDef d = f.def;
-                d.flags &= ~unsigned(FieldReadOnly);
-                if (d.type == FieldType::AutoInc)
-                    d.type = FieldType::Integer;
-                defs << d;
-            }
-        cdsLCBuff->createDataSet(defs);
-    }
-    const QVariant id = source.value(u"id_Oper");
-    if (cdsLCBuff->findRow({QStringLiteral("id_Oper")}, {id}) >= 0)
-        return;
-    copyCurrentRow(source, *cdsLCBuff, false);
-}
-
-void TDM::AddToOperBuffer(ClientDataSet& source, int bufferId)
-{
-    ControlsOff off(*cdsOPBuff);
-    if (!cdsOPBuff->isActive() || cdsOPBuff->paramValue(u"@id_Buff").toInt() != bufferId) {
-        cdsOPBuff->close();
-        cdsOPBuff->setParam(u"@id_Buff", bufferId);
-        cdsOPBuff->open();
-    }
-    if (cdsOPBuff->findRow({QStringLiteral("id_Oper")}, {source.value(u"id_Oper")}) >= 0)
-        return;
-    copyCurrentRow(source, *cdsOPBuff, true);
-    saveOperBuffer(bufferId);
-}
-
-void TDM::saveOperBuffer(int bufferId)
-{
-    QString error;
-    if (!ApplyDetailCDS(*cdsOPBuff, QStringLiteral("id_Buff"), bufferId, false, &error))
-        throw UserError(error.isEmpty() ? QStringLiteral("Ошибка при сохранении буфера")
-                                        : QStringLiteral("Ошибка при сохранении буфера:\n") + error);
-}
-
-void TDM::DeleteFromBuffer(ClientDataSet& buffer)
-{
-    if (!buffer.isActive() || buffer.isEmpty())
-        return;
-    buffer.deleteRecord();
-    if (&buffer == cdsOPBuff)
-        saveOperBuffer(cdsOPBuff->paramValue(u"@id_Buff").toInt());
-}
-
-// ---------------------------------------------------------------------------
-// Document services
-
-void TDM::FillColumnPickList(QAbstractItemView*, int, const QVariant&, const QVariant&)
-{
-    throw UserError(QStringLiteral("Реквизиты организаций документов пока недоступны"));
-}
-
-namespace {
-
-const char* const kComboDataSet = "qrtDataSet";
-const char* const kComboField = "qrtDataField";
-
-ClientDataSet* ComboRecord(const QComboBox* combo)
-{
-    return qobject_cast<ClientDataSet*>(combo->property(kComboDataSet).value<QObject*>());
-}
-
-} // namespace
-
-void BindComboField(QComboBox* combo, ClientDataSet* dataSet, const QString& field)
-{
-    combo->setProperty(kComboDataSet, QVariant::fromValue<QObject*>(dataSet));
-    combo->setProperty(kComboField, field);
-}
-
-void TDM::FillComboFromDList(const QVariant& docId, QComboBox* combo, int detailType, const QVariant& orgId)
-{
-    cdsDList->close();
-    CloseAfter guard{cdsDList};
-    cdsDList->setParam(u"@DT", detailType);
-    cdsDList->setParam(u"@id_Doc_Org", orgId);
-    cdsDList->open();
-    combo->clear();
-    int defaultRow = -1;
-    for (cdsDList->first(); !cdsDList->eof(); cdsDList->next()) {
-        combo->addItem(cdsDList->asString(u"Val"));
-        if (defaultRow < 0 && cdsDList->asBoolean(u"DefDet"))
-            defaultRow = combo->count() - 1;
-    }
-    if (docId.toInt() != -1 || combo->count() == 0)
-        return;
-    // A new document: the default row, else the first one when its field is still empty.
-    ClientDataSet* record = ComboRecord(combo);
-    const QString field = combo->property(kComboField).toString();
-    if (!record || !record->isActive() || field.isEmpty()) {
-        combo->setCurrentIndex(defaultRow >= 0 ? defaultRow : 0);
-        return;
-    }
-    if (defaultRow < 0 && !valueAsString(record->value(field)).trimmed().isEmpty())
-        return;
-    const int row = defaultRow >= 0 ? defaultRow : 0;
-    if (record->state() == DataSetState::Browse)
-        record->edit();
-    record->setValue(field, combo->itemText(row));
-    record->post();
-    combo->setCurrentIndex(row);
-}
-
-void TDM::LocateDocCur(ClientDataSet&, QComboBox*, const QVariant&, const QVariant&, const QVariant&)
-{
-    throw UserError(QStringLiteral("Валюты документов пока недоступны"));
-}
-
-void TDM::SetWordBookmark(const QString&, const QString&, const QString&)
-{
-    throw UserError(QStringLiteral("Заполнение закладок документов пока недоступно"));
-}
-
-// ---------------------------------------------------------------------------
 // Free routines
-
-void ApplyHideMask(quint16& kinds)
-{
-    const OptionSwitches& s = Switches();
-    if (s.HideFin)
-        kinds &= ~quint16(0x4);
-    if (s.HideWH)
-        kinds &= ~quint16(0x8);
-    if (s.HideMnf)
-        kinds &= ~quint16(0x10);
-    if (s.HideCA)
-        kinds &= ~quint16(0x20);
-    if (s.HideWare)
-        kinds &= ~quint16(0x100);
-}
 
 void RequireFilled(QWidget* owner, QWidget* control)
 {

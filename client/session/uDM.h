@@ -2,7 +2,8 @@
 
 // The data module shared by every window: configuration, the two server
 // connections, the login, rights, server-call wrappers, the business list,
-// the id cache, the operation buffers and the shared data sets.
+// the id cache and the shared data sets. Subsystems keep their own data sets
+// in children of it (DataModuleChild).
 
 #include "ActionGuard.h"
 #include "ClientConfig.h"
@@ -36,7 +37,6 @@ class TDM : public QObject {
 public:
     static constexpr const char* kServerClass = "svc_Qort.Qort";
     static constexpr const char* kFilterClass = "Mervane.Mervix";
-    static constexpr int kLocalBuffer = -13;
 
     explicit TDM(QObject* parent = nullptr);
     ~TDM() override;
@@ -109,37 +109,16 @@ public:
     bool GetBsnSingleAcc(const QVariant& business, QVariant& accId, QString& accName);
     bool IsSimpleMode() const;
 
-    // Operation buffers: -13 the local one, any other code a stored buffer.
-    void AddToBuffer(ClientDataSet& source, int bufferCode);
-    void AddToLCBuffer(ClientDataSet& source);
-    void AddToOperBuffer(ClientDataSet& source, int bufferId);
-    void DeleteFromBuffer(ClientDataSet& buffer);
-
-    // Services of windows not yet in the client raise a clear error.
-    void FillColumnPickList(QAbstractItemView* grid, int column, const QVariant& orgId, const QVariant& docId);
-    // Fills the combo box with the values of a detail type; for a new document
-    // (id -1) the default value, else the first when its field is empty, is
-    // written into the field the combo box shows (BindComboField).
-    void FillComboFromDList(const QVariant& docId, QComboBox* combo, int detailType, const QVariant& orgId);
-    void LocateDocCur(ClientDataSet& docCur, QComboBox* combo, const QVariant& business, const QVariant& docId,
-        const QVariant& currencyId);
-    void SetWordBookmark(const QString& documentPath, const QString& bookmark, const QString& text);
-
     // --- shared data sets ---------------------------------------------------
     ClientDataSet* cdsBsnByFunc = nullptr;
-    ClientDataSet* cdsLCBuff = nullptr;
-    ClientDataSet* cdsOPBuff = nullptr;
-    ClientDataSet* cdsBufImp = nullptr;
     ClientDataSet* cdsClsdDayList = nullptr;
-    ClientDataSet* cdsOperFin = nullptr;
-    ClientDataSet* cdsOperWare = nullptr;
-    ClientDataSet* cdsOperWare201 = nullptr;
-    ClientDataSet* cdsDList = nullptr;
     ClientDataSet* cdsCur = nullptr;
-    ClientDataSet* cdsAPNGen = nullptr;
     ClientDataSet* cdsAccs = nullptr;
     ClientDataSet* cdsBJ_ByOper = nullptr;
     ClientDataSet* cdsGoodsProp = nullptr;
+
+    // A data set of the application server's provider, owned by owner.
+    ClientDataSet* newDataSet(QObject* owner, const char* name, const char* provider);
 
     // Tests replace the connections' options (TLS, time-outs).
     RpcConnectOptions connectOptions(const QString& className) const;
@@ -147,7 +126,6 @@ public:
 private:
     bool SnglObj(const char* member, QVariant& name, QVariant& id, QVariant& bsnName, QVariant& bsnId);
     void openConnections();
-    void saveOperBuffer(int bufferId);
     [[noreturn]] void connectionError(const QString& message) const;
 
     std::unique_ptr<RpcConnection> m_rsCA;
@@ -170,11 +148,16 @@ inline TDM& DM()
     return *TDM::instance();
 }
 
-// The record field a combo box of a document editor shows.
-void BindComboField(QComboBox* combo, ClientDataSet* dataSet, const QString& field);
+// A subsystem's data sets and services in the data module: made on first use
+// as the module's child, so they live and die with the module.
+template <class Child> Child& DataModuleChild()
+{
+    TDM& dm = DM();
+    if (auto* child = dm.findChild<Child*>(QString(), Qt::FindDirectChildrenOnly))
+        return *child;
+    return *new Child(&dm);
+}
 
-// Clears from an object-kind set the kinds the user hides.
-void ApplyHideMask(quint16& kinds);
 // Stops the action with "Введены не все данные..." when the control is empty.
 void RequireFilled(QWidget* owner, QWidget* control);
 

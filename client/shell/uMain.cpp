@@ -154,7 +154,7 @@ QAction* TMainForm::addAction(QMenu* menu, const QString& name, const QString& c
     a->setObjectName(name);
     a->setProperty(kRightOk, true);
     a->setEnabled(false); // until its subsystem wires it
-    if (rightId)
+    if (rightId != Right::None)
         a->setProperty("right", rightId);
     if (menu)
         menu->addAction(a);
@@ -191,7 +191,7 @@ void TMainForm::buildMenus()
     QMenu* miBsn = addSubMenu(miData, QStringLiteral("miBsn"), QStringLiteral("Бизнесы"));
     addAction(miBsn, QStringLiteral("aBusinesses"), QStringLiteral("Справочник бизнесов"));
     addAction(miBsn, QStringLiteral("aBsnImp"), QStringLiteral("Импорт данных в бизнес"));
-    QAction* docDict = addAction(miData, QStringLiteral("aShowDocDict"), QStringLiteral("НСИ"), 26);
+    QAction* docDict = addAction(miData, QStringLiteral("aShowDocDict"), QStringLiteral("НСИ"), Right::Documents);
     docDict->setToolTip(QStringLiteral("Справочные данные для документов"));
     addAction(miData, QStringLiteral("aShowArc_Oper"), QStringLiteral("Архивация данных"));
     QAction* task = addAction(miData, QStringLiteral("aTask"), QStringLiteral("Задачи"));
@@ -213,38 +213,45 @@ void TMainForm::buildMenus()
     // Операции
     QMenu* miOper = addSubMenu(nullptr, QStringLiteral("miOper"), QStringLiteral("О&перации"));
     QMenu* miCreate = addSubMenu(miOper, QStringLiteral("miCreate"), QStringLiteral("Создать"));
-    addAction(miCreate, QStringLiteral("aNewWH"), QStringLiteral("Создать складскую операцию"), 1);
-    addAction(miCreate, QStringLiteral("aNewFin"), QStringLiteral("Создать финансовую операцию"), 2);
-    addAction(miCreate, QStringLiteral("aNewZac"), QStringLiteral("Создать взаимозачетную операцию"), 4);
-    addAction(miCreate, QStringLiteral("aNewRez"), QStringLiteral("Создать резерв"), 25);
+    addAction(
+        miCreate, QStringLiteral("aNewWH"), QStringLiteral("Создать складскую операцию"), Right::WarehouseOperations);
+    addAction(
+        miCreate, QStringLiteral("aNewFin"), QStringLiteral("Создать финансовую операцию"), Right::MoneyOperations);
+    addAction(miCreate, QStringLiteral("aNewZac"), QStringLiteral("Создать взаимозачетную операцию"),
+        Right::OffsetOperations);
+    addAction(miCreate, QStringLiteral("aNewRez"), QStringLiteral("Создать резерв"), Right::Reservations);
     addAction(miCreate, QStringLiteral("aNewEmpty"), QStringLiteral("Создать пустую операцию"));
     miCreate->addSeparator();
-    addAction(miCreate, QStringLiteral("aNewCorHW"), QStringLiteral("Создать коррекционную складскую операцию"), 1);
-    addAction(miCreate, QStringLiteral("aNewCorFin"), QStringLiteral("Создать коррекционную финансовую операцию"), 2);
-    addAction(
-        miCreate, QStringLiteral("aNewCorOffset"), QStringLiteral("Создать коррекционную взаимозачетную операцию"), 4);
+    addAction(miCreate, QStringLiteral("aNewCorHW"), QStringLiteral("Создать коррекционную складскую операцию"),
+        Right::WarehouseOperations);
+    addAction(miCreate, QStringLiteral("aNewCorFin"), QStringLiteral("Создать коррекционную финансовую операцию"),
+        Right::MoneyOperations);
+    addAction(miCreate, QStringLiteral("aNewCorOffset"),
+        QStringLiteral("Создать коррекционную взаимозачетную операцию"), Right::OffsetOperations);
     miCreate->addSeparator();
     addAction(miCreate, QStringLiteral("aImpOper"), QStringLiteral("Импорт операций"));
     miCreate->addSeparator();
-    addAction(miCreate, QStringLiteral("aReVal"), QStringLiteral("Переоценка"), 21);
+    addAction(miCreate, QStringLiteral("aReVal"), QStringLiteral("Переоценка"), Right::Revaluation);
     addAction(miOper, QStringLiteral("aArc"), QStringLiteral("&Архив"))
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
     addAction(miOper, QStringLiteral("aShowArc201"), QStringLiteral("Резервирования"));
     addAction(miOper, QStringLiteral("aShowOperBuff"), QStringLiteral("Буфер операций"));
     QMenu* miFFF = addSubMenu(miOper, QStringLiteral("miFFF"), QStringLiteral("&Ввод остатков"));
-    addAction(miFFF, QStringLiteral("aEditOperFin_FFF"), QStringLiteral("Операция по вводу финансовых остатков"), 11);
-    addAction(miFFF, QStringLiteral("aEditOperWare_FFF"), QStringLiteral("Операция по вводу складских остатков"), 11);
-    addAction(
-        miFFF, QStringLiteral("aEditOperService_FFF"), QStringLiteral("Операция по вводу остатков по услугам"), 11)
+    addAction(miFFF, QStringLiteral("aEditOperFin_FFF"), QStringLiteral("Операция по вводу финансовых остатков"),
+        Right::OpeningBalances);
+    addAction(miFFF, QStringLiteral("aEditOperWare_FFF"), QStringLiteral("Операция по вводу складских остатков"),
+        Right::OpeningBalances);
+    addAction(miFFF, QStringLiteral("aEditOperService_FFF"), QStringLiteral("Операция по вводу остатков по услугам"),
+        Right::OpeningBalances)
         ->setVisible(false);
-    addAction(miOper, QStringLiteral("aShowDocList"), QStringLiteral("Документы"), 26);
+    addAction(miOper, QStringLiteral("aShowDocList"), QStringLiteral("Документы"), Right::Documents);
     QMenu* miAG = addSubMenu(miOper, QStringLiteral("miAG"), QStringLiteral("Генерация"));
-    miAG->menuAction()->setProperty("right", 2009);
+    miAG->menuAction()->setProperty("right", Right::OperationGeneration);
     addAction(miAG, QStringLiteral("aShowAPList"), QStringLiteral("Генерация"));
     addAction(miAG, QStringLiteral("aShowCnstItem"), QStringLiteral("Справочник параметров"));
     addAction(miOper, QStringLiteral("aANP"), QStringLiteral("Начисление процентов"));
-    addAction(miOper, QStringLiteral("aShowBJList"), QStringLiteral("Бюджет"), 110);
-    addAction(miOper, QStringLiteral("aShowBJList_v2"), QStringLiteral("Бюджет за год"), 110);
+    addAction(miOper, QStringLiteral("aShowBJList"), QStringLiteral("Бюджет"), Right::Budgets);
+    addAction(miOper, QStringLiteral("aShowBJList_v2"), QStringLiteral("Бюджет за год"), Right::Budgets);
     addAction(miOper, QStringLiteral("aEditFilter"), QStringLiteral("Поиск операций"));
     addAction(miOper, QStringLiteral("aShowFltList"), QStringLiteral("Сохраненные фильтры"));
     QMenu* miInv = addSubMenu(miOper, QStringLiteral("miInv"), QStringLiteral("Себестоимость"));
@@ -268,41 +275,52 @@ void TMainForm::buildMenus()
         int right;
         bool separatorAfter;
     };
-    const Rep reports[] = {{"aShowBlnBsn", "Баланс", 15, false}, {"aShowBlnBsn_EX", "Состояние контрагентов", 0, false},
-        {"aShowBalanceArc", "Архив закрытия балансов", 15, true}, {"aShowBalance_V2", "Взаиморасчеты", 0, true},
-        {"aA2", "Карточка счета", 0, false}, {"aShowAccCard_adv_v2", "Расширенное движение по счетам", 0, true},
-        {"aShowMovWH", "Движение по складу", 0, false},
-        {"aShowMovGoodsWH_Adv", "Движение по складам - расширенное", 0, true},
-        {"aShowMovCA", "Движение по контрагенту", 0, true}, {"aShow_LossAll", "Сводный отчет по затратам", 15, false},
-        {"aShow_LossTax", "Затраты - Налоги", 15, false},
-        {"aShow_Stat", "Сравнение ежемесячных результатов", 15, false}, {"aShowRepObr", "Затраты на образцы", 0, false},
-        {"aShowRepPrevF", "Планируемая фактическая прибыль", 0, true},
-        {"aShowCAByDateLastBay", "Последние закупки клиентов", 0, false},
-        {"aShowCAPrfLoss", "Результат по контрагентам", 2006, false},
-        {"aShowWarePrfLoss", "Результат по товарам и группам", 2007, true},
-        {"aShowInv_Prft", "Рентабельность по отгрузкам и заказам", 2003, false},
-        {"aShowWHAvg", "Средние остатки на складах", 2003, false},
-        {"aShowCA_W", "Отгрузки по контрагентам", 2003, false}, {"aShowPL_W", "Отгрузки по товарам", 2003, false},
-        {"aShowPL_VSP", "Расход вспомогательных материалов", 2003, false},
-        {"aShowPL_RR", "Расход расходных материалов.", 2003, true}, {"aShowOldCA", "Старые контрагенты", 0, false},
-        {"aShowOldWare", "Старые товары", 0, false}};
+    const Rep reports[] = {{"aShowBlnBsn", "Баланс", Right::BalanceReports, false},
+        {"aShowBlnBsn_EX", "Состояние контрагентов", Right::None, false},
+        {"aShowBalanceArc", "Архив закрытия балансов", Right::BalanceReports, true},
+        {"aShowBalance_V2", "Взаиморасчеты", Right::None, true}, {"aA2", "Карточка счета", Right::None, false},
+        {"aShowAccCard_adv_v2", "Расширенное движение по счетам", Right::None, true},
+        {"aShowMovWH", "Движение по складу", Right::None, false},
+        {"aShowMovGoodsWH_Adv", "Движение по складам - расширенное", Right::None, true},
+        {"aShowMovCA", "Движение по контрагенту", Right::None, true},
+        {"aShow_LossAll", "Сводный отчет по затратам", Right::BalanceReports, false},
+        {"aShow_LossTax", "Затраты - Налоги", Right::BalanceReports, false},
+        {"aShow_Stat", "Сравнение ежемесячных результатов", Right::BalanceReports, false},
+        {"aShowRepObr", "Затраты на образцы", Right::None, false},
+        {"aShowRepPrevF", "Планируемая фактическая прибыль", Right::None, true},
+        {"aShowCAByDateLastBay", "Последние закупки клиентов", Right::None, false},
+        {"aShowCAPrfLoss", "Результат по контрагентам", Right::CounterpartyResults, false},
+        {"aShowWarePrfLoss", "Результат по товарам и группам", Right::GoodsResults, true},
+        {"aShowInv_Prft", "Рентабельность по отгрузкам и заказам", Right::ShipmentReports, false},
+        {"aShowWHAvg", "Средние остатки на складах", Right::ShipmentReports, false},
+        {"aShowCA_W", "Отгрузки по контрагентам", Right::ShipmentReports, false},
+        {"aShowPL_W", "Отгрузки по товарам", Right::ShipmentReports, false},
+        {"aShowPL_VSP", "Расход вспомогательных материалов", Right::ShipmentReports, false},
+        {"aShowPL_RR", "Расход расходных материалов.", Right::ShipmentReports, true},
+        {"aShowOldCA", "Старые контрагенты", Right::None, false},
+        {"aShowOldWare", "Старые товары", Right::None, false}};
     for (const Rep& r : reports) {
         addAction(miRep, QString::fromLatin1(r.name), QString::fromUtf8(r.caption), r.right);
         if (r.separatorAfter)
             miRep->addSeparator();
     }
-    const Rep hiddenReports[] = {{"aShowMovCA_Adv", "Движение товаров по контрагентам - расширенное", 0, false},
-        {"aShow_LossMn", "Затраты на производства", 15, false}, {"aShow_LossByOffice", "Затраты по офисам", 15, false},
-        {"aShowDelOperList", "Удаленные операции", 0, false},
-        {"aShowCorrOperList", "Корректирующие операции", 0, false}, {"aShowEmptyOperList", "Пустые операции", 0, false},
-        {"aShowHasVizaOperList", "Завизированные операции", 0, false},
-        {"aShowMinusOperList", "Складские операции с отрицательной прибылью", 0, false},
-        {"aShowNotHasVizaOperList", "Не завизированные операции", 0, false},
-        {"aShowPribilOperList", "Операции - прибыль", 0, false},
-        {"aShowZatrataOperList", "Операции - затраты", 0, false}, {"aShowRateOperList", "Курсовые изменения", 0, false},
-        {"aShowFogetOperList", "Операции не завизированные в день создания", 0, false},
-        {"aShowSelfOperList", "Внутренние операции", 0, false}, {"aShowCust_DDD", "Отчет по Кеде", 2005, false},
-        {"aShowCust_v23", "Среднемесячные несырьевые затраты ТРОКС", 2004, false}};
+    const Rep hiddenReports[]
+        = {{"aShowMovCA_Adv", "Движение товаров по контрагентам - расширенное", Right::None, false},
+            {"aShow_LossMn", "Затраты на производства", Right::BalanceReports, false},
+            {"aShow_LossByOffice", "Затраты по офисам", Right::BalanceReports, false},
+            {"aShowDelOperList", "Удаленные операции", Right::None, false},
+            {"aShowCorrOperList", "Корректирующие операции", Right::None, false},
+            {"aShowEmptyOperList", "Пустые операции", Right::None, false},
+            {"aShowHasVizaOperList", "Завизированные операции", Right::None, false},
+            {"aShowMinusOperList", "Складские операции с отрицательной прибылью", Right::None, false},
+            {"aShowNotHasVizaOperList", "Не завизированные операции", Right::None, false},
+            {"aShowPribilOperList", "Операции - прибыль", Right::None, false},
+            {"aShowZatrataOperList", "Операции - затраты", Right::None, false},
+            {"aShowRateOperList", "Курсовые изменения", Right::None, false},
+            {"aShowFogetOperList", "Операции не завизированные в день создания", Right::None, false},
+            {"aShowSelfOperList", "Внутренние операции", Right::None, false},
+            {"aShowCust_DDD", "Отчет по Кеде", Right::CustomerReport, false},
+            {"aShowCust_v23", "Среднемесячные несырьевые затраты ТРОКС", Right::MonthlyNonRawCosts, false}};
     for (const Rep& r : hiddenReports)
         addAction(miRep, QString::fromLatin1(r.name), QString::fromUtf8(r.caption), r.right)->setVisible(false);
 
@@ -434,19 +452,19 @@ void TMainForm::applyRights()
 {
     // Every action that names a right.
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
-        if (const int r = it.value()->property("right").toInt(); r != 0)
-            hideByRight(it.key(), r);
+        if (const QVariant r = it.value()->property("right"); r.isValid())
+            hideByRight(it.key(), r.toInt());
     // "Состояние контрагентов" belongs to one database, compared exactly.
     if (m_dm.config.DBName != m_dm.config.BalanceExDBName) {
         action(QStringLiteral("aShowBlnBsn_EX"))->setVisible(false);
         action(QStringLiteral("aShowBlnBsn_EX"))->setProperty(kRightOk, false);
     }
-    // "Себестоимость" with right 1001 or 1002.
+    // "Себестоимость" with either costing right.
     if (!right(Right::OrderCosting) && !right(Right::CostingComparison)) {
         action(QStringLiteral("miInv"))->setVisible(false);
         action(QStringLiteral("miInv"))->setProperty(kRightOk, false);
     }
-    // The currencies are enabled by right 9.
+    // The currencies are enabled by their right.
     action(QStringLiteral("miCur"))->setEnabled(right(Right::Currencies));
 }
 

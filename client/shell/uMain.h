@@ -4,6 +4,8 @@
 // mode, the accrual timer, status texts from other windows and the close
 // question.
 
+#include "Rights.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -55,7 +57,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    QAction* addAction(QMenu* menu, const QString& name, const QString& caption, int right = 0);
+    QAction* addAction(QMenu* menu, const QString& name, const QString& caption, int right = Right::None);
     QMenu* addSubMenu(QMenu* parent, const QString& name, const QString& caption);
     void buildMenus();
     void buildToolBar();

@@ -102,7 +102,7 @@ TEST_F(Catalogue, OpensFromTheMainWindowAndTheGoodsPickerReturnsTheItem)
         EXPECT_EQ(picker.lbStatus->text(), "Выбран товар Сахар-песок");
         return int(QDialog::Accepted);
     };
-    ASSERT_TRUE(SelectSysObjInBsn(nullptr, td, sel, 0, ObjKindBit(ObjGoods), 1, -1));
+    ASSERT_TRUE(SelectSysObjInBsn(nullptr, td, sel, 0, ObjKinds{ObjKind::Goods}, 1, -1));
     EXPECT_TRUE(shown);
     EXPECT_EQ(sel.ObjType, ObjGoods);
     EXPECT_EQ(sel.ObjID.toInt(), sugar);

@@ -8,6 +8,7 @@
 #include "frEForm.h"
 #include "frObjList.h"
 #include "frWare.h"
+#include "uEForm.h"
 #include "uUnivSelector.h"
 
 #include "CatalogueList.h"
@@ -33,6 +34,7 @@ using namespace qrt;
 using namespace qrt::client;
 using qrt::test::FakeCatalogueList;
 using qrt::test::FakeServer;
+using K = ObjKind;
 
 namespace {
 
@@ -77,16 +79,16 @@ TEST_F(CatalogueTest, TreeHoldsKindNodesPerBusinessInTheFixedOrder)
         const char* name;
         QList<TBsnObj> businesses;
         QVariant business;
-        quint16 kinds;
+        ObjKinds kinds;
         QStringList tree;
     };
     const Case cases[] = {
-        {"one business: kinds at the root", {TBsnObj(1, s("Главный"))}, -13, 318,
+        {"one business: kinds at the root", {TBsnObj(1, s("Главный"))}, -13, kCatalogueKinds,
             {s("Счета"), s("Склады"), s("Производство"), s("Контрагенты"), s("Товар")}},
-        {"several businesses", {TBsnObj(1, s("Главный")), TBsnObj(2, s("Филиал"))}, -13, 0x4 | 0x100,
+        {"several businesses", {TBsnObj(1, s("Главный")), TBsnObj(2, s("Филиал"))}, -13, ObjKinds{K::Account, K::Goods},
             {s("Бизнес: Главный"), s("  Счета"), s("  Товар"), s("Бизнес: Филиал"), s("  Счета"), s("  Товар")}},
-        {"one business asked for", {TBsnObj(1, s("Главный")), TBsnObj(2, s("Филиал"))}, 2, 0x80 | 0x200,
-            {s("Контрагенты"), s("Представители")}},
+        {"one business asked for", {TBsnObj(1, s("Главный")), TBsnObj(2, s("Филиал"))}, 2,
+            ObjKinds{K::ReprInCA, K::Repr}, {s("Контрагенты"), s("Представители")}},
     };
     for (const Case& c : cases) {
         server.businessList = c.businesses;
@@ -101,7 +103,7 @@ TEST_F(CatalogueTest, SingleNodeOpensItsListAtOnceWithoutTheTree)
 {
     server.businessList = {TBsnObj(1, s("Главный"))};
     TfEForm frame;
-    frame.InitInBsn(TSelectedObj(), -13, 0x100);
+    frame.InitInBsn(TSelectedObj(), -13, ObjKinds{K::Goods});
     EXPECT_EQ(loads, QStringList({s("8:1::")}));
     EXPECT_EQ(frame.pages->currentWidget(), lists[8]->widget());
     EXPECT_FALSE(frame.aTreeToggle->isChecked());
@@ -112,7 +114,7 @@ TEST_F(CatalogueTest, PagesReloadOnlyForAnotherBusinessAndCheckRights)
 {
     server.rights = {{2, 1}, {1, 1}, {2, 2}};
     TfEForm frame;
-    frame.InitInBsn(TSelectedObj(), -13, 0x4 | 0x8 | 0x10);
+    frame.InitInBsn(TSelectedObj(), -13, ObjKinds{K::Account, K::Warehouse, K::Manufact});
     const auto select = [&](int row, int child) {
         frame.TreeView1->setCurrentItem(frame.TreeView1->topLevelItem(row)->child(child));
     };
@@ -160,7 +162,7 @@ TEST_F(CatalogueTest, PositionsOnAnObjectOfEachKindThroughItsLookup)
         TSelectedObj obj;
         obj.ObjID = 31;
         obj.ObjType = quint8(c.kind);
-        frame.InitInBsn(obj, -13, 0x4 | 0x8 | 0x20 | 0x80 | 0x100 | 0x200);
+        frame.InitInBsn(obj, -13, ObjKinds{K::Account, K::Warehouse, K::ContrAgent, K::ReprInCA, K::Goods, K::Repr});
         EXPECT_EQ(server.take(), QStringList({s(c.call)})) << c.kind;
         EXPECT_EQ(loads, QStringList({QStringLiteral("%1:2:31:%2").arg(c.listKind).arg(c.preset)})) << c.kind;
         EXPECT_EQ(frame.TreeView1->currentItem()->parent()->text(0), s("Бизнес: Филиал")) << c.kind;
@@ -200,7 +202,9 @@ TEST_F(CatalogueTest, PickerReturnsTheChosenObjectPerKind)
             return int(QDialog::Accepted);
         };
         TSelectedObj sel;
-        ASSERT_TRUE(SelectSysObjInBsn(nullptr, 1, sel, 0, 0x4 | 0x20 | 0x80 | 0x100 | 0x200, 1, -1)) << c.kind;
+        ASSERT_TRUE(SelectSysObjInBsn(
+            nullptr, 1, sel, 0, ObjKinds{K::Account, K::ContrAgent, K::ReprInCA, K::Goods, K::Repr}, 1, -1))
+            << c.kind;
         EXPECT_EQ(sel.ObjType, c.kind);
         EXPECT_EQ(sel.ObjID.toInt(), c.kind == ObjReprInCA ? 55 : 12);
         EXPECT_EQ(sel.ObjName, c.kind == ObjReprInCA ? s("Петров") : s("Объект 12"));
@@ -215,15 +219,16 @@ TEST_F(CatalogueTest, PickerReturnsTheChosenObjectPerKind)
     ExecHook<TUnivSelector>::hook = [](TUnivSelector&) { return int(QDialog::Rejected); };
     TSelectedObj kept;
     kept.ObjID = 3;
-    EXPECT_FALSE(SelectSysObjByRight(nullptr, 5, kept, 0, 0x100, 1));
+    EXPECT_FALSE(SelectSysObjByRight(nullptr, 5, kept, 0, ObjKinds{K::Goods}, 1));
     EXPECT_EQ(kept.ObjID.toInt(), 3);
 }
 
 TEST(SysObjPrompt, JoinsTheKindWords)
 {
-    EXPECT_EQ(SysObjPrompt(0x8 | 0x10), s("Выберите склад или производство"));
-    EXPECT_EQ(SysObjPrompt(0x4 | 0x8 | 0x20), s("Выберите счет, склад или конитрагента"));
-    EXPECT_EQ(SysObjPrompt(0x100), s("Выберите товар"));
+    EXPECT_EQ(SysObjPrompt(ObjKinds{K::Warehouse, K::Manufact}), s("Выберите склад или производство"));
+    EXPECT_EQ(
+        SysObjPrompt(ObjKinds{K::Account, K::Warehouse, K::ContrAgent}), s("Выберите счет, склад или конитрагента"));
+    EXPECT_EQ(SysObjPrompt(ObjKinds{K::Goods}), s("Выберите товар"));
     EXPECT_EQ(SysObjStatus(ObjNone, s("x")), s("Ничего не выбрано"));
     EXPECT_EQ(SysObjStatus(ObjManufact, s("Цех")), s("Выбрано производство Цех"));
 }
@@ -238,7 +243,7 @@ TEST_F(CatalogueTest, ObjectListRemembersItsChoicePerOwnerFrameAndBusiness)
         owner.setObjectName(s("MovWH_Adv"));
         auto* list = new TfObjList(&owner);
         list->setObjectName(s("fObjList1"));
-        list->InitObjList(0x4 | 0x8 | 0x20 | 0x40, 124, -1, true);
+        list->InitObjList(ObjKinds{K::Account, K::Warehouse, K::ContrAgent, K::ContrAgentGroup}, 124, -1, true);
         EXPECT_EQ(list->choiceKey(), s("\\SOFTWARE\\QJ\\Vxlr_QRT\\MovWH_AdvfObjList1124"));
         list->AddObj(5, 12);
         list->AddObj(3, 7);
@@ -255,12 +260,12 @@ TEST_F(CatalogueTest, ObjectListRemembersItsChoicePerOwnerFrameAndBusiness)
     owner.setObjectName(s("MovWH_Adv"));
     auto* list = new TfObjList(&owner);
     list->setObjectName(s("fObjList1"));
-    list->InitObjList(0x4 | 0x20, 124, 1, true);
+    list->InitObjList(ObjKinds{K::Account, K::ContrAgent}, 124, 1, true);
     list->LoadObjList();
     EXPECT_EQ(list->GetObjIDList(5).toString(), s("12,5"));
     EXPECT_TRUE(list->GetObjIDList(3).isNull()) << "warehouses are no longer accepted";
     EXPECT_FALSE(list->RxSpeedButton1->isEnabled()) << "the maximum of one row is reached";
-    list->InitObjList(0x4 | 0x20, 124, 1, true);
+    list->InitObjList(ObjKinds{K::Account, K::ContrAgent}, 124, 1, true);
     EXPECT_EQ(list->GetObjCount(), 2) << "the same business and kinds keep the choice";
     list->aDel->trigger();
     EXPECT_EQ(list->GetObjCount(), 1);

@@ -9,6 +9,7 @@
 #include "ExecModal.h"
 #include "ListWindow.h"
 #include "RefData.h"
+#include "Rights.h"
 #include "SelectedObj.h"
 #include "frCAGroupList.h"
 #include "frCaNavigator.h"
@@ -126,7 +127,7 @@ TEST_F(CounterpartyWindows, NavigatorRowsByNodeBusinessAndFlags)
         return;
     const std::string inTd = " WHERE id_business = " + std::to_string(td);
     TfCaNavigator nav;
-    nav.InitNavigator(QVariant(), td, QVariant(), QVariant(), false, true, -1, true);
+    nav.InitNavigator(QVariant(), td, QVariant(), QVariant(), false, true, Right::None, true);
     EXPECT_EQ(nodeTexts(*nav.fCAGroupList1),
         QStringList({"Без группы", "Банки (1)", "Покупатели (3)", "Поставщики (2)", "Полный список контрагентов",
             "Все представители", "Контрагент не определен"}));
@@ -187,19 +188,19 @@ TEST_F(CounterpartyWindows, NavigatorRowsByNodeBusinessAndFlags)
     const QModelIndex blocked = nav.fCntrAgentList1->grid()->model()->index(cas->currentRow(), 0);
     EXPECT_TRUE(blocked.data(Qt::FontRole).value<QFont>().strikeOut());
     EXPECT_FALSE(nav.fCntrAgentList1->aDelete->isEnabled());
-    nav.InitNavigator(QVariant(), td, false, true, false, true, -1, true);
+    nav.InitNavigator(QVariant(), td, false, true, false, true, Right::None, true);
     EXPECT_EQ(cas->recordCount(), 1) << "own counterparties in no group, blocked ones left out";
 
     // A counterparty of another business opens on its own business and group.
     const int metal = id("SELECT id_contragent FROM contragent WHERE name = 'ООО \"Металлпром\"'");
-    nav.InitNavigator(metal, td, QVariant(), QVariant(), false, true, -1, false);
+    nav.InitNavigator(metal, td, QVariant(), QVariant(), false, true, Right::None, false);
     EXPECT_EQ(nav.GetBusinessID().toInt(), pr);
     EXPECT_EQ(nav.fCAGroupList1->GetGroupName(), "Поставщики сырья");
     EXPECT_EQ(nav.GetCAID().toInt(), metal);
     EXPECT_FALSE(nodeTexts(*nav.fCAGroupList1).contains("Все представители"));
 
     // All businesses: one root each, nothing selected, no counterparties.
-    nav.InitNavigator(-1, -13, QVariant(), QVariant(), false, true, -1, true);
+    nav.InitNavigator(-1, -13, QVariant(), QVariant(), false, true, Right::None, true);
     EXPECT_EQ(nav.fCAGroupList1->tree()->topLevelItemCount(), int(dm.bsnList().size()));
     EXPECT_EQ(nav.fCAGroupList1->selectedNode(), nullptr);
     EXPECT_EQ(cas->recordCount(), 0);
@@ -566,7 +567,7 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     // The representatives page of a catalogue frame that shows them lists it too.
     {
         TfEForm reprCatalogue;
-        reprCatalogue.InitInBsn(TSelectedObj(), pr, ObjKindBit(ObjRepr));
+        reprCatalogue.InitInBsn(TSelectedObj(), pr, ObjKinds{ObjKind::Repr});
         ASSERT_TRUE(reprCatalogue.selectKindNode(ObjRepr, pr));
         auto* reprs = qobject_cast<TfReprList*>(reprCatalogue.pages->currentWidget());
         ASSERT_NE(reprs, nullptr);

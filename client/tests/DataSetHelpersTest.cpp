@@ -1,5 +1,6 @@
 #include "DataSetHelpers.h"
 #include "ClientDataSet.h"
+#include "OperRows.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,7 @@ TEST_F(Detail, ReappendMakesEveryRowNewWithoutKeyAndReadOnlyFields)
     EXPECT_EQ(delta.rows[1].current[2]->toString(), s("б"));
 }
 
-TEST(DataSetHelpers, DuplicateRoutinesReopenWithTheSentinelsAndAppendCopies)
+TEST(OperRows, DuplicateRoutinesReopenWithTheSentinelsAndAppendCopies)
 {
     FakeSource source;
     source.packet.fields = {fd("id_OperWare I"), fd("id_Goods I"), fd("AmountOper F"), fd("WareName S255")};
@@ -179,7 +180,7 @@ TEST(DataSetHelpers, DuplicateRoutinesReopenWithTheSentinelsAndAppendCopies)
     EXPECT_EQ(ext.changePacket().rows.first().kind, ChangeKind::Insert);
 }
 
-TEST(DataSetHelpers, IsOperDataComplete)
+TEST(OperRows, IsOperDataComplete)
 {
     struct Case {
         int kind;

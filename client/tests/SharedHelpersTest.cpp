@@ -1,4 +1,5 @@
 #include "SharedHelpers.h"
+#include "OperRecords.h"
 #include "WindowMessages.h"
 
 #include <QClipboard>

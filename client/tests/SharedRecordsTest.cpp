@@ -1,5 +1,11 @@
+// The records windows hand to one another, in the subsystems that own them.
+
 #include "SharedRecords.h"
+#include "Clock.h"
+#include "DocRecords.h"
+#include "OperRecords.h"
 #include "QrtValue.h"
+#include "ReportRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,9 @@
 #include "LoginFakeServerTest.h"
 
 #include "DialogService.h"
+#include "DocServices.h"
+#include "ObjKind.h"
+#include "OperBuffers.h"
 #include "RegistrySettings.h"
 #include "WindowCatalogue.h"
 #include "uDM.h"
@@ -116,10 +119,10 @@ TEST_F(RightsTest, FillComboFromDListWritesTheDefaultIntoTheRecord)
         doc.edit();
         doc.setValue(u"Bank", c.before);
         doc.post();
-        dm.FillComboFromDList(c.docId, &combo, 3, 1);
+        DocServices().FillComboFromDList(c.docId, &combo, 3, 1);
         EXPECT_EQ(combo.count(), c.rows.size());
         EXPECT_EQ(doc.asString(u"Bank"), c.after) << c.after.toStdString();
-        EXPECT_FALSE(dm.cdsDList->isActive());
+        EXPECT_FALSE(DocServices().cdsDList->isActive());
     }
 }
 
@@ -173,15 +176,17 @@ TEST(DataModuleRows, LocalBufferHoldsAnOperationOnce)
     journal.appendRecord({5, QStringLiteral("A-5")});
     journal.appendRecord({6, QStringLiteral("A-6")});
     journal.first();
-    dm.AddToBuffer(journal, TDM::kLocalBuffer);
-    dm.AddToBuffer(journal, TDM::kLocalBuffer);
+    TOperBuffers& buffers = OperBuffers();
+    buffers.AddToBuffer(journal, TOperBuffers::kLocalBuffer);
+    buffers.AddToBuffer(journal, TOperBuffers::kLocalBuffer);
     journal.last();
-    dm.AddToLCBuffer(journal);
-    ASSERT_EQ(dm.cdsLCBuff->recordCount(), 2);
-    EXPECT_EQ(dm.cdsLCBuff->valueAt(1, dm.cdsLCBuff->fieldIndex(u"OperNum")).toString(), "A-6");
-    dm.cdsLCBuff->first();
-    dm.DeleteFromBuffer(*dm.cdsLCBuff);
-    EXPECT_EQ(dm.cdsLCBuff->recordCount(), 1);
+    buffers.AddToLCBuffer(journal);
+    ClientDataSet& local = *buffers.cdsLCBuff;
+    ASSERT_EQ(local.recordCount(), 2);
+    EXPECT_EQ(local.valueAt(1, local.fieldIndex(u"OperNum")).toString(), "A-6");
+    local.first();
+    buffers.DeleteFromBuffer(local);
+    EXPECT_EQ(local.recordCount(), 1);
 }
 
 TEST(DataModuleRows, HideMaskAndRequiredInput)
@@ -190,9 +195,9 @@ TEST(DataModuleRows, HideMaskAndRequiredInput)
     Switches() = OptionSwitches();
     Switches().HideFin = true;
     Switches().HideWare = true;
-    quint16 kinds = 318; // 2 4 5 8 bits of the catalogue
+    ObjKinds kinds{ObjKind::Account, ObjKind::Warehouse, ObjKind::ContrAgent, ObjKind::Goods};
     ApplyHideMask(kinds);
-    EXPECT_EQ(kinds, 318 & ~0x4 & ~0x100);
+    EXPECT_EQ(kinds, (ObjKinds{ObjKind::Warehouse, ObjKind::ContrAgent}));
     Switches() = saved;
 
     QStringList boxes;

@@ -5,6 +5,7 @@
 #include "GridLayout.h"
 #include "QrtValue.h"
 #include "RegistrySettings.h"
+#include "Rights.h"
 #include "SelectedObj.h"
 #include "WindowCatalogue.h"
 #include "frCaNavigator.h"
@@ -107,9 +108,9 @@ public:
     void loadList(const QVariant& business, const QVariant& objectId, const QVariant& kind) override
     {
         if (kind.toInt() == ObjReprInCA && !isNullish(objectId) && objectId.toInt() != -1)
-            m_frame->InitForRepr(objectId, false, true, -1, true);
+            m_frame->InitForRepr(objectId, false, true, Right::None, true);
         else
-            m_frame->InitNavigator(objectId, business, QVariant(), QVariant(), false, true, -1, true);
+            m_frame->InitNavigator(objectId, business, QVariant(), QVariant(), false, true, Right::None, true);
     }
     QVariant currentId() const override { return m_frame->GetCAID(); }
     QString currentName() const override { return m_frame->GetCAName(); }

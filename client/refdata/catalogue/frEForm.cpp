@@ -32,21 +32,20 @@ constexpr int kBusinessRole = Qt::UserRole + 1;
 // caption and the rights that let a user view it (any of them).
 struct KindNode {
     int kind;
-    quint16 bits;
+    ObjKinds bits;
     const char* caption;
     QList<int> rights;
 };
 
 const KindNode kKindNodes[] = {
-    {ObjAccount, ObjKindBit(ObjAccount), "Счета", {Right::MoneyOperations, Right::Reports}},
-    {ObjWarehouse, ObjKindBit(ObjWarehouse), "Склады",
-        {Right::WarehouseOperations, Right::Reports, Right::Reservations}},
-    {ObjManufact, ObjKindBit(ObjManufact), "Производство", {Right::WarehouseOperations, Right::Reservations}},
-    {ObjContrAgent, quint16(ObjKindBit(ObjContrAgent) | ObjKindBit(ObjReprInCA)), "Контрагенты",
+    {ObjAccount, {ObjKind::Account}, "Счета", {Right::MoneyOperations, Right::Reports}},
+    {ObjWarehouse, {ObjKind::Warehouse}, "Склады", {Right::WarehouseOperations, Right::Reports, Right::Reservations}},
+    {ObjManufact, {ObjKind::Manufact}, "Производство", {Right::WarehouseOperations, Right::Reservations}},
+    {ObjContrAgent, {ObjKind::ContrAgent, ObjKind::ReprInCA}, "Контрагенты",
         {Right::WarehouseOperations, Right::MoneyOperations, Right::ViewCounterparties, Right::Reservations}},
-    {ObjRepr, ObjKindBit(ObjRepr), "Представители",
+    {ObjRepr, {ObjKind::Repr}, "Представители",
         {Right::WarehouseOperations, Right::MoneyOperations, Right::ViewCounterparties, Right::Reservations}},
-    {ObjGoods, ObjKindBit(ObjGoods), "Товар", {Right::WarehouseOperations, Right::Reservations}},
+    {ObjGoods, {ObjKind::Goods}, "Товар", {Right::WarehouseOperations, Right::Reservations}},
 };
 
 const KindNode* kindNode(int kind)
@@ -144,12 +143,12 @@ TfEForm::~TfEForm()
         delete p.list;
 }
 
-void TfEForm::InitInBsn(const TSelectedObj& obj, const QVariant& business, quint16 kinds)
+void TfEForm::InitInBsn(const TSelectedObj& obj, const QVariant& business, ObjKinds kinds)
 {
     init(obj, business, QVariant(), false, QVariant(), kinds);
 }
 
-void TfEForm::InitByRight(const TSelectedObj& obj, const QVariant& right, quint16 kinds)
+void TfEForm::InitByRight(const TSelectedObj& obj, const QVariant& right, ObjKinds kinds)
 {
     init(obj, kAllBusinesses, right, true, QVariant(), kinds);
     if (TreeView1->topLevelItemCount() == 1 && TreeView1->topLevelItem(0)->childCount() == 0)
@@ -157,13 +156,13 @@ void TfEForm::InitByRight(const TSelectedObj& obj, const QVariant& right, quint1
 }
 
 void TfEForm::InitInBsnWithPreset(
-    const TSelectedObj& obj, const QVariant& business, const QVariant& preset, quint16 kinds)
+    const TSelectedObj& obj, const QVariant& business, const QVariant& preset, ObjKinds kinds)
 {
     init(obj, business, QVariant(), false, preset, kinds);
 }
 
 void TfEForm::init(const TSelectedObj& obj, const QVariant& business, const QVariant& right, bool byRight,
-    const QVariant& preset, quint16 kinds)
+    const QVariant& preset, ObjKinds kinds)
 {
     QSignalBlocker quiet(TreeView1);
     TreeView1->clear();
@@ -209,7 +208,7 @@ void TfEForm::init(const TSelectedObj& obj, const QVariant& business, const QVar
 void TfEForm::addKindNodes(QTreeWidgetItem* parent, const QVariant& business)
 {
     for (const KindNode& k : kKindNodes) {
-        if (!(m_kinds & k.bits))
+        if (!m_kinds.hasAny(k.bits))
             continue;
         auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView1);
         node->setText(0, QString::fromUtf8(k.caption));
@@ -336,7 +335,7 @@ void TfEForm::positionOn(const TSelectedObj& obj)
 int TfEForm::currentKind() const
 {
     const int kind = nodeKind(TreeView1->currentItem());
-    if (kind == ObjContrAgent && (m_kinds & ObjKindBit(ObjReprInCA))) {
+    if (kind == ObjContrAgent && m_kinds.has(ObjKind::ReprInCA)) {
         QVariant id, caName, caId;
         QString name;
         if (CatalogueList* list = currentList(); list && list->currentRepr(id, name, caName, caId))

@@ -32,11 +32,11 @@ public:
     ~TfEForm() override;
 
     // The tree of the business (-13: of every business of the user), standing on the object.
-    void InitInBsn(const TSelectedObj& obj, const QVariant& business, quint16 kinds);
+    void InitInBsn(const TSelectedObj& obj, const QVariant& business, ObjKinds kinds);
     // The tree of the businesses that grant the right (every business when it is Null).
-    void InitByRight(const TSelectedObj& obj, const QVariant& right, quint16 kinds);
+    void InitByRight(const TSelectedObj& obj, const QVariant& right, ObjKinds kinds);
     // As InitInBsn, and the goods list receives the preset.
-    void InitInBsnWithPreset(const TSelectedObj& obj, const QVariant& business, const QVariant& preset, quint16 kinds);
+    void InitInBsnWithPreset(const TSelectedObj& obj, const QVariant& business, const QVariant& preset, ObjKinds kinds);
     // Selects the node of the object's kind and business and stands on it; errors are ignored.
     void positionOn(const TSelectedObj& obj);
     // Selects the node of the kind in the business; false when there is none.
@@ -80,7 +80,7 @@ private:
     };
 
     void init(const TSelectedObj& obj, const QVariant& business, const QVariant& right, bool byRight,
-        const QVariant& preset, quint16 kinds);
+        const QVariant& preset, ObjKinds kinds);
     void addKindNodes(QTreeWidgetItem* parent, const QVariant& business);
     void nodeSelected();
     bool mayView(int kind, const QVariant& business) const;
@@ -90,7 +90,7 @@ private:
     void refresh();
     void editBusiness(const QVariant& business);
 
-    quint16 m_kinds = 0;
+    ObjKinds m_kinds;
     QVariant m_business;
     QVariant m_right;
     bool m_byRight = false;

@@ -96,10 +96,10 @@ TfObjList::TfObjList(QWidget* parent)
 
 bool TfObjList::accepts(int kind) const
 {
-    return kind >= 0 && kind < 16 && (m_kinds & (1u << kind));
+    return m_kinds.has(ObjKind(kind));
 }
 
-void TfObjList::InitObjList(quint16 kinds, const QVariant& business, int maxRows, bool remember)
+void TfObjList::InitObjList(ObjKinds kinds, const QVariant& business, int maxRows, bool remember)
 {
     m_maxRows = maxRows;
     m_remember = remember;
@@ -123,7 +123,7 @@ void TfObjList::InitObjList(quint16 kinds, const QVariant& business, int maxRows
 void TfObjList::updateAddButton()
 {
     const bool room = m_maxRows == -1 || dataSet()->recordCount() < m_maxRows;
-    RxSpeedButton1->setEnabled(m_kinds != 0 && m_business.toInt() > 0 && room);
+    RxSpeedButton1->setEnabled(!m_kinds.isEmpty() && m_business.toInt() > 0 && room);
     updateActions();
 }
 
@@ -240,7 +240,7 @@ void TfObjList::pickObject(int kind, bool replaceCurrent)
     QString name;
     if (pickedBySysObj(kind)) {
         TSelectedObj sel;
-        if (!SelectSysObjInBsn(this, business.toInt(), sel, 0, ObjKindBit(kind), 1, -1))
+        if (!SelectSysObjInBsn(this, business.toInt(), sel, 0, ObjKinds{ObjKind(kind)}, 1, -1))
             return;
         id = sel.ObjID;
         name = sel.ObjName;

@@ -6,6 +6,7 @@
 // have it remember the choice per window, frame and business.
 
 #include "ListFrame.h"
+#include "ObjKind.h"
 
 #include <functional>
 
@@ -22,9 +23,9 @@ class TfObjList : public TListFrame {
 public:
     explicit TfObjList(QWidget* parent = nullptr);
 
-    // Sets the accepted kinds (bit k for kind k) and the business; empties the
-    // list unless both are unchanged. maxRows -1: no limit.
-    void InitObjList(quint16 kinds, const QVariant& business, int maxRows, bool remember);
+    // Sets the accepted kinds and the business; empties the list unless both
+    // are unchanged. maxRows -1: no limit.
+    void InitObjList(ObjKinds kinds, const QVariant& business, int maxRows, bool remember);
     // Adds the object under its server name; nothing when it is listed already
     // or has no name.
     void AddObj(int kind, int id);
@@ -54,7 +55,7 @@ private:
     void appendRow(int kind, const QVariant& id, const QString& name);
     void updateAddButton();
 
-    quint16 m_kinds = 0;
+    ObjKinds m_kinds;
     QVariant m_business = -1;
     int m_maxRows = -1;
     bool m_remember = false;

@@ -7,7 +7,7 @@
 
 namespace qrt::client {
 
-void ShowEForm(const TSelectedObj& obj, const QVariant& business, quint16 kinds)
+void ShowEForm(const TSelectedObj& obj, const QVariant& business, ObjKinds kinds)
 {
     Q_UNUSED(kinds);
     const QString name = QStringLiteral("TEForm");

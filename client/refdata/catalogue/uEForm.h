@@ -8,11 +8,12 @@ namespace qrt::client {
 
 // Kinds the catalogue window always shows: accounts, warehouses, production
 // units, counterparties and goods of the user's businesses.
-constexpr quint16 kCatalogueKinds = 318;
+inline constexpr ObjKinds kCatalogueKinds{
+    ObjKind::Account, ObjKind::Warehouse, ObjKind::Manufact, ObjKind::ContrAgent, ObjKind::Goods};
 
 // Opens the catalogue (once), standing on the object when its id is not
 // empty; an open catalogue is brought forward and stands on it. The window
 // shows its own kinds whatever kinds the caller names.
-void ShowEForm(const TSelectedObj& obj, const QVariant& business, quint16 kinds = kCatalogueKinds);
+void ShowEForm(const TSelectedObj& obj, const QVariant& business, ObjKinds kinds = kCatalogueKinds);
 
 } // namespace qrt::client

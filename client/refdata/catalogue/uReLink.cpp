@@ -77,7 +77,7 @@ void TReLink::start(const QVariant& objectId, const QString& objectName, int rel
 
 void TReLink::chooseNew()
 {
-    if (SelectSysObjByRight(this, QVariant(), m_sel, 0, ObjKindBit(m_sel.ObjType), 1))
+    if (SelectSysObjByRight(this, QVariant(), m_sel, 0, ObjKinds{ObjKind(m_sel.ObjType)}, 1))
         edNew->setText(m_sel.ObjName);
 }
 

@@ -22,8 +22,9 @@ namespace {
 
 const QString kKey = QStringLiteral("\\SOFTWARE\\QJ\\Vxlr_QRT\\UnivSelector");
 
-const std::pair<quint16, const char*> kPromptWords[] = {{0x4, "счет"}, {0x8, "склад"}, {0x10, "производство"},
-    {0x20, "конитрагента"}, {0x80, "представителя контрагента"}, {0x100, "товар"}};
+const std::pair<ObjKind, const char*> kPromptWords[] = {{ObjKind::Account, "счет"}, {ObjKind::Warehouse, "склад"},
+    {ObjKind::Manufact, "производство"}, {ObjKind::ContrAgent, "конитрагента"},
+    {ObjKind::ReprInCA, "представителя контрагента"}, {ObjKind::Goods, "товар"}};
 
 const std::pair<int, const char*> kStatusWords[] = {{ObjAccount, "Выбран счет"}, {ObjWarehouse, "Выбран склад"},
     {ObjManufact, "Выбрано производство"}, {ObjContrAgent, "Выбран контрагент"},
@@ -31,11 +32,11 @@ const std::pair<int, const char*> kStatusWords[] = {{ObjAccount, "Выбран �
 
 } // namespace
 
-QString SysObjPrompt(quint16 kinds)
+QString SysObjPrompt(ObjKinds kinds)
 {
     QStringList words;
-    for (const auto& [bit, word] : kPromptWords)
-        if (kinds & bit)
+    for (const auto& [kind, word] : kPromptWords)
+        if (kinds.has(kind))
             words << QString::fromUtf8(word);
     QString text = QStringLiteral("Выберите ");
     for (int i = 0; i < words.size(); ++i) {
@@ -135,7 +136,7 @@ bool TUnivSelector::eventFilter(QObject* watched, QEvent* event)
 }
 
 bool SelectSysObj(QWidget* owner, const QVariant& business, const QVariant& right, TSelectedObj& sel,
-    const QVariant& extra, quint16 kinds, int flag, const QVariant& goodsPreset)
+    const QVariant& extra, ObjKinds kinds, int flag, const QVariant& goodsPreset)
 {
     Q_UNUSED(extra);
     Q_UNUSED(flag);
@@ -164,14 +165,14 @@ bool SelectSysObj(QWidget* owner, const QVariant& business, const QVariant& righ
 }
 
 bool SelectSysObjInBsn(
-    QWidget* owner, int business, TSelectedObj& sel, const QVariant& extra, quint16 kinds, int flag, int positionId)
+    QWidget* owner, int business, TSelectedObj& sel, const QVariant& extra, ObjKinds kinds, int flag, int positionId)
 {
     Q_UNUSED(extra);
     return SelectSysObj(owner, business, QVariant(), sel, 0, kinds, flag, positionId == -1 ? QVariant() : positionId);
 }
 
 bool SelectSysObjByRight(
-    QWidget* owner, const QVariant& right, TSelectedObj& sel, const QVariant& extra, quint16 kinds, int flag)
+    QWidget* owner, const QVariant& right, TSelectedObj& sel, const QVariant& extra, ObjKinds kinds, int flag)
 {
     Q_UNUSED(extra);
     return SelectSysObj(owner, -1, right, sel, 0, kinds, flag, QVariant());

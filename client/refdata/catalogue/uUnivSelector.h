@@ -14,7 +14,7 @@ namespace qrt::client {
 class TfEForm;
 
 // "Выберите " and the words of the allowed kinds ("счет, склад или товар").
-QString SysObjPrompt(quint16 kinds);
+QString SysObjPrompt(ObjKinds kinds);
 // "Выбран счет" ... by the kind, a blank and the name; "Ничего не выбрано" without an object.
 QString SysObjStatus(int kind, const QString& name);
 
@@ -45,10 +45,10 @@ private:
 
 // True when the user confirmed an object; the record is then filled, else left as it was.
 bool SelectSysObj(QWidget* owner, const QVariant& business, const QVariant& right, TSelectedObj& sel,
-    const QVariant& extra, quint16 kinds, int flag, const QVariant& goodsPreset);
+    const QVariant& extra, ObjKinds kinds, int flag, const QVariant& goodsPreset);
 bool SelectSysObjInBsn(
-    QWidget* owner, int business, TSelectedObj& sel, const QVariant& extra, quint16 kinds, int flag, int positionId);
+    QWidget* owner, int business, TSelectedObj& sel, const QVariant& extra, ObjKinds kinds, int flag, int positionId);
 bool SelectSysObjByRight(
-    QWidget* owner, const QVariant& right, TSelectedObj& sel, const QVariant& extra, quint16 kinds, int flag);
+    QWidget* owner, const QVariant& right, TSelectedObj& sel, const QVariant& extra, ObjKinds kinds, int flag);
 
 } // namespace qrt::client

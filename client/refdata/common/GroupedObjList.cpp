@@ -3,7 +3,6 @@
 #include "DataGrid.h"
 #include "DialogService.h"
 #include "GridExport.h"
-#include "GridFilter.h"
 #include "GroupTree.h"
 #include "RegistrySettings.h"
 #include "Rights.h"
@@ -35,13 +34,12 @@ QString panelKey(const QObject* frame)
 } // namespace
 
 TGroupedObjList::TGroupedObjList(ObjListKind kind, TGroupTreeFrame* tree, QWidget* parent)
-    : TListFrame(parent)
+    : TListFrame(parent, FilterStrip::LeftOut)
     , m_kind(std::move(kind))
     , m_tree(tree)
 {
     setProvider(m_kind.provider, m_kind.idField);
     grid()->setMultiSelect(true);
-    gridFilter()->hide();
     m_splitter = setSidePanel(m_tree);
 
     auto* filterLine = new QWidget(this);

@@ -2,7 +2,6 @@
 
 #include "DataGrid.h"
 #include "GridExport.h"
-#include "GridFilter.h"
 #include "GroupTree.h"
 #include "ReportLink.h"
 #include "Rights.h"
@@ -22,13 +21,12 @@
 namespace qrt::client {
 
 TfCntrAgentList::TfCntrAgentList(QWidget* parent)
-    : TListFrame(parent)
+    : TListFrame(parent, FilterStrip::LeftOut)
 {
     setProvider(QStringLiteral("dsCAgent"), QStringLiteral("id_ContrAgent"));
     setColumns({ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 175),
         ListColumn(QStringLiteral("CAGroupName"), QStringLiteral("Группа"), 199)});
     grid()->setMultiSelect(true);
-    gridFilter()->hide();
     addNameFilter(QStringLiteral("Name"));
     EnableRowDrag(grid());
 

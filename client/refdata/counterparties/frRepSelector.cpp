@@ -1,7 +1,6 @@
 #include "frRepSelector.h"
 
 #include "DataGrid.h"
-#include "GridFilter.h"
 #include "uReprProp.h"
 
 #include <QAction>
@@ -11,13 +10,12 @@
 namespace qrt::client {
 
 TfRepSelector::TfRepSelector(QWidget* parent)
-    : TListFrame(parent)
+    : TListFrame(parent, FilterStrip::LeftOut)
 {
     setProvider(QStringLiteral("dsReprSelector"), QStringLiteral("id_Repr"));
     setColumns({ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 112),
         ListColumn(QStringLiteral("CAName"), QStringLiteral("Контрагент"), 132),
         ListColumn(QStringLiteral("BsnName"), QStringLiteral("Бизнес"), 105)});
-    gridFilter()->hide();
     aNew = addListAction(QStringLiteral("aNew"), QStringLiteral("Создать"), [this] {
         QVariant id = -1;
         QVariant contrAgent;

@@ -2,7 +2,6 @@
 
 #include "DataGrid.h"
 #include "GridExport.h"
-#include "GridFilter.h"
 #include "GroupTree.h"
 #include "Rights.h"
 #include "WindowCatalogue.h"
@@ -13,7 +12,7 @@
 namespace qrt::client {
 
 TfReprList::TfReprList(QWidget* parent)
-    : TListFrame(parent)
+    : TListFrame(parent, FilterStrip::LeftOut)
 {
     setProvider(QStringLiteral("dsPepr"), QStringLiteral("id_Repr"));
     setColumns({ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 175),
@@ -26,7 +25,6 @@ TfReprList::TfReprList(QWidget* parent)
         font.setBold(true);
         style.font = font;
     });
-    gridFilter()->hide();
     addNameFilter(QStringLiteral("Name"));
     EnableRowDrag(grid());
 

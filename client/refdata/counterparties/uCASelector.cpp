@@ -55,15 +55,14 @@ void TCASelector::caRowChanged()
     lbChosen->setText(any ? QStringLiteral("Выбран контрагент ") + name : QString());
 }
 
-bool SelectContrAgent(
-    QWidget* owner, TSelectedObj& sel, const QVariant& disabled, const QVariant& business, int rightId)
+bool SelectContrAgent(QWidget* owner, TSelectedObj& sel, const QVariant& disabled, const QVariant& business, int right)
 {
     TCASelector dlg(owner ? owner : WindowHost::mainWindow());
     dlg.lbPrompt->setText(QStringLiteral("Выберите контрагента"));
     const QVariant bsn = isNullish(business) ? QVariant(-13) : business;
     const bool preset = !isNullish(sel.ObjID);
     dlg.fCaNavigator1->InitNavigator(
-        sel.ObjID, preset ? QVariant() : bsn, disabled, QVariant(), false, true, rightId, false);
+        sel.ObjID, preset ? QVariant() : bsn, disabled, QVariant(), false, true, right, false);
     if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     sel.ObjID = dlg.fCaNavigator1->GetCAID();

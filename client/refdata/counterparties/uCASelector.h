@@ -32,8 +32,8 @@ private:
 };
 
 // True on OK with the chosen counterparty's id, name, business and kind 5;
-// Cancel leaves sel as it was. A Null business means all of the user's.
-bool SelectContrAgent(
-    QWidget* owner, TSelectedObj& sel, const QVariant& disabled, const QVariant& business, int rightId);
+// Cancel leaves sel as it was. A Null business means all of the user's; the
+// business list holds those where the user has the right (Right::None: all).
+bool SelectContrAgent(QWidget* owner, TSelectedObj& sel, const QVariant& disabled, const QVariant& business, int right);
 
 } // namespace qrt::client

@@ -20,7 +20,7 @@ public:
     // List grid, group to select, business, read-only flag, tool bar,
     // "Полный список", "Без группы", user filter, excluded group.
     void LoadGroupTree(DataGrid* listGrid, const QVariant& group, const QVariant& business, bool readOnly,
-        bool toolBarVisible, bool showFullList, bool showNoGroup, const QVariant& userFilter = -1,
+        bool toolBarVisible, bool showFullList, bool showNoGroup, const QVariant& userFilter = Right::None,
         const QVariant& excludedGroup = QVariant());
 
     QAction* aNew = nullptr;

@@ -3,7 +3,7 @@
 // The contract every operation editor window implements, so any window can
 // open, query and approve an operation without knowing its kind.
 
-#include "SharedRecords.h"
+#include "OperRecords.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,0 +1,27 @@
+#include "OperRecords.h"
+
+#include "QrtValue.h"
+
+namespace qrt::client {
+
+void InitOperParamz(TOperParamz& p)
+{
+    p = TOperParamz{};
+    p.id_OperParent = p.PayCurrency = p.PayDirection = p.PaySum = nullValue();
+}
+
+void ApplyCopyRequest(TOperParamz& p)
+{
+    if (!p.IsCopy)
+        return;
+    p.id_OperSrc = p.id_Oper;
+    p.ReadOnly = false;
+}
+
+int TIDList::Add(int id)
+{
+    m_ids.append(id);
+    return int(m_ids.size()) - 1;
+}
+
+} // namespace qrt::client

@@ -1,0 +1,115 @@
+#include "OperRows.h"
+
+#include "ClientDataSet.h"
+#include "DataSetHelpers.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace qrt::client {
+
+namespace {
+
+bool isBlank(const ClientDataSet& ds, const QString& field)
+{
+    const QVariant v = ds.value(field);
+    return isNullish(v) || (valueKind(v) == ValueKind::Text && v.toString().trimmed().isEmpty());
+}
+
+struct FixedColumn {
+    const char* name;
+};
+
+// Copies the rows into a table of fixed columns, lets reset empty or reopen
+// the data set and appends the copies, setting each column the data set has
+// and may change.
+void duplicateRows(ClientDataSet& ds, const std::vector<FixedColumn>& columns,
+    const std::function<void(ClientDataSet&)>& reset, bool suspendBeforeInsert)
+{
+    ds.checkBrowseMode();
+    if (ds.isEmpty())
+        return;
+    std::vector<QVariantList> copies;
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        QVariantList values;
+        for (const FixedColumn& c : columns) {
+            const int fi = ds.fieldIndex(QString::fromUtf8(c.name));
+            values.append(fi < 0 ? nullValue() : ds.valueAt(row, fi));
+        }
+        copies.push_back(values);
+    }
+    reset(ds);
+    std::optional<ScopedSuspend<ClientDataSet::Handler>> beforeInsert;
+    if (suspendBeforeInsert)
+        beforeInsert.emplace(ds.events().beforeInsert);
+    ControlsOff off(ds);
+    for (const QVariantList& values : copies) {
+        ds.append();
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const int fi = ds.fieldIndex(QString::fromUtf8(columns[i].name));
+            if (fi >= 0 && isWritable(ds.field(fi)))
+                ds.setValue(fi, values[int(i)]);
+        }
+        ds.post();
+    }
+}
+
+} // namespace
+
+void DuplicateExtDataRows(ClientDataSet& dataSet)
+{
+    duplicateRows(
+        dataSet,
+        {{"Type"}, {"NumPrm"}, {"DigVal"}, {"StrVal"}, {"DateVal"}, {"ParName"}, {"CommentType"}, {"id_User"},
+            {"Comment"}},
+        [](ClientDataSet& ds) { ds.emptyDataSet(); }, false);
+}
+
+void DuplicateOperWareRows(ClientDataSet& dataSet)
+{
+    duplicateRows(
+        dataSet,
+        {{"AmountOper"}, {"id_Measure"}, {"PriceOper"}, {"SummSys"}, {"PriceInv"}, {"id_Goods"}, {"MeasureName"},
+            {"RealKoef"}, {"WareName"}},
+        [](ClientDataSet& ds) {
+            ds.close();
+            ds.setParam(QStringLiteral("@id_oper"), -1);
+            ds.open();
+        },
+        true);
+}
+
+void DuplicateBJRows(ClientDataSet& dataSet)
+{
+    duplicateRows(
+        dataSet, {{"id_BJ_Obj"}, {"NotUse"}, {"id_BJ_Item"}, {"id_Oper"}, {"BJ_Name"}, {"Name"}},
+        [](ClientDataSet& ds) {
+            ds.close();
+            ds.setParam(QStringLiteral("@id_oper"), -1);
+            ds.setParam(QStringLiteral("@id_business"), -1);
+            ds.open();
+        },
+        true);
+}
+
+bool IsOperDataComplete(const ClientDataSet& dataSet)
+{
+    const qint64 kind = dataSet.asInteger(u"OperVid");
+    if (kind == 0)
+        return false;
+    if (kind == 101 || kind == 102 || kind == 103)
+        return true;
+    const bool reprSet = !dataSet.isNull(u"id_Repr");
+    const bool hasReprEx = dataSet.hasField(u"id_Repr_Ex");
+    const bool reprExSet = hasReprEx && !dataSet.isNull(u"id_Repr_Ex");
+    if (isBlank(dataSet, QStringLiteral("ContrAgentName")) && (reprSet || reprExSet))
+        return false;
+    if (isBlank(dataSet, QStringLiteral("BusinessName")))
+        return false;
+    if (reprSet || !reprExSet)
+        return true;
+    return isBlank(dataSet, QStringLiteral("ReprName"));
+}
+
+} // namespace qrt::client

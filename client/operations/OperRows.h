@@ -1,0 +1,17 @@
+#pragma once
+
+// An operation's detail rows turned into new rows for a copied operation, and
+// whether the operation header is complete enough for a visa.
+
+namespace qrt::client {
+
+class ClientDataSet;
+
+void DuplicateExtDataRows(ClientDataSet& dataSet);
+void DuplicateOperWareRows(ClientDataSet& dataSet);
+void DuplicateBJRows(ClientDataSet& dataSet);
+
+// Whether the operation header at the cursor is complete enough for a visa.
+bool IsOperDataComplete(const ClientDataSet& dataSet);
+
+} // namespace qrt::client
