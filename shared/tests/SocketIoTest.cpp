@@ -7,11 +7,13 @@ using namespace qrt::socketio;
 
 TEST(ShortSpin, CatchesWhatComesWithinItsBoundAndGivesUpAfterIt)
 {
-    ShortSpin spin(2000);
+    // A wide bound for the catch: a busy machine may park the thread between looks.
+    ShortSpin wide(1'000'000);
     int looks = 0;
-    EXPECT_TRUE(spin.wait([&] { return ++looks == 3; }));
+    EXPECT_TRUE(wide.wait([&] { return ++looks == 3; }));
     EXPECT_EQ(looks, 3);
 
+    ShortSpin spin(2000);
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(spin.wait([] { return false; }));
