@@ -3,6 +3,7 @@
 #include "ActionGuard.h"
 #include "DataGrid.h"
 #include "ExecModal.h"
+#include "ListFrame.h"
 #include "OkCancelBox.h"
 #include "RegistrySettings.h"
 #include "WindowCatalogue.h"
@@ -73,6 +74,8 @@ TBsnSelector::TBsnSelector(QWidget* owner, bool allowDetach)
     m_grid->setMultiSelect(false);
     m_grid->setTitleButtons(true);
     m_grid->setDataSet(&m_cds);
+    m_grid->setColumns({ListColumn(QStringLiteral("id_business"), QStringLiteral("Код"), 60),
+        ListColumn(QStringLiteral("Name"), QStringLiteral("Название"), 250)});
     const OkCancelBox buttons = MakeOkCancelBox(this);
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;
