@@ -40,6 +40,16 @@ public:
     }
     int titleHeight() const { return levelHeight() * (dsModel() ? dsModel()->titleLevels() : 1); }
 
+    // The width a column needs to show its own title whole (a band's text
+    // spans several columns and is left out), with room for the sort marker.
+    int titleWidth(const QString& title) const
+    {
+        const QStringList parts = title.trimmed().split(QLatin1Char('|'));
+        const QString own = parts.size() > 1 ? parts.mid(1).join(QLatin1Char(' ')) : parts.first();
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        return fontMetrics().horizontalAdvance(own) + 2 * margin + 20;
+    }
+
     QSize sizeHint() const override
     {
         QSize s = QHeaderView::sizeHint();
@@ -133,6 +143,16 @@ protected:
         }
     }
 };
+
+// Each column at its width, but never narrower than its own title.
+void applyColumnWidths(QTableView& view, const QList<GridColumn>& columns)
+{
+    const auto* header = static_cast<const BandedHeader*>(view.horizontalHeader());
+    for (int i = 0; i < columns.size(); ++i) {
+        view.setColumnWidth(i, std::max(columns[i].width, header->titleWidth(columns[i].title)));
+        view.setColumnHidden(i, !columns[i].visible);
+    }
+}
 
 // Booleans as centred check boxes.
 class CheckDelegate : public QStyledItemDelegate {
@@ -383,12 +403,8 @@ void DataGrid::setDataSet(ClientDataSet* dataSet)
     if (explicitColumns)
         m_model->setColumns(columns);
     m_view->setModel(m_model);
-    if (explicitColumns) {
-        for (int i = 0; i < columns.size(); ++i) {
-            m_view->setColumnWidth(i, columns[i].width);
-            m_view->setColumnHidden(i, !columns[i].visible);
-        }
-    }
+    if (explicitColumns)
+        applyColumnWidths(*m_view, columns);
     delete old;
     connect(m_model, &DataSetModel::footerChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &DataSetModel::editRejected, this, &DataGrid::errorOccurred);
@@ -411,10 +427,7 @@ void DataGrid::setColumns(const QList<GridColumn>& columns)
 {
     m_explicitColumns = true;
     m_model->setColumns(columns);
-    for (int i = 0; i < columns.size(); ++i) {
-        m_view->setColumnWidth(i, columns[i].width);
-        m_view->setColumnHidden(i, !columns[i].visible);
-    }
+    applyColumnWidths(*m_view, columns);
     m_filterTexts.clear();
     rebuildFilterEditors();
     layoutOverlays();

@@ -33,6 +33,15 @@ public:
 };
 
 BusinessSource* g_source = nullptr;
+
+GridColumn column(const QString& field, const QString& title, int width)
+{
+    GridColumn c;
+    c.field = field;
+    c.title = title;
+    c.width = width;
+    return c;
+}
 const QString kOptionName = QStringLiteral("FGetID_BsnFromArc");
 
 BusinessSource* currentSource()
@@ -73,6 +82,8 @@ TBsnSelector::TBsnSelector(QWidget* owner, bool allowDetach)
     m_grid->setMultiSelect(false);
     m_grid->setTitleButtons(true);
     m_grid->setDataSet(&m_cds);
+    m_grid->setColumns({column(QStringLiteral("id_business"), QStringLiteral("Код"), 60),
+        column(QStringLiteral("Name"), QStringLiteral("Название"), 250)});
     const OkCancelBox buttons = MakeOkCancelBox(this);
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;

@@ -69,7 +69,7 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent)
     const int widths[kStatusPanels] = {200, 150, 150, 150};
     for (int w : widths) {
         auto* panel = new QLabel(bar);
-        panel->setFixedWidth(w);
+        panel->setMinimumWidth(w); // wider for a longer text, never cut
         bar->addWidget(panel);
         m_panels << panel;
     }

@@ -1,4 +1,5 @@
 #include "BsnSelector.h"
+#include "DataGrid.h"
 #include "ExecModal.h"
 #include "RegistrySettings.h"
 
@@ -116,6 +117,11 @@ TEST_F(BsnSelectorTest, ChoiceWindowSignalsAndDetaches)
 
     ExecHook<TBsnSelector>::hook = [](TBsnSelector& dlg) {
         EXPECT_EQ(dlg.windowTitle(), s("Выберите бизнес"));
+        // Code and name under their captions, not the provider's raw fields.
+        QStringList columns;
+        for (const GridColumn& c : dlg.grid()->model()->columns())
+            columns << c.field + " " + c.title;
+        EXPECT_EQ(columns, (QStringList{s("id_business Код"), s("Name Название")}));
         EXPECT_TRUE(dlg.okButton()->isEnabled());
         EXPECT_FALSE(dlg.detachButton()->isHidden());
         dlg.dataSet()->locate(s("Name"), s("Филиал"));

@@ -314,3 +314,28 @@ TEST(DataGridColumns, SurviveTheDataSetComingLater)
     grid.setDataSet(&second);
     EXPECT_EQ(grid.model()->columnCount(), goodsColumns().size());
 }
+
+// A column is never narrower than its own title (a band's text spans its
+// columns), whether the columns come before the data set or after it.
+TEST(DataGridColumns, AtLeastAsWideAsTheirTitles)
+{
+    ClientDataSet ds;
+    ds.open(goods());
+    QList<GridColumn> columns = goodsColumns();
+    for (GridColumn& c : columns)
+        c.width = 10;
+    columns[1].title = QStringLiteral("Единиц к обмену");
+    columns[2].title = QStringLiteral("Очень длинная общая полоса|Код");
+    DataGrid before;
+    before.setColumns(columns);
+    before.setDataSet(&ds);
+    DataGrid after;
+    after.setDataSet(&ds);
+    after.setColumns(columns);
+    for (DataGrid* grid : {&before, &after}) {
+        const QFontMetrics fm = grid->view()->horizontalHeader()->fontMetrics();
+        EXPECT_GE(grid->view()->columnWidth(1), fm.horizontalAdvance(QStringLiteral("Единиц к обмену")));
+        EXPECT_GE(grid->view()->columnWidth(2), fm.horizontalAdvance(QStringLiteral("Код")));
+        EXPECT_LT(grid->view()->columnWidth(2), fm.horizontalAdvance(QStringLiteral("Очень длинная общая полоса")));
+    }
+}

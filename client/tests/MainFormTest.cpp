@@ -12,8 +12,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -154,6 +156,18 @@ TEST_F(MainFormTest, StatusTextsByMessage)
     EXPECT_EQ(f.statusText(0), "Пользователь: Иванов Иван Иванович");
     SetStatusText("Готово", 1);
     EXPECT_EQ(f.statusText(1), "Готово");
+    // Long texts are shown whole: the panels widen for them.
+    f.resize(1200, 600);
+    f.show();
+    SetStatusText("Всего представителей: 1234567", 1);
+    QCoreApplication::processEvents();
+    for (QLabel* panel : f.statusBar()->findChildren<QLabel*>()) {
+        if (!panel->text().isEmpty()) {
+            EXPECT_GE(panel->width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+                << panel->text().toStdString();
+        }
+    }
+    f.hide();
     WindowMessageEvent beyond(WM_SETSTATUSTEXT, 0, 4, "лишнее");
     QCoreApplication::sendEvent(&f, &beyond);
     for (int i = 0; i < TMainForm::kStatusPanels; ++i)

@@ -230,6 +230,22 @@ TEST_F(ObjLists, WarehouseAndProductionGroupsThroughTheTrees)
         EXPECT_TRUE(boxes.value(0).endsWith(" | Не заполнены следующие поля: \r\n\"Наименование\""))
             << boxes.join(" / ").toStdString();
         EXPECT_EQ(list->dataSet()->asString(u"Name"), QString::fromUtf8(c.object) + " 2");
+
+        // A new object through the card counts in its group at once, and a deleted one no more.
+        tree->tree()->setCurrentItem(node(*tree, group));
+        ExecHook<TCardDialog>::hook = [&](TCardDialog& d) {
+            static_cast<TObjDetailFrame*>(d.card())->edName->setText(QString::fromUtf8(c.object) + " 3");
+            d.okButton()->click();
+            return d.result();
+        };
+        list->aAdd->trigger();
+        ExecHook<TCardDialog>::hook = {};
+        const QString three = QString::fromUtf8(c.groupName) + " (3)";
+        EXPECT_TRUE(node(*tree, three)) << nodeTexts(*tree).join(", ").toStdString();
+        EXPECT_EQ(tree->GetSelectedGroupName(), QString::fromUtf8(c.groupName));
+        ASSERT_EQ(list->dataSet()->asString(u"Name"), QString::fromUtf8(c.object) + " 3");
+        list->aDel->trigger();
+        EXPECT_TRUE(node(*tree, group)) << nodeTexts(*tree).join(", ").toStdString();
     }
 }
 
@@ -313,7 +329,15 @@ TEST_F(ObjLists, AccountGroupsNestAndAccountsMove)
 
     // A child group of "Банковские счета" is shown under it and selected.
     tree->tree()->setCurrentItem(node(*tree, "Банковские счета"));
-    EXPECT_FALSE(tree->aDelete->isEnabled()) << "a group with sub-groups";
+    // A group with sub-groups may be asked to go: the server's refusal is what the user reads.
+    ASSERT_TRUE(tree->aDelete->isEnabled());
+    boxes.clear();
+    tree->aDelete->trigger();
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(boxes[0], "Подтвердите удаление | Удалить группу \"Банковские счета\"?");
+    EXPECT_TRUE(boxes[1].contains("В группе есть вложенные группы, удаление невозможно")) << boxes[1].toStdString();
+    ASSERT_NE(node(*tree, "Банковские счета"), nullptr);
+    tree->tree()->setCurrentItem(node(*tree, "Банковские счета"));
     ExecHook<TAccGrp>::hook = [](TAccGrp& d) {
         EXPECT_EQ(d.edParent->text(), "Банковские счета");
         d.edName->setText("Депозитные");

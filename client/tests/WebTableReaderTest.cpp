@@ -4,6 +4,7 @@
 
 #include "FixtureHttpServer.h"
 
+#include "AppErrorLog.h"
 #include "uHtmlTableGrid.h"
 #include "uHyperParse.h"
 #include "uPageProgress.h"
@@ -254,6 +255,15 @@ TEST_F(PageLoading, FailuresSayWhy)
         EXPECT_EQ(load(QString::fromLatin1(address)), scheme + QString::fromLatin1(address));
     EXPECT_EQ(load(QStringLiteral("  ")), "Не указан адрес страницы");
     EXPECT_EQ(web.requests.count("/silent"), 1) << "one GET, no retry";
+
+    // A network failure in Russian; the technical text goes to the error log.
+    QTemporaryDir logDir;
+    ErrorLog::setPath(logDir.filePath("Error.log"));
+    EXPECT_EQ(load(QStringLiteral("http://127.0.0.1:1/rates")), "Ошибка сети: Сервер 127.0.0.1 отказал в соединении");
+    QFile log(logDir.filePath("Error.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("http://127.0.0.1:1/rates: "));
+    ErrorLog::setPath({});
 }
 
 TEST_F(PageLoading, LocalFilesByPathOrFileUrl)

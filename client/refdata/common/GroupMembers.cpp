@@ -95,16 +95,31 @@ QString AccGroupName(const QVariant& business, const QVariant& group)
     return groups.locate(QStringLiteral("id_Group"), group) ? groups.asString(u"Name") : QString();
 }
 
-bool DeleteGroupAsked(GroupObj kind, const TNodeObj& node, bool hasChildren, QWidget* parent)
+namespace {
+
+bool askAndDeleteGroup(GroupObj kind, const TNodeObj& node, QWidget* parent)
 {
-    DM().CheckRight(Right::RefData);
-    if (node.count > 0 || hasChildren)
-        throw UserError(QStringLiteral("Группа не пуста, удаление невозможно"));
     if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"),
             QStringLiteral("Удалить группу \"%1\"?").arg(node.name), false, QMessageBox::Warning, parent))
         return false;
     GroupDelete(kind, node.id.toInt());
     return true;
+}
+
+} // namespace
+
+bool DeleteGroupAsked(GroupObj kind, const TNodeObj& node, bool hasChildren, QWidget* parent)
+{
+    DM().CheckRight(Right::RefData);
+    if (node.count > 0 || hasChildren)
+        throw UserError(QStringLiteral("Группа не пуста, удаление невозможно"));
+    return askAndDeleteGroup(kind, node, parent);
+}
+
+bool DeleteGroupConfirmed(GroupObj kind, const TNodeObj& node, QWidget* parent)
+{
+    DM().CheckRight(Right::RefData);
+    return askAndDeleteGroup(kind, node, parent);
 }
 
 } // namespace qrt::client

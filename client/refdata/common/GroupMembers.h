@@ -38,5 +38,8 @@ QString AccGroupName(const QVariant& business, const QVariant& group);
 // Right 10, a group with members refused, "Удалить группу ..." asked, then
 // the delete; true when the group was deleted.
 bool DeleteGroupAsked(GroupObj kind, const TNodeObj& node, bool hasChildren, QWidget* parent);
+// Right 10, "Удалить группу ..." asked, then the delete, whose refusal (a
+// group with members or sub-groups) the server words; true when deleted.
+bool DeleteGroupConfirmed(GroupObj kind, const TNodeObj& node, QWidget* parent);
 
 } // namespace qrt::client

@@ -211,16 +211,23 @@ void TGroupedObjList::addObject()
     checkAdd();
     QVariant id = -1;
     if (editObject(id, true))
-        refreshKeepPos(id);
+        refreshTreeAndList(id);
 }
 
 void TGroupedObjList::editCurrent()
 {
     QVariant id = dataSet()->value(m_kind.idField);
     if (editObject(id, false))
-        refreshKeepPos(id);
+        refreshTreeAndList(id); // the card may have moved it to another group
     else
         openOn(id);
+}
+
+// The groups' counts change with their members: the tree is read again, then the list.
+void TGroupedObjList::refreshTreeAndList(const QVariant& id)
+{
+    m_tree->refreshTree();
+    refreshKeepPos(id);
 }
 
 void TGroupedObjList::deleteObjects()
@@ -238,13 +245,13 @@ void TGroupedObjList::deleteObjects()
             ++deleted;
         }
     } catch (const std::exception& e) {
-        refreshKeepPos();
+        refreshTreeAndList(QVariant());
         if (ids.size() > 1)
             throw UserError(
                 QStringLiteral("Удалено %1 из %2. ").arg(deleted).arg(ids.size()) + ActionGuard::errorText(e));
         throw;
     }
-    refreshKeepPos();
+    refreshTreeAndList(QVariant());
 }
 
 void TGroupedObjList::moveToGroup()
@@ -261,13 +268,11 @@ void TGroupedObjList::moveToGroup()
             SetObjGroup(m_kind.groupObj, id, group);
     } catch (...) {
         dataSet()->enableControls();
-        m_tree->refreshTree();
-        refreshKeepPos();
+        refreshTreeAndList(QVariant());
         throw;
     }
     dataSet()->enableControls();
-    m_tree->refreshTree();
-    refreshKeepPos();
+    refreshTreeAndList(QVariant());
 }
 
 } // namespace qrt::client

@@ -87,6 +87,7 @@ protected:
 private:
     void addObject();
     void editCurrent();
+    void refreshTreeAndList(const QVariant& id);
     void deleteObjects();
     void moveToGroup();
     void showStatus();

@@ -73,19 +73,13 @@ QList<TNodeObj> TfAccGroup::readGroups(int business)
     return out;
 }
 
-bool TfAccGroup::selectedHasChildren() const
-{
-    QTreeWidgetItem* item = tree()->currentItem();
-    return item && item->childCount() > 0;
-}
-
 void TfAccGroup::updateActions()
 {
     const TNodeObj* node = selectedNode();
     aNew->setEnabled(GetSelectedBusinessID() >= 0);
     aNewCh->setEnabled(groupSelected());
     aProperty->setEnabled(groupSelected());
-    aDelete->setEnabled(groupSelected() && node->count == 0 && !selectedHasChildren());
+    aDelete->setEnabled(groupSelected());
     aRefreshe->setEnabled(nodeSelected());
     aArc->setEnabled(node && node->id.toInt() != kFullListNode);
 }
@@ -121,7 +115,7 @@ void TfAccGroup::editGroup()
 
 void TfAccGroup::deleteGroup()
 {
-    if (DeleteGroupAsked(GroupObj::Account, *selectedNode(), selectedHasChildren(), this))
+    if (DeleteGroupConfirmed(GroupObj::Account, *selectedNode(), this))
         removeSelectedNode();
 }
 

@@ -41,7 +41,6 @@ private:
     void newGroup(bool child);
     void editGroup();
     void deleteGroup();
-    bool selectedHasChildren() const;
 };
 
 } // namespace qrt::client

@@ -1,5 +1,7 @@
 #include "uWebPage.h"
 
+#include "AppErrorLog.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +37,35 @@ QString ExpandDatePlaceholders(const QString& address, const QDate& date)
 
 namespace {
 QDate g_pageDate;
+
+// What the user reads when the network fails; the technical text goes to Error.log.
+QString networkErrorText(QNetworkReply::NetworkError error, const QString& host)
+{
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Сервер %1 не найден. Проверьте адрес страницы и подключение к сети").arg(host);
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Сервер %1 отказал в соединении").arg(host);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("Сервер %1 закрыл соединение").arg(host);
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("Сервер %1 не ответил вовремя").arg(host);
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("Не удалось установить защищенное соединение с сервером %1").arg(host);
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("Нет подключения к сети");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("Ошибка соединения через прокси-сервер");
+    default:
+        return QStringLiteral("Не удалось прочитать страницу с сервера %1").arg(host);
+    }
 }
+} // namespace
 
 QDate PageDate()
 {
@@ -197,8 +227,11 @@ void TPageLoader::onReplyFinished()
             + m_reply->header(QNetworkRequest::LocationHeader).toUrl().toString());
     if (status != 0 && (status < 200 || status >= 300))
         return fail(QStringLiteral("Сервер ответил кодом %1 %2").arg(status).arg(reason).trimmed());
-    if (m_reply->error() != QNetworkReply::NoError)
-        return fail(QStringLiteral("Ошибка сети: ") + m_reply->errorString());
+    if (m_reply->error() != QNetworkReply::NoError) {
+        ErrorLog::append(
+            QStringLiteral("NetworkError"), m_reply->url().toString() + QStringLiteral(": ") + m_reply->errorString());
+        return fail(QStringLiteral("Ошибка сети: ") + networkErrorText(m_reply->error(), m_reply->url().host()));
+    }
     if (m_body.size() > m_maxBytes)
         return fail(tooLarge());
     succeed(m_body, m_reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
