@@ -501,7 +501,7 @@ TEST_F(OperationTest, RunningStockFollowsEveryChange)
         EXPECT_EQ(scalar(differences), "0") << step.what;
         EXPECT_EQ(scalar("SELECT count(*) FROM op_stock_run"), step.rows) << step.what;
     }
-    EXPECT_EQ(scalar("SELECT (op_stock_at(2101, 6101, NULL)).qty"), "13");
+    EXPECT_EQ(scalar("SELECT (op_stock_at(2101, 6101, NULL)).qty"), "13.0000");
 }
 
 // Lines of one goods item in a reservation share what was shipped in their
