@@ -1,10 +1,13 @@
 // Balances read from operations against the best hand-written SQL over the
-// same tables, and an operation save with 20 goods lines through svc_Qort, on
-// a database filled by scripts/gen-operations (QRT_BENCH_OPS_DB; scripts/bench
-// makes one of QRT_BENCH_OPS operations, 1,000,000 unless told otherwise).
+// same tables, an operation save with 20 goods lines through svc_Qort, and the
+// visa of a 20-line shipment on the large group against the same visa on a
+// group of 1,000 operations; on databases filled by scripts/gen-operations
+// (QRT_BENCH_OPS_DB, QRT_BENCH_OPS operations, 1,000,000 unless told otherwise;
+// QRT_BENCH_OPS_SMALL_DB, 1,000 operations).
 
 #include "BenchPg.h"
 #include "BenchQortServer.h"
+#include "BenchRatio.h"
 #include "QortInterface.h"
 #include "RpcConnection.h"
 
@@ -23,7 +26,7 @@ using bench::scalar;
 
 namespace {
 
-constexpr int kRounds = 200;
+constexpr int kRounds = 40;
 
 // Milliseconds per run of a statement over a list of ids (round robin).
 double millis(PGconn* c, const char* sql, const std::vector<std::vector<std::string>>& ids)
@@ -130,6 +133,103 @@ double saveMillis(RpcConnection& c, int business, int warehouse, int repr, const
     return t.nsecsElapsed() / 1e6 / kSaves;
 }
 
+// Where the visa benchmark writes in a generated group: the first warehouse,
+// its business, a representative, 20 goods items of the business, and a
+// moment after every operation of the group (the generated history ignores
+// stock, so a moment among it may be short of goods).
+struct Place {
+    std::string business, warehouse, repr, moment;
+    std::vector<std::string> goods;
+};
+
+Place placeIn(PGconn* c)
+{
+    Place p;
+    const auto w = rows(c,
+        "SELECT w.id_business, w.id_warehouse, (SELECT min(id_repr) FROM repr r WHERE r.id_business = w.id_business) "
+        "FROM warehouse w ORDER BY w.id_warehouse LIMIT 1");
+    p.business = w[0][0];
+    p.warehouse = w[0][1];
+    p.repr = w[0][2];
+    p.moment = scalar(c, "SELECT max(datecreate) + interval '1 day' FROM oper");
+    for (const auto& g : rows(c,
+             ("SELECT g.id_goods FROM goods g JOIN ctg_goods c USING (id_ctg_goods) WHERE c.id_business = " + p.business
+                 + " ORDER BY g.id_goods LIMIT 20")
+                 .c_str()))
+        p.goods.push_back(g[0]);
+    return p;
+}
+
+struct SaveAndVisa {
+    double save = 0; // milliseconds: header and 20 lines of a shipment
+    double visa = 0; // milliseconds: its visa
+};
+
+// In a transaction rolled back afterwards: a receipt of the 20 goods items
+// approved (untimed), a shipment of them saved, then approved; both dated at
+// the place's moment.
+SaveAndVisa saveAndVisa(PGconn* c, const Place& p)
+{
+    bench::execute(c, "BEGIN");
+    const std::string head = "SELECT \"OP_OperAdd_v2\"(p_opervid => 1, p_id_business => " + p.business
+        + ", p_id_warehouse => " + p.warehouse + ", p_id_repr => " + p.repr + ", p_opertypein => ";
+    const auto dateIt = [&](const std::string& id) {
+        bench::execute(c, "UPDATE oper SET datecreate = '" + p.moment + "' WHERE id_oper = " + id);
+    };
+    const std::string in = scalar(c, head + "true)");
+    dateIt(in);
+    for (const std::string& g : p.goods)
+        bench::execute(c, "SELECT \"OP_OperWareAdd\"(" + in + ", " + g + ", NULL, 100000, 100, 10000000, NULL)");
+    bench::execute(c, "SELECT \"OP_OperSetCheckDate_v2\"(" + in + ", NULL)");
+    SaveAndVisa r;
+    std::string out;
+    r.save = bench::seconds([&] {
+        out = scalar(c, head + "false)");
+        for (const std::string& g : p.goods)
+            bench::execute(c, "SELECT \"OP_OperWareAdd\"(" + out + ", " + g + ", NULL, 1, 120, 120, NULL)");
+    }) * 1e3;
+    dateIt(out);
+    r.visa = bench::seconds([&] { bench::execute(c, "SELECT \"OP_OperSetCheckDate_v2\"(" + out + ", NULL)"); }) * 1e3;
+    bench::execute(c, "ROLLBACK");
+    return r;
+}
+
+// The save and the visa of a 20-line shipment on the large group against the
+// same on the small one, in alternating rounds; the cost must not grow with
+// history.
+void compareWithSmallGroup(PGconn* large, const QByteArray& smallDb)
+{
+    PGconn* small = connectTo(smallDb);
+    for (PGconn* c : {large, small})
+        scalar(
+            c, "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    const Place atLarge = placeIn(large), atSmall = placeIn(small);
+    saveAndVisa(large, atLarge); // warm the caches
+    saveAndVisa(small, atSmall);
+    std::vector<double> saveRatios, visaRatios, saveL, saveS, visaL, visaS;
+    for (int i = 0; i < 15; ++i) {
+        const SaveAndVisa l = saveAndVisa(large, atLarge), s = saveAndVisa(small, atSmall);
+        saveL.push_back(l.save);
+        saveS.push_back(s.save);
+        visaL.push_back(l.visa);
+        visaS.push_back(s.visa);
+        saveRatios.push_back(l.save / s.save);
+        visaRatios.push_back(l.visa / s.visa);
+    }
+    const std::string groups = scalar(large, "SELECT count(*) FROM oper") + " against "
+        + scalar(small, "SELECT count(*) FROM oper") + " operations";
+    const auto report = [&](const char* path, const std::vector<double>& ratios, const std::vector<double>& a,
+                            const std::vector<double>& b) {
+        const bench::RatioResult r{bench::median(ratios), bench::median(a) / 1e3, bench::median(b) / 1e3};
+        char note[200];
+        std::snprintf(note, sizeof note, "%.1f ms against %.1f ms, %s", r.ours * 1e3, r.theirs * 1e3, groups.c_str());
+        bench::reportRatio(path, 2.0, r, note);
+    };
+    report("save of a 20-line shipment: large group vs 1,000 operations", saveRatios, saveL, saveS);
+    report("visa of a 20-line shipment: large group vs 1,000 operations", visaRatios, visaL, visaS);
+    PQfinish(small);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,11 +249,17 @@ int main(int argc, char** argv)
     for (const Pair& p : kPairs) {
         const auto ids = rows(direct, p.ids);
         millis(direct, p.function, ids); // warm the cache
-        const double fn = millis(direct, p.function, ids);
-        const double hand = millis(direct, p.handWritten, ids);
-        std::printf("operation_bench: %s: function %.2f ms, hand-written SQL %.2f ms, ratio %.2f (aim <= 2)\n", p.what,
-            fn, hand, fn / hand);
+        const bench::RatioResult r = bench::sideBySide(
+            9, [&] { millis(direct, p.function, ids); }, [&] { millis(direct, p.handWritten, ids); });
+        char note[160];
+        std::snprintf(
+            note, sizeof note, "%.2f ms against %.2f ms a call", r.ours * 1e3 / kRounds, r.theirs * 1e3 / kRounds);
+        bench::reportRatio((std::string(p.what) + ": function vs hand-written SQL").c_str(), 2.0, r, note);
     }
+
+    const QByteArray smallDb = qgetenv("QRT_BENCH_OPS_SMALL_DB");
+    if (!smallDb.isEmpty())
+        compareWithSmallGroup(direct, smallDb);
 
     int status = 0;
     {
@@ -180,8 +286,8 @@ int main(int argc, char** argv)
                       repr = std::stoi(place[0][2]);
             const std::string before = scalar(direct, "SELECT max(id_oper) FROM oper");
             saveMillis(c, business, warehouse, repr, goods);
-            std::printf("operation_bench: operation save with 20 goods lines through svc_Qort %.1f ms (aim < 50)\n",
-                saveMillis(c, business, warehouse, repr, goods));
+            bench::reportBound("operation save with 20 goods lines through svc_Qort", "ms", 50,
+                saveMillis(c, business, warehouse, repr, goods), "mean of 30 saves");
             scalar(direct, ("DELETE FROM oper WHERE id_oper > " + before).c_str());
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The provider side of a data module: the 200 providers of the catalogue
+// The provider side of a data module: the 201 providers of the catalogue
 // read through their functions on the data module's connection, and changes
 // written back through the SQL update provider.
 

@@ -72,6 +72,24 @@ BEGIN
 END;
 $$;
 
+-- The businesses whose operations the session user may see (op_visible) as an
+-- array, for lists that read it once per statement.
+CREATE OR REPLACE FUNCTION op_visible_businesses() RETURNS integer[]
+LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN qrt_is_admin() THEN ARRAY(SELECT b.id_business FROM business b)
+                ELSE ARRAY(SELECT qrt_user_businesses(qrt_session_user())) END
+$$;
+
+-- Whether a row's counterparty and accounts are permitted to a user limited to
+-- permits (p_limited, read once per statement); true for any other user.
+CREATE OR REPLACE FUNCTION op_permitted(p_limited boolean, p_id_contragent integer, p_id_acc integer,
+                                        p_id_acc_ext integer) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT NOT p_limited
+        OR (ref_ca_visible(p_id_contragent) AND (p_id_acc IS NULL OR ref_acc_visible(p_id_acc))
+            AND (p_id_acc_ext IS NULL OR ref_acc_visible(p_id_acc_ext)))
+$$;
+
 -- Whether the session user may see an operation: its business is his and, for
 -- a user limited to permits, its counterparty and accounts are permitted.
 CREATE OR REPLACE FUNCTION op_oper_visible(p_id_business integer, p_id_repr integer, p_id_acc integer,

@@ -230,6 +230,7 @@ BEGIN
     v_keys := op_incoming_keys(o.id_oper);
     UPDATE oper SET deleted = true WHERE id_oper = o.id_oper;
     DELETE FROM oper WHERE id_operparent = o.id_oper AND pending;
+    PERFORM op_stock_sync(o.id_oper);
     PERFORM op_require_stock_kept(v_keys, o.datecreate, 'удалить операцию');
     RETURN 1;
 END;

@@ -27,14 +27,107 @@ LANGUAGE sql AS $$
     SELECT "OP_OperSetOperState_v2"(p_id_oper, p_operstate)
 $$;
 
+-- Locks the warehouses an operation moves stock at (now and in its recorded
+-- running stock), in id order, so changes of the same stock run one after the
+-- other and concurrent transfers cannot deadlock.
+CREATE OR REPLACE FUNCTION op_stock_lock(p_id_oper integer) RETURNS void
+LANGUAGE sql AS $$
+    SELECT 1 FROM warehouse w
+    WHERE w.id_warehouse IN (SELECT o.id_warehouse FROM oper o WHERE o.id_oper = p_id_oper
+                             UNION ALL SELECT o.id_warehouse_ext FROM oper o WHERE o.id_oper = p_id_oper
+                             UNION ALL SELECT s.id_warehouse FROM op_stock_run s WHERE s.id_oper = p_id_oper)
+    ORDER BY w.id_warehouse
+    FOR NO KEY UPDATE
+$$;
+
+-- Takes an operation out of the running stock: its rows go and the later rows
+-- of the same warehouse and goods item lose its movement.
+CREATE OR REPLACE FUNCTION op_stock_unrecord(p_id_oper integer) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    r record;
+BEGIN
+    PERFORM op_stock_lock(p_id_oper);
+    FOR r IN DELETE FROM op_stock_run s WHERE s.id_oper = p_id_oper RETURNING s.* LOOP
+        UPDATE op_stock_run s SET qty_after = s.qty_after - r.qty, val_after = s.val_after - r.val
+        WHERE s.id_warehouse = r.id_warehouse AND s.id_goods = r.id_goods
+          AND (s.datecreate, s.id_oper) > (r.datecreate, r.id_oper);
+    END LOOP;
+END;
+$$;
+
+-- Puts an operation into the running stock from its movement (op_stock_move;
+-- nothing unless it is approved): one row per warehouse and goods item after
+-- the row before its moment, and the later rows gain its movement.
+CREATE OR REPLACE FUNCTION op_stock_record(p_id_oper integer) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    r record;
+    v_before record;
+BEGIN
+    FOR r IN SELECT m.id_warehouse, m.id_goods, m.datecreate, sum(m.qty) AS qty, sum(m.val) AS val
+             FROM op_stock_move m WHERE m.id_oper = p_id_oper
+             GROUP BY m.id_warehouse, m.id_goods, m.datecreate LOOP
+        v_before := op_stock_before(r.id_warehouse, r.id_goods, r.datecreate, p_id_oper);
+        INSERT INTO op_stock_run (id_warehouse, id_goods, datecreate, id_oper, qty, val, qty_after, val_after)
+        VALUES (r.id_warehouse, r.id_goods, r.datecreate, p_id_oper, r.qty, r.val, v_before.qty + r.qty,
+                v_before.val + r.val);
+        UPDATE op_stock_run s SET qty_after = s.qty_after + r.qty, val_after = s.val_after + r.val
+        WHERE s.id_warehouse = r.id_warehouse AND s.id_goods = r.id_goods
+          AND (s.datecreate, s.id_oper) > (r.datecreate, p_id_oper);
+    END LOOP;
+END;
+$$;
+
+-- Brings the running stock of an operation up to its current state.
+CREATE OR REPLACE FUNCTION op_stock_sync(p_id_oper integer) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM op_stock_unrecord(p_id_oper);
+    PERFORM op_stock_record(p_id_oper);
+END;
+$$;
+
+-- Stock and value of one goods item at one warehouse just before a moment
+-- (the operations ordered by date, then id): one index probe.
+CREATE OR REPLACE FUNCTION op_stock_before(p_id_warehouse integer, p_id_goods integer, p_date timestamp,
+                                           p_id_oper integer, OUT qty numeric, OUT val numeric)
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(max(s.qty_after), 0), coalesce(max(s.val_after), 0)
+    FROM (SELECT s.qty_after, s.val_after FROM op_stock_run s
+          WHERE s.id_warehouse = p_id_warehouse AND s.id_goods = p_id_goods
+            AND (s.datecreate, s.id_oper) < (p_date, p_id_oper)
+          ORDER BY s.datecreate DESC, s.id_oper DESC
+          LIMIT 1) s
+$$;
+
 -- Stock and value of one goods item at one warehouse from the approved
--- operations (op_stock_move), leaving out one operation.
+-- operations (the last running row), leaving out one operation.
 CREATE OR REPLACE FUNCTION op_stock_at(p_id_warehouse integer, p_id_goods integer, p_except integer,
                                        OUT qty numeric, OUT val numeric)
 LANGUAGE sql STABLE AS $$
-    SELECT coalesce(sum(m.qty), 0), coalesce(sum(m.val), 0)
-    FROM op_stock_move m
-    WHERE m.id_warehouse = p_id_warehouse AND m.id_goods = p_id_goods AND m.id_oper IS DISTINCT FROM p_except
+    SELECT coalesce(l.qty_after, 0) - coalesce(e.qty, 0), coalesce(l.val_after, 0) - coalesce(e.val, 0)
+    FROM (SELECT 1) one
+    LEFT JOIN LATERAL (SELECT s.qty_after, s.val_after FROM op_stock_run s
+                       WHERE s.id_warehouse = p_id_warehouse AND s.id_goods = p_id_goods
+                       ORDER BY s.datecreate DESC, s.id_oper DESC
+                       LIMIT 1) l ON true
+    LEFT JOIN LATERAL (SELECT sum(s.qty) AS qty, sum(s.val) AS val FROM op_stock_run s
+                       WHERE s.id_oper = p_except AND s.id_warehouse = p_id_warehouse
+                         AND s.id_goods = p_id_goods) e ON true
+$$;
+
+-- What an operation at a moment may take of a goods item at a warehouse
+-- without leaving later approved operations short: the least of the stock
+-- before the moment and of the stock after every later operation. Reads the
+-- later rows only.
+CREATE OR REPLACE FUNCTION op_stock_free(p_id_warehouse integer, p_id_goods integer, p_date timestamp,
+                                         p_id_oper integer) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+    SELECT least((op_stock_before(p_id_warehouse, p_id_goods, p_date, p_id_oper)).qty,
+                 (SELECT min(s.qty_after) FROM op_stock_run s
+                  WHERE s.id_warehouse = p_id_warehouse AND s.id_goods = p_id_goods
+                    AND (s.datecreate, s.id_oper) > (p_date, p_id_oper)))
 $$;
 
 -- A quantity as the stock message shows it: two decimals at most, a comma.
@@ -43,28 +136,32 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT replace(trim_scale(round(p_qty, 2))::text, '.', ',')
 $$;
 
--- Posts an approved warehouse operation: locks the warehouse its lines leave
--- (so two visas of the same stock run one after the other), refuses a line that
--- takes more than the stock of the other approved operations, and values each
--- leaving line at the average price of that stock (costsum).
+-- Posts an operation: takes it out of the running stock and, when it is an
+-- approved warehouse operation, refuses a line that takes more than the stock
+-- its moment leaves free (op_stock_free), values each leaving line at the
+-- average price of that stock (costsum) and puts it back into the running
+-- stock. The warehouses are locked first (op_stock_lock), so two visas of the
+-- same stock run one after the other.
 CREATE OR REPLACE FUNCTION op_post(p_id_oper integer) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
     o oper%ROWTYPE;
     v_from integer;
+    v_free numeric;
     r record;
     s record;
 BEGIN
     SELECT * INTO o FROM oper WHERE id_oper = p_id_oper;
+    PERFORM op_stock_unrecord(p_id_oper);
     UPDATE oper_ware SET costsum = NULL WHERE id_oper = p_id_oper AND costsum IS NOT NULL;
     IF NOT op_moves_stock(o.opervid) OR o.checkdate IS NULL OR o.deleted THEN
         RETURN;
     END IF;
     v_from := CASE WHEN o.opertypein THEN o.id_warehouse_ext ELSE o.id_warehouse END;
     IF v_from IS NULL THEN
+        PERFORM op_stock_record(p_id_oper);
         RETURN;
     END IF;
-    PERFORM 1 FROM warehouse w WHERE w.id_warehouse = v_from FOR NO KEY UPDATE;
     FOR r IN SELECT w.id_goods, sum(w.amountoper * w.realkoef) AS qty,
                     min(w.realkoef) AS koef, min(g.name) AS warename,
                     min(coalesce(m.shortname, m.name)) AS measurename
@@ -74,32 +171,41 @@ BEGIN
              WHERE w.id_oper = p_id_oper
              GROUP BY w.id_goods ORDER BY w.id_goods LOOP
         s := op_stock_at(v_from, r.id_goods, p_id_oper);
-        IF s.qty - r.qty < -0.00005 THEN
+        v_free := op_stock_free(v_from, r.id_goods, o.datecreate, p_id_oper);
+        IF v_free - r.qty < -0.00005 THEN
             RAISE EXCEPTION E'Нельзя списать больше, чем остаток на складе.\r\nОстаток равен товара "%" % %\r\nВы хотите списать % %',
-                r.warename, op_qty_text(s.qty / r.koef), coalesce(r.measurename, ''), op_qty_text(r.qty / r.koef),
+                r.warename, op_qty_text(v_free / r.koef), coalesce(r.measurename, ''), op_qty_text(r.qty / r.koef),
                 coalesce(r.measurename, '');
         END IF;
         UPDATE oper_ware w
         SET costsum = round(CASE WHEN s.qty > 0 THEN w.amountoper * w.realkoef * s.val / s.qty ELSE 0 END, 4)
         WHERE w.id_oper = p_id_oper AND w.id_goods = r.id_goods;
     END LOOP;
+    PERFORM op_stock_record(p_id_oper);
 END;
+$$;
+
+-- Where an approved operation moves stock (adds it, with p_incoming): one
+-- (warehouse, goods) pair per row, from its running stock.
+CREATE OR REPLACE FUNCTION op_stock_keys(p_id_oper integer, p_incoming boolean) RETURNS integer[]
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(array_agg(ARRAY[k.id_warehouse, k.id_goods] ORDER BY k.id_warehouse, k.id_goods),
+                    '{}'::integer[])
+    FROM (SELECT DISTINCT s.id_warehouse, s.id_goods FROM op_stock_run s
+          WHERE s.id_oper = p_id_oper AND (s.qty > 0 OR NOT p_incoming)) k
 $$;
 
 -- Where an approved operation adds stock: one (warehouse, goods) pair per row.
 CREATE OR REPLACE FUNCTION op_incoming_keys(p_id_oper integer) RETURNS integer[]
 LANGUAGE sql STABLE AS $$
-    SELECT coalesce(array_agg(ARRAY[k.id_warehouse, k.id_goods] ORDER BY k.id_warehouse, k.id_goods),
-                    '{}'::integer[])
-    FROM (SELECT DISTINCT m.id_warehouse, m.id_goods FROM op_stock_move m WHERE m.id_oper = p_id_oper AND m.qty > 0) k
+    SELECT op_stock_keys(p_id_oper, true)
 $$;
 
--- After an operation stopped adding stock (visa removed, deleted, changed,
--- re-dated): for each (warehouse, goods) pair it added to, the running stock of
--- the approved operations in date order must stay at or above zero at every
--- point from p_from on and at the end; otherwise the change is refused in the
--- visa's text form. The warehouses are locked as a visa locks them, so a
--- concurrent visa of a shipment waits for the answer.
+-- After a change of the running stock (visa removed, deleted, changed,
+-- re-dated): for each (warehouse, goods) pair the stock after every approved
+-- operation from p_from on must stay at or above zero; otherwise the change is
+-- refused, naming the first operation that would take out stock that is not
+-- there. Reads only the rows from p_from on.
 CREATE OR REPLACE FUNCTION op_require_stock_kept(p_keys integer[], p_from timestamp, p_action text) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -109,24 +215,17 @@ BEGIN
     IF cardinality(p_keys) IS NULL OR cardinality(p_keys) = 0 THEN
         RETURN;
     END IF;
-    PERFORM 1 FROM warehouse w
-    WHERE w.id_warehouse IN (SELECT p_keys[i][1] FROM generate_subscripts(p_keys, 1) i)
-    ORDER BY w.id_warehouse FOR NO KEY UPDATE;
     FOREACH k SLICE 1 IN ARRAY p_keys LOOP
-        SELECT b.datecreate, b.qty INTO r
-        FROM (SELECT m.datecreate, sum(sum(m.qty)) OVER (ORDER BY m.datecreate, m.id_oper) AS qty,
-                     row_number() OVER (ORDER BY m.datecreate DESC, m.id_oper DESC) AS from_end
-              FROM op_stock_move m
-              WHERE m.id_warehouse = k[1] AND m.id_goods = k[2]
-              GROUP BY m.datecreate, m.id_oper) b
-        WHERE (b.datecreate >= p_from OR b.from_end = 1) AND b.qty < -0.00005
-        ORDER BY b.datecreate
+        SELECT s.datecreate, s.id_oper, s.qty_after INTO r
+        FROM op_stock_run s
+        WHERE s.id_warehouse = k[1] AND s.id_goods = k[2] AND s.datecreate >= p_from AND s.qty_after < -0.00005
+        ORDER BY s.datecreate, s.id_oper
         LIMIT 1;
         IF FOUND THEN
-            RAISE EXCEPTION E'Нельзя %: остаток на складе станет отрицательным.\r\nОстаток товара "%" на складе "%" на % станет равен % %',
-                p_action, (SELECT g.name FROM goods g WHERE g.id_goods = k[2]),
-                (SELECT w.name FROM warehouse w WHERE w.id_warehouse = k[1]), to_char(r.datecreate, 'DD.MM.YYYY'),
-                op_qty_text(r.qty),
+            RAISE EXCEPTION E'Нельзя %: операция № % от % списывает товар, которого не будет на складе.\r\nОстаток товара "%" на складе "%" станет равен % %',
+                p_action, (SELECT coalesce(o.opernum, o.id_oper::text) FROM oper o WHERE o.id_oper = r.id_oper),
+                to_char(r.datecreate, 'DD.MM.YYYY'), (SELECT g.name FROM goods g WHERE g.id_goods = k[2]),
+                (SELECT w.name FROM warehouse w WHERE w.id_warehouse = k[1]), op_qty_text(r.qty_after),
                 coalesce((SELECT coalesce(m.shortname, m.name) FROM goods g JOIN measure m ON m.id_measure = g.id_measure
                           WHERE g.id_goods = k[2]), '');
         END IF;
@@ -182,6 +281,7 @@ BEGIN
     v_keys := op_incoming_keys(o.id_oper);
     UPDATE oper SET checkdate = NULL, id_userchecker = NULL WHERE id_oper = o.id_oper;
     UPDATE oper_ware SET costsum = NULL WHERE id_oper = o.id_oper;
+    PERFORM op_stock_sync(o.id_oper);
     PERFORM op_require_stock_kept(v_keys, o.datecreate, 'снять визу');
     RETURN 1;
 END;
@@ -232,14 +332,17 @@ END;
 $$;
 
 -- Moves an operation to another day, keeping its time of day; both the old and
--- the new day must be open, and stock it brought stays at or above zero at every
--- point (op_require_stock_kept). Answers 1.
+-- the new day must be open. An approved operation moves in the running stock,
+-- which must stay at or above zero from the earlier of the two days on, in
+-- either direction (op_require_stock_kept), and is posted again at its new
+-- moment. Answers 1.
 CREATE OR REPLACE FUNCTION "OP_ReplaceDate_CH"(p_id_oper integer DEFAULT NULL, p_virtdate timestamp DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     o oper%ROWTYPE;
     v_date timestamp(3);
+    v_keys integer[];
 BEGIN
     o := op_lock(p_id_oper);
     PERFORM op_require_changeable(o);
@@ -248,9 +351,12 @@ BEGIN
     END IF;
     v_date := p_virtdate::date + o.datecreate::time;
     PERFORM op_require_day_open(o.id_business, v_date);
+    v_keys := op_stock_keys(o.id_oper, false);
     UPDATE oper SET datecreate = v_date WHERE id_oper = o.id_oper;
-    IF v_date > o.datecreate THEN
-        PERFORM op_require_stock_kept(op_incoming_keys(o.id_oper), o.datecreate, 'перенести операцию на другую дату');
+    IF o.checkdate IS NOT NULL THEN
+        PERFORM op_stock_sync(o.id_oper);
+        PERFORM op_require_stock_kept(v_keys, least(o.datecreate, v_date), 'перенести операцию на другую дату');
+        PERFORM op_post(o.id_oper);
     END IF;
     RETURN 1;
 END;

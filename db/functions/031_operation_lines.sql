@@ -149,25 +149,62 @@ LANGUAGE sql STABLE AS $$
     ORDER BY w.id_operware
 $$;
 
+-- The part of a shipped total (base units) that falls to one reservation line
+-- of a goods item: the lines take it in order, each up to its own amount
+-- (p_base) after the lines before it (p_before); the last line also takes what
+-- was shipped beyond the reservation.
+CREATE OR REPLACE FUNCTION op_reservation_share(p_total numeric, p_before numeric, p_base numeric, p_last boolean)
+RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN p_last THEN greatest(coalesce(p_total, 0) - p_before, 0)
+                ELSE least(greatest(coalesce(p_total, 0) - p_before, 0), p_base) END
+$$;
+
+-- A sum shipped against a goods item, in proportion to a line's part of the
+-- quantity (all of it to the last line when no quantity was shipped).
+CREATE OR REPLACE FUNCTION op_reservation_sum(p_sum numeric, p_share numeric, p_total numeric, p_last boolean)
+RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN p_total > 0 THEN coalesce(p_sum, 0) * p_share / p_total
+                WHEN p_last THEN coalesce(p_sum, 0) ELSE 0 END
+$$;
+
 -- Quantities shipped against each line of a reservation, in the line's measure:
 -- written (_2) counts every child warehouse operation not deleted, issued (_1)
--- only the approved ones; sums likewise. Lines of the same goods share them.
+-- only the approved ones; sums likewise. Lines of the same goods item share
+-- them in their order (op_reservation_share).
 CREATE OR REPLACE FUNCTION op_reservation_lines(p_id_oper integer)
 RETURNS TABLE (id_operware integer, written numeric, issued numeric, summoper_2 numeric, summsys_2 numeric,
                summoper_1 numeric, summsys_1 numeric)
 LANGUAGE sql STABLE AS $$
-    SELECT w.id_operware,
-           coalesce(sum(cw.amountoper * cw.realkoef), 0) / w.realkoef,
-           coalesce(sum(cw.amountoper * cw.realkoef) FILTER (WHERE c.checkdate IS NOT NULL), 0) / w.realkoef,
-           coalesce(sum(cw.amountoper * cw.priceoper), 0),
-           coalesce(sum(cw.summsys), 0),
-           coalesce(sum(cw.amountoper * cw.priceoper) FILTER (WHERE c.checkdate IS NOT NULL), 0),
-           coalesce(sum(cw.summsys) FILTER (WHERE c.checkdate IS NOT NULL), 0)
-    FROM oper_ware w
-    LEFT JOIN oper c ON c.id_operparent = w.id_oper AND NOT c.deleted AND NOT c.pending AND op_moves_stock(c.opervid)
-    LEFT JOIN oper_ware cw ON cw.id_oper = c.id_oper AND cw.id_goods = w.id_goods
-    WHERE w.id_oper = p_id_oper
-    GROUP BY w.id_operware, w.realkoef
+    WITH l AS (
+        SELECT w.id_operware, w.id_goods, w.realkoef, w.amountoper * w.realkoef AS base,
+               coalesce(sum(w.amountoper * w.realkoef) OVER (PARTITION BY w.id_goods ORDER BY w.id_operware
+                                                             ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0)
+                   AS before,
+               w.id_operware = max(w.id_operware) OVER (PARTITION BY w.id_goods) AS last
+        FROM oper_ware w
+        WHERE w.id_oper = p_id_oper),
+    t AS (
+        SELECT cw.id_goods,
+               sum(cw.amountoper * cw.realkoef) AS q2,
+               sum(cw.amountoper * cw.realkoef) FILTER (WHERE c.checkdate IS NOT NULL) AS q1,
+               sum(cw.amountoper * cw.priceoper) AS so2, sum(cw.summsys) AS ss2,
+               sum(cw.amountoper * cw.priceoper) FILTER (WHERE c.checkdate IS NOT NULL) AS so1,
+               sum(cw.summsys) FILTER (WHERE c.checkdate IS NOT NULL) AS ss1
+        FROM oper c
+        JOIN oper_ware cw ON cw.id_oper = c.id_oper
+        WHERE c.id_operparent = p_id_oper AND NOT c.deleted AND NOT c.pending AND op_moves_stock(c.opervid)
+        GROUP BY cw.id_goods),
+    x AS (
+        SELECT l.id_operware, l.realkoef, l.last, t.*,
+               op_reservation_share(t.q2, l.before, l.base, l.last) AS share2,
+               op_reservation_share(t.q1, l.before, l.base, l.last) AS share1
+        FROM l LEFT JOIN t ON t.id_goods = l.id_goods)
+    SELECT x.id_operware, x.share2 / x.realkoef, x.share1 / x.realkoef,
+           op_reservation_sum(x.so2, x.share2, x.q2, x.last), op_reservation_sum(x.ss2, x.share2, x.q2, x.last),
+           op_reservation_sum(x.so1, x.share1, x.q1, x.last), op_reservation_sum(x.ss1, x.share1, x.q1, x.last)
+    FROM x
 $$;
 
 -- The goods lines of a reservation with what was written out and issued

@@ -41,8 +41,9 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT coalesce(p_mirr, false)
 $$;
 
--- One operation as op_side describes it, when the session user may see it; no row for a pending,
--- unknown or hidden one.
+-- One operation (or a pending revision, for the revisions dialog) as op_side
+-- describes it, when the session user may see it; no row for an unknown or
+-- hidden one.
 CREATE OR REPLACE FUNCTION op_half(p_id_oper integer, p_mirr boolean)
 RETURNS SETOF oper
 LANGUAGE plpgsql STABLE AS $$
@@ -50,7 +51,7 @@ DECLARE
     o oper%ROWTYPE;
     x integer;
 BEGIN
-    SELECT * INTO o FROM oper WHERE id_oper = p_id_oper AND NOT pending
+    SELECT * INTO o FROM oper WHERE id_oper = p_id_oper
       AND op_oper_visible(id_business, id_repr, id_acc, id_acc_ext);
     IF NOT FOUND THEN
         RETURN;
@@ -136,6 +137,34 @@ LANGUAGE sql STABLE AS $$
     LEFT JOIN formal_distrib fd ON fd.id_formaldistrib = o.id_formaldistrib
     LEFT JOIN func_distrib fu ON fu.id_funcdistrib = o.id_funcdistrib
     WHERE o.id_oper IS NOT NULL OR p_id_oper = -1
+$$;
+
+-- The data sheet of an operation or of a pending revision (the revisions
+-- dialog shows both): its header ("OP_OperGetProp_v2"), the first goods line
+-- and the other warehouse apart from the other object. No row for an operation
+-- the session user may not see.
+CREATE OR REPLACE FUNCTION "OP_OperGetData"(p_id_oper integer DEFAULT NULL)
+RETURNS TABLE (businessname varchar, opervid integer, datelocal timestamp(3), typename varchar, correct boolean,
+               srcname varchar, srcid_main integer, reprname varchar, reprid_main integer, reprwhname varchar,
+               reprwhid_main integer, warename varchar, wareid_main integer, amountoper double precision,
+               measurename varchar, priceoper double precision, currencyopershortname varchar,
+               priceinv double precision, currencyinvshortname varchar, summoper double precision,
+               summsys double precision, currencysysshortname varchar, creatorfio varchar, imp_paybasic varchar,
+               accinv_payassignment varchar, contract varchar)
+LANGUAGE sql STABLE AS $$
+    SELECT p.businessname, p.opervid, coalesce(p.datelocal, p.datecreate), p.typename, p.correct, p.srcname,
+           p.srcid_main, CASE WHEN wx.id_warehouse IS NULL THEN p.reprname END,
+           CASE WHEN wx.id_warehouse IS NULL THEN p.reprid_main END, wx.name, wx.id_main, g.name, g.id_main,
+           l.amountoper::double precision, coalesce(me.shortname, me.name),
+           coalesce(l.priceoper::double precision, p.priceoper), p.currencyopershortname,
+           l.priceinv::double precision, p.currencyinvshortname, p.summoper, nullif(p.summsys, 0),
+           p.currencysysshortname, p.creatorfio, p.imp_paybasic, p.accinv_payassignment, p.contract
+    FROM "OP_OperGetProp_v2"(p_id_oper, false) p
+    LEFT JOIN warehouse wx ON wx.id_warehouse = p.id_warehouse_ext
+    LEFT JOIN LATERAL (SELECT * FROM oper_ware x WHERE x.id_oper = p.id_oper ORDER BY x.id_operware LIMIT 1) l ON true
+    LEFT JOIN goods g ON g.id_goods = l.id_goods
+    LEFT JOIN measure me ON me.id_measure = coalesce(l.id_measure, g.id_measure)
+    WHERE p.id_oper <> -1
 $$;
 
 -- An empty operation's header; no row for another kind.

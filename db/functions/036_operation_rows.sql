@@ -270,7 +270,8 @@ LANGUAGE sql STABLE AS $$
     FROM oper_buff b
     JOIN oper_buff_item i ON i.id_buff = b.id_buff
     JOIN op_journal j ON j.id_oper = i.id_oper
-    WHERE b.id_buff = p_id_buff AND b.id_user = qrt_session_user() AND op_oper_visible(j.id_business, j.id_repr, j.id_acc, j.id_acc_ext)
+    WHERE b.id_buff = p_id_buff AND b.id_user = qrt_session_user() AND j.id_business IN (SELECT unnest(op_visible_businesses()))
+      AND op_permitted((SELECT qrt_user_limited()), j.id_contragent, j.id_acc, j.id_acc_ext)
     ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware
 $$;
 
@@ -279,7 +280,8 @@ CREATE OR REPLACE FUNCTION "OP_OperGetListFromEmpty"(p_id_operparent integer DEF
 RETURNS SETOF op_journal
 LANGUAGE sql STABLE AS $$
     SELECT * FROM op_journal j
-    WHERE j.id_operparent = p_id_operparent AND op_oper_visible(j.id_business, j.id_repr, j.id_acc, j.id_acc_ext)
+    WHERE j.id_operparent = p_id_operparent AND j.id_business IN (SELECT unnest(op_visible_businesses()))
+      AND op_permitted((SELECT qrt_user_limited()), j.id_contragent, j.id_acc, j.id_acc_ext)
     ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware
 $$;
 
@@ -288,6 +290,7 @@ CREATE OR REPLACE FUNCTION "OP_BuffOperGetList_Import"(p_ldlist text DEFAULT NUL
 RETURNS SETOF op_journal
 LANGUAGE sql STABLE AS $$
     SELECT * FROM op_journal j
-    WHERE j.id_oper = ANY (qrt_id_list(p_ldlist)) AND op_oper_visible(j.id_business, j.id_repr, j.id_acc, j.id_acc_ext)
+    WHERE j.id_oper = ANY (qrt_id_list(p_ldlist)) AND j.id_business IN (SELECT unnest(op_visible_businesses()))
+      AND op_permitted((SELECT qrt_user_limited()), j.id_contragent, j.id_acc, j.id_acc_ext)
     ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware
 $$;

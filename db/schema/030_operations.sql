@@ -231,3 +231,48 @@ FROM oper o
 JOIN oper_ware w ON w.id_oper = o.id_oper
 WHERE o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending AND o.opervid IN (1, 101)
   AND o.id_warehouse_ext IS NOT NULL;
+
+-- Running stock per warehouse and goods item: one row per approved operation
+-- that moves the item there, in the order of the operations' moments
+-- (datecreate, id_oper); qty and val are the operation's own movement
+-- (op_stock_move), qty_after and val_after the stock and its value right after
+-- it. Kept by the functions that post, unpost, delete and re-date operations
+-- (op_stock_sync); filled anew from the existing operations at every load, so
+-- a change of the value rule reaches it.
+CREATE TABLE IF NOT EXISTS op_stock_run (
+    id_warehouse integer NOT NULL,
+    id_goods     integer NOT NULL,
+    datecreate   timestamp(3) without time zone NOT NULL,
+    id_oper      integer NOT NULL REFERENCES oper (id_oper) ON DELETE CASCADE,
+    qty          numeric NOT NULL,
+    val          numeric NOT NULL,
+    qty_after    numeric NOT NULL,
+    val_after    numeric NOT NULL,
+    PRIMARY KEY (id_warehouse, id_goods, datecreate, id_oper)
+);
+CREATE INDEX IF NOT EXISTS op_stock_run_oper ON op_stock_run (id_oper);
+
+-- Fills the running stock anew from the stock movements of every approved
+-- operation (after a bulk load that wrote operations directly).
+CREATE OR REPLACE FUNCTION op_stock_rebuild() RETURNS void
+LANGUAGE sql AS $$
+    DELETE FROM op_stock_run;
+    INSERT INTO op_stock_run (id_warehouse, id_goods, datecreate, id_oper, qty, val, qty_after, val_after)
+    SELECT m.id_warehouse, m.id_goods, m.datecreate, m.id_oper, sum(m.qty), sum(m.val),
+           sum(sum(m.qty)) OVER w, sum(sum(m.val)) OVER w
+    FROM op_stock_move m
+    GROUP BY m.id_warehouse, m.id_goods, m.datecreate, m.id_oper
+    WINDOW w AS (PARTITION BY m.id_warehouse, m.id_goods ORDER BY m.datecreate, m.id_oper);
+$$;
+
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM op_stock_move) THEN
+        PERFORM op_stock_rebuild();
+    END IF;
+END;
+$$;
+
+-- Reservations of a business by date; buffer items of an operation.
+CREATE INDEX IF NOT EXISTS oper_reservation_bsn_date ON oper (id_business, datecreate) WHERE opervid = 201;
+CREATE INDEX IF NOT EXISTS oper_buff_item_oper ON oper_buff_item (id_oper);

@@ -261,38 +261,41 @@ TEST_F(OperationTest, StockTakenLaterIsKept)
         visa(op);
     }
     const std::string r1Line = scalar("SELECT id_operware FROM oper_ware WHERE id_oper = $1::int", {r1.c_str()});
-    const std::string refused
-        = "Нельзя %s: остаток на складе станет отрицательным.\r\nОстаток товара \"Гвозди\" на складе ";
+    // The refusal names the first later operation left short, its date, and the stock it would leave.
+    const auto text = [&](const char* action, const std::string& op, const char* day, const char* rest) {
+        return std::string("Нельзя ") + action + ": операция № " + op + " от " + day
+            + " списывает товар, которого не будет на складе.\r\nОстаток товара \"Гвозди\" на складе " + rest;
+    };
 
     struct Case {
         const char* what;
         std::string sql;
         std::string refusal; // empty: allowed
     };
-    const auto text = [&](const char* action, const char* rest) {
-        std::string t = refused;
-        t.replace(t.find("%s"), 2, action);
-        return t + rest;
-    };
     const Case cases[] = {
         {"visa of the first receipt", "SELECT \"OP_OperDelCheckDate_v2\"(" + r1 + ")",
-            text("снять визу", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
+            text("снять визу", move, "02.11.2026", "\"Склад 1\" станет равен -4 шт")},
         {"deletion of the first receipt", "SELECT \"OP_OperDel\"(" + r1 + ")",
-            text("удалить операцию", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
+            text("удалить операцию", move, "02.11.2026", "\"Склад 1\" станет равен -4 шт")},
         {"smaller line", "SELECT \"OP_OperWareEdit\"(" + r1Line + ", 6101, NULL, 9, 5, 45, NULL)",
-            text("изменить операцию", "\"Склад 1\" на 03.11.2026 станет равен -1 шт")},
-        {"later date", "SELECT \"OP_ReplaceDate_CH\"(" + r1 + ", '2026-11-04')",
-            text("перенести операцию на другую дату", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
+            text("изменить операцию", s1, "03.11.2026", "\"Склад 1\" станет равен -1 шт")},
+        {"receipt moved later", "SELECT \"OP_ReplaceDate_CH\"(" + r1 + ", '2026-11-04')",
+            text("перенести операцию на другую дату", move, "02.11.2026", "\"Склад 1\" станет равен -4 шт")},
+        {"shipment moved before the receipt", "SELECT \"OP_ReplaceDate_CH\"(" + s1 + ", '2026-10-31')",
+            text("перенести операцию на другую дату", s1, "31.10.2026", "\"Склад 1\" станет равен -6 шт")},
+        {"transfer moved before the receipt", "SELECT \"OP_ReplaceDate_CH\"(" + move + ", '2026-10-30')",
+            text("перенести операцию на другую дату", move, "30.10.2026", "\"Склад 1\" станет равен -4 шт")},
         {"line deleted", "SELECT \"OP_OperWareDel\"(" + r1Line + ")",
-            text("изменить операцию", "\"Склад 1\" на 02.11.2026 станет равен -4 шт")},
+            text("изменить операцию", move, "02.11.2026", "\"Склад 1\" станет равен -4 шт")},
         {"incoming half of the transfer", "SELECT \"OP_OperDelCheckDate_v2\"(" + move + ")",
-            text("снять визу", "\"Склад 2\" на 04.11.2026 станет равен -4 шт")},
+            text("снять визу", s2, "04.11.2026", "\"Склад 2\" станет равен -4 шт")},
         {"larger line", "SELECT \"OP_OperWareEdit\"(" + r1Line + ", 6101, NULL, 12, 5, 60, NULL)", ""},
         {"last receipt", "SELECT \"OP_OperDelCheckDate_v2\"(" + r2 + ")", ""},
         {"a shipment", "SELECT \"OP_OperDel\"(" + s1 + ")", ""},
         {"transfer after its shipment", "SELECT \"OP_OperDel\"(" + s2 + "), \"OP_OperDelCheckDate_v2\"(" + move + ")",
             ""},
         {"earlier date", "SELECT \"OP_ReplaceDate_CH\"(" + r2 + ", '2026-11-02')", ""},
+        {"shipment moved later", "SELECT \"OP_ReplaceDate_CH\"(" + s1 + ", '2026-11-06')", ""},
     };
     for (const Case& c : cases) {
         PQclear(exec("BEGIN"));
@@ -424,11 +427,115 @@ TEST_F(OperationTest, Revisions)
         "INSERT INTO oper_ware (id_oper, id_goods, amountoper, priceoper, summsys) VALUES ($1::int, 6101, 7, 10, 70)",
         {rev.c_str()}));
     EXPECT_EQ(scalar(R"(SELECT id_oper FROM "OP_OperGetEditID"($1::int))", {op.c_str()}), rev);
+    // The revision carries extra values and a number of its own; the operation keeps its number.
+    PQclear(exec("UPDATE oper SET opernum = 'П-7' WHERE id_oper = $1::int", {op.c_str()}));
+    PQclear(
+        exec("UPDATE oper SET dig1 = 2.5, str2 = 'Б', date3 = '2026-11-20', opernum = 'Р-1' WHERE id_oper = $1::int",
+            {rev.c_str()}));
+    // The data sheet of the revisions dialog shows the pending revision beside the operation.
+    const char* sheet
+        = R"(SELECT concat_ws('/', businessname, opervid, typename, srcname, reprname, warename, amountoper,
+                                            measurename, priceoper)
+                           FROM "OP_OperGetData"($1::int))";
+    EXPECT_EQ(scalar(sheet, {op.c_str()}), "Бизнес 1/1/Приходная операция/Склад 1/Альфа/Гвозди/5/шт/10");
+    EXPECT_EQ(scalar(sheet, {rev.c_str()}), "Бизнес 1/1/Приходная операция/Склад 1/Альфа/Гвозди/7/шт/10");
     EXPECT_EQ(scalar(R"(SELECT "OP_DoOk"($1::int))", {rev.c_str()}), "1");
     EXPECT_EQ(
         scalar("SELECT opcomment || ':' || summsys FROM oper WHERE id_oper = $1::int", {op.c_str()}), "новый:70.00");
+    EXPECT_EQ(scalar("SELECT concat_ws('/', dig1, str2, date3::date, opernum) FROM oper WHERE id_oper = $1::int",
+                  {op.c_str()}),
+        "2.5/Б/2026-11-20/П-7");
     EXPECT_EQ(scalar("SELECT count(*) FROM oper WHERE pending"), "0");
     EXPECT_EQ(failure(R"(SELECT "OP_DoCancel"($1::int))", {rev.c_str()}), "Редакция операции " + rev + " не найдена");
+}
+
+// The running stock equals a recomputation from the stock movements after
+// every kind of change: visas in and out of date order, a line changed on an
+// approved operation, moves to another day both ways, a transfer, removed
+// visas and deletions.
+TEST_F(OperationTest, RunningStockFollowsEveryChange)
+{
+    const auto dated = [&](const std::string& op, const char* day) {
+        PQclear(exec("UPDATE oper SET datecreate = $2::timestamp WHERE id_oper = $1::int", {op.c_str(), day}));
+        return op;
+    };
+    const std::string r1 = dated(add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101"), "2026-11-01 10:00");
+    line(r1, "10", "5");
+    const std::string r2 = dated(add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101"), "2026-11-03");
+    line(r2, "2", "60", "7002");
+    const std::string s1 = dated(add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101"), "2026-11-04");
+    line(s1, "7", "9");
+    const std::string move = dated(add(1, false, "p_id_warehouse => 2101, p_id_warehouse_ext => 2102"), "2026-11-05");
+    line(move, "3", "0");
+    const std::string r1Line = scalar("SELECT id_operware FROM oper_ware WHERE id_oper = $1::int", {r1.c_str()});
+    const char* differences = R"(
+        SELECT count(*) FROM (
+            SELECT m.id_warehouse, m.id_goods, m.datecreate, m.id_oper, sum(m.qty) AS qty, sum(m.val) AS val,
+                   sum(sum(m.qty)) OVER w AS qty_after, sum(sum(m.val)) OVER w AS val_after
+            FROM op_stock_move m
+            GROUP BY m.id_warehouse, m.id_goods, m.datecreate, m.id_oper
+            WINDOW w AS (PARTITION BY m.id_warehouse, m.id_goods ORDER BY m.datecreate, m.id_oper)) e
+        FULL JOIN op_stock_run s USING (id_warehouse, id_goods, datecreate, id_oper)
+        WHERE (e.qty, e.val, e.qty_after, e.val_after) IS DISTINCT FROM (s.qty, s.val, s.qty_after, s.val_after))";
+
+    struct Step {
+        const char* what;
+        std::string sql;
+        const char* rows; // rows of the running stock after the step
+    };
+    const Step steps[] = {
+        {"later receipt approved", "SELECT \"OP_OperSetCheckDate_v2\"(" + r2 + ", 1)", "1"},
+        {"earlier receipt approved after it", "SELECT \"OP_OperSetCheckDate_v2\"(" + r1 + ", 1)", "2"},
+        {"shipment", "SELECT \"OP_OperSetCheckDate_v2\"(" + s1 + ", 1)", "3"},
+        {"transfer", "SELECT \"OP_OperSetCheckDate_v2\"(" + move + ", 1)", "5"},
+        {"line of an approved receipt", "SELECT \"OP_OperWareEdit\"(" + r1Line + ", 6101, NULL, 12, 4, 48, NULL)", "5"},
+        {"receipt moved earlier", "SELECT \"OP_ReplaceDate_CH\"(" + r2 + ", '2026-10-30')", "5"},
+        {"shipment moved after the transfer", "SELECT \"OP_ReplaceDate_CH\"(" + s1 + ", '2026-11-06')", "5"},
+        {"visa of the shipment removed", "SELECT \"OP_OperDelCheckDate_v2\"(" + s1 + ")", "4"},
+        {"transfer deleted", "SELECT \"OP_OperDel\"(" + move + ")", "2"},
+        {"shipment approved again", "SELECT \"OP_OperSetCheckDate_v2\"(" + s1 + ", 1)", "3"},
+        {"first receipt deleted", "SELECT \"OP_OperDel\"(" + r1 + ")", "2"},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(failureOf(step.sql.c_str()), "") << step.what;
+        EXPECT_EQ(scalar(differences), "0") << step.what;
+        EXPECT_EQ(scalar("SELECT count(*) FROM op_stock_run"), step.rows) << step.what;
+    }
+    EXPECT_EQ(scalar("SELECT (op_stock_at(2101, 6101, NULL)).qty"), "13.0000");
+}
+
+// Lines of one goods item in a reservation share what was shipped in their
+// order; the last line keeps what was shipped beyond the reservation.
+TEST_F(OperationTest, ReservationLinesShareTheShipment)
+{
+    const std::string in = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(in, "50", "5");
+    visa(in);
+    const std::string rez = add(201, false, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(rez, "3", "6");
+    line(rez, "5", "6");
+    const auto ship = [&](const char* amount, bool approve) {
+        const std::string op = add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101, p_id_operparent => " + rez);
+        line(op, amount, "6");
+        if (approve)
+            visa(op);
+    };
+    const auto lines = [&] {
+        return scalar(R"(SELECT string_agg(amountoper || '/' || amountoperbasems_2 || '/' || amountoperbasems_1, ' '
+                                           ORDER BY id_operware)
+                         FROM "OP_OperGetWare_v201"($1::int, 0))",
+            {rez.c_str()});
+    };
+    const auto dept = [&] {
+        return scalar(R"(SELECT string_agg(waredept::text, ' ' ORDER BY id_operware) FROM "UN_ArcBy_201"(101))");
+    };
+    ship("4", true);
+    ship("2", false);
+    EXPECT_EQ(lines(), "3/3/3 5/3/1");
+    EXPECT_EQ(dept(), "0.0000 4.0000");
+    ship("6", true);
+    EXPECT_EQ(lines(), "3/3/3 5/9/7");
+    EXPECT_EQ(dept(), "0.0000 -2.0000");
 }
 
 } // namespace

@@ -64,7 +64,7 @@ TEST_F(ProviderEngineServerTest, CatalogueProvidersOverTheTransport)
     EXPECT_THROW(c.getRecords("dsBuis"), RpcError) << "providers wait for a login";
     ASSERT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
 
-    EXPECT_EQ(c.getProviderNames().size(), 200);
+    EXPECT_EQ(c.getProviderNames().size(), 201);
     const ParamList params = c.getParams("dsBuis");
     ASSERT_EQ(params.size(), 2);
     EXPECT_EQ(params[1].name, "@Disabled");
