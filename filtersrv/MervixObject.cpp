@@ -24,7 +24,7 @@ QString pgMessage(PGconn* conn)
 
 } // namespace
 
-bool ReadDatabaseSettings(const QString& iniPath, PgKeywords& out, QString* error)
+bool ReadSettings(const QString& iniPath, PgKeywords& database, ConnectionLimits& limits, QString* error)
 {
     QFile f(iniPath);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -34,20 +34,28 @@ bool ReadDatabaseSettings(const QString& iniPath, PgKeywords& out, QString* erro
     }
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
-    bool inside = false;
-    out.clear();
+    QString section;
+    QHash<QString, QString> server;
+    database.clear();
     while (!in.atEnd()) {
         const QString t = in.readLine().trimmed();
         if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'#'))
             continue;
         if (t.startsWith(u'[') && t.endsWith(u']')) {
-            inside = t.mid(1, t.size() - 2).trimmed().compare(QStringLiteral("Database"), Qt::CaseInsensitive) == 0;
+            section = t.mid(1, t.size() - 2).trimmed().toLower();
             continue;
         }
         const qsizetype eq = t.indexOf(u'=');
-        if (inside && eq > 0)
-            out.append({t.left(eq).trimmed().toLower(), t.mid(eq + 1).trimmed()});
+        if (eq <= 0)
+            continue;
+        const QString key = t.left(eq).trimmed().toLower();
+        const QString value = t.mid(eq + 1).trimmed();
+        if (section == QLatin1String("database"))
+            database.append({key, value});
+        else if (section == QLatin1String("server"))
+            server.insert(key, value);
     }
+    limits = ConnectionLimits::fromSection(server);
     return true;
 }
 

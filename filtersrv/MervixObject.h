@@ -3,6 +3,7 @@
 // The filter server's object "Mervane.Mervix": the login members of the
 // application server against the same users, and client transactions.
 
+#include "ConnectionLimits.h"
 #include "RpcObject.h"
 
 #include <QList>
@@ -17,9 +18,10 @@ namespace qrt::filtersrv {
 // libpq keywords and values, in file order.
 using PgKeywords = QList<std::pair<QString, QString>>;
 
-// Reads the section [Database] of the INI file: every key is a libpq keyword.
-// false with a message when the file cannot be read.
-bool ReadDatabaseSettings(const QString& iniPath, PgKeywords& out, QString* error);
+// Reads the INI file: in [Database] every key is a libpq keyword, [Server]
+// holds the connection limits (ConnectionLimits). false with a message when
+// the file cannot be read.
+bool ReadSettings(const QString& iniPath, PgKeywords& database, ConnectionLimits& limits, QString* error);
 
 class TMervix : public RpcObject {
 public:
@@ -31,6 +33,7 @@ public:
     CallOutcome call(const QString& member, QVariantList& args) override;
 
     bool loggedIn() const { return m_loggedIn; }
+    bool authenticated() const override { return m_loggedIn; }
 
 private:
     int DoLogin(const QString& userName, const QString& password);

@@ -1,5 +1,6 @@
 // svc_Mervix: the filter server. Usage: svc_Mervix [--listen HOST:PORT] [--config DIR]
-// The folder holds svc_Mervix.ini with the database as libpq keywords in [Database].
+// The folder holds svc_Mervix.ini with the database as libpq keywords in [Database]
+// and the connection limits in [Server].
 
 #include "MervixObject.h"
 #include "RpcServer.h"
@@ -43,9 +44,10 @@ int main(int argc, char** argv)
         }
     }
     filtersrv::PgKeywords database;
+    ConnectionLimits limits;
     QString error;
-    if (!filtersrv::ReadDatabaseSettings(
-            QDir(configDir).filePath(QStringLiteral("svc_Mervix.ini")), database, &error)) {
+    if (!filtersrv::ReadSettings(
+            QDir(configDir).filePath(QStringLiteral("svc_Mervix.ini")), database, limits, &error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }
@@ -54,6 +56,7 @@ int main(int argc, char** argv)
     const quint16 port = quint16(listen.mid(colon + 1).toUInt());
 
     RpcServer server;
+    server.setLimits(limits);
     server.registerClass(QString::fromLatin1(filtersrv::TMervix::kClassName),
         [database](const RpcPeer&) { return std::make_unique<filtersrv::TMervix>(database); });
     if (!server.listen(host, port)) {

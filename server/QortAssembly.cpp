@@ -38,8 +38,7 @@ bool startQortServer(RpcServer& server, const ServerSettings& settings, QString*
         return false;
     }
     registerFamilies();
-    server.setLoginTimeout(settings.loginTimeoutSec * 1000);
-    server.setMaxConnections(settings.maxConnections);
+    server.setLimits(settings.limits);
     const ServerSettings copy = settings;
     server.registerClass(QString::fromLatin1(TQort::kProgId), [copy](const RpcPeer& peer) {
         auto object = std::make_unique<QortObject>(copy);

@@ -142,14 +142,7 @@ ServerSettings ServerSettings::load(const QString& configDir)
     for (const QString& c : server.value(QStringLiteral("allowedcatalogs")).split(u',', Qt::SkipEmptyParts))
         s.allowedCatalogs << c.trimmed();
     s.allowClientServerChange = toBool(server.value(QStringLiteral("allowclientserverchange")));
-    auto takeInt = [&](const char* key, int& target) {
-        bool ok = false;
-        const int v = server.value(QString::fromLatin1(key)).toInt(&ok);
-        if (ok && v > 0)
-            target = v;
-    };
-    takeInt("logintimeout", s.loginTimeoutSec);
-    takeInt("maxconnections", s.maxConnections);
+    s.limits = ConnectionLimits::fromSection(server);
 
     take(inst, "defaultserver", s.install.dbServer);
     take(inst, "catalog", s.install.catalog);

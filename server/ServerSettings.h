@@ -4,6 +4,8 @@
 // database connection, Key.ack, the INI section Base, and the server's own
 // settings file (listen address, TLS, allowed catalogs).
 
+#include "ConnectionLimits.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -46,8 +48,7 @@ struct ServerSettings {
     QString tlsKey;
     QStringList allowedCatalogs; // empty: only the installation catalog
     bool allowClientServerChange = false; // may SetBaseName change server, login, password
-    int loginTimeoutSec = 120; // a connection not logged in by then is closed
-    int maxConnections = 200; // the next connection is refused
+    ConnectionLimits limits; // connections kept open, with and without a login
 
     // Reads svc_Qort.conf of the folder when present; defaults otherwise.
     static ServerSettings load(const QString& configDir);

@@ -27,6 +27,8 @@ struct RpcServer::Shared {
     int helloTimeoutMs = 30000;
     int loginTimeoutMs = 0;
     int maxConnections = 0;
+    int maxWithoutLogin = 0;
+    int maxWithoutLoginPerAddress = 0;
     bool tls = false;
     QSslConfiguration tlsConfig;
 
@@ -34,10 +36,60 @@ struct RpcServer::Shared {
         QThread* thread = nullptr;
         Worker* worker = nullptr;
         bool done = false;
+        bool admitted = false; // counted against the limits once its peer is known
+        bool loggedIn = false;
+        bool leaving = false; // refused or closed for room, no longer counted
+        QHostAddress address;
     };
-    std::map<quint64, Entry> connections;
+    std::map<quint64, Entry> connections; // by id, so in the order accepted
     quint64 nextId = 1;
+
+    static bool counted(const Entry& e) { return e.admitted && !e.done && !e.leaving; }
+    // Counts connection id in (mutex held); a refusal text when there is no
+    // room, otherwise empty with the connection to close for room, if any.
+    QString admit(quint64 id, const QHostAddress& address, Worker*& closeForRoom);
 };
+
+QString RpcServer::Shared::admit(quint64 id, const QHostAddress& address, Worker*& closeForRoom)
+{
+    int open = 0;
+    int waiting = 0;
+    int waitingHere = 0;
+    Entry* oldest = nullptr;
+    Entry* oldestHere = nullptr;
+    for (auto& [other, e] : connections) {
+        if (other == id || !counted(e))
+            continue;
+        ++open;
+        if (e.loggedIn)
+            continue;
+        ++waiting;
+        oldest = oldest ? oldest : &e;
+        if (e.address.isEqual(address, QHostAddress::TolerantConversion)) {
+            ++waitingHere;
+            oldestHere = oldestHere ? oldestHere : &e;
+        }
+    }
+    const bool full = maxConnections > 0 && open >= maxConnections;
+    Entry* room = nullptr;
+    if (maxWithoutLoginPerAddress > 0 && waitingHere >= maxWithoutLoginPerAddress)
+        room = oldestHere;
+    else if ((maxWithoutLogin > 0 && waiting >= maxWithoutLogin) || full)
+        room = oldest;
+    Entry& self = connections[id];
+    self.admitted = true;
+    self.address = address;
+    closeForRoom = nullptr;
+    if (room) {
+        room->leaving = true;
+        closeForRoom = room->worker;
+    } else if (full) {
+        self.leaving = true;
+        return QStringLiteral("Сервер перегружен: открыто наибольшее допустимое число соединений (%1)")
+            .arg(maxConnections);
+    }
+    return {};
+}
 
 class RpcServer::Listener : public QTcpServer {
 public:
@@ -62,12 +114,10 @@ constexpr int kRequestSpinMicroseconds = 50;
 // One connection; lives on its own thread.
 class RpcServer::Worker : public QObject {
 public:
-    // refusal: a connection over the limit, closed at once with that text.
-    Worker(std::shared_ptr<Shared> shared, quint64 id, qintptr descriptor, QString refusal = {})
+    Worker(std::shared_ptr<Shared> shared, quint64 id, qintptr descriptor)
         : m_shared(std::move(shared))
         , m_id(id)
         , m_descriptor(descriptor)
-        , m_refusal(std::move(refusal))
     {
     }
 
@@ -93,8 +143,8 @@ public:
             return;
         }
         m_peer.encrypted = tls;
-        if (!m_refusal.isEmpty()) {
-            closeWithError(m_refusal);
+        if (const QString refusal = admit(); !refusal.isEmpty()) {
+            closeWithError(refusal);
             return;
         }
         if (m_socket && m_socket->bytesAvailable() > 0)
@@ -108,12 +158,7 @@ public:
         if (m_finishing)
             return;
         m_finishing = true;
-        {
-            QMutexLocker lock(&m_shared->mutex);
-            auto it = m_shared->connections.find(m_id);
-            if (it != m_shared->connections.end())
-                it->second.done = true;
-        }
+        updateEntry([](Shared::Entry& e) { e.done = true; });
         // Out of the socket's own signal before it goes.
         QMetaObject::invokeMethod(
             this,
@@ -133,7 +178,58 @@ public:
             Qt::QueuedConnection);
     }
 
+    // Closes a connection that has not logged in, to make room for a new one;
+    // one that logged in meanwhile stays.
+    void closeForRoom()
+    {
+        if (m_closing || m_finishing || !hasSocket())
+            return;
+        if (m_object && m_object->authenticated()) {
+            updateEntry([](Shared::Entry& e) { e.leaving = false; });
+            return;
+        }
+        closeWithError(QStringLiteral("Соединение закрыто: слишком много соединений без входа в систему"));
+    }
+
 private:
+    // Changes this connection's entry under the lock.
+    template <typename Change> void updateEntry(Change change)
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        auto it = m_shared->connections.find(m_id);
+        if (it != m_shared->connections.end())
+            change(it->second);
+    }
+
+    QString admit()
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        Worker* other = nullptr;
+        const QString refusal = m_shared->admit(m_id, m_peer.address, other);
+        // Posted under the lock: the other connection's worker cannot go meanwhile.
+        if (other)
+            QMetaObject::invokeMethod(
+                other, [other] { other->closeForRoom(); }, Qt::QueuedConnection);
+        return refusal;
+    }
+
+    // Records whether the object is logged in; one that is not (again) gets
+    // the login time-out.
+    void noteLogin()
+    {
+        const bool in = m_object && m_object->authenticated();
+        if (m_loginNoted && in == m_loggedIn)
+            return;
+        m_loginNoted = true;
+        m_loggedIn = in;
+        updateEntry([in](Shared::Entry& e) {
+            e.loggedIn = in;
+            e.leaving = e.leaving && !in;
+        });
+        if (!in)
+            startLoginTimer();
+    }
+
     void destroyObject()
     {
         try {
@@ -298,6 +394,7 @@ private:
                     .arg(m_reader.maxFrameSize()));
         }
         send(answer, packet);
+        noteLogin();
     }
 
     void hello(const rpc::Request& request)
@@ -337,7 +434,7 @@ private:
             return;
         }
         send(rpc::encodeWelcome());
-        startLoginTimer();
+        noteLogin();
     }
 
     void startLoginTimer()
@@ -347,10 +444,12 @@ private:
             QMutexLocker lock(&m_shared->mutex);
             ms = m_shared->loginTimeoutMs;
         }
+        const quint64 round = ++m_loginRound;
         if (ms <= 0)
             return;
-        QTimer::singleShot(ms, this, [this, ms] {
-            if (m_object && !m_closing && !m_finishing && hasSocket() && !m_object->authenticated())
+        QTimer::singleShot(ms, this, [this, ms, round] {
+            if (round == m_loginRound && m_object && !m_closing && !m_finishing && hasSocket()
+                && !m_object->authenticated())
                 closeWithError(
                     QStringLiteral("Соединение закрыто: вход в систему не выполнен за %1 с").arg(qMax(1, ms / 1000)));
         });
@@ -365,7 +464,9 @@ private:
     FrameReader m_reader;
     RpcPeer m_peer;
     std::unique_ptr<RpcObject> m_object;
-    QString m_refusal;
+    bool m_loginNoted = false;
+    bool m_loggedIn = false;
+    quint64 m_loginRound = 0; // only the latest login timer closes
     bool m_closing = false;
     bool m_finishing = false;
 };
@@ -411,6 +512,20 @@ void RpcServer::setMaxConnections(int count)
 {
     QMutexLocker lock(&m_shared->mutex);
     m_shared->maxConnections = qMax(0, count);
+}
+
+void RpcServer::setMaxWithoutLogin(int total, int perAddress)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->maxWithoutLogin = qMax(0, total);
+    m_shared->maxWithoutLoginPerAddress = qMax(0, perAddress);
+}
+
+void RpcServer::setLimits(const ConnectionLimits& limits)
+{
+    setLoginTimeout(limits.loginTimeoutSec * 1000);
+    setMaxConnections(limits.maxConnections);
+    setMaxWithoutLogin(limits.maxWithoutLogin, limits.maxWithoutLoginPerAddress);
 }
 
 qint64 RpcServer::maxFrameSize() const
@@ -505,17 +620,10 @@ void RpcServer::startConnection(qintptr descriptor)
     {
         QMutexLocker lock(&m_shared->mutex);
         id = m_shared->nextId++;
-        QString refusal;
-        if (m_shared->maxConnections > 0) {
-            int live = 0;
-            for (const auto& [other, e] : m_shared->connections)
-                live += e.done ? 0 : 1;
-            if (live >= m_shared->maxConnections)
-                refusal = QStringLiteral("Сервер перегружен: открыто наибольшее допустимое число соединений (%1)")
-                              .arg(m_shared->maxConnections);
-        }
-        worker = new Worker(m_shared, id, descriptor, refusal);
-        m_shared->connections[id] = Shared::Entry{thread, worker, false};
+        worker = new Worker(m_shared, id, descriptor);
+        Shared::Entry& entry = m_shared->connections[id];
+        entry.thread = thread;
+        entry.worker = worker;
     }
     worker->moveToThread(thread);
     QObject::connect(thread, &QThread::started, worker, [worker] { worker->start(); });

@@ -5,6 +5,7 @@
 // connection on a thread of its own, runs the connection's calls there one
 // after another and destroys the object there when the connection closes.
 
+#include "ConnectionLimits.h"
 #include "FrameCodec.h"
 #include "RpcObject.h"
 
@@ -38,8 +39,16 @@ public:
     // welcome is closed (0, the default: never).
     void setLoginTimeout(int ms);
     // Connections beyond this many are refused with a Connection error
-    // (0, the default: no limit).
+    // (0, the default: no limit). While some of them have not logged in,
+    // the oldest of those is closed instead, so a new one finds room.
     void setMaxConnections(int count);
+    // Connections that have not logged in (counted from the accept), over
+    // all addresses and from one address (0, the defaults: no limit). A new
+    // connection beyond either closes the oldest such connection (of its
+    // address first) with a Connection error; logged-in ones are never closed.
+    void setMaxWithoutLogin(int total, int perAddress);
+    // The four limits at once, the login time-out in seconds.
+    void setLimits(const ConnectionLimits& limits);
     // With a certificate and key every connection is TLS; without, plain.
     void setTls(const QSslCertificate& certificate, const QSslKey& key, const QList<QSslCertificate>& chain = {});
     // Reads PEM files; false with a Russian message in error.

@@ -159,10 +159,10 @@ protected:
             QStringLiteral("[Server]\nListen=127.0.0.1:%1\n[Install]\nDefaultServer=%2,%3\nCatalog=%4\nLogin=%5\n"
                            "DefaultPassword=x\n")
                 .arg(qortPort)
-                .arg(cluster.host, cluster.port, db->name(), cluster.user));
+                .arg(cluster.host, cluster.port, db->name(), cluster.appUser));
         writeFile(mervixDir + "/svc_Mervix.ini",
             QStringLiteral("[Database]\nhost=%1\nport=%2\ndbname=%3\nuser=%4\n")
-                .arg(cluster.host, cluster.port, db->name(), cluster.user));
+                .arg(cluster.host, cluster.port, db->name(), cluster.appUser));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("HOME", dir.path());

@@ -25,9 +25,15 @@ INSERT INTO group_right (id_group, id_business, id_func) VALUES (301, 101, 10);
 
 class AdminMembersTest : public MemberTestBase {
 protected:
+    AdminMembersTest()
+        : MemberTestBase(kFixture)
+    {
+    }
+
     void SetUp() override
     {
-        if (!prepare(kFixture))
+        MemberTestBase::SetUp();
+        if (!ready())
             return;
         registerMaintenanceMembers();
     }

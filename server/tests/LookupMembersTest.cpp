@@ -29,6 +29,7 @@ INSERT INTO ctg_goods (id_ctg_goods, id_business, name) VALUES (6001, 102, 'То
 INSERT INTO goods (id_goods, id_ctg_goods, name) VALUES (6101, 6001, 'Гвозди');
 INSERT INTO measure (id_measure, id_business, name) VALUES (7001, 101, 'Штука');
 CREATE TABLE t_move (id_acc integer, id_currency integer, summ numeric);
+GRANT SELECT ON t_move TO PUBLIC; -- the stand-in runs as the servers' role
 CREATE OR REPLACE FUNCTION lk_acc_movements(p_id_acc integer, p_date timestamp)
 RETURNS TABLE (id_currency integer, summ numeric) LANGUAGE sql STABLE AS $$
     SELECT m.id_currency, m.summ FROM t_move m WHERE m.id_acc = p_id_acc $$;
@@ -36,9 +37,15 @@ RETURNS TABLE (id_currency integer, summ numeric) LANGUAGE sql STABLE AS $$
 
 class LookupMembersTest : public MemberTestBase {
 protected:
+    LookupMembersTest()
+        : MemberTestBase(kFixture)
+    {
+    }
+
     void SetUp() override
     {
-        if (!prepare(kFixture))
+        MemberTestBase::SetUp();
+        if (!ready())
             return;
         registerMaintenanceMembers();
         login("user", "Пароль");

@@ -1,8 +1,8 @@
 #pragma once
 
-// A data module served as the transport serves it, on a fresh test database
-// with a fixture of the test's own: log in, call members, read their errors
-// and the event log.
+// A data module served as the transport serves it, connected as the servers'
+// least-privilege role to a fresh test database with a fixture of the test's
+// own: log in, call members, read their errors and the event log.
 
 #include "QrtValue.h"
 #include "TestDatabase.h"
@@ -21,25 +21,26 @@ namespace qrt::test {
 
 class MemberTestBase : public DatabaseTest {
 protected:
-    // Runs the fixture, points the server at the test database and catches
-    // the event log. false when the test is skipped or failed.
-    bool prepare(const char* fixture)
+    // statements: the test's fixture, run on each fresh database.
+    explicit MemberTestBase(const char* statements) { fixture = statements; }
+
+    // Points the server at the test database as the servers' own role and
+    // catches the event log.
+    void SetUp() override
     {
         DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return false;
-        PGresult* r = PQexec(conn, fixture);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        EXPECT_TRUE(ok) << PQresultErrorMessage(r);
-        PQclear(r);
+        if (!ready())
+            return;
         settings.configDir = dir.path();
         settings.install.dbServer = cluster.host + u',' + cluster.port;
         settings.install.catalog = db->name();
-        settings.install.login = cluster.user;
+        settings.install.login = cluster.appUser;
         settings.install.password = "x";
         old = logger.setSink([this](const server::LogEntry& e) { entries.push_back(e); });
-        return ok;
     }
+
+    // false when SetUp skipped the test or failed.
+    static bool ready() { return !IsSkipped() && !HasFatalFailure(); }
 
     void TearDown() override
     {

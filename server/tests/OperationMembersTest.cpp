@@ -3,16 +3,13 @@
 // save answers -1 with a log entry, and a dropped connection keeps nothing.
 
 #include "OperationMembers.h"
-#include "QrtValue.h"
-#include "TestDatabase.h"
-#include "svc_QortObject.h"
+#include "MemberTestBase.h"
 
 #include <QDateTime>
-#include <QTemporaryDir>
 
 using namespace qrt;
 using namespace qrt::server;
-using qrt::test::DatabaseTest;
+using qrt::test::MemberTestBase;
 
 namespace {
 
@@ -33,39 +30,20 @@ INSERT INTO formal_distrib (id_formaldistrib, id_bsn, name) VALUES (8101, 101, '
 INSERT INTO func_distrib (id_funcdistrib, id_bsn, name) VALUES (8201, 101, 'Функциональная');
 )sql";
 
-class OperationMembersTest : public DatabaseTest {
+class OperationMembersTest : public MemberTestBase {
 protected:
+    OperationMembersTest()
+        : MemberTestBase(kFixture)
+    {
+    }
+
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        MemberTestBase::SetUp();
+        if (!ready())
             return;
-        PGresult* r = PQexec(conn, kFixture);
-        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-        PQclear(r);
         registerOperationMembers();
-        settings.configDir = dir.path();
-        settings.install.dbServer = cluster.host + u',' + cluster.port;
-        settings.install.catalog = db->name();
-        settings.install.login = cluster.user;
-        settings.install.password = "x";
-        old = logger.setSink([this](const LogEntry& e) { entries.push_back(e); });
-        obj = std::make_unique<QortObject>(settings, &host, logger);
-        ASSERT_EQ(call("DoLogin", {"user", "Пароль"}).toInt(), 1);
-        entries.clear();
-    }
-
-    void TearDown() override
-    {
-        obj.reset();
-        if (old)
-            logger.setSink(old);
-        DatabaseTest::TearDown();
-    }
-
-    QVariant call(const char* member, QVariantList args = {})
-    {
-        return obj->call(QString::fromLatin1(member), args).result;
+        login("user", "Пароль");
     }
 
     // The arguments of a member by name; the others Empty.
@@ -80,14 +58,6 @@ protected:
         }
         return args;
     }
-
-    QTemporaryDir dir;
-    ServerSettings settings;
-    LiveModules host;
-    TEventLogger logger{"test"};
-    TEventLogger::Sink old;
-    std::vector<LogEntry> entries;
-    std::unique_ptr<QortObject> obj;
 };
 
 struct Mapping {

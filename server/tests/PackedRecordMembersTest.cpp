@@ -16,6 +16,7 @@ namespace {
 const char* const kFixture = R"sql(
 INSERT INTO users (id_user, login, password, id_uadm) VALUES (201, 'admin', crypt('Пароль-1', gen_salt('bf')), true);
 CREATE TABLE seen (what text, args jsonb);
+GRANT INSERT ON seen TO PUBLIC; -- the stand-ins run as the servers' role
 DROP FUNCTION IF EXISTS "Arc_OP_OperWareAdd", "Doc_AFAdd", "Doc_AFEdit", "Doc_WBillAdd", "Doc_InvoiceEdit",
     "Arc_OP_OperAdd";
 CREATE FUNCTION "Arc_OP_OperWareAdd"(p_id_operware integer DEFAULT NULL, p_id_oper integer DEFAULT NULL,
@@ -59,9 +60,15 @@ $$;
 
 class PackedRecordMembersTest : public MemberTestBase {
 protected:
+    PackedRecordMembersTest()
+        : MemberTestBase(kFixture)
+    {
+    }
+
     void SetUp() override
     {
-        if (!prepare(kFixture))
+        MemberTestBase::SetUp();
+        if (!ready())
             return;
         registerPackedRecordMembers();
         login("admin", "Пароль-1");

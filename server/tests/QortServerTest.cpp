@@ -2,15 +2,18 @@
 // members, a member interpreted from the table, refusals before login.
 
 #include "BindingCall.h"
+#include "FrameCodec.h"
 #include "QortAssembly.h"
 #include "QortServerThread.h"
 #include "RpcConnection.h"
+#include "RpcMessage.h"
 #include "RpcServer.h"
 #include "TestDatabase.h"
 
 #include "LoginThrottle.h"
 
 #include <QMutex>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -88,6 +91,26 @@ TEST_F(QortServerTest, LoginAndMembersOverTheTransport)
     c.call("BeginTruns");
     EXPECT_EQ(errorOf(c, "BeginTruns"), "Транзакция уже начата");
     c.call("RollbackTrans");
+}
+
+// 200 connections from one address that name the class and never log in,
+// with the default limits: a fresh login still succeeds at once.
+TEST_F(QortServerTest, ConnectionsThatNeverLogInDoNotLockUsersOut)
+{
+    QortServerThread server(settings);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 200; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(held.back()->waitForConnected(5000)) << i;
+        held.back()->write(encodeFrame(rpc::encodeHello("svc_Qort.Qort")));
+        held.back()->flush();
+    }
+    RpcConnection c;
+    c.connect({"127.0.0.1", server.port(), "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
+    EXPECT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
+    EXPECT_EQ(c.call("FIO").result.toString(), "Админов Адам Ильич");
 }
 
 TEST(MemberTable, PairChoosesTheAddOrChangeFunctionByTheKey)

@@ -58,9 +58,15 @@ const GroupKindCase kGroupKinds[] = {
 
 class RefDataMembersTest : public MemberTestBase {
 protected:
+    RefDataMembersTest()
+        : MemberTestBase(kFixture)
+    {
+    }
+
     void SetUp() override
     {
-        if (!prepare(kFixture))
+        MemberTestBase::SetUp();
+        if (!ready())
             return;
         registerRefDataMembers();
     }

@@ -27,7 +27,10 @@ VALUES (9001, '2026-11-01', 1, 101, 914);
 
 class ReviewMembersTest : public MemberTestBase {
 protected:
-    void SetUp() override { prepare(kFixture); }
+    ReviewMembersTest()
+        : MemberTestBase(kFixture)
+    {
+    }
 
     std::string value(const char* sql) { return scalar(sql); }
 };

@@ -114,14 +114,17 @@ TEST_F(SettingsTest, ServerSettingsFile)
     writeRaw(ServerSettings::kConfFile,
         "[Server]\nListen=0.0.0.0:2211\nTlsCertificate=/etc/c.pem\n"
         "AllowedCatalogs=JMV_MBase, Demo\nAllowClientServerChange=yes\nLoginTimeout=45\nMaxConnections=x\n"
+        "MaxConnectionsWithoutLogin=0\nMaxConnectionsWithoutLoginPerAddress=3\n"
         "[Install]\nDefaultPassword=s3\nKeyByte=0x1F\nIntegratedUser=qrt\n");
     const ServerSettings s = ServerSettings::load(dir.path());
     EXPECT_EQ(s.listenHost, "0.0.0.0");
     EXPECT_EQ(s.listenPort, 2211);
     EXPECT_EQ(s.tlsCertificate, "/etc/c.pem");
     EXPECT_TRUE(s.allowClientServerChange);
-    EXPECT_EQ(s.loginTimeoutSec, 45);
-    EXPECT_EQ(s.maxConnections, 200); // not a number: the default
+    EXPECT_EQ(s.limits.loginTimeoutSec, 45);
+    EXPECT_EQ(s.limits.maxConnections, 200); // not a number: the default
+    EXPECT_EQ(s.limits.maxWithoutLogin, 32); // not positive: the default
+    EXPECT_EQ(s.limits.maxWithoutLoginPerAddress, 3);
     EXPECT_TRUE(s.catalogAllowed("Demo"));
     EXPECT_FALSE(s.catalogAllowed("demo")); // database names keep their case
     EXPECT_EQ(s.install.password, "s3");
@@ -130,7 +133,7 @@ TEST_F(SettingsTest, ServerSettingsFile)
 
     const ServerSettings d = ServerSettings::load(QDir(dir.path()).filePath("missing"));
     EXPECT_FALSE(d.allowClientServerChange);
-    EXPECT_EQ(d.loginTimeoutSec, 120);
+    EXPECT_EQ(d.limits.loginTimeoutSec, 30);
     EXPECT_TRUE(d.catalogAllowed("JMV_MBase"));
     EXPECT_FALSE(d.catalogAllowed("postgres"));
 }

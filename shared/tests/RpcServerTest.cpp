@@ -545,7 +545,7 @@ class GuardedObject : public RpcObject {
 public:
     CallOutcome call(const QString& member, QVariantList&) override
     {
-        m_in = m_in || rpc::sameName(member, u"Login");
+        m_in = rpc::sameName(member, u"Login") || (m_in && !rpc::sameName(member, u"Logout"));
         return {QVariant(1), {}};
     }
     bool authenticated() const override { return m_in; }
@@ -564,6 +564,34 @@ rpc::Answer answerOf(QTcpSocket& s)
     while (reader.next(frame) != FrameReader::Status::Frame && s.waitForReadyRead(5000))
         reader.append(s.readAll());
     return rpc::decodeAnswer(frame, std::nullopt);
+}
+
+// A guarded connection from the given loopback address that said hello and
+// never logs in.
+std::unique_ptr<QTcpSocket> waitingConnection(quint16 port, const char* from = "127.0.0.1")
+{
+    auto s = std::make_unique<QTcpSocket>();
+    EXPECT_TRUE(s->bind(QHostAddress(QString::fromLatin1(from))));
+    s->connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(s->waitForConnected(5000));
+    s->write(encodeFrame(rpc::encodeHello(kGuarded)));
+    EXPECT_EQ(answerOf(*s).type, rpc::Answer::Type::Welcome);
+    return s;
+}
+
+// Whether a waiting connection is still served.
+bool served(QTcpSocket& s)
+{
+    s.write(encodeFrame(rpc::encodeCall(1, QStringLiteral("Other"), {})));
+    return answerOf(s).type == rpc::Answer::Type::Result;
+}
+
+// Whether the server closed the connection for room, with its text.
+bool closedForRoom(QTcpSocket& s)
+{
+    const rpc::Answer a = refusal(s);
+    return a.type == rpc::Answer::Type::Error && a.errorKind == RpcError::Kind::Connection
+        && a.message == QStringLiteral("Соединение закрыто: слишком много соединений без входа в систему");
 }
 
 } // namespace
@@ -641,6 +669,62 @@ TEST(RpcServer, ConnectionsThatDoNotLogInInTimeAreClosed)
     EXPECT_TRUE(e.message().startsWith(QStringLiteral("Соединение закрыто: вход в систему не выполнен")))
         << qPrintable(e.message());
     EXPECT_EQ(member.call(QStringLiteral("Other"), {}).result.toInt(), 1);
+
+    // A connection that logs out again has the time-out anew.
+    RpcConnection left;
+    left.connect(options(host.port(), kGuarded));
+    left.call(QStringLiteral("Login"), {});
+    left.call(QStringLiteral("Logout"), {});
+    QThread::msleep(600);
+    EXPECT_EQ(errorOf([&] { left.call(QStringLiteral("Other"), {}); }).kind(), RpcError::Kind::Connection);
+}
+
+// Connections that never log in cannot lock users out: a new connection
+// beyond a limit closes the oldest waiting one (of its own address first),
+// a logged-in one is never closed, and only a server full of logged-in
+// connections refuses.
+TEST(RpcServer, ConnectionsWithoutALoginMakeRoomForNewOnes)
+{
+    ServerHost host([](RpcServer& s) {
+        s.registerClass(kGuarded, [](const RpcPeer&) { return std::make_unique<GuardedObject>(); });
+        s.setMaxConnections(5);
+        s.setMaxWithoutLogin(3, 2);
+    });
+    const auto login = [&] {
+        auto c = std::make_unique<RpcConnection>();
+        c->connect(options(host.port(), kGuarded));
+        EXPECT_EQ(c->call(QStringLiteral("Login"), {}).result.toInt(), 1);
+        return c;
+    };
+    const auto first = login();
+
+    std::vector<std::unique_ptr<QTcpSocket>> a;
+    for (int i = 0; i < 10; ++i)
+        a.push_back(waitingConnection(host.port()));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(closedForRoom(*a[i])) << i;
+    EXPECT_TRUE(served(*a[8]));
+    EXPECT_TRUE(served(*a[9]));
+
+    // Over all addresses: a third waiting one closes the oldest of any address.
+    auto b = waitingConnection(host.port(), "127.0.0.2");
+    auto c = waitingConnection(host.port(), "127.0.0.3");
+    EXPECT_TRUE(closedForRoom(*a[8]));
+    const auto second = login(); // closes a[9]
+    EXPECT_TRUE(closedForRoom(*a[9]));
+
+    // A full server closes a waiting connection for a new one while it has one.
+    const auto third = login();
+    const auto fourth = login();
+    EXPECT_TRUE(closedForRoom(*b));
+    const auto fifth = login();
+    EXPECT_TRUE(closedForRoom(*c));
+    RpcConnection refused;
+    const RpcError e = errorOf([&] { refused.connect(options(host.port(), kGuarded)); });
+    EXPECT_EQ(e.kind(), RpcError::Kind::Connection);
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Сервер перегружен"))) << qPrintable(e.message());
+    for (RpcConnection* user : {first.get(), second.get(), third.get(), fourth.get(), fifth.get()})
+        EXPECT_EQ(user->call(QStringLiteral("Other"), {}).result.toInt(), 1);
 }
 
 TEST(RpcServer, ConnectionsBeyondTheLimitAreRefused)
