@@ -114,7 +114,7 @@ const Pair kChecks[] = {
         FROM "PL_GetDefPriceGoods"($1::int, $2::int))",
      R"(SELECT round(sum(q), 4) || '/'
                || round(CASE WHEN sum(q) > 0 THEN sum(v) / sum(q)
-                             ELSE (SELECT g.price FROM goods g WHERE g.id_goods = $1::int) END, 2)
+                             ELSE (SELECT g.price FROM goods g WHERE g.id_goods = $1::int)::numeric END, 2)
         FROM (SELECT CASE WHEN o.opertypein THEN 1 ELSE -1 END * w.amountoper * w.realkoef q,
                      CASE WHEN NOT o.opertypein THEN -w.costsum
                           WHEN o.id_warehouse_ext IS NOT NULL THEN w.costsum
