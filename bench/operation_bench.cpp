@@ -1,7 +1,8 @@
 // Balances read from operations against the best hand-written SQL over the
-// same tables, an operation save with 20 goods lines through svc_Qort, and the
-// visa of a 20-line shipment on the large group against the same visa on a
-// group of 1,000 operations; on databases filled by scripts/gen-operations
+// same tables, the value invariants over a sample against independent SQL, an
+// operation save with 20 goods lines through svc_Qort, and the visa of a
+// 20-line shipment on the large group against the same visa on a group of
+// 1,000 operations; on databases filled by scripts/gen-operations
 // (QRT_BENCH_OPS_DB, QRT_BENCH_OPS operations, 1,000,000 unless told otherwise;
 // QRT_BENCH_OPS_SMALL_DB, 1,000 operations).
 
@@ -73,7 +74,7 @@ const Pair kPairs[] = {
      R"(SELECT * FROM "PL_GetDefPriceGoods"($1::int, $2::int))",
      R"(SELECT sum(q), sum(v) / nullif(sum(q), 0) FROM (
             SELECT CASE WHEN o.opertypein THEN w.amountoper * w.realkoef ELSE -w.amountoper * w.realkoef END q,
-                   CASE WHEN NOT o.opertypein THEN -w.costsum ELSE w.summsys END v
+                   CASE WHEN NOT o.opertypein THEN -w.costsum ELSE round(w.amountoper * w.priceoper, 2) END v
             FROM oper_ware w JOIN oper o ON o.id_oper = w.id_oper
             WHERE w.id_goods = $1::int AND o.id_warehouse = $2::int AND o.checkdate IS NOT NULL
               AND NOT o.deleted AND NOT o.pending AND o.opervid IN (1, 101)
@@ -98,13 +99,85 @@ const Pair kPairs[] = {
      "SELECT id_acc FROM acc ORDER BY random() LIMIT 50"},
     {"UN_CASumm of one counterparty",
      R"(SELECT * FROM "UN_CASumm"($1::int))",
-     R"(SELECT o.id_currencysys, sum(CASE WHEN o.opertypein THEN o.summsys ELSE -o.summsys END)
+     R"(SELECT coalesce(o.id_currencysys, o.id_currencyoper),
+               sum(CASE WHEN o.opertypein THEN 1 ELSE -1 END
+                   * CASE WHEN o.id_currencysys IS NULL THEN o.priceoper ELSE o.summsys END)
         FROM repr r JOIN oper o ON o.id_repr = r.id_repr
         WHERE r.id_contragent = $1::int AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending
-          AND o.opervid <> 201 GROUP BY 1)",
+          AND o.opervid NOT IN (201, -1) GROUP BY 1)",
+     "SELECT id_contragent FROM contragent ORDER BY random() LIMIT 50"},
+};
+
+// The value invariants over a sample of the large group: each function's
+// figures against an independent statement written here (the group is in one
+// currency, the business's).
+const Pair kChecks[] = {
+    {"stock and average price",
+     R"(SELECT round(totalamount::numeric, 4) || '/' || round(price::numeric, 2)
+        FROM "PL_GetDefPriceGoods"($1::int, $2::int))",
+     R"(SELECT round(sum(q), 4) || '/'
+               || round(CASE WHEN sum(q) > 0 THEN sum(v) / sum(q)
+                             ELSE (SELECT g.price FROM goods g WHERE g.id_goods = $1::int)::numeric END, 2)
+        FROM (SELECT CASE WHEN o.opertypein THEN 1 ELSE -1 END * w.amountoper * w.realkoef q,
+                     CASE WHEN NOT o.opertypein THEN -w.costsum
+                          WHEN o.id_warehouse_ext IS NOT NULL THEN w.costsum
+                          ELSE round(w.amountoper * w.priceoper, 2) END v
+              FROM oper_ware w JOIN oper o ON o.id_oper = w.id_oper
+              WHERE w.id_goods = $1::int AND o.id_warehouse = $2::int AND o.checkdate IS NOT NULL
+                AND NOT o.deleted AND NOT o.pending AND o.opervid IN (1, 101)
+              UNION ALL
+              SELECT CASE WHEN o.opertypein THEN -1 ELSE 1 END * w.amountoper * w.realkoef,
+                     CASE WHEN o.opertypein THEN -w.costsum ELSE w.costsum END
+              FROM oper_ware w JOIN oper o ON o.id_oper = w.id_oper
+              WHERE w.id_goods = $1::int AND o.id_warehouse_ext = $2::int AND o.checkdate IS NOT NULL
+                AND NOT o.deleted AND NOT o.pending AND o.opervid IN (1, 101)
+              UNION ALL SELECT 0, 0) m)",
+     "SELECT g.id_goods, w.id_warehouse FROM goods g JOIN ctg_goods c USING (id_ctg_goods) "
+     "JOIN warehouse w ON w.id_business = c.id_business ORDER BY random() LIMIT 50"},
+    {"settlement of a counterparty per currency",
+     R"(SELECT coalesce(string_agg(id_currencyoper || ':' || round(opersumm::numeric, 2), ';'
+                                   ORDER BY id_currencyoper), '')
+        FROM "UN_CASumm"($1::int))",
+     R"(SELECT coalesce(string_agg(c || ':' || round(s, 2), ';' ORDER BY c), '')
+        FROM (SELECT o.id_currencyoper c, sum(CASE WHEN o.opertypein THEN o.priceoper ELSE -o.priceoper END) s
+              FROM oper o
+              WHERE o.id_repr IN (SELECT r.id_repr FROM repr r WHERE r.id_contragent = $1::int)
+                AND o.checkdate IS NOT NULL AND NOT o.deleted AND o.opervid IN (1, 2, 4)
+              GROUP BY 1) x)",
      "SELECT id_contragent FROM contragent ORDER BY random() LIMIT 50"},
 };
 // clang-format on
+
+// Runs one statement with text parameters and answers its first value.
+std::string first(PGconn* c, const char* sql, const std::vector<std::string>& params)
+{
+    std::vector<const char*> values;
+    for (const std::string& s : params)
+        values.push_back(s.c_str());
+    PGresult* r = PQexecParams(c, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    std::string out
+        = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : PQresultErrorMessage(r);
+    PQclear(r);
+    return out;
+}
+
+// The sample's mismatches between each function and its independent statement.
+int checkInvariants(PGconn* c)
+{
+    int mismatches = 0;
+    for (const Pair& p : kChecks) {
+        int wrong = 0;
+        for (const auto& ids : rows(c, p.ids)) {
+            const std::string fn = first(c, p.function, ids), independent = first(c, p.handWritten, ids);
+            if (fn != independent && ++wrong <= 3)
+                std::fprintf(stderr, "operation_bench: %s of %s: %s, independently %s\n", p.what, ids[0].c_str(),
+                    fn.c_str(), independent.c_str());
+        }
+        std::printf("operation_bench: invariant %s over a sample of 50: %d mismatches\n", p.what, wrong);
+        mismatches += wrong;
+    }
+    return mismatches;
+}
 
 // One warehouse operation with 20 lines saved as the client saves it: a
 // transaction, the header member, the lines, the commit.
@@ -261,7 +334,7 @@ int main(int argc, char** argv)
     if (!smallDb.isEmpty())
         compareWithSmallGroup(direct, smallDb);
 
-    int status = 0;
+    int status = checkInvariants(direct) == 0 ? 0 : 1;
     {
         bench::QortServerThread qort(db);
         const quint16 port = qort.port();

@@ -5,28 +5,34 @@
 -- functions as the administrator, so stock and rights rules hold. A second
 -- load adds nothing (demo operations are marked in their comment).
 
--- A header dated at a moment of the given day.
+-- A header dated at a moment of the given day, written as the editors write
+-- it: the sum in the business currency, no offset in another currency (offset
+-- currency, offset sum and rates empty), the cost currency only for a sale.
 CREATE FUNCTION pg_temp.demo_op(p_kind integer, p_bsn integer, p_in boolean, p_at timestamp, p_wh integer,
                                 p_acc integer, p_repr integer, p_wh_ext integer, p_acc_ext integer,
                                 p_parent integer, p_sum numeric, p_text text)
 RETURNS integer
 LANGUAGE sql AS $$
     SELECT "OP_OperAdd_v2"(p_addolddata => true, p_datelocal => p_at, p_opervid => p_kind, p_id_business => p_bsn,
-                           p_opertypein => p_in, p_id_currencyoper => b.id_currency, p_rateoper => 1,
-                           p_id_currencysys => b.id_currency, p_ratesys => 1,
-                           p_pricefinoper => coalesce(p_sum, 0)::double precision,
-                           p_summsysfin => coalesce(p_sum, 0)::double precision, p_id_warehouse => p_wh,
+                           p_opertypein => p_in, p_id_currencyoper => b.id_currency,
+                           p_pricefinoper => coalesce(p_sum, 0)::double precision, p_id_warehouse => p_wh,
                            p_id_acc => p_acc, p_id_repr => p_repr, p_id_warehouse_ext => p_wh_ext,
                            p_id_acc_ext => p_acc_ext, p_id_operparent => p_parent,
-                           p_id_currencyinv => b.id_currency, p_opcomment => 'Демо: ' || p_text)
+                           p_id_currencyinv => CASE WHEN p_kind = 1 AND NOT p_in AND p_repr IS NOT NULL
+                                                    THEN b.id_currency END,
+                           p_opcomment => 'Демо: ' || p_text)
     FROM business b WHERE b.id_business = p_bsn
 $$;
 
+-- A goods line as the warehouse editor writes it: no offset sum; a sale
+-- carries the average price of its warehouse as its cost price.
 CREATE FUNCTION pg_temp.demo_line(p_oper integer, p_goods integer, p_amount double precision, p_price numeric)
 RETURNS void
 LANGUAGE sql AS $$
-    SELECT "OP_OperWareAdd"(p_oper, p_goods, NULL, p_amount, p_price::double precision,
-                            round(p_amount::numeric * p_price, 2)::double precision, NULL)
+    SELECT "OP_OperWareAdd"(p_oper, p_goods, NULL, p_amount, p_price::double precision, NULL,
+                            CASE WHEN o.opervid = 1 AND NOT o.opertypein AND o.id_repr IS NOT NULL
+                                 THEN (SELECT d.price FROM "PL_GetDefPriceGoods"(p_goods, o.id_warehouse) d) END)
+    FROM oper o WHERE o.id_oper = p_oper
 $$;
 
 -- Approves an operation as of the evening of its day; false when the stock
@@ -93,7 +99,9 @@ BEGIN
                         JOIN ca_group g ON g.id_cagroup = c.id_cagroup
                         WHERE r.id_business = v_bsn AND g.name LIKE 'Поставщик%' AND NOT r.disabled
                         ORDER BY r.id_repr);
-        v_acc := ARRAY(SELECT a.id_acc FROM acc a WHERE a.id_business = v_bsn AND NOT a.disabled ORDER BY a.id_acc);
+        -- Rouble accounts only: the demo's money moves in the business currency.
+        v_acc := ARRAY(SELECT a.id_acc FROM acc a WHERE a.id_business = v_bsn AND NOT a.disabled
+                         AND a.name NOT ILIKE '%USD%' AND a.name NOT ILIKE '%валют%' ORDER BY a.id_acc);
         CONTINUE WHEN v_goods IS NULL OR cardinality(v_cust) = 0 OR cardinality(v_acc) = 0;
         IF cardinality(v_supp) = 0 THEN
             v_supp := v_cust;
@@ -130,6 +138,16 @@ BEGIN
                 IF v_approve THEN
                     PERFORM pg_temp.demo_visa(v_op);
                 END IF;
+                -- Most purchases are paid in full three days later.
+                IF random() < 0.9 AND v_day + 3 <= current_date THEN
+                    SELECT priceoper INTO v_sum FROM oper WHERE id_oper = v_op;
+                    v_op := pg_temp.demo_op(2, v_bsn, false, (v_day + 3) + time '12:30', NULL, v_acc[1],
+                                            v_supp[1 + v_n % cardinality(v_supp)], NULL, NULL, NULL, v_sum,
+                                            'оплата поставщику');
+                    IF v_day + 3 < current_date - 4 OR random() < 0.4 THEN
+                        PERFORM pg_temp.demo_visa(v_op);
+                    END IF;
+                END IF;
             END IF;
 
             -- One or two sales a day within the stock.
@@ -147,9 +165,9 @@ BEGIN
                 IF v_approve THEN
                     PERFORM pg_temp.demo_visa(v_op);
                 END IF;
-                -- Customers pay most sales within days: same sum, money in.
-                IF random() < 0.7 THEN
-                    SELECT summsys INTO v_sum FROM oper WHERE id_oper = v_op;
+                -- Customers pay most sales the same day: same sum, money in.
+                IF random() < 0.9 THEN
+                    SELECT priceoper INTO v_sum FROM oper WHERE id_oper = v_op;
                     v_op := pg_temp.demo_op(2, v_bsn, true, v_day + time '16:00', NULL,
                                             v_acc[1 + v_n % cardinality(v_acc)],
                                             v_cust[1 + (v_n * 3 + i) % cardinality(v_cust)], NULL, NULL, NULL, v_sum,
@@ -160,21 +178,13 @@ BEGIN
                 END IF;
             END LOOP;
 
-            -- Supplier payments weekly.
-            IF v_n % 7 = 3 THEN
-                v_op := pg_temp.demo_op(2, v_bsn, false, v_day + time '12:30', NULL, v_acc[1], v_supp[1 + v_n % cardinality(v_supp)],
-                                        NULL, NULL, NULL, round(5000 + random()::numeric * 20000, 2), 'оплата поставщику');
-                IF v_approve THEN
-                    PERFORM pg_temp.demo_visa(v_op);
-                END IF;
-            END IF;
-
             -- Transfers between own warehouses and between own accounts.
             IF v_n % 15 = 5 AND cardinality(v_wh) > 1 THEN
                 v_op := pg_temp.demo_op(1, v_bsn, false, v_day + time '09:30', v_wh[1], NULL, NULL, v_wh[2], NULL, NULL,
                                         NULL, 'перемещение');
                 v_g := 1 + v_n % cardinality(v_goods);
-                PERFORM pg_temp.demo_line(v_op, v_goods[v_g], greatest(1, floor(pg_temp.demo_stock(v_wh[1], v_goods[v_g]) / 3)), 0);
+                PERFORM pg_temp.demo_line(v_op, v_goods[v_g], greatest(1, floor(pg_temp.demo_stock(v_wh[1], v_goods[v_g]) / 3)),
+                                          round((SELECT d.price FROM "PL_GetDefPriceGoods"(v_goods[v_g], v_wh[1]) d)::numeric, 2));
                 IF v_approve THEN
                     PERFORM pg_temp.demo_visa(v_op);
                 END IF;
@@ -198,6 +208,12 @@ BEGIN
                     v_op := pg_temp.demo_op(1, v_bsn, false, (v_day + i) + time '14:00', v_wh[1], NULL, v_cust[1], NULL,
                                             NULL, v_rez, NULL, 'отгрузка по резерву');
                     PERFORM pg_temp.demo_line(v_op, v_goods[v_g], 3 + i, round(v_price[v_g] * 1.15, 2));
+                    IF v_approve THEN
+                        PERFORM pg_temp.demo_visa(v_op);
+                    END IF;
+                    SELECT priceoper INTO v_sum FROM oper WHERE id_oper = v_op;
+                    v_op := pg_temp.demo_op(2, v_bsn, true, (v_day + i) + time '16:30', NULL, v_acc[1], v_cust[1],
+                                            NULL, NULL, NULL, v_sum, 'оплата отгрузки по резерву');
                     IF v_approve THEN
                         PERFORM pg_temp.demo_visa(v_op);
                     END IF;

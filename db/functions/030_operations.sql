@@ -252,14 +252,13 @@ END;
 $$;
 
 -- Header totals of a kind with goods lines: the operation sum is the sum of
--- amount x price of the lines (the price alone for a line without amount), the
--- settlement sum the sum of the lines' settlement sums.
+-- the lines' values (op_line_value), the offset sum the sum of the lines'
+-- offset sums.
 CREATE OR REPLACE FUNCTION op_refresh_totals(p_id_oper integer) RETURNS void
 LANGUAGE sql AS $$
     UPDATE oper o
     SET priceoper = coalesce(t.priceoper, 0), summsys = coalesce(t.summsys, 0)
-    FROM (SELECT sum(round(CASE WHEN w.amountoper = 0 THEN w.priceoper ELSE w.amountoper * w.priceoper END, 2))
-                     AS priceoper,
+    FROM (SELECT sum(op_line_value(w.amountoper, w.priceoper)) AS priceoper,
                  sum(w.summsys) AS summsys
           FROM oper_ware w WHERE w.id_oper = p_id_oper) t
     WHERE o.id_oper = p_id_oper AND op_has_lines(o.opervid)

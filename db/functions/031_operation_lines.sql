@@ -231,8 +231,9 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- A line that returns goods to the counterparty of an incoming operation: a
--- line of the operation with the given values; with "@OupByInv" the line is
--- valued at the average cost of the goods at the operation's warehouse.
+-- line of the operation with the given values (the offset sum only as given,
+-- empty without an offset); with "@OupByInv" the line is valued at the
+-- average cost of the goods at the operation's warehouse.
 CREATE OR REPLACE FUNCTION "OP_OperWareAdd_BackToCA"(
     p_id_oper integer DEFAULT NULL, p_id_goods integer DEFAULT NULL, p_id_measure integer DEFAULT NULL,
     p_amount double precision DEFAULT NULL, p_priceoper double precision DEFAULT NULL,
@@ -251,8 +252,7 @@ BEGIN
             v_price := (s.val / s.qty * op_measure_koef(p_id_goods, op_ref(p_id_measure)))::double precision;
         END IF;
     END IF;
-    PERFORM "OP_OperWareAdd"(o.id_oper, p_id_goods, p_id_measure, p_amount, v_price,
-                             coalesce(p_summsys, round((p_amount * v_price)::numeric, 2)::double precision), NULL);
+    PERFORM "OP_OperWareAdd"(o.id_oper, p_id_goods, p_id_measure, p_amount, v_price, p_summsys, NULL);
     RETURN 1;
 END;
 $$;

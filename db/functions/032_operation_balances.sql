@@ -32,13 +32,15 @@ LANGUAGE sql STABLE AS $$
     GROUP BY m.id_currency
 $$;
 
--- Settlement of a business with a counterparty up to a moment (NULL: now): over
--- the approved operations whose other object is one of its representatives,
--- +SummSys for an incoming operation (goods or money received from it) and
--- -SummSys for an outgoing one, per settlement currency (one row each, or only
--- the given currency). OperSumm > 0: the business owes the counterparty. Summ is
--- the same balance in the business currency (at RateSys when the settlement
--- currency is another).
+-- Settlement of a business with a counterparty up to a moment (NULL: now), per
+-- settlement currency (one row each, or only the given currency): over the
+-- approved operations whose other object is one of its representatives, of
+-- every nature (settlement, profit or cost) and every kind but reservations
+-- and rate differences, the settlement sum (op_settle_sum) with + for an
+-- incoming operation (goods or money received from it) and - for an outgoing
+-- one. OperSumm > 0: the business owes the counterparty. Summ is the same
+-- balance in the business currency at the rates of the moment's day (a
+-- settled currency is 0 in both).
 CREATE OR REPLACE FUNCTION "UN_CASumm"(p_id_contragent integer DEFAULT NULL, p_date timestamp DEFAULT NULL,
                                        p_id_currency integer DEFAULT NULL)
 RETURNS TABLE (id_contragent integer, id_currencyoper integer, summ double precision, opersumm double precision,
@@ -57,22 +59,23 @@ BEGIN
         RETURN;
     END IF;
     RETURN QUERY
-    SELECT p_id_contragent, s.id_currencysys, round(s.summ, 2)::double precision,
+    SELECT p_id_contragent, s.id_currency,
+           round(op_convert(s.opersumm, s.id_currency, v_bsn_currency, coalesce(p_date, localtimestamp)), 2)
+               ::double precision,
            round(s.opersumm, 2)::double precision, c.name
-    FROM (SELECT o.id_currencysys,
-                 sum(CASE WHEN o.opertypein THEN o.summsys ELSE -o.summsys END) AS opersumm,
-                 sum(CASE WHEN o.opertypein THEN 1 ELSE -1 END * o.summsys
-                     * CASE WHEN o.id_currencysys = v_bsn_currency THEN 1
-                            ELSE coalesce(o.ratesys, 1)::numeric END) AS summ
-          FROM repr r
-          JOIN oper o ON o.id_repr = r.id_repr
-          WHERE r.id_contragent = p_id_contragent
-            AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending AND o.opervid <> 201
-            AND (p_date IS NULL OR o.datecreate <= p_date)
-            AND (p_id_currency IS NULL OR o.id_currencysys = p_id_currency)
-          GROUP BY o.id_currencysys) s
-    LEFT JOIN currency c ON c.id_currency = s.id_currencysys
-    ORDER BY c.name, s.id_currencysys;
+    FROM (SELECT x.id_currency, sum(x.settle) AS opersumm
+          FROM (SELECT op_settle_currency(o.id_currencyoper, o.id_currencysys, v_bsn_currency) AS id_currency,
+                       CASE WHEN o.opertypein THEN 1 ELSE -1 END
+                       * op_settle_sum(o.priceoper, o.id_currencysys, o.summsys) AS settle
+                FROM repr r
+                JOIN oper o ON o.id_repr = r.id_repr
+                WHERE r.id_contragent = p_id_contragent
+                  AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending AND o.opervid NOT IN (201, -1)
+                  AND (p_date IS NULL OR o.datecreate <= p_date)) x
+          WHERE p_id_currency IS NULL OR x.id_currency = p_id_currency
+          GROUP BY x.id_currency) s
+    LEFT JOIN currency c ON c.id_currency = s.id_currency
+    ORDER BY c.name, s.id_currency;
 END;
 $$;
 

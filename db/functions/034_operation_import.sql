@@ -67,47 +67,54 @@ $$;
 
 
 -- Same-day payment offset of a counterparty. For every day and settlement
--- currency on which approved money operations (kind 2) with its
--- representatives both brought money in and paid money out, the matched sum
--- m = least(in, out) is offset by a pair of approved offset operations (kind 4)
--- dated that day with its first representative: an outgoing one against the
--- money received and an incoming one against the money paid, so its balance
--- stays as it was while the day's payments count as offset. Each pair carries
--- the day in its comment; a day already offset is skipped, so a second run
--- changes nothing. Needs the offset right and its visa right; answers 1.
+-- currency (op_settle_currency) on which approved money operations (kind 2)
+-- with its representatives both brought money in and paid money out, the
+-- matched settlement sum m = least(in, out) (op_settle_sum) is offset by a pair
+-- of approved offset operations (kind 4, written as the offset editor writes
+-- them: the sum in that currency, no offset in another currency) dated that
+-- day with its first representative: an outgoing one against the money
+-- received and an incoming one against the money paid, so its balance stays as
+-- it was while the day's payments count as offset. Each pair carries the day
+-- in its comment; a day already offset is skipped, so a second run changes
+-- nothing. Needs the offset right and its visa right; answers 1.
 CREATE OR REPLACE FUNCTION "__OffPayment"(p_id_ca integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     v_bsn integer;
+    v_bsn_currency integer;
     v_repr integer;
     d record;
     v_tag text;
     v_in boolean;
     v_id integer;
 BEGIN
-    SELECT c.id_business INTO v_bsn FROM contragent c WHERE c.id_contragent = p_id_ca AND op_visible(c.id_business);
+    SELECT c.id_business, b.id_currency INTO v_bsn, v_bsn_currency
+    FROM contragent c JOIN business b ON b.id_business = c.id_business
+    WHERE c.id_contragent = p_id_ca AND op_visible(c.id_business);
     PERFORM ref_found(v_bsn, 'Контрагент не найден');
     SELECT min(r.id_repr) INTO v_repr FROM repr r WHERE r.id_contragent = p_id_ca;
-    FOR d IN SELECT o.datecreate::date AS day, o.id_currencysys AS cur,
-                    least(sum(o.summsys) FILTER (WHERE o.opertypein),
-                          sum(o.summsys) FILTER (WHERE NOT o.opertypein)) AS matched
-             FROM oper o
-             JOIN repr r ON r.id_repr = o.id_repr
-             WHERE r.id_contragent = p_id_ca AND o.opervid = 2 AND o.checkdate IS NOT NULL AND NOT o.deleted
-               AND NOT o.pending
-             GROUP BY 1, 2
-             ORDER BY 1, 2 LOOP
+    FOR d IN SELECT x.day, x.cur, least(sum(x.settle) FILTER (WHERE x.incoming),
+                                        sum(x.settle) FILTER (WHERE NOT x.incoming)) AS matched
+             FROM (SELECT o.datecreate::date AS day, o.opertypein AS incoming,
+                          op_settle_currency(o.id_currencyoper, o.id_currencysys, v_bsn_currency) AS cur,
+                          op_settle_sum(o.priceoper, o.id_currencysys, o.summsys) AS settle
+                   FROM oper o
+                   JOIN repr r ON r.id_repr = o.id_repr
+                   WHERE r.id_contragent = p_id_ca AND o.opervid = 2 AND o.checkdate IS NOT NULL AND NOT o.deleted
+                     AND NOT o.pending) x
+             GROUP BY x.day, x.cur
+             ORDER BY x.day, x.cur LOOP
         CONTINUE WHEN coalesce(d.matched, 0) <= 0;
         v_tag := 'Зачет платежей за ' || to_char(d.day, 'DD.MM.YYYY');
         CONTINUE WHEN EXISTS (SELECT 1 FROM oper o JOIN repr r ON r.id_repr = o.id_repr
                               WHERE r.id_contragent = p_id_ca AND o.opervid = 4 AND o.autogen AND NOT o.deleted
-                                AND o.opcomment = v_tag AND o.id_currencysys IS NOT DISTINCT FROM d.cur);
+                                AND o.opcomment = v_tag
+                                AND op_settle_currency(o.id_currencyoper, o.id_currencysys, v_bsn_currency) = d.cur);
         FOREACH v_in IN ARRAY ARRAY[false, true] LOOP
             v_id := "OP_OperAdd_v2"(p_addolddata => true, p_datelocal => d.day + time '12:00', p_opervid => 4,
                                     p_id_business => v_bsn, p_opertypein => v_in, p_id_currencyoper => d.cur,
-                                    p_pricefinoper => d.matched::double precision, p_id_currencysys => d.cur,
-                                    p_summsysfin => d.matched::double precision, p_id_repr => v_repr,
+                                    p_pricefinoper => d.matched::double precision, p_id_repr => v_repr,
                                     p_opcomment => v_tag, p_autogen => true);
             PERFORM "OP_OperSetCheckDate_v2"(v_id, NULL);
         END LOOP;
@@ -192,8 +199,7 @@ BEGIN
     SELECT b.id_currency INTO v_cur FROM business b WHERE b.id_business = p_id_bsn;
     v_id := "OP_OperAdd_v2"(p_addolddata => true, p_datelocal => v_day + localtime(3), p_opervid => 2,
                             p_id_business => p_id_bsn, p_opertypein => v_in, p_id_currencyoper => v_cur,
-                            p_pricefinoper => v_summ::double precision, p_rateoper => 1, p_id_currencysys => v_cur,
-                            p_summsysfin => v_summ::double precision, p_ratesys => 1, p_id_repr => v_repr,
+                            p_pricefinoper => v_summ::double precision, p_id_repr => v_repr,
                             p_id_acc => v_acc, p_opcomment => left(p_narr, 1000),
                             p_imp_paybasic => nullif(btrim(p_opernum2), ''));
     UPDATE oper SET opernum = op_text(nullif(btrim(p_opernum), ''), 255, 'Номер') WHERE id_oper = v_id;

@@ -5,14 +5,17 @@
 -- without lines) and per half; the mirror half of an operation between two own
 -- objects has the direction inverted and the own and other objects exchanged,
 -- with the same id, lines, sums and currencies. Line figures are the line's,
--- else the header's. Sums without "Crn" are in the settlement currency, the
--- "Crn" forms (and CRN_*) in the business currency: OperDelta is the profit of
--- a line sold to a counterparty (its value less its cost at the visa),
--- OperRateDelta the signed sum of a rate-difference operation, OperTotalDelta
--- their sum; CRN_OperSumRez the value of a sold line, CRN_OperSum_Inv its cost;
--- OperSummSys the settlement sum in the business currency. DTDiff is the days
--- from the operation's day to the day it was entered. Pending revisions are
--- left out; callers filter the rest.
+-- else the header's; values follow the value rule (op_line_value,
+-- op_settle_sum, op_convert at the rates of the operation's day). SummOper is
+-- the value in the operation currency, SummSys the stored offset sum,
+-- OperSum_Offer the settlement sum, OperSummSys the settlement sum in the
+-- business currency. The "Crn" forms (and CRN_*) are in the business currency,
+-- the forms without "Crn" in the settlement currency: OperDelta is the profit
+-- of a line sold to a counterparty (its value less its cost at the visa),
+-- OperRateDelta the signed value of a rate-difference operation,
+-- OperTotalDelta their sum; CRN_OperSumRez the value of a sold line,
+-- CRN_OperSum_Inv its cost. DTDiff is the days from the operation's day to the
+-- day it was entered. Pending revisions are left out; callers filter the rest.
 -- Direction (and its sign) and objects of an operation seen from one side:
 -- the stored side, or with p_mirr the other one (direction inverted, own and
 -- other objects exchanged).
@@ -95,9 +98,10 @@ SELECT
        v.summoper::double precision AS summoper,
        op_type_name(s.tin) AS typename,
        coalesce(o.opernum, o.id_oper::text)::varchar AS opernum,
-       (v.delta / v.rate)::double precision AS operdelta,
-       (v.ratedelta / v.rate)::double precision AS operratedelta,
-       ((v.delta + v.ratedelta) / v.rate)::double precision AS opertotaldelta,
+       op_convert(v.delta, b.id_currency, v.id_currencyset, o.datecreate)::double precision AS operdelta,
+       op_convert(v.ratedelta, b.id_currency, v.id_currencyset, o.datecreate)::double precision AS operratedelta,
+       op_convert(v.delta + v.ratedelta, b.id_currency, v.id_currencyset, o.datecreate)::double precision
+           AS opertotaldelta,
        coalesce(o.datelocal::date - o.datecreate::date, 0) AS dtdiff,
        o.checkdate IS NOT NULL AS hasviza,
        o.operstate AS operstate,
@@ -113,12 +117,12 @@ SELECT
        v.ratedelta::double precision AS operratedeltacrn,
        (v.delta + v.ratedelta)::double precision AS opertotaldeltacrn,
        cb.shortname AS opercrnname,
-       v.summsys::double precision AS opersum_offer,
+       v.settle::double precision AS opersum_offer,
        v.summoper::double precision AS crn_old_opersum,
-       v.summsys::double precision AS crn_old_opersum_offer,
+       v.settle::double precision AS crn_old_opersum_offer,
        w.costsum::double precision AS crn_opersum_inv,
        v.summoper::double precision AS opersumcalced,
-       v.summsys::double precision AS opersum_offercalced,
+       v.settle::double precision AS opersum_offercalced,
        o.blocked AS blocked,
        cb.shortname AS currencybsnname,
        g.id_ctg_goods AS id_ctg_goods_2,
@@ -158,7 +162,7 @@ SELECT
        o.str15 AS str15,
        w.id_operware AS id_operware,
        op_kind_name(o.opervid) AS opervidname,
-       CASE WHEN v.sold THEN v.summbsn ELSE 0 END::double precision AS crn_opersumrez,
+       CASE WHEN v.sold THEN v.valuebsn ELSE 0 END::double precision AS crn_opersumrez,
        o.datecreate::date::timestamp(3) AS onlydate,
        h.m AS is_mirr,
        a.id_acc_group AS id_acc_group,
@@ -178,15 +182,17 @@ CROSS JOIN LATERAL op_sides(h.m, o.opertypein, o.id_acc, o.id_acc_ext, o.id_ware
 JOIN business b ON b.id_business = o.id_business
 LEFT JOIN oper_ware w ON w.id_oper = o.id_oper
 CROSS JOIN LATERAL (
-    SELECT x.summoper, x.summsys, x.summsys * x.rate AS summbsn, x.rate, x.sold,
-           CASE WHEN x.sold THEN w.summsys * x.rate - w.costsum ELSE 0 END AS delta,
-           CASE WHEN o.opervid = -1 THEN x.summsys * x.rate * s.sign ELSE 0 END AS ratedelta
-    FROM (SELECT coalesce(CASE WHEN w.amountoper = 0 THEN w.priceoper ELSE round(w.amountoper * w.priceoper, 2) END,
-                          o.priceoper) AS summoper,
-                 coalesce(w.summsys, o.summsys) AS summsys,
-                 CASE WHEN o.id_currencysys = b.id_currency OR coalesce(o.ratesys, 0) = 0 THEN 1
-                      ELSE o.ratesys::numeric END AS rate,
-                 w.costsum IS NOT NULL AND o.id_repr IS NOT NULL AND NOT o.opertypein AS sold) x) v
+    SELECT x.summoper, x.summsys, x.settle, x.id_currencyset, y.valuebsn, y.summbsn, x.sold,
+           CASE WHEN x.sold THEN y.valuebsn - w.costsum ELSE 0 END AS delta,
+           CASE WHEN o.opervid = -1 THEN y.valuebsn * s.sign ELSE 0 END AS ratedelta
+    FROM (SELECT z.*, op_settle_sum(z.summoper, o.id_currencysys, z.summsys) AS settle
+          FROM (SELECT coalesce(op_line_value(w.amountoper, w.priceoper), o.priceoper) AS summoper,
+                       coalesce(w.summsys, o.summsys) AS summsys,
+                       op_settle_currency(o.id_currencyoper, o.id_currencysys, b.id_currency) AS id_currencyset,
+                       w.costsum IS NOT NULL AND o.id_repr IS NOT NULL AND NOT o.opertypein AS sold) z) x
+    CROSS JOIN LATERAL (
+        SELECT op_convert(x.summoper, o.id_currencyoper, b.id_currency, o.datecreate) AS valuebsn,
+               op_convert(x.settle, x.id_currencyset, b.id_currency, o.datecreate) AS summbsn) y) v
 LEFT JOIN goods g ON g.id_goods = w.id_goods
 LEFT JOIN measure me ON me.id_measure = coalesce(w.id_measure, g.id_measure)
 LEFT JOIN replicator rp ON rp.id_replicator = o.id_replicator

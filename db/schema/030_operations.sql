@@ -198,23 +198,75 @@ VALUES (1, 'Накладная'), (2, 'Счет-фактура'), (3, 'Плат�
 ON CONFLICT (id_doctype) DO NOTHING;
 SELECT setval(pg_get_serial_sequence('doc_type', 'id_doctype'), greatest((SELECT max(id_doctype) FROM doc_type), 1));
 
+-- The value rule, in one place. A goods line is worth amount x price (the price
+-- alone for a line without amount), an operation its PriceOper (for kinds with
+-- goods lines the total of the lines), both in the operation currency. The
+-- settlement pair is the offset currency and SummSys where an offset is in
+-- force (Id_CurrencySys set), else the operation currency and that value.
+-- Business-currency figures convert at the rates in force on the operation's
+-- day (op_rate_on). Every balance, stock value, journal figure and control
+-- list reads these functions.
+
+-- Value of a goods line in the operation currency, to the kopeck.
+CREATE OR REPLACE FUNCTION op_line_value(p_amount numeric, p_price numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT round(CASE WHEN p_amount = 0 THEN p_price ELSE p_amount * p_price END, 2)
+$$;
+
+-- Settlement currency: the offset currency when an offset is in force, else
+-- the operation currency (the business currency when neither is set).
+CREATE OR REPLACE FUNCTION op_settle_currency(p_id_currencyoper integer, p_id_currencysys integer,
+                                              p_id_currencybsn integer) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT coalesce(p_id_currencysys, p_id_currencyoper, p_id_currencybsn)
+$$;
+
+-- Settlement sum of a value: the offset sum when an offset is in force, else
+-- the value itself.
+CREATE OR REPLACE FUNCTION op_settle_sum(p_value numeric, p_id_currencysys integer, p_summsys numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN p_id_currencysys IS NULL THEN p_value ELSE p_summsys END
+$$;
+
+-- Rate per unit of a currency in the base currency in force on the day of a
+-- moment: 1 for a base currency, else the last rate of its history assigned
+-- up to the end of that day, else its present rate; NULL when none is known.
+CREATE OR REPLACE FUNCTION op_rate_on(p_id_currency integer, p_at timestamp) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN c.base THEN 1
+                ELSE coalesce((SELECT h.realrate FROM currency_rate h
+                               WHERE h.id_currency = c.id_currency AND h.dateassign < p_at::date + 1
+                               ORDER BY h.dateassign DESC, h.id_rate DESC LIMIT 1),
+                              c.rate / c.value)::numeric END
+    FROM currency c WHERE c.id_currency = p_id_currency
+$$;
+
+-- A sum in one currency in another at the rates of a moment's day (op_rate_on);
+-- unchanged within one currency or without a currency (the business's own),
+-- NULL when a rate is unknown.
+CREATE OR REPLACE FUNCTION op_convert(p_sum numeric, p_from integer, p_to integer, p_at timestamp) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN p_from IS NULL OR p_to IS NULL OR p_from = p_to THEN p_sum
+                ELSE p_sum * op_rate_on(p_from, p_at) / nullif(op_rate_on(p_to, p_at), 0) END
+$$;
+
 -- Stock movements of approved warehouse operations (kinds 1 and 101), one row
 -- per goods line and warehouse it touches: the own warehouse gains an incoming
 -- line and loses an outgoing one, the other own warehouse the opposite. qty is
 -- in base units. val is in the business currency: a line that leaves a
 -- warehouse takes its cost (costsum, the average at its visa); a line that
 -- arrives from another own warehouse brings that cost; any other arriving line
--- brings its settlement sum (converted at RateSys when the settlement currency
--- is not the business's). id_repr is the representative of a line that came
--- from or went to a counterparty.
+-- (from a counterparty, a production unit, an opening balance) brings its
+-- value (op_line_value) converted at the rates of the operation's day.
+-- id_repr is the representative of a line that came from or went to a
+-- counterparty.
 CREATE OR REPLACE VIEW op_stock_move AS
 SELECT o.id_oper, o.id_business, o.datecreate, o.id_warehouse, w.id_goods, w.id_operware,
        CASE WHEN o.opertypein THEN w.amountoper * w.realkoef ELSE -w.amountoper * w.realkoef END AS qty,
        CASE
            WHEN NOT o.opertypein THEN -coalesce(w.costsum, 0)
            WHEN o.id_warehouse_ext IS NOT NULL THEN coalesce(w.costsum, 0)
-           WHEN o.id_currencysys IS NULL OR o.id_currencysys = b.id_currency THEN w.summsys
-           ELSE w.summsys * coalesce(o.ratesys, 1)::numeric
+           ELSE op_convert(op_line_value(w.amountoper, w.priceoper), o.id_currencyoper, b.id_currency, o.datecreate)
        END AS val,
        o.id_repr
 FROM oper o
@@ -225,9 +277,14 @@ WHERE o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending AND o.opervid 
 UNION ALL
 SELECT o.id_oper, o.id_business, o.datecreate, o.id_warehouse_ext, w.id_goods, w.id_operware,
        CASE WHEN o.opertypein THEN -w.amountoper * w.realkoef ELSE w.amountoper * w.realkoef END,
-       CASE WHEN o.opertypein THEN -coalesce(w.costsum, 0) ELSE coalesce(w.costsum, 0) END,
+       CASE
+           WHEN o.opertypein THEN -coalesce(w.costsum, 0)
+           WHEN o.id_warehouse IS NOT NULL THEN coalesce(w.costsum, 0)
+           ELSE op_convert(op_line_value(w.amountoper, w.priceoper), o.id_currencyoper, b.id_currency, o.datecreate)
+       END,
        o.id_repr
 FROM oper o
+JOIN business b ON b.id_business = o.id_business
 JOIN oper_ware w ON w.id_oper = o.id_oper
 WHERE o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending AND o.opervid IN (1, 101)
   AND o.id_warehouse_ext IS NOT NULL;

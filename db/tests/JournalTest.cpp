@@ -46,15 +46,14 @@ protected:
     {
         const std::string sql = "SELECT \"OP_OperAdd_v2\"(p_opervid => " + std::to_string(kind) + ", p_id_business => "
             + std::to_string(bsn) + ", p_opertypein => " + (in ? "true" : "false")
-            + ", p_id_currencyoper => 11, p_id_currencysys => 11, p_id_currencyinv => 11"
-            + (fields.empty() ? "" : ", " + fields) + ")";
+            + ", p_id_currencyoper => 11, p_id_currencyinv => 11" + (fields.empty() ? "" : ", " + fields) + ")";
         ids[name] = scalar(sql.c_str());
         names[ids[name]] = name;
     }
     void line(const std::string& name, const char* goods, const char* amount, const char* price)
     {
         PQclear(exec(R"(SELECT "OP_OperWareAdd"($1::int, $2::int, NULL, $3::float8, $4::float8,
-                                                 $3::float8 * $4::float8, NULL))",
+                                                 NULL, NULL))",
             {ids[name].c_str(), goods, amount, price}));
     }
     void visa(const std::string& name)
@@ -85,11 +84,11 @@ protected:
         add("S", 1, false, "p_id_warehouse => 2101, p_id_repr => 5101, p_opcomment => 'Скидка 50%_особая'");
         line("S", "6101", "2", "40");
         visa("S");
-        add("P", 2, true, "p_id_acc => 1101, p_id_repr => 5102, p_pricefinoper => 300, p_summsysfin => 300");
+        add("P", 2, true, "p_id_acc => 1101, p_id_repr => 5102, p_pricefinoper => 300");
         visa("P");
-        add("T", 2, false, "p_id_acc => 1101, p_id_acc_ext => 1102, p_pricefinoper => 100, p_summsysfin => 100");
+        add("T", 2, false, "p_id_acc => 1101, p_id_acc_ext => 1102, p_pricefinoper => 100");
         visa("T");
-        add("C", 2, false, "p_id_acc => 1101, p_pricefinoper => 5, p_summsysfin => 5, p_correct => true");
+        add("C", 2, false, "p_id_acc => 1101, p_pricefinoper => 5, p_correct => true");
         add("D", 0, false, "");
         PQclear(exec(R"(SELECT "OP_OperDel"($1::int))", {ids["D"].c_str()}));
         actAs("202");

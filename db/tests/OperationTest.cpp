@@ -45,14 +45,13 @@ protected:
         const bool ownCurrency = fields.find("p_id_currencyoper") != std::string::npos;
         const std::string sql = "SELECT \"OP_OperAdd_v2\"(p_opervid => " + std::to_string(kind)
             + ", p_id_business => 101, p_opertypein => " + (in ? "true" : "false")
-            + (ownCurrency ? "" : ", p_id_currencyoper => 11") + ", p_id_currencysys => 11"
-            + (fields.empty() ? "" : ", " + fields) + ")";
+            + (ownCurrency ? "" : ", p_id_currencyoper => 11") + (fields.empty() ? "" : ", " + fields) + ")";
         return scalar(sql.c_str());
     }
     void line(const std::string& oper, const char* amount, const char* price, const char* measure = nullptr)
     {
         PQclear(exec(R"(SELECT "OP_OperWareAdd"($1::int, 6101, $2::int, $3::float8, $4::float8,
-                                                 $3::float8 * $4::float8, NULL))",
+                                                 NULL, NULL))",
             {oper.c_str(), measure, amount, price}));
     }
     void visa(const std::string& oper)
@@ -353,13 +352,11 @@ TEST_F(OperationTest, SettlementsAndAccounts)
     line(ship, "4", "30");
     visa(ship);
     EXPECT_EQ(caBalance(), "-70");
-    const std::string pay
-        = add(2, true, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 120, p_summsysfin => 120");
+    const std::string pay = add(2, true, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 120");
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "UN_AccSumm"(1101))"), "0");
     visa(pay);
     EXPECT_EQ(caBalance(), "50");
-    const std::string pay2
-        = add(2, false, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 50, p_summsysfin => 50");
+    const std::string pay2 = add(2, false, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 50");
     visa(pay2);
     EXPECT_EQ(caBalance(), "0");
 
@@ -379,7 +376,7 @@ TEST_F(OperationTest, SettlementsAndAccounts)
         "t/1102/1101/Банк/Касса/t");
     EXPECT_EQ(scalar(R"(SELECT is_mirr FROM "OP_OperGetProp_v2"($1::int, true))", {pay.c_str()}), "f");
     // Both halves of the transfer between own accounts add up to zero.
-    EXPECT_EQ(scalar("SELECT count(*) || ':' || sum(opertypesign * summsys) FROM op_journal WHERE id_oper = $1::int",
+    EXPECT_EQ(scalar("SELECT count(*) || ':' || sum(opertypesign * summoper) FROM op_journal WHERE id_oper = $1::int",
                   {transfer.c_str()}),
         "2:0");
 }
@@ -423,8 +420,7 @@ TEST_F(OperationTest, Revisions)
                                       VALUES ($1::int, localtimestamp, 1, 101, true, 2101, 5101, 'новый', true)
                                       RETURNING id_oper)",
         {op.c_str()});
-    PQclear(exec(
-        "INSERT INTO oper_ware (id_oper, id_goods, amountoper, priceoper, summsys) VALUES ($1::int, 6101, 7, 10, 70)",
+    PQclear(exec("INSERT INTO oper_ware (id_oper, id_goods, amountoper, priceoper) VALUES ($1::int, 6101, 7, 10)",
         {rev.c_str()}));
     EXPECT_EQ(scalar(R"(SELECT id_oper FROM "OP_OperGetEditID"($1::int))", {op.c_str()}), rev);
     // The revision carries extra values and a number of its own; the operation keeps its number.
@@ -441,7 +437,7 @@ TEST_F(OperationTest, Revisions)
     EXPECT_EQ(scalar(sheet, {rev.c_str()}), "Бизнес 1/1/Приходная операция/Склад 1/Альфа/Гвозди/7/шт/10");
     EXPECT_EQ(scalar(R"(SELECT "OP_DoOk"($1::int))", {rev.c_str()}), "1");
     EXPECT_EQ(
-        scalar("SELECT opcomment || ':' || summsys FROM oper WHERE id_oper = $1::int", {op.c_str()}), "новый:70.00");
+        scalar("SELECT opcomment || ':' || priceoper FROM oper WHERE id_oper = $1::int", {op.c_str()}), "новый:70.00");
     EXPECT_EQ(scalar("SELECT concat_ws('/', dig1, str2, date3::date, opernum) FROM oper WHERE id_oper = $1::int",
                   {op.c_str()}),
         "2.5/Б/2026-11-20/П-7");
@@ -547,15 +543,13 @@ namespace {
 // imported before.
 TEST_F(OperationTest, PaymentOffsetAndImport)
 {
-    const std::string in
-        = add(2, true, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 300, p_summsysfin => 300");
+    const std::string in = add(2, true, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 300");
     visa(in);
-    const std::string out
-        = add(2, false, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 120, p_summsysfin => 120");
+    const std::string out = add(2, false, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 120");
     visa(out);
     EXPECT_EQ(caBalance(), "180");
     EXPECT_EQ(scalar(R"(SELECT "__OffPayment"(4101))"), "1");
-    EXPECT_EQ(scalar("SELECT count(*) || ':' || sum(summsys) FROM oper WHERE opervid = 4 AND checkdate IS NOT NULL"),
+    EXPECT_EQ(scalar("SELECT count(*) || ':' || sum(priceoper) FROM oper WHERE opervid = 4 AND checkdate IS NOT NULL"),
         "2:240.00");
     EXPECT_EQ(caBalance(), "180");
     EXPECT_EQ(scalar(R"(SELECT "__OffPayment"(4101))"), "1");
