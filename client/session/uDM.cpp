@@ -241,6 +241,9 @@ bool TDM::Connect()
             password.fill(u'\0');
             password.clear();
             if (!accepted) {
+                // The servers close a connection left without a login after a while: the
+                // next attempt connects afresh.
+                closeConnections();
                 DialogService::ask({QMessageBox::NoIcon, appTitle(), refusal});
                 continue;
             }

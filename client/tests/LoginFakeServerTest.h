@@ -85,6 +85,7 @@ public:
                 throw RpcError(RpcError::Kind::Server, QStringLiteral("Ошибка при подключени к базе demo отказ"));
             const bool good = args.value(0).toString() == s.user && args.value(1).toString() == s.password;
             out.result = good ? (m_filter ? s.filterAnswer : 1) : 0;
+            m_loggedIn = out.result.toInt() == 1;
         } else if (member == u"LC_SetBaseName" || member == u"SetBaseName") {
         } else if (member == u"FIO") {
             out.result = QStringLiteral("Иванов Иван Иванович");
@@ -151,16 +152,21 @@ public:
         return out;
     }
 
+    bool authenticated() const override { return m_loggedIn; }
+
 private:
     bool m_filter;
+    bool m_loggedIn = false;
 };
 
-// Both fake servers on one server thread.
+// Both fake servers on one server thread; a connection not logged in within
+// loginTimeoutMs is closed (0: never).
 class FakeServers : public ServerThread {
 public:
-    FakeServers()
-        : ServerThread([](RpcServer& server, QString*) {
+    explicit FakeServers(int loginTimeoutMs = 0)
+        : ServerThread([loginTimeoutMs](RpcServer& server, QString*) {
             fakeState().reset();
+            server.setLoginTimeout(loginTimeoutMs);
             server.registerClass(QStringLiteral("svc_Qort.Qort"),
                 [](const RpcPeer&) { return std::make_unique<FakeServerObject>(false); });
             server.registerClass(QStringLiteral("Mervane.Mervix"),

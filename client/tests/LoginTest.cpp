@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,29 @@ TEST_F(LoginTest, WrongPasswordTwiceThenRightLogsInAndLoadsIdentity)
     const QStringList calls = fakeState().takeCalls();
     EXPECT_EQ(calls.count("FLT:DoLogin"), 1);
     EXPECT_EQ(calls.count("CA:DoLogin"), 3);
+}
+
+// The servers close a connection left without a login; the user retyping a
+// password after that still logs in.
+TEST_F(LoginTest, ConnectionClosedWhileTheUserRetypesIsOpenedAgain)
+{
+    qrt::test::FakeServers closing(150);
+    dm->config.Port = QString::number(closing.port());
+    dm->config.FilterPort = dm->config.Port;
+    QList<Attempt> attempts = {{"ivan", "bad"}, {"ivan", "secret"}};
+    ExecHook<TLogInForm>::hook = [&](TLogInForm& f) {
+        if (attempts.size() == 1)
+            QThread::msleep(600); // past the servers' login time-out
+        if (attempts.isEmpty())
+            return false;
+        const Attempt a = attempts.takeFirst();
+        f.edName->setText(a.user);
+        f.edPassword->setText(a.password);
+        return true;
+    };
+    ASSERT_TRUE(dm->Connect());
+    EXPECT_EQ(boxes, QStringList({"Неверное имя или пароль"}));
+    EXPECT_EQ(dm->FIO, "Иванов Иван Иванович");
 }
 
 TEST_F(LoginTest, RefusalsAndCancelEndWithoutConnectionError)
