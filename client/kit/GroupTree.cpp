@@ -158,12 +158,17 @@ TGroupTreeFrame::TGroupTreeFrame(QWidget* parent)
 
 TGroupTreeFrame::~TGroupTreeFrame() = default;
 
-void TGroupTreeFrame::selectionMoved(QTreeWidgetItem* current, QTreeWidgetItem* previous)
+// Group nodes show the open folder while selected.
+void TGroupTreeFrame::showOpen(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
-    // Group nodes show the open folder while selected.
     for (QTreeWidgetItem* item : {previous, current})
         if (item && asNode(item)->isGroupLevel && IsGroupId(asNode(item)->node.id))
             item->setIcon(0, item == current ? m_icons->open : m_icons->closed);
+}
+
+void TGroupTreeFrame::selectionMoved(QTreeWidgetItem* current, QTreeWidgetItem* previous)
+{
+    showOpen(current, previous);
     updateAllActions();
     if (m_changeTimer->interval() == 0)
         emit selectionChanged();
@@ -205,6 +210,26 @@ void TGroupTreeFrame::refreshTree()
     rebuild();
     if (hadSelection)
         SelectGroup(selected);
+    updateAllActions();
+}
+
+void TGroupTreeFrame::recount()
+{
+    QTreeWidgetItem* before = m_tree->currentItem();
+    const QVariant selected = before ? nodeOf(before)->id : QVariant();
+    const int business = GetSelectedBusinessID();
+    rebuild();
+    if (before) {
+        const QSignalBlocker block(m_tree);
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+            const TNodeObj* node = nodeOf(*it);
+            if (node && sameId(node->id, selected) && businessOf(*it) == business) {
+                m_tree->setCurrentItem(*it);
+                break;
+            }
+        }
+        showOpen(m_tree->currentItem(), nullptr);
+    }
     updateAllActions();
 }
 
@@ -341,7 +366,11 @@ QString TGroupTreeFrame::GetSelectedGroupName() const
 
 int TGroupTreeFrame::GetSelectedBusinessID() const
 {
-    QTreeWidgetItem* item = m_tree->currentItem();
+    return businessOf(m_tree->currentItem());
+}
+
+int TGroupTreeFrame::businessOf(QTreeWidgetItem* item) const
+{
     if (!item)
         return m_business.isNull() ? -1 : m_business.toInt();
     const GroupNode* node = asNode(item);

@@ -97,6 +97,10 @@ public:
     // filter and nothing excluded, keeping list grid, read-only flag and
     // tool bar; then selects the group that was selected.
     void refreshTree();
+    // Reads the groups again with the settings of the last load, so that their
+    // counts follow their members, and stands on the same node without telling
+    // the hosts (their list is read again by whoever changed it).
+    void recount();
 
     QVariant GetSelectedGroupID() const;
     QString GetSelectedGroupName() const;
@@ -156,6 +160,8 @@ private:
     QTreeWidgetItem* addNode(QTreeWidgetItem* under, const TNodeObj& node);
     void addSpecialNode(QTreeWidgetItem* under, int id, int business);
     void selectionMoved(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void showOpen(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    int businessOf(QTreeWidgetItem* item) const;
     void placeChildren(QTreeWidgetItem* under, const QList<TNodeObj>& groups, const QVariant& parent, int depth);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

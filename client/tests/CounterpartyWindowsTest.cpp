@@ -584,6 +584,12 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     });
     nav->fCntrAgentList1->aSetGrp->trigger();
     EXPECT_EQ(count("SELECT id_cagroup FROM contragent" + ofVector), newGroup) << boxes.join(" / ").toStdString();
+    // The group's count follows its members.
+    const auto groupText = [&] {
+        QTreeWidgetItem* node = findNode(*nav->fCAGroupList1, newGroup);
+        return node ? node->text(0) : QString();
+    };
+    EXPECT_EQ(groupText(), "Новые клиенты (1)");
 
     // Deleted with its representative, after the question.
     nav->fCAGroupList1->SelectGroup(newGroup);
@@ -594,6 +600,8 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
     EXPECT_EQ(boxes, QStringList{"Подтвердите удаление | Удалить контрагента?"});
     EXPECT_EQ(count("SELECT count(*) FROM contragent" + ofVector), 0);
     EXPECT_EQ(count("SELECT count(*) FROM repr" + ofVector), 0);
+    EXPECT_EQ(groupText(), "Новые клиенты");
+    EXPECT_EQ(nav->fCAGroupList1->GetGroupID().toInt(), newGroup);
     ExecHook<TCardDialog>::hook = {};
     form.mdiArea()->closeAllSubWindows();
 }

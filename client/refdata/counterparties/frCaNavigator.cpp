@@ -63,6 +63,7 @@ TfCaNavigator::TfCaNavigator(QWidget* parent)
 
     connect(fCAGroupList1, &TfCAGroupList::selectionChanged, this, [this] { fCAGroupList1OrgTreeViewChange(); });
     connect(fCntrAgentList1, &TfCntrAgentList::rowChanged, this, [this] { fCntrAgentList1dsCAgentDataChange(); });
+    connect(fCntrAgentList1, &TfCntrAgentList::membersChanged, fCAGroupList1, &TGroupTreeFrame::recount);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && fReprList1->isAncestorOf(now))
             m_reprFocused = true;

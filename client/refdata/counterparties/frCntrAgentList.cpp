@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -156,6 +157,7 @@ void TfCntrAgentList::newCA()
         dataSet()->close();
         openOn(id);
         dsCAgentDataChange();
+        emit membersChanged();
     }
 }
 
@@ -163,13 +165,16 @@ void TfCntrAgentList::editCA()
 {
     int id = int(dataSet()->asInteger(u"id_ContrAgent"));
     int business = m_business.toInt();
-    if (EditContrAgent(id, business, dataSet()->asBoolean(u"isOwn"), m_group))
+    if (EditContrAgent(id, business, dataSet()->asBoolean(u"isOwn"), m_group)) {
         refreshKeepPos();
+        emit membersChanged(); // the card may have moved it to another group
+    }
 }
 
 void TfCntrAgentList::deleteCA()
 {
     DM().CheckRight(Right::RefData);
+    const auto counted = qScopeGuard([this] { emit membersChanged(); });
     deleteRows(QStringLiteral("CA_ContrAgentDel"), QStringLiteral("Удалить контрагента?"),
         QStringLiteral("Удалить %1 контрагентов?"));
 }
@@ -189,10 +194,12 @@ void TfCntrAgentList::setGroup()
     } catch (...) {
         dataSet()->enableControls();
         refreshKeepPos();
+        emit membersChanged();
         throw;
     }
     dataSet()->enableControls();
     refreshKeepPos();
+    emit membersChanged();
 }
 
 void TfCntrAgentList::showSettlements()

@@ -47,6 +47,8 @@ public:
 
 signals:
     void rowChanged();
+    // A card, a delete or a move changed which counterparties a group holds.
+    void membersChanged();
 
 private:
     void newCA();
