@@ -1,0 +1,100 @@
+#pragma once
+
+// What the operation editor tests share: a receiver of the change messages,
+// a header row built from "field notation = value" pairs, and the stand-in
+// server's empty-operation providers.
+
+#include "ClientDataSet.h"
+#include "IOper.h"
+#include "RefServerFake.h"
+#include "WindowMessages.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '{' << list.join(QStringLiteral(", ")).toStdString() << '}';
+}
+
+namespace qrt::test {
+
+// Writes down the window messages posted to it as "message:first".
+class MessageReceiver : public QObject {
+public:
+    QStringList got;
+
+    QStringList take()
+    {
+        QCoreApplication::sendPostedEvents(this);
+        return std::exchange(got, {});
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (int(e->type()) >= WM_OPERCHANGED && int(e->type()) <= WM_OPERDELETED) {
+            const auto* m = static_cast<WindowMessageEvent*>(e);
+            got << QStringLiteral("%1:%2").arg(int(e->type())).arg(m->wParam);
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+// Frees the editor windows a test left open.
+inline void freeEditors()
+{
+    QList<QPointer<QWidget>> editors;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<IOper*>(w))
+            editors << w;
+    for (const QPointer<QWidget>& w : editors)
+        delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A one-row data set: {"OperVid I", 2}, {"CheckDate DT", QVariant()} ...
+inline void makeRow(ClientDataSet& ds, const QList<std::pair<QString, QVariant>>& fields)
+{
+    QList<FieldDef> defs;
+    QVariantList values;
+    for (const auto& [notation, value] : fields) {
+        defs << *FieldDef::fromNotation(notation);
+        values << value;
+    }
+    ds.close();
+    ds.createDataSet(defs);
+    ds.appendRecord(values);
+    ds.first();
+}
+
+inline const char* kEOpFields = "OperVid I;id_UserCreator I;CreatorFIO S152;OperTypeIn B;DateLocal DT;id_DocType I;"
+                                "DocTypeName S255;Contract S1000;OpComment S1000;id_Oper I;id_business I;"
+                                "BusinessName S50;CheckDate DT;Imp_PayBasic S1000;AccInv_PayAssignment S1000";
+
+// A stored empty operation of business 1 ("Главный"), approved when checkDate is set.
+inline Table emptyOperation(int id, const QVariant& checkDate = QVariant())
+{
+    return {QStringLiteral("@id_Oper"), QString::fromLatin1(kEOpFields),
+        {{0, 1, QStringLiteral("Иванов"), true, QDateTime(QDate(2026, 3, 2), QTime(10, 0)), QVariant(), QVariant(),
+            QStringLiteral("Д-1"), QStringLiteral("Описание"), id, 1, QStringLiteral("Главный"), checkDate, QVariant(),
+            QVariant()}}};
+}
+
+inline void serveEmptyOperations(FakeServer& server, const Table& eop)
+{
+    server.tables.insert(QStringLiteral("dsEOp"), eop);
+    server.tables.insert(QStringLiteral("dsEOpArc"),
+        {QStringLiteral("@id_OperParent"), QStringLiteral("id_Oper I;OperVid I;OpComment S100"), {}});
+}
+
+} // namespace qrt::test
