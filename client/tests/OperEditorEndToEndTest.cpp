@@ -7,9 +7,12 @@
 #include "ClientServerTest.h"
 
 #include "BsnSelector.h"
+#include "ExecModal.h"
 #include "Operations.h"
 #include "RefData.h"
 #include "frOperEmpty.h"
+#include "frOperOldData.h"
+#include "uChange.h"
 #include "uDM.h"
 #include "uFormApi_Oper.h"
 #include "uMain.h"
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace qrt::client::test {
 namespace {
@@ -135,13 +139,35 @@ TEST_F(OperEditorEndToEnd, AnEmptyOperationFromTheMainWindowToItsDeletion)
                   {td.toStdString().c_str()}),
         "2|2");
 
+    // A pending revision shown beside the operation and accepted.
+    PQclear(exec("INSERT INTO oper (id_operparent, datecreate, opervid, id_business, opertypein, contract, opcomment, "
+                 "operstate, pending) SELECT id_oper, datecreate, 0, id_business, true, 'Д-9', opcomment, operstate, "
+                 "true FROM oper "
+                 "WHERE id_oper = $1::int",
+        {id.toStdString().c_str()}));
+    QStringList sheets;
+    ExecHook<TChangeOper>::hook = [&](TChangeOper& d) {
+        for (TfOperOldData* sheet : {d.fDataOld, d.fDataNew}) {
+            QStringList rows;
+            for (int r = 1; r < sheet->grid()->rowCount(); ++r)
+                rows << sheet->grid()->item(r, 0)->text() + u'=' + sheet->grid()->item(r, 1)->text();
+            sheets << rows.filter("Договор").join(u',');
+        }
+        return 1; // "Принять изменения"
+    };
+    EXPECT_TRUE(ShowChangeOper(id.toInt()));
+    ExecHook<TChangeOper>::hook = nullptr;
+    EXPECT_EQ(sheets, QStringList({"Договор=Д-8", "Договор=Д-9"}));
+    EXPECT_EQ(state(id), "Д-9|false|-1|false");
+    EXPECT_EQ(scalar("SELECT count(*) FROM oper WHERE pending"), "0");
+
     // Deleted: only "Удалить" is offered.
     w = open(&form, id.toInt(), false, true);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->btnOk->isHidden());
     w->btnDel->click();
     EXPECT_EQ(editor(), nullptr) << boxes.join(" / ").toStdString();
-    EXPECT_EQ(state(id), "Д-8|false|-1|true");
+    EXPECT_EQ(state(id), "Д-9|false|-1|true");
 }
 
 TEST_F(OperEditorEndToEnd, WithoutTheRightTheOpenerAndTheServerRefuse)

@@ -160,15 +160,17 @@ TEST_F(OperationMembersTest, EveryArgumentLandsInItsColumn)
     EXPECT_EQ(stored(conn, "dig7", id), "7.5");
 }
 
-// A refusal of the database is the failure value -1 and a log entry.
-TEST_F(OperationMembersTest, RefusedSaveAnswersMinusOne)
+// A refusal of the database reaches the caller with its reason, and a log entry.
+TEST_F(OperationMembersTest, RefusedSaveRaisesItsReason)
 {
     QVariantList args = arguments("OP_OperAdd_v2", {{"OperVid", 4}, {"id_business", 101}, {"id_Repr", 5101}});
-    EXPECT_EQ(call("OP_OperAdd_v2", args).toInt(), -1);
+    const QString refusal
+        = QStringLiteral("У вас нет прав на операцию \"Операции взаимозачета\" в бизнесе \"Бизнес 1\"");
+    EXPECT_EQ(errorOf("OP_OperAdd_v2", args), refusal);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].text.toStdString(),
-        "OP_OperAdd_v2 У вас нет прав на операцию \"Операции взаимозачета\" в бизнесе \"Бизнес 1\"");
-    EXPECT_EQ(call("OP_OperEdit_v2", arguments("OP_OperEdit_v2", {{"id_Oper", 77}, {"OperVid", 2}})).toInt(), -1);
+    EXPECT_EQ(entries[0].text, "OP_OperAdd_v2 " + refusal);
+    EXPECT_EQ(errorOf("OP_OperEdit_v2", arguments("OP_OperEdit_v2", {{"id_Oper", 77}, {"OperVid", 2}})),
+        "Операция 77 не найдена");
 }
 
 // A header saved inside a client transaction is gone when the connection

@@ -28,6 +28,10 @@ const char* const kLogAndRaise
       "PL_LastPrice SetCurid_Bsn SetMeasureDetail UN_BalanceForm_v2 WH_Del WareUnEdit xxx_Group_Add_v2 "
       "xxx_Group_Del_v2 xxx_Group_Edit_v2 xxx_SetGrp ";
 
+// The members of the operation editors: a refusal reaches the editor with its reason.
+const char* const kOperationRefusalsRaise = "OP_DoCancel OP_DoOk OP_EmptyAdd OP_EmptyEdit OP_OperAdd_v2 OP_OperDel "
+                                            "OP_OperEdit_v2 OP_OperGetEditID OP_OperSetOperState_v2";
+
 // Deletes through the shared delete routine raise "Ошибка при удалении - " too.
 const char* const kDeleteByIdRaise = "CA_ContrAgentDel CA_ReprDel PL_Ctg_GoodsDel PL_GoodsDel";
 
@@ -101,7 +105,8 @@ TEST(QortMembers, RaisingMembersAreTheDocumentedOnesPlusTheDeletesAndTheMendedRe
 {
     std::set<std::string> expected = words(kLogAndRaise);
     ASSERT_EQ(expected.size(), 92u);
-    for (const auto& extra : {words(kDeleteByIdRaise), words(kRaiseInsteadOfSilentFailure)})
+    for (const auto& extra :
+        {words(kDeleteByIdRaise), words(kRaiseInsteadOfSilentFailure), words(kOperationRefusalsRaise)})
         expected.insert(extra.begin(), extra.end());
 
     std::set<std::string> logAndRaise, raiseNoLog;
