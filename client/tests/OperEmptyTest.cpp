@@ -16,29 +16,8 @@
 namespace qrt::test {
 namespace {
 
-class OperEmptyTest : public RefWindowTest {
+class OperEmptyTest : public OperWindowTest {
 protected:
-    void SetUp() override
-    {
-        RefWindowTest::SetUp();
-        RegisterOperEditor(OperEditorKind::Empty, [] { return new TOperEmpty; });
-    }
-    void TearDown() override
-    {
-        freeEditors();
-        RefWindowTest::TearDown();
-    }
-    TOperEmpty* open(int id)
-    {
-        TOperParamz p;
-        InitOperParamz(p);
-        p.id_Oper = id;
-        ShowOperEmpty(&owner, p);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* e = qobject_cast<TOperEmpty*>(w); e && e->isVisible())
-                return e;
-        return nullptr;
-    }
     static bool gone()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -47,8 +26,6 @@ protected:
                 return false;
         return true;
     }
-
-    MessageReceiver owner;
 };
 
 TEST_F(OperEmptyTest, InitializeSettlesCaptionAndButtons)
@@ -109,7 +86,7 @@ TEST_F(OperEmptyTest, ANewOperationIsSavedInOneTransactionAndTheOwnerTold)
     serveEmptyOperations(server, emptyOperation(12));
     server.answer
         = [](const QString& member, QVariantList&) { return member == "OP_EmptyAdd" ? QVariant(31) : QVariant(1); };
-    TOperEmpty* w = open(-1);
+    TOperEmpty* w = openEmpty(&owner, -1);
     ASSERT_TRUE(w);
     w->fOperEmpty1->fBsnSelector1->SetBsnID(2);
     w->fOperEmpty1->DBMemo1->setPlainText(QStringLiteral("Поставка"));
@@ -130,7 +107,7 @@ TEST_F(OperEmptyTest, ARefusedSaveRollsBackAndKeepsTheWindowWithTheInput)
             throw UserError(QStringLiteral("Нет прав на операцию в бизнесе Филиал"));
         return QVariant(1);
     };
-    TOperEmpty* w = open(-1);
+    TOperEmpty* w = openEmpty(&owner, -1);
     ASSERT_TRUE(w);
     w->fOperEmpty1->fBsnSelector1->SetBsnID(2);
     w->fOperEmpty1->DBMemo1->setPlainText(QStringLiteral("Поставка"));
@@ -156,7 +133,7 @@ TEST_F(OperEmptyTest, ARefusedSaveRollsBackAndKeepsTheWindowWithTheInput)
 TEST_F(OperEmptyTest, MissingInputIsNamedAndAnExistingOperationConfirmsItsChanges)
 {
     serveEmptyOperations(server, emptyOperation(12));
-    TOperEmpty* w = open(-1);
+    TOperEmpty* w = openEmpty(&owner, -1);
     ASSERT_TRUE(w);
     w->btnOk->click();
     w->fOperEmpty1->fBsnSelector1->SetBsnID(1);
@@ -176,7 +153,7 @@ TEST_F(OperEmptyTest, MissingInputIsNamedAndAnExistingOperationConfirmsItsChange
 
     answerYes = true;
     boxes.clear();
-    w = open(12);
+    w = openEmpty(&owner, 12);
     ASSERT_TRUE(w);
     w->fOperEmpty1->edContract->setText(QStringLiteral("Д-2"));
     w->btnOk->click();
@@ -193,15 +170,7 @@ TEST_F(OperEmptyTest, ACopyKeepsItsDataAndIsSavedAsANewOperation)
     serveEmptyOperations(server, emptyOperation(12, QDateTime(QDate(2026, 3, 2), QTime(9, 0))));
     server.answer
         = [](const QString& member, QVariantList&) { return member == "OP_EmptyAdd" ? QVariant(40) : QVariant(1); };
-    TOperParamz p;
-    InitOperParamz(p);
-    p.id_Oper = 12;
-    p.IsCopy = true;
-    ShowOperEmpty(&owner, p);
-    TOperEmpty* w = nullptr;
-    for (QWidget* x : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<TOperEmpty*>(x); e && e->isVisible())
-            w = e;
+    TOperEmpty* w = openEmpty(&owner, 12, true);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->GetID_Oper(), -1);
     EXPECT_TRUE(w->btnOk->isEnabled()); // a copy carries no visa

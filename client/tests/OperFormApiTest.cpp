@@ -16,19 +16,8 @@
 namespace qrt::test {
 namespace {
 
-class OperFormApiTest : public RefWindowTest {
+class OperFormApiTest : public OperWindowTest {
 protected:
-    void SetUp() override
-    {
-        RefWindowTest::SetUp();
-        RegisterOperEditor(OperEditorKind::Empty, [] { return new TOperEmpty; });
-    }
-    void TearDown() override
-    {
-        freeEditors();
-        Switches().FStayHere_Copy = false;
-        RefWindowTest::TearDown();
-    }
     // A money operation header, complete for a visa.
     void header(const QVariant& checkDate, int operState)
     {
@@ -40,7 +29,6 @@ protected:
     }
 
     ClientDataSet head;
-    MessageReceiver owner;
 };
 
 TEST_F(OperFormApiTest, EachModalResultCallsTheServerShowsItsRefusalAndTellsTheOwner)

@@ -2,9 +2,15 @@
 // recording stand-in, the mirror rule, and the roll-back of every refusal;
 // and the extra values as the save takes them.
 
+#include "ExecModal.h"
+#include "InputDialogs.h"
 #include "OperTestSupport.h"
 #include "frExtDataVal.h"
 #include "uUnivOper_v2.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 
 namespace qrt::test {
 namespace {
@@ -223,6 +229,55 @@ TEST_F(OperSaveTest, TheExtraValuesReachTheirPlacesAndTheLaterDuplicateWins)
     EXPECT_EQ(shown(sent[30]), "double:6");
     EXPECT_EQ(shown(sent[58]), "QString:A-1");
     EXPECT_EQ(shown(sent[59]).left(10), "QDateTime:");
+}
+
+TEST_F(OperSaveTest, PasteAndEditChangeOnlyWhatTheirRowTakes)
+{
+    server.tables.insert(QStringLiteral("dsExtData_v2"),
+        {QStringLiteral("@id_Oper;@id_business"),
+            QStringLiteral("id_Oper_ExtData I;id_Oper I;Type I;NumPrm I;ParName S100;Visible B;DigVal F;StrVal S100;"
+                           "DateVal DT"),
+            {{1, 17, 1, 1, "Вес", true, 4.5, QVariant(), QVariant()},
+                {2, 17, 2, 1, "Код", true, QVariant(), "A-1", QVariant()},
+                {3, 17, 3, 1, "Срок", true, QVariant(), QVariant(), QDateTime(QDate(2026, 5, 1), QTime())}}});
+    struct Case {
+        int row;
+        QString clipboard;
+        QString after; // DigVal|StrVal|DateVal of the row
+    };
+    const QList<Case> cases = {
+        {0, "abc", "4.5||"}, // no number: unchanged
+        {0, "0", "4.5||"}, {0, "12,5", "12.5||"}, {1, "", "||"}, // a text row takes the clipboard even when empty
+        {1, "Б-2", "|Б-2|"}, {2, "12,5", "||2026-05-01T00:00:00.000"}, // a date row is left as it is
+    };
+    const auto rowText = [](const ClientDataSet& ds) {
+        return ds.asString(u"DigVal") + u'|' + ds.asString(u"StrVal") + u'|'
+            + ds.value(u"DateVal").toDateTime().toString(Qt::ISODateWithMs);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clipboard.toStdString());
+        TfExtDataVal frame;
+        frame.Open(17, 3);
+        frame.cdsExtData.setRecNo(c.row + 1);
+        QApplication::clipboard()->setText(c.clipboard);
+        frame.aPostExecute();
+        EXPECT_EQ(rowText(frame.cdsExtData), c.after);
+    }
+    // An edited text clears the number and the date of its row.
+    TfExtDataVal frame;
+    frame.Open(17, 3);
+    frame.cdsExtData.setRecNo(2);
+    frame.cdsExtData.edit();
+    frame.cdsExtData.setValue(u"DigVal", 3.0);
+    frame.cdsExtData.post();
+    ExecHook<TFrmInputBoxStr>::hook = [](TFrmInputBoxStr& d) {
+        EXPECT_EQ(d.windowTitle(), "Значение параметра Код");
+        d.Edit1->setText(QStringLiteral("В-3"));
+        return int(QDialog::Accepted);
+    };
+    frame.aEditExecute();
+    ExecHook<TFrmInputBoxStr>::hook = nullptr;
+    EXPECT_EQ(rowText(frame.cdsExtData), "|В-3|");
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 // a header row built from "field notation = value" pairs, and the stand-in
 // server's empty-operation providers.
 
+#include "ClientConfig.h"
 #include "ClientDataSet.h"
 #include "IOper.h"
 #include "RefServerFake.h"
 #include "WindowMessages.h"
+#include "uFormApi_Oper.h"
+#include "uOperEmpty.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -62,6 +65,28 @@ inline void freeEditors()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The empty-operation editor on the screen, if one is open.
+inline TOperEmpty* shownEmptyEditor()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TOperEmpty*>(w); e && e->isVisible())
+            return e;
+    return nullptr;
+}
+
+// Opens the empty-operation editor through its opener; the window shown, if any.
+inline TOperEmpty* openEmpty(QObject* owner, int id, bool copy = false, bool toDelete = false)
+{
+    TOperParamz p;
+    InitOperParamz(p);
+    p.id_Oper = id;
+    p.IsCopy = copy;
+    p.IsDelete = toDelete;
+    ShowOperEmpty(owner, p);
+    return shownEmptyEditor();
+}
+
 // A one-row data set: {"OperVid I", 2}, {"CheckDate DT", QVariant()} ...
 inline void makeRow(ClientDataSet& ds, const QList<std::pair<QString, QVariant>>& fields)
 {
@@ -96,5 +121,24 @@ inline void serveEmptyOperations(FakeServer& server, const Table& eop)
     server.tables.insert(QStringLiteral("dsEOpArc"),
         {QStringLiteral("@id_OperParent"), QStringLiteral("id_Oper I;OperVid I;OpComment S100"), {}});
 }
+
+// An editor window's test on the stand-in server: the empty-operation editor
+// registered, its change messages received by owner, every editor freed after.
+class OperWindowTest : public RefWindowTest {
+protected:
+    void SetUp() override
+    {
+        RefWindowTest::SetUp();
+        RegisterOperEditor(OperEditorKind::Empty, [] { return new TOperEmpty; });
+    }
+    void TearDown() override
+    {
+        freeEditors();
+        Switches().FStayHere_Copy = false;
+        RefWindowTest::TearDown();
+    }
+
+    MessageReceiver owner;
+};
 
 } // namespace qrt::test
