@@ -6,6 +6,7 @@
 #include "DialogService.h"
 #include "ExecModal.h"
 #include "OkCancelBox.h"
+#include "ServerAccess.h"
 #include "ServerTrans.h"
 #include "SharedHelpers.h"
 #include "uDM.h"
@@ -176,8 +177,8 @@ void TCardFrame::loadRecord(const QString& provider, const QString& paramName, c
 {
     m_id = isNullish(id) ? QVariant(-1) : id;
     m_record.close();
-    if (TDM* dm = TDM::instance())
-        m_record.setSource(&dm->caSource());
+    if (ProviderSource* source = ServerProviders())
+        m_record.setSource(source);
     m_record.setProviderName(provider);
     // A provider that declares no parameters still takes the list sent.
     const auto send = [this](const QString& name, const QVariant& value) {
@@ -294,6 +295,19 @@ bool TCardFrame::saveCard()
         savedToServer();
     }
     return saved;
+}
+
+void TCardFrame::writeCard()
+{
+    WaitCursor wait;
+    QVariant id;
+    RunInServerTrans([](const QString& member) { CallServer(member, {}); },
+        [&] {
+            postRecord();
+            id = writeToServer();
+        });
+    m_id = id;
+    savedToServer();
 }
 
 bool TCardFrame::inputMissing(QWidget* control, const QString& text)

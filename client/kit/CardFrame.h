@@ -94,6 +94,9 @@ public:
     // Writes the card in one server transaction. A refusal rolls back, shows
     // the server's reason under the caption "Ошибка сохранения" and gives false.
     bool saveCard();
+    // Writes the card in one server transaction under the wait cursor; a
+    // refusal is rolled back and reaches the caller, the card keeping its input.
+    void writeCard();
 
 protected:
     // Opens the provider's record for the id (parameter paramName); -1 opens
@@ -101,6 +104,9 @@ protected:
     void loadRecord(const QString& provider, const QString& paramName, const QVariant& id);
     // A further parameter of the record's provider, sent by loadRecord.
     void setRecordParam(const QString& name, const QVariant& value);
+    // The loaded record is saved as the record of this id (-1: a new one, as
+    // for a copy).
+    void setRecordId(const QVariant& id) { m_id = id; }
     // Puts the record into edit mode unless it is already in it.
     void editRecord();
     void postRecord();

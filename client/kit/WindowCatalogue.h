@@ -21,6 +21,7 @@ class QWidget;
 namespace qrt::client {
 
 struct TParamBlnc;
+class ClientDataSet;
 class TGroupTreeFrame;
 
 // The card of an object (id -1: a new one in the business and the group or
@@ -63,6 +64,9 @@ struct CatalogueServices {
     std::function<void(QWidget* owner, const QVariant& warehouse, const QVariant& goods)> showReValWizard;
     std::function<void(const QVariant& goods, const QVariant& warehouse)> showRepRez;
     std::function<void(const TParamBlnc& params, int mode)> showMovWH;
+    // The operations journal an editor embeds, made under parent over the
+    // editor's rows; operations created from it become children of parentOper.
+    std::function<QWidget*(QWidget* parent, ClientDataSet* rows, int parentOper)> embedOperJournal;
 };
 
 struct ActionOpener {

@@ -7,7 +7,7 @@ namespace qrt::client {
 void InitOperParamz(TOperParamz& p)
 {
     p = TOperParamz{};
-    p.id_OperParent = p.PayCurrency = p.PayDirection = p.PaySum = nullValue();
+    p.id_OperParent = p.PayCurrency = p.PayTypeIn = p.PaySumm = p.ReDateDay = nullValue();
 }
 
 void ApplyCopyRequest(TOperParamz& p)

@@ -17,17 +17,24 @@ struct TOperParamz {
     QVariant id_OperParent;
     bool IsCorrect = false;
     bool IsCopy = false;
-    bool ReDate = false;
-    bool IsPayment = false;
-    bool NotViza = false;
-    bool IsReserve = false;
-    bool DoViza = false;
-    int NegIDMsg = 0;
-    bool ToStock = false;
-    bool Spare3 = false;
+    // After the save the new operation moves to ReDateDay, the day its editor
+    // noted from the source operation.
+    bool IsReDate = false;
+    bool IsPay = false;
+    // Opened to delete: only "Удалить" is offered.
+    bool IsDelete = false;
+    bool IsRez = false;
+    // Approve at once without showing the editor when its checks pass.
+    bool IsVisaNow = false;
+    // Above 0: the change message carries the negated id.
+    int MarkNo = 0;
+    bool IsReprice = false;
+    bool IsReceive = false;
     QVariant PayCurrency;
-    QVariant PayDirection;
-    QVariant PaySum;
+    QVariant PayTypeIn;
+    QVariant PaySumm;
+    // The day of IsReDate, kept by the editor that asked for it.
+    QVariant ReDateDay;
 };
 
 void InitOperParamz(TOperParamz& p);

@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "Journal.h"
+#include "Operations.h"
 #include "RefData.h"
 #include "SessionDialogs.h"
 #include "WindowCatalogue.h"
@@ -46,6 +47,7 @@ void SetupShell()
 {
     // Static libraries drop self-registering objects, so the list is explicit.
     SetupRefData(Catalogue());
+    SetupOperations(Catalogue());
     SetupJournal(Catalogue());
     InstallSessionDialogs();
 }

@@ -47,14 +47,14 @@ TEST(SharedRecords, InitialisersResetEveryMember)
 {
     TOperParamz o;
     o.id_Oper = 7;
-    o.DoViza = true;
-    o.NegIDMsg = 3;
+    o.IsVisaNow = true;
+    o.MarkNo = 3;
     InitOperParamz(o);
     EXPECT_EQ(o.id_Oper, -1);
     EXPECT_EQ(o.id_OperSrc, -1);
-    EXPECT_FALSE(o.DoViza);
-    EXPECT_EQ(o.NegIDMsg, 0);
-    EXPECT_TRUE(isNull(o.PaySum) && isNull(o.id_OperParent));
+    EXPECT_FALSE(o.IsVisaNow);
+    EXPECT_EQ(o.MarkNo, 0);
+    EXPECT_TRUE(isNull(o.PaySumm) && isNull(o.id_OperParent));
 
     TDocParamz d;
     d.id_Doc = 4;

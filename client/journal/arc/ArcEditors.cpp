@@ -1,29 +1,33 @@
 #include "ArcEditors.h"
 
-#include "UserError.h"
+#include "OperRecords.h"
+#include "uFormApi_Oper.h"
+
+#include <QWidget>
 
 namespace qrt::client {
 
-bool OpenOperEditor(int kind, QWidget* /*owner*/, const ArcOpenRequest& /*request*/)
+bool OpenOperEditor(int kind, QWidget* owner, const ArcOpenRequest& r)
 {
-    switch (kind) {
-    case 0:
-    case 1:
-    case 201:
-    case 2:
-    case 4:
-    case 101:
-    case 102:
-    case -1:
-        throw UserError(QStringLiteral("Редактор операций этого вида недоступен"));
-    default:
-        return false;
-    }
+    TOperParamz p;
+    InitOperParamz(p);
+    p.id_Oper = r.id;
+    p.is_Mirr = r.mirror;
+    p.ReadOnly = r.readOnly;
+    p.id_OperParent = r.parent;
+    p.IsCorrect = r.correct;
+    p.IsCopy = r.copy;
+    p.IsDelete = r.deleting;
+    p.IsRez = r.reserve;
+    p.IsVisaNow = r.visaNow;
+    p.IsReDate = r.reDate;
+    p.IsReceive = r.receive;
+    return ShowOperByVid(kind, OperOwner(owner), p);
 }
 
-void ShowOperChanges(QWidget* /*owner*/, int /*operId*/)
+void ShowOperChanges(QWidget* /*owner*/, int operId)
 {
-    throw UserError(QStringLiteral("Изменения операции недоступны"));
+    ShowChangeOper(operId);
 }
 
 } // namespace qrt::client

@@ -1,0 +1,42 @@
+#pragma once
+
+// The one save routine of the operation editors: the header created or
+// changed in one server call with its extra values, then the goods lines and
+// the budget links, all in one server transaction; and CallOperAdd, the one
+// place that creates an operation on the server.
+
+#include <QVariantList>
+
+namespace qrt::client {
+
+class ClientDataSet;
+class TfExtDataVal;
+struct TExtValues;
+
+// The budget links of an operation as the save routine applies them; the
+// budgets' frame implements it.
+class IOperBudgetLinks {
+public:
+    virtual ~IOperBudgetLinks() = default;
+    // Writes the operation id into every link and applies them inside the
+    // caller's transaction; false on a failure.
+    virtual bool ApplyBJByOper(int id_Oper) = 0;
+};
+
+// Values 1 to 74 of the header calls, from the header's current row and the
+// extra values: Null kept, empty flags false, empty numbers 0, blank document
+// texts Null, and a mirror half turned to its stored side.
+QVariantList OperHeaderValues(const ClientDataSet& header, const TExtValues& extra);
+
+// Creates an operation from the 76 values of OP_OperAdd_v2; the new id, or
+// -1. Errors of the server reach the caller.
+int CallOperAdd(const QVariantList& values);
+
+// Saves the operation of the header: id -1 creates it and receives the new
+// id, any other id changes it. Every failure rolls back (when the routine
+// opened the transaction), puts the id back and throws with the reason; the
+// data sets keep the user's input.
+bool SaveOperation(int& id_Oper, const ClientDataSet& header, ClientDataSet* lines, TfExtDataVal* extData,
+    IOperBudgetLinks* budgetLinks, bool inTransaction);
+
+} // namespace qrt::client
