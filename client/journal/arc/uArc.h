@@ -1,6 +1,6 @@
 #pragma once
 
-// The operations archive window (TArc, "Архив операций"): a business
+// The operations archive (TArc), the window "Архив операций": a business
 // selector, an object filter (account, warehouse, production unit,
 // counterparty group, counterparty or representative) and the operations
 // journal of that business filling the rest. One window at a time, opened

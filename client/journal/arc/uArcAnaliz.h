@@ -1,10 +1,11 @@
 #pragma once
 
-// The operation sums analysis (TArcAnaliz, "Суммы операций"): a snapshot of
-// a journal grid's rows and shown columns, grouped by a chosen column with
-// the sums of every number column per group ("[Сумма=..., Прибыль=...]") and
-// for all rows; a double click opens the operation read-only. Nothing is read
-// from the server and later changes of the journal are not followed.
+// The operation sums analysis (TArcAnaliz), the window "Суммы операций": a
+// snapshot of a journal grid's rows and shown columns, grouped by a chosen
+// column with the sums of every number column per group ("[Сумма=...,
+// Прибыль=...]") and for all rows; a double click opens the operation
+// read-only. Nothing is read from the server and later changes of the
+// journal are not followed.
 
 #include <QWidget>
 

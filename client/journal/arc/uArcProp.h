@@ -1,9 +1,10 @@
 #pragma once
 
-// The column settings of an operations grid (TArcProp, "Настройка списка
-// операций"): the columns in order with their visibility, moved up and down,
-// all checked or none, the number of frozen leading columns, and "Как в
-// архиве", which takes the layout of the operations archive's journal.
+// The column settings of an operations grid (TArcProp), the dialog
+// "Настройка списка операций": the columns in order with their visibility,
+// moved up and down, all checked or none, the number of frozen leading
+// columns, and "Как в архиве", which takes the layout of the operations
+// archive's journal.
 
 #include <QDialog>
 #include <QVariant>
