@@ -245,6 +245,10 @@ constexpr MemberBinding kBindings[] = {
     {"LC_OP_DEL",                   "LC_OP_OperDel",               "",                   Exec,   One,     LogRet,   M1},
     {"LC_OP_OperSetCheckDate",      "OP_LC_OperSetCheckDate",      "",                   Exec,   One,     LogRet,   M1},
     {"LC_OP_OperDelCheckDate",      "OP_LC_OperDeltCheckDate",     "",                   Exec,   One,     LogRet,   M1},
+    // Journal: bulk changes over the selected operations; the refused ones come back as text
+    {"OP_OperListSetCheckDate",     "OP_OperListSetCheckDate",     "",                   Exec,   RetVal,  LogRaise, FNone},
+    {"OP_OperListDelCheckDate",     "OP_OperListDelCheckDate",     "",                   Exec,   RetVal,  LogRaise, FNone},
+    {"OP_OperListDel",              "OP_OperListDel",              "",                   Exec,   RetVal,  LogRaise, FNone},
     {"LC_Acc_Add",                  "LC_Acc_Add",                  "",                   Exec,   RetVal,  LogRet,   M1},
     {"LC_Acc_Edit",                 "LC_Acc_Edit",                 "",                   Exec,   One,     LogRet,   M1},
     {"LC_WH_Add",                   "LC_WH_Add",                   "",                   Exec,   RetVal,  LogRet,   M1},

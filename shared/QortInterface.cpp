@@ -507,6 +507,7 @@ constexpr ArgDecl a_APN_AccListEdit[] = {
     I("id_APN_AccList"), I("id_APN_Obj"), I("id_Acc"), V("ASumm"), V("Id_Currency"), V("APrc")
 };
 constexpr ArgDecl a_OP_ReplaceDate_CH[] = {I("id_Oper"), V("VirtDate")};
+constexpr ArgDecl a_OP_OperList[] = {V("id_OperList")};
 constexpr ArgDecl a_PL_LastPrice[] = {I("id_Goods")};
 constexpr ArgDecl a_DD_Cancel[] = {I("id_business")};
 constexpr ArgDecl a_DCh_Oper_Impex[] = {
@@ -827,11 +828,14 @@ constexpr MemberDecl kMembers[] = {
     {"Imp_Oper_UnEdit",              272,  Method,   a_Imp_Oper_UnEdit,                RInt},
     {"Inv_DictAdd",                  273,  Method,   a_Inv_DictAdd,                    RInt},
     {"OP_BlockIt",                   274,  Method,   a_OP_BlockIt,                     RInt},
+    {"OP_OperListSetCheckDate",      1668, Method,   a_OP_OperList,                    RVar},
+    {"OP_OperListDelCheckDate",      1669, Method,   a_OP_OperList,                    RVar},
+    {"OP_OperListDel",               1670, Method,   a_OP_OperList,                    RVar},
 };
 
 // clang-format on
 
-static_assert(std::size(kMembers) == 276);
+static_assert(std::size(kMembers) == 279);
 
 char lowerAscii(char c)
 {

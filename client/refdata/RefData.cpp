@@ -16,6 +16,7 @@
 #include "frURLList.h"
 #include "frWHGroup.h"
 #include "uAccDetails.h"
+#include "uCAGroupSelect.h"
 #include "uCASelector.h"
 #include "uCurProp.h"
 #include "uCurRateUpdater.h"
@@ -24,6 +25,7 @@
 #include "uObjDetail.h"
 #include "uReprProp.h"
 #include "uUnGroupSelect.h"
+#include "uUnivSelector.h"
 #include "uWareCtgProp.h"
 #include "uWareCtgSelector.h"
 #include "uWareProp.h"
@@ -92,6 +94,19 @@ void RegisterPickers(WindowCatalogue& catalogue)
         });
     catalogue.addPicker(ObjKind::GoodsCategory, [](QWidget*, const QVariant& business, QVariant& id, QString& name) {
         return SelectWareCtg(business.toInt(), id, name, false, false, -1, false);
+    });
+    // The objects of one business the operations archive filters by.
+    for (ObjKind kind : {ObjKind::Account, ObjKind::Warehouse, ObjKind::Manufact, ObjKind::ReprInCA})
+        catalogue.addPicker(kind, [kind](QWidget* owner, const QVariant& business, QVariant& id, QString& name) {
+            TSelectedObj sel;
+            if (!SelectSysObjInBsn(owner, intOr(business, -1), sel, QVariant(), ObjKinds{kind}, 0, -1))
+                return false;
+            id = sel.ObjID;
+            name = sel.ObjName;
+            return true;
+        });
+    catalogue.addPicker(ObjKind::ContrAgentGroup, [](QWidget*, const QVariant& business, QVariant& id, QString& name) {
+        return SelectCAGroup(business, id, name, false, true, false, true);
     });
     catalogue.addPicker(ObjKind::ContrAgent, [](QWidget* owner, const QVariant& business, QVariant& id, QString& name) {
         TSelectedObj sel;

@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include "Journal.h"
 #include "Operations.h"
 #include "RefData.h"
 #include "SessionDialogs.h"
@@ -47,6 +48,7 @@ void SetupShell()
     // Static libraries drop self-registering objects, so the list is explicit.
     SetupRefData(Catalogue());
     SetupOperations(Catalogue());
+    SetupJournal(Catalogue());
     InstallSessionDialogs();
 }
 

@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include <QString>
+
 #include <map>
 #include <set>
 #include <string>
@@ -266,3 +268,31 @@ TEST_F(JournalTest, ArchiveLists)
 }
 
 } // namespace
+
+// Bulk actions over selected operations: one call per action; each operation
+// goes through whole or is refused with its reason, the others go on; the
+// id list is parsed strictly.
+TEST_F(JournalTest, BulkActionsRefuseOperationByOperation)
+{
+    journal();
+    const std::string list = ids["C"] + "," + ids["M"] + "," + ids["X"] + "," + ids["D"] + "," + ids["C"];
+    const std::string answer = scalar(("SELECT \"OP_OperListSetCheckDate\"('" + list + "')").c_str());
+    std::set<std::string> refused;
+    for (const QString& line : QString::fromStdString(answer).split(u'\n', Qt::SkipEmptyParts))
+        refused.insert(line.section(u'\t', 0, 0).toStdString());
+    EXPECT_EQ(refused, (std::set<std::string>{ids["X"], ids["D"]})) << answer;
+    EXPECT_NE(answer.find(ids["D"] + "\tОперация " + ids["D"] + " удалена"), std::string::npos) << answer;
+    EXPECT_EQ(column("SELECT checkdate IS NOT NULL FROM oper WHERE id_oper = ANY($1::int[]) ORDER BY id_oper",
+                  {("{" + ids["C"] + "," + ids["M"] + "," + ids["X"] + "," + ids["D"] + "}").c_str()}),
+        (std::vector<std::string>{"t", "t", "f", "f"}));
+
+    // A delete of an approved operation takes its visa off first, in the same step.
+    EXPECT_EQ(scalar(("SELECT \"OP_OperListDel\"('" + ids["S"] + "')").c_str()), "");
+    EXPECT_EQ(scalar(("SELECT deleted AND checkdate IS NULL FROM oper WHERE id_oper = " + ids["S"]).c_str()), "t");
+    EXPECT_EQ(scalar(("SELECT \"OP_OperListDelCheckDate\"('" + ids["T"] + "')").c_str()), "");
+    EXPECT_EQ(scalar(("SELECT checkdate IS NULL FROM oper WHERE id_oper = " + ids["T"]).c_str()), "t");
+
+    for (const char* bad : {"1;DROP TABLE oper", "1.5"})
+        EXPECT_EQ(failureOf(R"(SELECT "OP_OperListDel"($1))", {bad}), std::string("Неверный список кодов: ") + bad);
+    EXPECT_EQ(scalar("SELECT count(*) FROM oper WHERE NOT deleted"), "6");
+}

@@ -24,7 +24,8 @@ const char* const kLogAndRaise
       "ExpSetID GetCASumm GetFirstRepr GetWH INV_FormEdit Inv_DictAdd Inv_ProjectDel Inv_ProjectEdit "
       "Inv_ProjectSetCheckDate Inv_ProjectSetCheckDateFact LC_OP_OperAdd_v2 LC_OP_OperEdit_v2 MN_Del "
       "OP_BlockIt OP_FormalDistribAdd OP_FormalDistribDel OP_FormalDistribEdit OP_FuncDistribAdd "
-      "OP_FuncDistribDel OP_FuncDistribEdit OP_OperDelCheckDate_v2 OP_OperSetCheckDate_v2 OP_ReplaceDate_CH "
+      "OP_FuncDistribDel OP_FuncDistribEdit OP_OperDelCheckDate_v2 OP_OperListDel OP_OperListDelCheckDate "
+      "OP_OperListSetCheckDate OP_OperSetCheckDate_v2 OP_ReplaceDate_CH "
       "PL_LastPrice SetCurid_Bsn SetMeasureDetail UN_BalanceForm_v2 WH_Del WareUnEdit xxx_Group_Add_v2 "
       "xxx_Group_Del_v2 xxx_Group_Edit_v2 xxx_SetGrp ";
 

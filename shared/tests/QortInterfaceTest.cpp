@@ -68,7 +68,7 @@ const char* const kDeclaredList
       "DCh_WareHouseAdd 260; DCh_WareAmountAdd 261; DCh_ReprAdd 259; DCh_CA_DeptAdd 262; DCh_WareAmount_IMP"
       " 263; PL_Ctg_Goods_COPY 264; Bsn_BlockBusiness 265; BJ_ObjEdit_v2 267; BJ_ItemEdit_v2 266; BJ_Copy2 "
       "268; BJ_SetInitial 270; BJ_OperRelEDIT 269; WareUnEdit 271; Imp_Oper_UnEdit 272; Inv_DictAdd 273; "
-      "OP_BlockIt 274";
+      "OP_BlockIt 274; OP_OperListSetCheckDate 1668; OP_OperListDelCheckDate 1669; OP_OperListDel 1670";
 
 struct Declared {
     std::string name;
@@ -100,8 +100,8 @@ TEST(QortInterface, OrderAndDispatchIdsFollowTheDeclarationList)
 {
     const auto declared = parseDeclared();
     const auto members = allMembers();
-    ASSERT_EQ(declared.size(), 276u);
-    ASSERT_EQ(members.size(), 276u);
+    ASSERT_EQ(declared.size(), 279u);
+    ASSERT_EQ(members.size(), 279u);
     for (size_t i = 0; i < declared.size(); ++i) {
         SCOPED_TRACE(declared[i].name);
         EXPECT_EQ(std::string(members[i].name), declared[i].name);

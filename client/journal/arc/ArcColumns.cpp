@@ -1,0 +1,189 @@
+#include "ArcColumns.h"
+
+#include "ClientDataSet.h"
+
+#include <cmath>
+
+namespace qrt::client {
+
+namespace {
+
+enum ColumnFlag : unsigned { Plain = 0, Sum = 1, Hidden = 2 };
+
+GridColumn column(const char* field, const QString& title, unsigned flags = Plain, int width = 90)
+{
+    GridColumn c;
+    c.field = QString::fromLatin1(field);
+    c.title = title;
+    c.width = width;
+    c.visible = (flags & Hidden) == 0;
+    if (flags & Sum)
+        c.footers = {FooterCell::aggregate(FooterKind::Sum, {}, QString::fromLatin1(kArcNumberFormat))};
+    return c;
+}
+
+bool isOffsetRow(const RecordRef& r)
+{
+    return r.asInteger(u"OperVid") == 4;
+}
+
+QString signedAmount(double v)
+{
+    return formatNumber(QString::fromLatin1(kArcNumberFormat), v).trimmed();
+}
+
+} // namespace
+
+bool IsExtDataTitle(const QString& title)
+{
+    return title.startsWith(QStringLiteral("Бюджет|"));
+}
+
+QList<GridColumn> ArcColumns()
+{
+    const QString sumBand = QStringLiteral("Сумма|");
+    QList<GridColumn> c{
+        column("OperState", QStringLiteral("Виза"), Plain, 30),
+        column("OperVidName", QStringLiteral("Тип"), Plain, 40),
+        column("AutoGen", QStringLiteral("Автомат."), Plain, 30),
+        column("OperNum", QStringLiteral("Номер"), Plain, 70),
+        column("TypeName", QStringLiteral("Приход/ Расход")),
+        column("DateCreate", QStringLiteral("Дата/время создания"), Plain, 110),
+        column("OnlyDate", QStringLiteral("Дата создания")),
+        column("Correct", QStringLiteral("Корр."), Plain, 30),
+        column("WareName", QStringLiteral("Наименование товара/услуги"), Plain, 160),
+        column("AmountOper", QStringLiteral("Количество|Кол-во"), Sum),
+        column("MeasureName", QStringLiteral("Количество|Ед. изм."), Plain, 50),
+        column("PriceOper", sumBand + QStringLiteral("Цена"), Sum),
+        column("SummOper", sumBand + QStringLiteral("Сумма"), Sum),
+        column("SummOperIn", sumBand + QStringLiteral("Приход"), Hidden),
+        column("SummOperOut", sumBand + QStringLiteral("Расход"), Hidden),
+        column("CurrencyOperShortName", sumBand + QStringLiteral("Валюта"), Plain, 50),
+        column("PriceInv", QStringLiteral("Себестоимость|Себест. ед."), Sum),
+        column("CRN_OperSum_Inv", QStringLiteral("Себестоимость|Сумма")),
+        column("CurrencyInvShortName", QStringLiteral("Себестоимость|Валюта"), Plain, 50),
+        column("SummSys", QStringLiteral("Зачтено|Cумма"), Sum),
+        column("SummSysIn", QStringLiteral("Зачтено|Приход"), Hidden),
+        column("SummSysOut", QStringLiteral("Зачтено|Расход"), Hidden),
+        column("CurrencySysShortName", QStringLiteral("Зачтено|Валюта"), Plain, 50),
+        column("SrcName", QStringLiteral("Участники|Свой объект"), Plain, 130),
+        column("ReprName", QStringLiteral("Участники|Чужой объект"), Plain, 130),
+        column("ContrAgentName", QStringLiteral("Участники|Контрагент"), Plain, 130),
+        column("OperDeltaCrn", QStringLiteral("Прибыль|По операции"), Sum),
+        column("OperRateDeltaCrn", QStringLiteral("Прибыль|Курсовая"), Sum),
+        column("OperTotalDeltaCrn", QStringLiteral("Прибыль|Итого"), Sum),
+        column("Rent", QStringLiteral("Прибыль|Рентабельность (%)")),
+        column("CurrencyBsnName", QStringLiteral("Прибыль|Валюта"), Plain, 50),
+        column("OperSumCalced", QStringLiteral("В валюте бизнеса|Сумма"), Sum),
+        column("OperSum_OfferCalced", QStringLiteral("В валюте бизнеса|Зачтено"), Sum),
+        column("CRN_OperSumRez", QStringLiteral("В валюте бизнеса|Итого")),
+        column("CurrencyBsnName", QStringLiteral("В валюте бизнеса|Валюта"), Plain, 50),
+        column("BusinessName", QStringLiteral("Бизнес")),
+        column("KoeffName", QStringLiteral("Суть")),
+        column("FormalDistribName", QStringLiteral("Распределение|Формальное")),
+        column("FuncDistribName", QStringLiteral("Распределение|Функциональное")),
+        column("CreatorFIO", QStringLiteral("Создал")),
+        column("CheckerFIO", QStringLiteral("Проверка|Проверил")),
+        column("CheckDate", QStringLiteral("Проверка|Дата"), Plain, 110),
+        column("Imp_PayBasic", QStringLiteral("Документ|Осн. платежа/накладная")),
+        column("AccInv_PayAssignment", QStringLiteral("Документ|Пл. поручение/Счет фактура")),
+        column("Contract", QStringLiteral("Документ|Договор")),
+        column("OperTypeSIGN", QStringLiteral("Бюджет|Знак"), Hidden),
+        column("OperSumCalced", QStringLiteral("Бюджет|Сумма"), Sum | Hidden),
+        column("OperSum_OfferCalced", QStringLiteral("Бюджет|Зачтено"), Sum | Hidden),
+        column("CRN_OperSumRez", QStringLiteral("Бюджет|Итого")),
+        column("CurrencyBsnName", QStringLiteral("Бюджет|Валюта"), Hidden),
+        column("OpComment", QStringLiteral("Комментарий"), Plain, 160),
+    };
+    for (int i = 1; i <= 15; ++i)
+        c << column(
+            QStringLiteral("Str%1").arg(i).toLatin1().constData(), QStringLiteral("Бюджет|Строка %1").arg(i), Hidden);
+    for (int i = 1; i <= 15; ++i)
+        c << column(
+            QStringLiteral("Dig%1").arg(i).toLatin1().constData(), QStringLiteral("Бюджет|Число %1").arg(i), Hidden);
+    c << column("RealDataCreate", QStringLiteral("Создана (точн.)"), Plain, 110)
+      << column("id_Oper", QStringLiteral("№№"), Plain, 60);
+
+    for (GridColumn& col : c) {
+        if (col.field == u"OperState")
+            col.text = [](const RecordRef& r, int) {
+                if (r.asBoolean(u"HasViza"))
+                    return QStringLiteral("✓");
+                return r.asInteger(u"OperState") == -1 ? QStringLiteral("✗") : QString();
+            };
+        else if (col.field == u"OperTotalDeltaCrn" || col.field == u"OperDeltaCrn") {
+            const QString field = col.field;
+            col.text = [field](const RecordRef& r, int) {
+                if (!isOffsetRow(r)) {
+                    const QVariant v = r.value(field);
+                    return isNullish(v) ? QString() : signedAmount(valueAsFloat(v));
+                }
+                const double sum = std::abs(r.asFloat(u"OperSumCalced"));
+                const QString text = signedAmount(sum);
+                return r.asBoolean(u"OperTypeIn") ? QStringLiteral("-") + text : text;
+            };
+        }
+    }
+    return c;
+}
+
+void AddArcCalcFields(ClientDataSet& ds)
+{
+    if (ds.hasField(u"Rent"))
+        return;
+    ds.addCalculatedField(FieldDef{QStringLiteral("Rent"), FieldType::Float}, [](const RecordRef& r) -> QVariant {
+        const double inv = r.asFloat(u"CRN_OperSum_Inv");
+        const double total = r.asFloat(u"OperTotalDeltaCrn");
+        if (inv == 0 || r.asInteger(u"OperVid") != 1 || total == 0 || r.asFloat(u"CRN_OperSumRez") == 0)
+            return {};
+        return std::round(total * 100 / std::abs(inv) * 100) / 100;
+    });
+    const auto split = [&ds](const char* name, const char* source, bool incoming) {
+        const QString src = QString::fromLatin1(source);
+        ds.addCalculatedField(
+            FieldDef{QString::fromLatin1(name), FieldType::Float}, [src, incoming](const RecordRef& r) -> QVariant {
+                return r.asBoolean(u"OperTypeIn") == incoming ? r.value(src) : QVariant();
+            });
+    };
+    split("SummOperIn", "SummOper", true);
+    split("SummOperOut", "SummOper", false);
+    split("SummSysIn", "SummSys", true);
+    split("SummSysOut", "SummSys", false);
+    if (ds.hasField(u"KoeffName"))
+        ds.setTextHook(QStringLiteral("KoeffName"), [](const RecordRef& r, const QVariant& v) {
+            if (r.asInteger(u"OperVid") == 4)
+                return r.asBoolean(u"OperTypeIn") ? QStringLiteral("Затрата") : QStringLiteral("Прибыль");
+            return valueAsString(v);
+        });
+}
+
+void StyleArcCell(const CellInfo& cell, CellStyle& style)
+{
+    const RecordRef& r = cell.record;
+    if (!cell.gridColumn)
+        return;
+    if (r.asInteger(u"DTDiff") != 0 && !r.asBoolean(u"HasViza")) {
+        QFont f;
+        f.setBold(true);
+        style.font = f;
+    }
+    const QString& field = cell.gridColumn->field;
+    const auto withoutMain = [&r](const char* name, const char* main) {
+        return !r.asString(QString::fromLatin1(name)).isEmpty() && isNullish(r.value(QString::fromLatin1(main)));
+    };
+    bool red = false;
+    if (withoutMain("SrcName", "SrcID_Main"))
+        red = field == u"SrcName";
+    else if (withoutMain("ReprName", "ReprID_Main"))
+        red = field == u"ReprName";
+    else if (withoutMain("WareName", "WareID_Main"))
+        red = field == u"WareName";
+    if (red) {
+        QFont f = style.font.value_or(QFont());
+        f.setBold(true);
+        style.font = f;
+        style.foreground = Qt::red;
+    }
+}
+
+} // namespace qrt::client

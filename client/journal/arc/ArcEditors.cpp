@@ -1,0 +1,33 @@
+#include "ArcEditors.h"
+
+#include "OperRecords.h"
+#include "uFormApi_Oper.h"
+
+#include <QWidget>
+
+namespace qrt::client {
+
+bool OpenOperEditor(int kind, QWidget* owner, const ArcOpenRequest& r)
+{
+    TOperParamz p;
+    InitOperParamz(p);
+    p.id_Oper = r.id;
+    p.is_Mirr = r.mirror;
+    p.ReadOnly = r.readOnly;
+    p.id_OperParent = r.parent;
+    p.IsCorrect = r.correct;
+    p.IsCopy = r.copy;
+    p.IsDelete = r.deleting;
+    p.IsRez = r.reserve;
+    p.IsVisaNow = r.visaNow;
+    p.IsReDate = r.reDate;
+    p.IsReceive = r.receive;
+    return ShowOperByVid(kind, OperOwner(owner), p);
+}
+
+void ShowOperChanges(QWidget* /*owner*/, int operId)
+{
+    ShowChangeOper(operId);
+}
+
+} // namespace qrt::client

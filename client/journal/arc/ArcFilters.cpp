@@ -1,0 +1,156 @@
+#include "ArcFilters.h"
+
+#include "ClientDataSet.h"
+
+#include <QRegularExpression>
+
+namespace qrt::client {
+
+namespace {
+
+constexpr QChar kComma = u',';
+
+QString withoutBlanks(QString s)
+{
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
+}
+
+bool matchPair(const QString& p, const QString& q, const QString& v)
+{
+    if (v.contains(p))
+        return true;
+    return withoutBlanks(v).contains(q);
+}
+
+} // namespace
+
+FilterExpr ArcUserFilterExpr(ArcUserFilter choice, int userId)
+{
+    switch (choice) {
+    case ArcUserFilter::Own:
+        return FilterExpr::where(QStringLiteral("id_UserChecker"), FilterOp::Equal, userId);
+    case ArcUserFilter::Unassigned:
+        return FilterExpr::where(QStringLiteral("id_UserChecker"), FilterOp::IsNull);
+    case ArcUserFilter::Assigned:
+        return FilterExpr::where(QStringLiteral("id_UserChecker"), FilterOp::IsNotNull);
+    case ArcUserFilter::All:
+        break;
+    }
+    return FilterExpr();
+}
+
+const QStringList& ArcTextFilter::searchedFields()
+{
+    static const QStringList fields = [] {
+        QStringList f{QStringLiteral("PriceOper"), QStringLiteral("SummOper"), QStringLiteral("OperNum"),
+            QStringLiteral("WareName"), QStringLiteral("SrcName"), QStringLiteral("ReprName"),
+            QStringLiteral("ContrAgentName"), QStringLiteral("FormalDistribName"), QStringLiteral("FuncDistribName"),
+            QStringLiteral("Imp_PayBasic"), QStringLiteral("AccInv_PayAssignment"), QStringLiteral("Contract"),
+            QStringLiteral("OpComment")};
+        for (int i = 1; i <= 15; ++i)
+            f << QStringLiteral("Str%1").arg(i);
+        return f;
+    }();
+    return fields;
+}
+
+ArcTextFilter::ArcTextFilter(const QString& typed, const QSet<QString>& shown)
+    : m_p(typed.trimmed().toUpper())
+    , m_q(withoutBlanks(m_p))
+    , m_matched(std::make_shared<QSet<QString>>())
+{
+    m_qNumber = m_q;
+    m_qNumber.replace(u'.', kComma);
+    for (const QString& f : shown)
+        m_shown.insert(f.toLower());
+}
+
+bool ArcTextFilter::matchesText(const QString& valueText) const
+{
+    return matchPair(m_p, m_q, valueText.toUpper());
+}
+
+bool ArcTextFilter::matchesNumber(double value) const
+{
+    QString v = QString::number(value, 'f', 2);
+    v.replace(u'.', kComma);
+    return matchPair(m_p, m_qNumber, v);
+}
+
+FilterExpr ArcTextFilter::expr(const ClientDataSet& dataSet) const
+{
+    if (isEmpty())
+        return FilterExpr();
+    struct Probe {
+        int field;
+        QString name;
+        bool numeric;
+    };
+    auto probes = std::make_shared<QList<Probe>>();
+    for (const QString& name : searchedFields()) {
+        const int i = dataSet.fieldIndex(name);
+        if (i >= 0 && m_shown.contains(name.toLower()))
+            probes->append({i, name.toLower(), dataSet.field(i).isNumeric()});
+    }
+    m_matched->clear();
+    const ArcTextFilter self = *this;
+    return FilterExpr::predicate([self, probes](const RecordRef& row) {
+        bool any = false;
+        for (const Probe& p : *probes) {
+            const QVariant v = row.value(p.field);
+            if (isNullish(v))
+                continue;
+            const bool hit = p.numeric ? self.matchesNumber(valueAsFloat(v)) : self.matchesText(valueAsString(v));
+            if (hit) {
+                self.m_matched->insert(p.name);
+                any = true;
+            }
+        }
+        return any;
+    });
+}
+
+const QStringList& ArcPeriodCaptions()
+{
+    static const QStringList captions{QStringLiteral("Все время"), QStringLiteral("Сегодня"), QStringLiteral("Вчера"),
+        QStringLiteral("С начала недели"), QStringLiteral("С начала месяца"), QStringLiteral("С начала квартала"),
+        QStringLiteral("Прошлая неделя"), QStringLiteral("Прошлый месяц"), QStringLiteral("За неделю"),
+        QStringLiteral("За месяц"), QStringLiteral("За полгода")};
+    return captions;
+}
+
+std::pair<QDate, QDate> ArcPeriodDates(ArcPeriod period, const QDate& today)
+{
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const QDate monthStart(today.year(), today.month(), 1);
+    switch (period) {
+    case ArcPeriod::AllTime:
+        return {QDate(2000, 1, 1), today};
+    case ArcPeriod::Today:
+        return {today, today};
+    case ArcPeriod::Yesterday:
+        return {today.addDays(-1), today.addDays(-1)};
+    case ArcPeriod::WeekStart:
+        return {monday, today};
+    case ArcPeriod::MonthStart:
+        return {monthStart, today};
+    case ArcPeriod::QuarterStart:
+        return {QDate(today.year(), (today.month() - 1) / 3 * 3 + 1, 1), today};
+    case ArcPeriod::LastWeek:
+        return {monday.addDays(-7), monday.addDays(-1)};
+    case ArcPeriod::LastMonth: {
+        const QDate from = monthStart.addMonths(-1);
+        return {from, from.addMonths(1).addDays(-1)};
+    }
+    case ArcPeriod::Week:
+        return {today.addDays(-7), today};
+    case ArcPeriod::Month:
+        return {today.addMonths(-1), today};
+    case ArcPeriod::HalfYear:
+        return {today.addMonths(-6), today};
+    }
+    return {today, today};
+}
+
+} // namespace qrt::client

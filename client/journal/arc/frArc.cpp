@@ -1,0 +1,1343 @@
+#include "frArc.h"
+
+#include "ActionGuard.h"
+#include "ArcColumns.h"
+#include "ArcEditors.h"
+#include "ArcFilters.h"
+#include "ArcMessages.h"
+#include "ClientConfig.h"
+#include "Clock.h"
+#include "DataGrid.h"
+#include "DialogService.h"
+#include "GridExport.h"
+#include "GridFilter.h"
+#include "GridLayout.h"
+#include "JournalRights.h"
+#include "OperBuffers.h"
+#include "PrgForm.h"
+#include "RateMenu.h"
+#include "RegistrySettings.h"
+#include "ServerAccess.h"
+#include "SharedHelpers.h"
+#include "UserError.h"
+#include "WindowMessages.h"
+#include "uArcAnaliz.h"
+#include "uArcProp.h"
+#include "uDM.h"
+#include "uValueList.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qrt::client {
+
+namespace {
+
+constexpr const char* kClassName = "TfArc";
+
+// The kinds an operation of the journal may be corrected as, and copied as.
+bool correctable(int kind)
+{
+    return kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 101 || kind == 102 || kind == 103 || kind == 201;
+}
+
+bool copyable(int kind)
+{
+    return kind == 0 || correctable(kind);
+}
+
+int userId()
+{
+    TDM* dm = TDM::instance();
+    return dm ? dm->userId() : 0;
+}
+
+QDateTime dayStart(const QDate& d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+QDateTime dayEnd(const QDate& d)
+{
+    return QDateTime(d, QTime(23, 59, 59, 999));
+}
+
+QToolButton* menuButton(const QString& caption, QMenu* menu, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(caption);
+    b->setMenu(menu);
+    b->setPopupMode(QToolButton::InstantPopup);
+    return b;
+}
+
+} // namespace
+
+TfArc::TfArc(QWidget* parent, const QString& hostName)
+    : QWidget(parent)
+    , m_hostName(hostName)
+{
+    setObjectName(QString::fromLatin1(kClassName));
+    if (TDM* dm = TDM::instance()) {
+        m_cds.setSource(&dm->caSource());
+        m_ones.setSource(&dm->caSource());
+        m_extDict.setSource(&dm->caSource());
+    }
+    m_cds.setProviderName(QStringLiteral("dsArc2"));
+    m_cds.setLogChanges(false);
+    m_ones.setProviderName(QStringLiteral("dsArcBy_Ones"));
+    m_extDict.setProviderName(QStringLiteral("dsExtDataDict"));
+    m_ds = &m_cds;
+
+    buildMenus();
+    buildControls();
+    buildActions();
+
+    const bool multiFilter = Switches().FIsMegaFlt;
+    ToolBar2->setVisible(!multiFilter);
+    pnFlt->setVisible(multiFilter);
+    dtFrom->setDate(Clock::today());
+    dtTo->setDate(Clock::today());
+    if (!m_hostName.isEmpty())
+        loadMenuMemory();
+    SetShowExtData(false);
+    UpdateFilterButtons();
+    updateActions();
+}
+
+TfArc::~TfArc()
+{
+    SetStatusText(QString(), 1);
+    SetStatusText(QString(), 2);
+    SetStatusText(QString(), 3);
+    try {
+        SaveLayout();
+    } catch (const std::exception& e) {
+        ActionGuard::reportError(e);
+    }
+}
+
+// --- building -------------------------------------------------------------
+
+QAction* TfArc::addMenuItem(QMenu* menu, const QString& name, const QString& caption, bool checked, QActionGroup* group)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    a->setCheckable(true);
+    a->setChecked(checked);
+    if (group)
+        group->addAction(a);
+    connect(a, &QAction::triggered, this, [this] { UpdateFilterButtons(); });
+    m_items.insert(name, a);
+    return a;
+}
+
+void TfArc::buildMenus()
+{
+    pmOperFilter = new QMenu(this);
+    addMenuItem(pmOperFilter, QStringLiteral("miWH"), QStringLiteral("Складские операции"), true, nullptr);
+    addMenuItem(pmOperFilter, QStringLiteral("miFin"), QStringLiteral("Финансовые операции"), true, nullptr);
+    addMenuItem(pmOperFilter, QStringLiteral("miOffer"), QStringLiteral("Взаимозачетные операции"), true, nullptr);
+    addMenuItem(pmOperFilter, QStringLiteral("miEmpty"), QStringLiteral("Пустые операции"), true, nullptr);
+    addMenuItem(pmOperFilter, QStringLiteral("miRateCH"), QStringLiteral("Курсовые изменения"), true, nullptr);
+    addMenuItem(pmOperFilter, QStringLiteral("miOper201"), QStringLiteral("Резервирования"), true, nullptr);
+    pmOperFilter->addSeparator();
+    addMenuItem(pmOperFilter, QStringLiteral("miMirr"), QStringLiteral("Дополнительные операции"), true, nullptr);
+
+    pmViza = new QMenu(this);
+    auto* vizaGroup = new QActionGroup(pmViza);
+    addMenuItem(pmViza, QStringLiteral("miViza"), QStringLiteral("Завизированные"), false, vizaGroup);
+    addMenuItem(pmViza, QStringLiteral("miNonViza"), QStringLiteral("Незавизированные"), false, vizaGroup);
+    addMenuItem(pmViza, QStringLiteral("miAll"), QStringLiteral("Все"), true, vizaGroup);
+
+    pmUser = new QMenu(this);
+    auto* userGroup = new QActionGroup(pmUser);
+    addMenuItem(pmUser, QStringLiteral("miSelf"), QStringLiteral("Только свои"), false, userGroup);
+    addMenuItem(pmUser, QStringLiteral("miNonUser"), QStringLiteral("Неназначеные"), false, userGroup);
+    addMenuItem(pmUser, QStringLiteral("miSeted"), QStringLiteral("Назначенные"), false, userGroup);
+    addMenuItem(pmUser, QStringLiteral("miAllUser"), QStringLiteral("Все операции"), true, userGroup);
+
+    pmSetDate = new QMenu(this);
+    const QStringList& presets = ArcPeriodCaptions();
+    for (int i = 0; i < presets.size(); ++i)
+        connect(pmSetDate->addAction(presets[i]), &QAction::triggered, this, [this, i] { applyPeriod(i); });
+}
+
+void TfArc::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    pnDate = new QWidget(this);
+    auto* date = new QHBoxLayout(pnDate);
+    date->setContentsMargins(2, 2, 2, 2);
+    dtFrom = new QDateEdit(pnDate);
+    dtTo = new QDateEdit(pnDate);
+    for (QDateEdit* e : {dtFrom, dtTo}) {
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    date->addWidget(new QLabel(QStringLiteral("с"), pnDate));
+    date->addWidget(dtFrom);
+    date->addWidget(new QLabel(QStringLiteral("по"), pnDate));
+    date->addWidget(dtTo);
+    date->addWidget(menuButton(QStringLiteral("Дата"), pmSetDate, pnDate));
+    btnOperFilter = menuButton(QStringLiteral("Тип операций"), pmOperFilter, pnDate);
+    btnViza = menuButton(QStringLiteral("Визирование"), pmViza, pnDate);
+    btnUser = menuButton(QStringLiteral("Обработчик"), pmUser, pnDate);
+    btnUser->hide();
+    date->addWidget(btnOperFilter);
+    date->addWidget(btnViza);
+    date->addWidget(btnUser);
+    date->addStretch();
+    layout->addWidget(pnDate);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(ToolBar1);
+
+    ToolBar2 = new QToolBar(this);
+    m_gridFilter = new TEhGridFilter(ToolBar2);
+    ToolBar2->addWidget(m_gridFilter);
+    layout->addWidget(ToolBar2);
+
+    pnFlt = new QWidget(this);
+    auto* flt = new QHBoxLayout(pnFlt);
+    flt->setContentsMargins(2, 0, 2, 0);
+    edFlt = new QLineEdit(pnFlt);
+    edFlt->setClearButtonEnabled(true);
+    flt->addWidget(new QLabel(QStringLiteral("Фильтр:"), pnFlt));
+    flt->addWidget(edFlt);
+    layout->addWidget(pnFlt);
+    m_fltTimer = new QTimer(this);
+    m_fltTimer->setSingleShot(true);
+    m_fltTimer->setInterval(220);
+    connect(edFlt, &QLineEdit::textChanged, m_fltTimer, qOverload<>(&QTimer::start));
+    connect(m_fltTimer, &QTimer::timeout, this, [this] { ActionGuard::run([this] { applyTextFilter(); }); });
+
+    m_grid = new DataGrid(this);
+    m_grid->setMultiSelect(true);
+    m_grid->setReadOnly(true);
+    m_grid->setKeyField(QStringLiteral("id_Oper"));
+    m_grid->setDataSet(m_ds);
+    m_grid->setColumns(ArcColumns());
+    m_grid->setFooterVisible(true);
+    m_grid->setCellStyleHook(StyleArcCell);
+    SetupGridEh(m_grid, true, true, true, QString::fromLatin1(kArcNumberFormat), QStringLiteral("yyyy-mm-dd"));
+    m_gridFilter->SetDBGrid(m_grid);
+    layout->addWidget(m_grid, 1);
+    connect(m_grid, &DataGrid::currentRowChanged, this, [this] { onRowChanged(); });
+    connect(m_grid->view(), &QTableView::clicked, this, [this](const QModelIndex& index) {
+        FCurCol = index.isValid() ? index.column() + 1 : -1;
+        showCellValue();
+    });
+    connect(m_grid->model(), &QAbstractItemModel::modelReset, this, [this] { showSelectionSum(); });
+    connect(m_grid->view()->horizontalHeader(), &QHeaderView::sectionMoved, this,
+        [this] { ActionGuard::run([this] { SaveLayout(); }); });
+    connect(m_grid, &DataGrid::rowActivated, this, [this] {
+        if (QAction* a = action(QStringLiteral("aProperty")); a && a->isEnabled())
+            a->trigger();
+    });
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    const int widths[3] = {120, 400, 120};
+    for (int i = 0; i < 3; ++i) {
+        m_status[i] = new QLabel(StatusBar1);
+        m_status[i]->setMinimumWidth(widths[i]);
+        StatusBar1->addWidget(m_status[i]);
+    }
+    layout->addWidget(StatusBar1);
+
+    mpGrid = new QMenu(this);
+    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        int column = -1;
+        int row = -1;
+        GridEhMouseCell(m_grid->view(), pos, column, row);
+        FCurCol = column >= 0 ? column + 1 : -1;
+        updateActions();
+        mpGrid->popup(m_grid->view()->viewport()->mapToGlobal(pos));
+    });
+}
+
+QAction* TfArc::addArcAction(
+    const QString& name, const QString& caption, std::function<void()> run, std::function<bool()> enabled)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { ActionGuard::run(run); });
+    m_actions.insert(name, a);
+    m_rules.append({a, std::move(enabled)});
+    return a;
+}
+
+void TfArc::buildActions()
+{
+    const auto rows = [this] { return hasRows(); };
+    const auto noVisa = [this] { return hasRows() && !curApproved(); };
+    const auto marked = [this] { return m_grid->markedCount() > 0; };
+    const auto markedOrRows = [this] { return m_grid->markedCount() > 0 || hasRows(); };
+
+    // Creating operations.
+    QAction* aNewWH = addArcAction(
+        QStringLiteral("aNewWH"), QStringLiteral("Создать складскую операцию"), [this] { newOper(1, {}); });
+    QAction* aNewFin = addArcAction(
+        QStringLiteral("aNewFin"), QStringLiteral("Создать финансовую операцию"), [this] { newOper(2, {}); });
+    QAction* aNewZac
+        = addArcAction(QStringLiteral("aNewZac"), QStringLiteral("Создать взаимозачет"), [this] { newOper(4, {}); });
+    QAction* aNewEmpty = addArcAction(QStringLiteral("aNewEmpty"), QStringLiteral("Создать пустую операцию"),
+        [this] { newOper(0, [](ArcOpenRequest& r) { r.parent = QVariant(); }); });
+    QAction* aNewRez = addArcAction(QStringLiteral("aNewRez"), QStringLiteral("Создать резерв"),
+        [this] { newOper(1, [](ArcOpenRequest& r) { r.reserve = true; }); });
+    const auto correction = [](ArcOpenRequest& r) { r.correct = true; };
+    QAction* aNewCorHW = addArcAction(QStringLiteral("aNewCorHW"),
+        QStringLiteral("Создать коррекционную складскую операцию"), [=, this] { newOper(1, correction); });
+    QAction* aNewCorFin = addArcAction(QStringLiteral("aNewCorFin"),
+        QStringLiteral("Создать коррекционную финансовую операцию"), [=, this] { newOper(2, correction); });
+    QAction* aNewCorOffset = addArcAction(QStringLiteral("aNewCorOffset"),
+        QStringLiteral("Создать коррекционную взаимозачетную операцию"), [=, this] { newOper(4, correction); });
+
+    // Opening, copying, correcting.
+    const auto rowRequest = [this] {
+        ArcOpenRequest r;
+        r.id = int(cur(u"id_Oper").toLongLong());
+        r.mirror = cur(u"is_Mirr").toBool();
+        r.reserve = curKind() == 201;
+        return r;
+    };
+    QAction* aProperty = addArcAction(
+        QStringLiteral("aProperty"), QStringLiteral("Открыть"),
+        [=, this] {
+            ArcOpenRequest r = rowRequest();
+            r.readOnly = curApproved();
+            OpenOper(r);
+        },
+        rows);
+    QAction* aRefreshe = addArcAction(QStringLiteral("aRefreshe"), QStringLiteral("Обновить"), [this] {
+        const int id = hasRows() ? int(cur(u"id_Oper").toLongLong()) : -1;
+        ApplyOperFilter(id, cur(u"is_Mirr").toBool());
+    });
+    QAction* aDelete = addArcAction(
+        QStringLiteral("aDelete"), QStringLiteral("Удалить"),
+        [=, this] {
+            ArcOpenRequest r = rowRequest();
+            r.deleting = true;
+            OpenOper(r);
+        },
+        noVisa);
+    QAction* aCopy = addArcAction(
+        QStringLiteral("aNewCopyOper2"), QStringLiteral("Копировать"),
+        [=, this] {
+            ArcOpenRequest r = rowRequest();
+            r.copy = true;
+            OpenOper(r);
+        },
+        [this] { return hasRows() && copyable(curKind()); });
+    QAction* aNewCor = addArcAction(
+        QStringLiteral("aNewCor"), QStringLiteral("Создать корректирующую операцию"),
+        [=, this] {
+            ArcOpenRequest r = rowRequest();
+            r.reserve = false;
+            r.copy = true;
+            r.correct = true;
+            OpenOper(r);
+        },
+        [this] { return hasRows() && correctable(curKind()); });
+    QAction* aDoChangeOper = addArcAction(
+        QStringLiteral("aDoChangeOper"), QStringLiteral("Изменения"),
+        [this] { ShowOperChanges(this, int(cur(u"id_Oper").toLongLong())); }, rows);
+    QAction* aMakeRez = addArcAction(
+        QStringLiteral("aMakeRez"), QStringLiteral("Резервировать по операции"),
+        [=, this] {
+            ArcOpenRequest r = rowRequest();
+            r.copy = true;
+            r.reserve = true;
+            OpenOper(r);
+        },
+        [this] { return hasRows() && (curKind() == 1 || curKind() == 101); });
+    QAction* aOperByRez = addArcAction(
+        QStringLiteral("aOperByRez"), QStringLiteral("Отгрузить"),
+        [=, this] {
+            ArcOpenRequest r = rowRequest();
+            r.reserve = false;
+            OpenOper(r);
+        },
+        [this] { return hasRows() && curKind() == 201; });
+    QAction* aCrOff = addArcAction(
+        QStringLiteral("aCrOff"), QStringLiteral("Зачесть сумму тем днем"),
+        [this] {
+            ArcOpenRequest r;
+            r.id = int(cur(u"id_Oper").toLongLong());
+            r.copy = true;
+            r.reDate = true;
+            OpenOperEditor(4, this, r);
+        },
+        rows);
+    QAction* aReceive = addArcAction(
+        QStringLiteral("Action2"), QStringLiteral("Отоварить"),
+        [this] {
+            ArcOpenRequest r;
+            r.id = int(cur(u"id_Oper").toLongLong());
+            r.copy = true;
+            r.receive = true;
+            OpenOperEditor(1, this, r);
+        },
+        rows);
+
+    // Visas and marks.
+    QAction* aSetViza = addArcAction(
+        QStringLiteral("aSetViza"), QStringLiteral("Визировать"),
+        [=, this] {
+            if (!DialogService::confirm(
+                    QStringLiteral("Подтвердите визирование"), QStringLiteral("Завизировать операцию?"), false))
+                return;
+            ArcOpenRequest r = rowRequest();
+            r.visaNow = true;
+            OpenOper(r);
+        },
+        [this] { return hasRows() && !cur(u"Blocked").toBool() && !curApproved() && curKind() != 201; });
+    QAction* aVizaSelected = addArcAction(
+        QStringLiteral("aVizaSelected"), QStringLiteral("Визировать выделенное"),
+        [this] {
+            bulk(ArcBulkAction::Visa, QStringLiteral("Завизировать выделенные операции?"),
+                QStringLiteral("Подтвердите визирование"));
+        },
+        marked);
+    QAction* aUnViza = addArcAction(
+        QStringLiteral("aUnViza"), QStringLiteral("Снять визу"), [this] { unvisaCurrent(); },
+        [this] { return hasRows() && !cur(u"Blocked").toBool() && curApproved(); });
+    QAction* aUnVizaSel = addArcAction(
+        QStringLiteral("aUnVizaSel"), QStringLiteral("Развизировать выделенные"),
+        [this] {
+            bulk(ArcBulkAction::Unvisa, QStringLiteral("Снять визу с выделенных операций?"),
+                QStringLiteral("Подтвердите снятие визы"));
+        },
+        markedOrRows);
+    QAction* aDelSel = addArcAction(
+        QStringLiteral("ADelSel"), QStringLiteral("Удалить выделенные"),
+        [this] {
+            bulk(ArcBulkAction::Delete, QStringLiteral("Удалить выделенные операции?"),
+                QStringLiteral("Подтвердите удаление"));
+        },
+        markedOrRows);
+    addArcAction(
+        QStringLiteral("aSetError"), QStringLiteral("Пометить"), [this] { setMark(true); },
+        [this] { return noVisaRow() && cur(u"OperState").toInt() != -1; });
+    addArcAction(
+        QStringLiteral("aUnSetError"), QStringLiteral("Снять метку"), [this] { setMark(false); },
+        [this] { return noVisaRow() && cur(u"OperState").toInt() == -1; });
+
+    // Processing.
+    QAction* aGetMi = addArcAction(
+        QStringLiteral("aGetMi"), QStringLiteral("Взять в обработку"), [this] { SetOperUser(userId()); },
+        [this] { return noVisaRow() && isNullish(cur(u"id_UserChecker")) && correctable(curKind()); });
+    QAction* aCancelSeted = addArcAction(
+        QStringLiteral("aCancelSeted"), QStringLiteral("Отказаться от обработки"), [this] { SetOperUser(QVariant()); },
+        [this] {
+            return noVisaRow() && !isNullish(cur(u"id_UserChecker")) && m_grid->markedCount() <= 1
+                && correctable(curKind());
+        });
+    QAction* aUnSetUser = addArcAction(
+        QStringLiteral("aUnSetUser"), QStringLiteral("Снять назначение"), [this] { SetOperUser(QVariant()); },
+        [this] { return noVisaRow() && !isNullish(cur(u"id_UserChecker")) && m_grid->markedCount() <= 1; });
+
+    // Buffers, nature.
+    QAction* aLCBuffAdd = addArcAction(
+        QStringLiteral("aLCBuffAdd"), QStringLiteral("Поместить во временный буфер"),
+        [this] { PutToBuffer(TOperBuffers::kLocalBuffer); }, rows);
+    QAction* aBuffDel = addArcAction(
+        QStringLiteral("aBuffDel"), QStringLiteral("Убрать из буфера"),
+        [this] {
+            if (m_grid->markedCount() == 0) {
+                OperBuffers().DeleteFromBuffer(*m_ds);
+                return;
+            }
+            const QList<Bookmark> marks = m_grid->markedBookmarks();
+            for (auto it = marks.rbegin(); it != marks.rend(); ++it)
+                if (m_ds->gotoBookmark(*it))
+                    OperBuffers().DeleteFromBuffer(*m_ds);
+            m_grid->clearMarks();
+        },
+        rows);
+    aBuffDel->setVisible(false);
+    QAction* aKoeff0 = addArcAction(
+        QStringLiteral("aKoeff0"), QStringLiteral("Расчет с контрагентом"), [this] { SetKoeffSelected(0); }, rows);
+    QAction* aKoeff1 = addArcAction(
+        QStringLiteral("aKoeff1"), QStringLiteral("Прибыль"), [this] { SetKoeffSelected(1); }, rows);
+    QAction* aKoeffn1 = addArcAction(
+        QStringLiteral("aKoeffn1"), QStringLiteral("Затрата"), [this] { SetKoeffSelected(-1); }, rows);
+
+    // Grid tools.
+    QAction* aValList = addArcAction(
+        QStringLiteral("aValList"), QStringLiteral("Перечень значений столбца"),
+        [this] {
+            const int column = FCurCol - 1;
+            if (column < 0 || column >= m_grid->model()->columns().size())
+                return;
+            const GridColumn& c = m_grid->model()->columns().at(column);
+            if (c.field.isEmpty() || !m_ds->hasField(c.field))
+                return;
+            ShowColumnValues(m_ds, c.field, QStringLiteral("Значения \"%1\"").arg(c.title));
+        },
+        rows);
+    QAction* aCopySel = addArcAction(QStringLiteral("aCopySel"), QStringLiteral("Копировать значения"),
+        [this] { CopyWideTextToClipboard(GetSelectionText(DataGridSelection(*m_grid))); });
+    aCopySel->setShortcut(QKeySequence::Copy);
+    aCopySel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(aCopySel);
+    QAction* aSelectAll = addArcAction(QStringLiteral("aSelectAll"), QStringLiteral("Выделить все"), [this] {
+        m_grid->selectAll();
+        showSelectionSum();
+        updateActions();
+    });
+    aSelectAll->setShortcut(QKeySequence::SelectAll);
+    aSelectAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(aSelectAll);
+    QAction* aExcel = addArcAction(
+        QStringLiteral("aGreedToExcel"), QStringLiteral("В Excel"),
+        [this] {
+            setEnabled(false);
+            const auto restore = qScopeGuard([this] { setEnabled(true); });
+            GridEhToExcel(*m_grid, QStringLiteral("Архив операций"));
+        },
+        rows);
+    QAction* aAnaliz = addArcAction(
+        QStringLiteral("aShowArcAnaliz"), QStringLiteral("Анализ"), [this] { ShowArcAnaliz(m_grid, QString()); }, rows);
+    QAction* aSettings = addArcAction(QStringLiteral("aSettings"), QStringLiteral("Настройка"), [this] {
+        bool ext = FShowExtData;
+        if (EditArcColumns(m_grid, FFrozenColCnt, ext, QString(), FCanCopyArcLayout, true, FBusiness)) {
+            m_gridFilter->SetDBGrid(m_grid);
+            SaveLayout();
+        }
+    });
+
+    // Actions of later subsystems: present, waiting for their windows.
+    const auto later = [this](const char* name, const QString& caption) {
+        QAction* a = addArcAction(QString::fromLatin1(name), caption, {}, [] { return false; });
+        return a;
+    };
+    QAction* aSetUser = later("aSetUser", QStringLiteral("Назначить"));
+    QAction* aBuffAdd = later("aBuffAdd", QStringLiteral("Поместить в буфер"));
+    QAction* aSetBJItem = later("aSetBJItem", QStringLiteral("Выбрать статью бюджета"));
+    QAction* aShowOperRepl = later("aShowOperRepl", QStringLiteral("Перенести операции"));
+    QAction* aShowOperBlockIT = later("aShowOperBlockIT", QStringLiteral("Закрытие периода от редактирования"));
+    QAction* aBackToCA = later("aBackToCA", QStringLiteral("Возврат контрагенту"));
+    QAction* aBackFromCA = later("aBackFromCA", QStringLiteral("Возврат отгрузки"));
+    QAction* aA2 = later("aA2", QStringLiteral("Карточка счета"));
+    QAction* aB2 = later("aB2", QStringLiteral("Взаиморасчеты с контрагентом"));
+    QAction* aWHRep = later("aWHRep", QStringLiteral("Движение по складу"));
+    QAction* aShowDocList = later("aShowDocList", QStringLiteral("Список документов по операции"));
+    QAction* aExportAll = later("aExportAll", QStringLiteral("Экспортировать все"));
+    QAction* aExportSelected = later("aExportSelected", QStringLiteral("Экспортировать выделенное"));
+    QAction* aImport = later("aImport", QStringLiteral("Импорт"));
+    QAction* aSumm = later("Action1", QStringLiteral("Посчитать"));
+    aSumm->setVisible(false);
+    const QList<std::pair<const char*, QString>> docs{
+        {"aDoc_ShowActCL", QStringLiteral("Акт взаимозачета")},
+        {"aDoc_ShowFinalAct", QStringLiteral("Акт приемки")},
+        {"aDoc_ShowWarrant", QStringLiteral("Доверенность")},
+        {"aDoc_ShowWHOrd", QStringLiteral("Заявка на склад")},
+        {"aDoc_ShowPayIn", QStringLiteral("Приходный кассовый ордер")},
+        {"aDoc_ShowDAcc", QStringLiteral("Счет")},
+        {"aDoc_ShowAF", QStringLiteral("Счет-фактура")},
+        {"aDoc_ShowInv", QStringLiteral("Товарная накладная")},
+        {"aDoc_ShowWBill", QStringLiteral("Товарно-транспортная накладная")},
+        {"miUPD2", QStringLiteral("Универсальный передаточный документ")},
+    };
+
+    // Menus.
+    auto* PopupMenu1 = new QMenu(this);
+    PopupMenu1->addActions({aNewWH, aNewFin, aNewZac, aNewEmpty});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addActions({aNewCorHW, aNewCorFin, aNewCorOffset});
+    btnCreate = menuButton(QStringLiteral("Создать"), PopupMenu1, ToolBar1);
+    btnCreate->setVisible(false);
+
+    QMenu* create = mpGrid->addMenu(QStringLiteral("Создать"));
+    create->addActions({aNewWH, aNewFin, aNewRez, aNewZac, aNewEmpty});
+    mpGrid->addActions({aDoChangeOper, aMakeRez, aOperByRez});
+    QMenu* miDocs = mpGrid->addMenu(QStringLiteral("Документы"));
+    miDocs->setObjectName(QStringLiteral("miDocs"));
+    for (const auto& [name, caption] : docs)
+        miDocs->addAction(later(name, caption));
+    miDocs->addAction(aShowDocList);
+    mpGrid->addActions({aCrOff, aReceive});
+    QMenu* miCrn = mpGrid->addMenu(QStringLiteral("Курсы валют"));
+    miCrn->setObjectName(QStringLiteral("miCrn"));
+    miCrn->menuAction()->setVisible(false);
+    connect(mpGrid, &QMenu::aboutToShow, this, [this, miCrn] {
+        if (miCrn->menuAction()->isVisible() && !isNullish(FBusiness))
+            ActionGuard::run([&] { FillRateMenu(FBusiness, miCrn); });
+    });
+    mpGrid->addActions({aA2, aB2, aWHRep});
+    QMenu* processing = mpGrid->addMenu(QStringLiteral("Обработка"));
+    processing->addActions({aGetMi, aCancelSeted, aSetUser, aUnSetUser});
+    mpGrid->addActions({aNewCor, aBackToCA, aBackFromCA, aCopy, aUnViza, aValList, aCopySel, aSetBJItem});
+    QMenu* more = mpGrid->addMenu(QStringLiteral("Дополнительно"));
+    more->addActions({aLCBuffAdd, aBuffAdd, aBuffDel, aDelSel, aUnVizaSel, aKoeff0, aKoeff1, aKoeffn1, aShowOperRepl,
+        aShowOperBlockIT});
+    mpGrid->addActions({aDelete, aSelectAll, aProperty});
+
+    auto* pmAutoViza = new QMenu(this);
+    pmAutoViza->addActions({aSetViza, aVizaSelected});
+    auto* PopupMenu2 = new QMenu(this);
+    PopupMenu2->addActions({aExportAll, aExportSelected, aImport});
+
+    ToolBar1->addWidget(btnCreate);
+    ToolBar1->addActions({aCopy, aProperty, aDelete, aRefreshe, aExcel});
+    ToolBar1->addWidget(menuButton(QStringLiteral("Эксп./Имп."), PopupMenu2, ToolBar1));
+    ToolBar1->addAction(aAnaliz);
+    auto* visa = new QToolButton(ToolBar1);
+    visa->setDefaultAction(aSetViza);
+    visa->setText(QStringLiteral("Визировать"));
+    visa->setMenu(pmAutoViza);
+    visa->setPopupMode(QToolButton::MenuButtonPopup);
+    ToolBar1->addWidget(visa);
+    ToolBar1->addAction(aSettings);
+    QAction* toStart = ToolBar1->addAction(QStringLiteral("В начало"));
+    toStart->setObjectName(QStringLiteral("btnLastOper"));
+    connect(toStart, &QAction::triggered, this, [this] {
+        if (m_ds->isActive())
+            m_ds->first();
+    });
+}
+
+// --- rows -----------------------------------------------------------------
+
+bool TfArc::hasRows() const
+{
+    return m_ds && m_ds->isActive() && !m_ds->isEmpty();
+}
+
+QVariant TfArc::cur(QStringView field) const
+{
+    if (!hasRows() || !m_ds->hasField(field))
+        return {};
+    return m_ds->value(field);
+}
+
+int TfArc::curKind() const
+{
+    return int(cur(u"OperVid").toLongLong());
+}
+
+bool TfArc::curApproved() const
+{
+    return !isNullish(cur(u"CheckDate"));
+}
+
+bool TfArc::noVisaRow() const
+{
+    return hasRows() && !curApproved();
+}
+
+std::optional<ArcRowState> TfArc::currentState() const
+{
+    if (!hasRows())
+        return std::nullopt;
+    return ArcRowState{int(cur(u"id_Oper").toLongLong()), curKind(), cur(u"Blocked").toBool(), curApproved()};
+}
+
+QList<ArcRowState> TfArc::selectedStates() const
+{
+    QList<ArcRowState> out;
+    if (!hasRows())
+        return out;
+    for (Bookmark b : m_grid->markedBookmarks()) {
+        const int row = m_ds->rowOfBookmark(b);
+        if (row < 0)
+            continue;
+        const RecordRef r = m_ds->recordAt(row);
+        out.append({int(r.asInteger(u"id_Oper")), int(r.asInteger(u"OperVid")), r.asBoolean(u"Blocked"),
+            !isNullish(r.value(u"CheckDate"))});
+    }
+    return out;
+}
+
+void TfArc::updateActions()
+{
+    for (const auto& [a, rule] : m_rules)
+        a->setEnabled(!rule || rule());
+}
+
+void TfArc::onRowChanged()
+{
+    updateActions();
+    const QString count
+        = m_ds && m_ds->isActive() ? QStringLiteral("Всего записей: %1").arg(m_ds->recordCount()) : QString();
+    m_status[0]->setText(count);
+    SetStatusText(count, 1);
+    FCurCol = -1;
+    showCellValue();
+    showSelectionSum();
+}
+
+void TfArc::showCellValue()
+{
+    QString text;
+    const int column = FCurCol - 1;
+    if (hasRows() && column >= 0 && column < m_grid->model()->columns().size()) {
+        const QString field = m_grid->model()->columns().at(column).field;
+        if (!field.isEmpty() && m_ds->hasField(field))
+            text = QStringLiteral("Значение: ") + m_ds->displayText(field);
+    }
+    m_status[1]->setText(text);
+    SetStatusText(text, 2);
+}
+
+void TfArc::showSelectionSum()
+{
+    QString text;
+    if (m_grid->markedCount() > 0) {
+        const QVariant sum = GetSelectionSum(DataGridSelection(*m_grid), false);
+        if (!isNullish(sum))
+            text = QStringLiteral("Сумма: ") + formatNumber(QStringLiteral("0.##"), sum.toDouble());
+    }
+    m_status[2]->setText(text);
+    SetStatusText(text, 3);
+}
+
+void TfArc::NotifyOwner(int id)
+{
+    if (!FOnOperChanged)
+        return;
+    try {
+        FOnOperChanged(id);
+    } catch (...) {
+    }
+}
+
+// --- parameters and reading -------------------------------------------------
+
+void TfArc::setDataSet(ClientDataSet* dataSet)
+{
+    m_ds = dataSet ? dataSet : &m_cds;
+    m_grid->setDataSet(m_ds);
+    m_gridFilter->SetDBGrid(m_grid);
+    AddArcCalcFields(*m_ds);
+    updateActions();
+}
+
+void TfArc::SetParams(const TParamBlnc& p)
+{
+    dtFrom->setDate(p.DateFrom.toDate());
+    dtTo->setDate(p.DateTo.toDate());
+    ClientDataSet& ds = *m_ds;
+    ds.setParam(u"@id_User", userId());
+    ds.setParam(u"@id_business", p.id_business);
+    ds.setParam(u"@HasViza", p.HasViza);
+    ds.setParam(u"@DateFrom", dayStart(dtFrom->date()));
+    ds.setParam(u"@DateTo", dayEnd(dtTo->date()));
+    ds.setParam(u"@id_ContrAgent", p.id_ContrAgent);
+    ds.setParam(u"@id_CAGroup", p.id_CAGroup);
+    ds.setParam(u"@id_Repr", p.id_Repr);
+    ds.setParam(u"@id_Warehouse", p.id_Warehouse);
+    ds.setParam(u"@id_Acc", p.id_Acc);
+    ds.setParam(u"@id_Manufact", p.id_Manufact);
+    ds.setParam(u"@Correct", p.Correct);
+    ds.setParam(u"@Deleted", p.Deleted);
+    ds.setParam(u"@OperVid", p.OperVid);
+    ds.setParam(u"@Koeff", p.Koeff);
+    const bool noGroup = !isNullish(p.id_CAGroup) && p.id_CAGroup.toInt() == -13;
+    if (noGroup)
+        ds.setParam(u"@id_CAGroup", QVariant());
+    ds.setParamIfExists(u"@CANone", noGroup ? QVariant(true) : QVariant());
+    SetBusiness(p.id_business);
+}
+
+void TfArc::SetBusiness(const QVariant& business)
+{
+    const bool changed = !m_layoutLoaded || business != FBusiness;
+    if (changed) {
+        if (m_layoutLoaded)
+            SaveLayout();
+        FBusiness = business;
+        m_layoutLoaded = true;
+        applyExtDataTitles();
+        LoadLayout();
+        m_ds->setParamIfExists(u"@id_business", business);
+        m_gridFilter->SetDBGrid(m_grid);
+    }
+    updateActions();
+    const auto canCreate = [&business](int right) { return Server().hasRight(right, business); };
+    action(QStringLiteral("aNewWH"))->setVisible(canCreate(Right::WarehouseOperations));
+    action(QStringLiteral("aNewFin"))->setVisible(canCreate(Right::MoneyOperations));
+    action(QStringLiteral("aNewZac"))->setVisible(canCreate(Right::OffsetOperations));
+    action(QStringLiteral("aNewCorHW"))->setVisible(action(QStringLiteral("aNewWH"))->isVisible());
+    action(QStringLiteral("aNewCorFin"))->setVisible(action(QStringLiteral("aNewFin"))->isVisible());
+    action(QStringLiteral("aNewCorOffset"))->setVisible(action(QStringLiteral("aNewZac"))->isVisible());
+    const bool reserves = canCreate(Right::Reservations);
+    action(QStringLiteral("aNewRez"))->setVisible(reserves);
+    action(QStringLiteral("aMakeRez"))->setVisible(reserves);
+    if (QMenu* docs = mpGrid->findChild<QMenu*>(QStringLiteral("miDocs")))
+        docs->menuAction()->setVisible(canCreate(Right::Documents));
+    if (QMenu* rates = mpGrid->findChild<QMenu*>(QStringLiteral("miCrn")))
+        rates->menuAction()->setVisible(Switches().CrnInArc && canCreate(Right::Currencies));
+}
+
+void TfArc::applyExtDataTitles()
+{
+    if (isNullish(FBusiness) || !m_extDict.source())
+        return;
+    WaitCursor wait;
+    m_extDict.close();
+    m_extDict.setParam(u"@id_business", FBusiness);
+    m_extDict.open();
+    const auto restore = qScopeGuard([this] { m_extDict.close(); });
+    DataSetModel* model = m_grid->model();
+    for (m_extDict.first(); !m_extDict.eof(); m_extDict.next()) {
+        const int type = int(m_extDict.asInteger(u"Type"));
+        if (type != 1 && type != 2)
+            continue;
+        const QString name = (type == 1 ? QStringLiteral("Dig") : QStringLiteral("Str"))
+            + QString::number(m_extDict.asInteger(u"NumPrm"));
+        for (int c = model->columns().size() - 1; c >= 0; --c) {
+            GridColumn& col = model->column(c);
+            if (col.field.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            col.visible = m_extDict.asBoolean(u"Visible");
+            if (col.visible)
+                col.title = QStringLiteral("Бюджет|") + m_extDict.asString(u"ParName");
+            break;
+        }
+    }
+    const QList<GridColumn> columns = model->columns();
+    m_grid->setColumns(columns);
+}
+
+void TfArc::ApplyOperFilter(int id, bool mirror)
+{
+    if (m_ds == &m_cds) {
+        const auto checked
+            = [this](const char* name) { return QVariant(menuItem(QString::fromLatin1(name))->isChecked()); };
+        m_cds.setParamIfExists(u"@is_Mirr", checked("miMirr"));
+        m_cds.setParamIfExists(u"@OperFin", checked("miFin"));
+        m_cds.setParamIfExists(u"@OperWare", checked("miWH"));
+        m_cds.setParamIfExists(u"@OperOffset", checked("miOffer"));
+        m_cds.setParamIfExists(u"@OperCrn", checked("miRateCH"));
+        m_cds.setParamIfExists(u"@OperEmpty", checked("miEmpty"));
+        m_cds.setParamIfExists(u"@Oper201", checked("miOper201"));
+        m_cds.setParamIfExists(u"@id_OperParent", FOperParent);
+        m_cds.setParamIfExists(u"@Koeff", QVariant());
+        m_cds.setParamIfExists(u"@HasViza",
+            menuItem(QStringLiteral("miAll"))->isChecked() ? QVariant()
+                                                           : QVariant(menuItem(QStringLiteral("miViza"))->isChecked()));
+    }
+    RefreshArc(id, mirror);
+}
+
+void TfArc::positionOn(int id, bool mirror, int oldRecNo)
+{
+    if (m_ds->locate(QStringList{QStringLiteral("id_Oper"), QStringLiteral("is_Mirr")}, {id, mirror}))
+        return;
+    if (oldRecNo <= 0 || m_ds->isEmpty())
+        return;
+    m_ds->setRecNo(std::min(oldRecNo, m_ds->recordCount()));
+}
+
+void TfArc::RefreshArc(int id, bool mirror)
+{
+    UpdateFilterButtons();
+    if (!FCanRefresh || !m_ds || m_ds == OperBuffers().cdsLCBuff)
+        return;
+    GridBeginLayout(m_grid);
+    const int firstColumn = m_grid->view()->horizontalScrollBar()->value();
+    WaitCursor wait;
+    m_ds->disableControls();
+    setEnabled(false);
+    const auto restore = qScopeGuard([&] {
+        m_ds->enableControls();
+        setEnabled(true);
+        GridEndLayout(m_grid);
+        m_grid->view()->horizontalScrollBar()->setValue(firstColumn);
+        NotifyOwner(id);
+        onRowChanged();
+    });
+    if (id == -1)
+        id = int(cur(u"id_Oper").toLongLong());
+    const int recNo = hasRows() ? m_ds->recNo() : -1;
+    m_ds->close();
+    ApplyClientFilter();
+    m_ds->setParamIfExists(u"@DateFrom", dayStart(dtFrom->date()));
+    m_ds->setParamIfExists(u"@DateTo", dayEnd(dtTo->date()));
+    m_ds->setParamIfExists(u"@id_User", userId());
+    if (m_ds == &m_cds)
+        FIDList.Clear();
+    m_ds->open();
+    AddArcCalcFields(*m_ds);
+    SetupGridEh(m_grid, true, true, true, QString::fromLatin1(kArcNumberFormat), QStringLiteral("yyyy-mm-dd"));
+    for (const char* f : {"DateCreate", "RealDataCreate"})
+        if (m_ds->hasField(QString::fromLatin1(f)))
+            m_ds->setDisplayFormat(QString::fromLatin1(f), QStringLiteral("dd-mm-yyyy hh:nn"));
+    applyTextFilter();
+    positionOn(id, mirror, recNo);
+    emit rowsRead();
+}
+
+void TfArc::RefreshRows(int id, bool mirror)
+{
+    if (m_ds != &m_cds)
+        return;
+    const int recNo = hasRows() ? m_cds.recNo() : -1;
+    const auto notify = qScopeGuard([&] {
+        onRowChanged();
+        NotifyOwner(id);
+    });
+    if (!Switches().FArcOptim || !m_cds.isActive())
+        return;
+    QList<int> ids;
+    for (int i = 0; i < FIDList.Count(); ++i)
+        ids << FIDList.Get(i);
+    if (id > 0 && !ids.contains(id))
+        ids << id;
+    QStringList text;
+    for (int i : ids)
+        text << QString::number(i);
+    for (const ProviderParam& p : m_cds.params())
+        m_ones.setParamIfExists(p.name, p.value);
+    m_ones.setParam(u"@id_OperList", text.join(u','));
+    m_ones.close();
+    m_ones.open();
+    FIDList.Clear();
+    const auto closeOnes = qScopeGuard([this] { m_ones.close(); });
+
+    // Read first, then replace: a failed read leaves the rows as they were.
+    m_cds.disableControls();
+    const auto enable = qScopeGuard([this] { m_cds.enableControls(); });
+    for (int i : ids)
+        DeleteOperRows(i);
+    QList<int> map(m_cds.fieldCount(), -1);
+    for (int f = 0; f < m_cds.fieldCount(); ++f)
+        if (m_cds.field(f).kind == FieldKind::Data)
+            map[f] = m_ones.fieldIndex(m_cds.field(f).name());
+    for (m_ones.first(); !m_ones.eof(); m_ones.next()) {
+        QVariantList values;
+        values.reserve(map.size());
+        for (int f : map)
+            values << (f >= 0 ? m_ones.value(f) : QVariant());
+        m_cds.appendRecord(values);
+    }
+    positionOn(id, mirror, recNo);
+}
+
+void TfArc::DeleteOperRows(int id)
+{
+    if (!m_ds || !m_ds->isActive())
+        return;
+    m_ds->disableControls();
+    const auto enable = qScopeGuard([this] { m_ds->enableControls(); });
+    for (int row = m_ds->recordCount() - 1; row >= 0; --row)
+        if (m_ds->recordAt(row).asInteger(u"id_Oper") == id) {
+            m_ds->setRecNo(row + 1);
+            m_ds->deleteRecord();
+        }
+}
+
+void TfArc::ClearOperVisa(int id)
+{
+    if (!m_ds || !m_ds->isActive())
+        return;
+    m_ds->disableControls();
+    const auto enable = qScopeGuard([this] { m_ds->enableControls(); });
+    for (int row = 0; row < m_ds->recordCount(); ++row)
+        if (m_ds->recordAt(row).asInteger(u"id_Oper") == id) {
+            m_ds->setRecNo(row + 1);
+            m_ds->edit();
+            m_ds->setValue(u"CheckDate", QVariant());
+            m_ds->setValue(u"HasViza", false);
+            m_ds->post();
+        }
+    m_ds->locate(QStringLiteral("id_Oper"), id);
+}
+
+void TfArc::ApplyClientFilter()
+{
+    applyTextFilter();
+}
+
+void TfArc::applyTextFilter()
+{
+    if (!m_ds)
+        return;
+    ArcUserFilter user = ArcUserFilter::All;
+    if (menuItem(QStringLiteral("miSelf"))->isChecked())
+        user = ArcUserFilter::Own;
+    else if (menuItem(QStringLiteral("miNonUser"))->isChecked())
+        user = ArcUserFilter::Unassigned;
+    else if (menuItem(QStringLiteral("miSeted"))->isChecked())
+        user = ArcUserFilter::Assigned;
+    FilterExpr base = ArcUserFilterExpr(user, userId());
+    QSet<QString> shown;
+    DataSetModel* model = m_grid->model();
+    for (int c = 0; c < model->columns().size(); ++c)
+        if (!m_grid->view()->isColumnHidden(c) && !model->columns().at(c).field.isEmpty())
+            shown.insert(model->columns().at(c).field);
+    const ArcTextFilter text(pnFlt->isVisible() ? edFlt->text() : QString(), shown);
+    if (m_ds->isActive() && !text.isEmpty())
+        base = base && text.expr(*m_ds);
+    m_gridFilter->setDefFilter(base);
+    for (int c = 0; c < model->columns().size(); ++c) {
+        GridColumn& col = model->column(c);
+        col.titleColor
+            = !text.isEmpty() && text.matchedFields().contains(col.field.toLower()) ? QColor(Qt::red) : QColor();
+    }
+    emit model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
+}
+
+// --- state ------------------------------------------------------------------
+
+void TfArc::SetReadOnly(bool on)
+{
+    FReadOnly = on;
+    if (on)
+        btnCreate->setVisible(false);
+}
+
+void TfArc::HideEditActions()
+{
+    for (const char* name :
+        {"aDelete", "aNewWH", "aNewFin", "aNewZac", "aNewEmpty", "aGetMi", "aCancelSeted", "aSetUser", "aUnSetUser",
+            "aNewCor", "aNewCorHW", "aNewCorFin", "aNewCorOffset", "aUnSetError", "aSetError", "aDoChangeOper"})
+        if (QAction* a = action(QString::fromLatin1(name)))
+            a->setVisible(false);
+}
+
+void TfArc::SetReportMode()
+{
+    HideEditActions();
+    SetReadOnly(true);
+    pnDate->hide();
+    action(QStringLiteral("aRefreshe"))->setVisible(false);
+    ToolBar2->hide();
+    pnFlt->hide();
+}
+
+void TfArc::SetShowExtData(bool on)
+{
+    FShowExtData = on;
+    DataSetModel* model = m_grid->model();
+    for (int c = 0; c < model->columns().size(); ++c)
+        if (IsExtDataTitle(model->columns().at(c).title)) {
+            model->column(c).visible = on;
+            m_grid->view()->setColumnHidden(c, !on);
+        }
+}
+
+void TfArc::UpdateFilterButtons()
+{
+    const auto paint = [](QToolButton* b, bool alert) {
+        QPalette p = b->palette();
+        p.setColor(
+            QPalette::ButtonText, alert ? QColor(Qt::red) : b->style()->standardPalette().color(QPalette::ButtonText));
+        b->setPalette(p);
+        b->setProperty("alert", alert);
+    };
+    bool typesNarrowed = false;
+    for (QAction* a : pmOperFilter->actions())
+        if (!a->isSeparator() && !a->isChecked())
+            typesNarrowed = true;
+    paint(btnOperFilter, typesNarrowed);
+    paint(btnUser, !menuItem(QStringLiteral("miAllUser"))->isChecked());
+    paint(btnViza, !menuItem(QStringLiteral("miAll"))->isChecked());
+}
+
+// --- layout memory ------------------------------------------------------------
+
+QString TfArc::layoutKey() const
+{
+    const QString business = isNullish(FBusiness) ? QString() : QString::number(FBusiness.toLongLong());
+    return QString::fromLatin1(kRegRoot) + m_hostName + u'\\' + QString::fromLatin1(kClassName) + business;
+}
+
+QString TfArc::menuKey() const
+{
+    return QString::fromLatin1(kRegRoot) + m_hostName + QStringLiteral("\\pmOperFilter");
+}
+
+void TfArc::loadMenuMemory()
+{
+    const RegKey key(menuKey());
+    if (!key.exists())
+        return;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        if (key.hasValue(it.key()))
+            it.value()->setChecked(key.value(it.key()).toLongLong() != 0);
+}
+
+void TfArc::LoadLayout()
+{
+    if (!m_hostName.isEmpty()) {
+        LoadGridEhLayout(m_grid, layoutKey());
+        const RegKey key(menuKey());
+        if (key.exists() && key.hasValue(QStringLiteral("FrozenColCnt")))
+            FFrozenColCnt = int(key.value(QStringLiteral("FrozenColCnt")).toLongLong());
+    }
+    if (FFrozenColCnt < 0)
+        FFrozenColCnt = 0;
+}
+
+void TfArc::SaveLayout()
+{
+    if (m_hostName.isEmpty())
+        return;
+    SaveGridEhLayout(m_grid, layoutKey());
+    RegKey key(menuKey());
+    key.setInteger(QStringLiteral("FrozenColCnt"), std::max(FFrozenColCnt, 0));
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        key.setInteger(it.key(), it.value()->isChecked() ? 1 : 0);
+}
+
+void TfArc::applyPeriod(int preset)
+{
+    const auto [from, to] = ArcPeriodDates(static_cast<ArcPeriod>(preset), Clock::today());
+    dtFrom->setDate(from);
+    dtTo->setDate(to);
+}
+
+// --- messages -----------------------------------------------------------------
+
+bool TfArc::event(QEvent* e)
+{
+    const int type = int(e->type());
+    if (type < WM_OPERCHANGED || type > WM_OPERDELETED)
+        return QWidget::event(e);
+    const auto* m = static_cast<const WindowMessageEvent*>(e);
+    const ArcMessageDecision d = DecideArcMessage(
+        WindowMessage(type), m->wParam, m->lParam, ArcMessageState{FReadOnly, FBusy, Switches().FArcOptim});
+    ActionGuard::run([&] {
+        switch (d.reaction) {
+        case ArcReaction::Ignore:
+            break;
+        case ArcReaction::RefreshAll:
+            RefreshArc(d.operId, d.mirror);
+            break;
+        case ArcReaction::RefreshRows:
+            RefreshRows(d.operId, d.mirror);
+            break;
+        case ArcReaction::Collect:
+            if (FIDList.IndexOf(d.operId) < 0)
+                FIDList.Add(d.operId);
+            break;
+        case ArcReaction::ClearCollected:
+            FIDList.Clear();
+            break;
+        case ArcReaction::DeleteRows:
+            DeleteOperRows(d.operId);
+            onRowChanged();
+            NotifyOwner(d.operId);
+            break;
+        case ArcReaction::StopBusy:
+            FBusy = false;
+            break;
+        }
+        if (d.clearSelection)
+            m_grid->clearMarks();
+    });
+    return true;
+}
+
+// --- actions ------------------------------------------------------------------
+
+void TfArc::OpenOper(ArcOpenRequest r, int kind)
+{
+    r.deleting = r.deleting && hasRows() && !curApproved();
+    r.readOnly = (r.readOnly || FReadOnly) && !r.copy;
+    if (kind == -1)
+        kind = curKind();
+    OpenOperEditor(kind, this, r);
+}
+
+void TfArc::newOper(int kind, std::function<void(ArcOpenRequest&)> setup)
+{
+    ArcOpenRequest r;
+    r.parent = FOperParent;
+    if (setup)
+        setup(r);
+    OpenOperEditor(kind, this, r);
+}
+
+void TfArc::setMark(bool on)
+{
+    const bool yes = on ? DialogService::confirm(QString(), QStringLiteral("Пометить операцию как ошибочную?"))
+                        : DialogService::confirm(
+                            QStringLiteral("Подтвердите снятие пометки"), QStringLiteral("Снять пометку \"Ошибка\"?"));
+    if (!yes)
+        return;
+    const QVariant result = CallServer(QStringLiteral("OP_OperSetOperState_v2"), {cur(u"id_Oper"), on ? -1 : 0});
+    if (result.toInt() != 1) {
+        if (on)
+            DialogService::error(QString(), QStringLiteral("Произошла ошибка"), this);
+        else
+            DialogService::error(QStringLiteral("Произошла ошибка при снятии пометки"),
+                QStringLiteral("Ошибка при снятии пометки"), this);
+        return;
+    }
+    action(QStringLiteral("aRefreshe"))->trigger();
+    m_grid->clearMarks();
+}
+
+void TfArc::SetOperUser(const QVariant& user)
+{
+    QList<int> ids;
+    if (m_grid->markedCount() == 0) {
+        ids << int(cur(u"id_Oper").toLongLong());
+    } else {
+        for (Bookmark b : m_grid->markedBookmarks()) {
+            const int row = m_ds->rowOfBookmark(b);
+            if (row < 0)
+                continue;
+            const RecordRef r = m_ds->recordAt(row);
+            const QVariant assigned = r.value(u"id_UserChecker");
+            const bool handled
+                = isNullish(user) ? (!isNullish(assigned) && assigned.toInt() == userId()) : isNullish(assigned);
+            if (handled && !ids.contains(int(r.asInteger(u"id_Oper"))))
+                ids << int(r.asInteger(u"id_Oper"));
+        }
+    }
+    int done = 0;
+    QStringList failures;
+    for (int id : ids) {
+        try {
+            if (CallServer(QStringLiteral("SetUserForOper"), {id, user}).toInt() == 1)
+                ++done;
+            else
+                failures << QStringLiteral("Операция № %1").arg(id);
+        } catch (const std::exception& e) {
+            failures << QStringLiteral("Операция № %1: %2").arg(id).arg(ActionGuard::errorText(e));
+        }
+    }
+    if (done > 0)
+        action(QStringLiteral("aRefreshe"))->trigger();
+    if (!failures.isEmpty())
+        throw UserError(QStringLiteral("Ошибка!\n") + failures.join(u'\n'));
+}
+
+void TfArc::SetKoeffSelected(int koeff)
+{
+    if (!DialogService::confirm(
+            QStringLiteral("Подтвердите действие"), QStringLiteral("Пометить выделенные операции?"), false))
+        return;
+    QList<int> ids;
+    for (const ArcRowState& r : selectedStates())
+        if (!r.approved && !ids.contains(r.id))
+            ids << r.id;
+    FBusy = true;
+    const auto done = qScopeGuard([this] { FBusy = false; });
+    QStringList failures;
+    for (int id : ids) {
+        if (!FBusy)
+            break;
+        try {
+            if (CallServer(QStringLiteral("OP__SetKoeff"), {koeff, id}).toInt() != 1)
+                failures << QStringLiteral("Операция № %1").arg(id);
+        } catch (const std::exception& e) {
+            failures << QStringLiteral("Операция № %1: %2").arg(id).arg(ActionGuard::errorText(e));
+        }
+    }
+    FBusy = false;
+    action(QStringLiteral("aRefreshe"))->trigger();
+    if (!failures.isEmpty())
+        DialogService::warning(QString(),
+            QStringLiteral("Характер не изменен для %1 из %2 операций:\n").arg(failures.size()).arg(ids.size())
+                + failures.join(u'\n'),
+            this);
+}
+
+void TfArc::unvisaCurrent()
+{
+    const int kind = curKind();
+    const int right = kind == 1 ? Right::WarehouseOperations
+        : kind == 2             ? Right::MoneyOperations
+        : kind == 4             ? Right::OffsetOperations
+        : kind == 201           ? Right::Reservations
+                                : Right::None;
+    if (right != Right::None)
+        if (TDM* dm = TDM::instance())
+            dm->CheckRight(right);
+    if (!DialogService::confirm(QStringLiteral("Подтвердите снятие визирования"), QStringLiteral("Снять визирование?"),
+            true, QMessageBox::Warning))
+        return;
+    const int id = int(cur(u"id_Oper").toLongLong());
+    if (CallServer(QStringLiteral("OP_OperDelCheckDate_v2"), {id}).toInt() == 1)
+        ClearOperVisa(id);
+    else
+        DialogService::error(QStringLiteral("Произошла ошибка при снятии визирования"),
+            QStringLiteral("Ошибка при снятии визирования"), this);
+}
+
+QList<ArcRefusal> TfArc::runBulk(ArcBulkAction action)
+{
+    const QList<int> ids = BulkOperIds(action, selectedStates(), currentState());
+    if (ids.isEmpty())
+        return {};
+    const int id = int(cur(u"id_Oper").toLongLong());
+    const bool mirror = cur(u"is_Mirr").toBool();
+    QList<ArcRefusal> refused;
+    {
+        FBusy = true;
+        const auto done = qScopeGuard([this] { FBusy = false; });
+        WaitCursor wait;
+        ShowProgress(this, 0, 0, QStringLiteral("Идет обработка операций"));
+        const auto hide = qScopeGuard([] { HideProgress(); });
+        refused = RunBulkAction(action, ids);
+    }
+    QSet<int> refusedIds;
+    for (const ArcRefusal& r : refused)
+        refusedIds.insert(r.id);
+    m_grid->clearMarks();
+    if (action == ArcBulkAction::Visa) {
+        RefreshArc(id, mirror);
+    } else {
+        m_ds->disableControls();
+        const auto enable = qScopeGuard([this] { m_ds->enableControls(); });
+        for (int i : ids)
+            if (!refusedIds.contains(i)) {
+                if (action == ArcBulkAction::Delete)
+                    DeleteOperRows(i);
+                else
+                    ClearOperVisa(i);
+            }
+    }
+    onRowChanged();
+    if (!refused.isEmpty())
+        DialogService::warning(QStringLiteral("Операции не изменены"), DescribeRefusals(refused), this);
+    return refused;
+}
+
+void TfArc::bulk(ArcBulkAction action, const QString& question, const QString& caption)
+{
+    if (!DialogService::confirm(caption, question, false))
+        return;
+    runBulk(action);
+}
+
+void TfArc::PutToBuffer(int buffer)
+{
+    if (m_grid->markedCount() == 0 && hasRows()) {
+        OperBuffers().AddToBuffer(*m_ds, buffer);
+        return;
+    }
+    for (Bookmark b : m_grid->markedBookmarks())
+        if (m_ds->gotoBookmark(b))
+            OperBuffers().AddToBuffer(*m_ds, buffer);
+}
+
+} // namespace qrt::client

@@ -1,0 +1,211 @@
+// The operations journal's rules without a server: what each window message
+// does in each state of the journal, the client filters (text, "Обработчик",
+// period presets) and which operations a bulk action takes.
+
+#include "ArcBulk.h"
+#include "ArcFilters.h"
+#include "ArcMessages.h"
+#include "ClientDataSet.h"
+#include "frArc.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace qrt;
+using namespace qrt::client;
+
+namespace {
+
+struct MessageCase {
+    const char* name;
+    WindowMessage message;
+    qint64 wParam;
+    qint64 lParam;
+    ArcMessageState state;
+    ArcReaction reaction;
+    int operId;
+    bool mirror;
+    bool clearSelection;
+};
+
+constexpr ArcMessageState Idle{false, false, false};
+constexpr ArcMessageState IdleRows{false, false, true};
+constexpr ArcMessageState Busy{false, true, true};
+constexpr ArcMessageState Report{true, false, true};
+
+TEST(ArcMessages, EveryMessageInEveryState)
+{
+    const MessageCase cases[] = {
+        {"changed: full re-read", WM_OPERCHANGED, 10, 0, Idle, ArcReaction::RefreshAll, 10, false, true},
+        {"changed, mirror half", WM_OPERCHANGED, 10, 1, Idle, ArcReaction::RefreshAll, 10, true, true},
+        {"changed with row refresh", WM_OPERCHANGED, 10, 0, IdleRows, ArcReaction::RefreshRows, 10, false, true},
+        {"changed while busy: dropped", WM_OPERCHANGED, 10, 0, Busy, ArcReaction::Ignore, 0, false, false},
+        {"new while busy: collected", WM_OPERCHANGED, -25, 0, Busy, ArcReaction::Collect, 25, false, false},
+        {"new: collected", WM_OPERCHANGED, -25, 0, IdleRows, ArcReaction::Collect, 25, false, false},
+        {"changed, id 0", WM_OPERCHANGED, 0, 0, IdleRows, ArcReaction::Ignore, 0, false, false},
+        {"changed in report mode", WM_OPERCHANGED, 10, 0, Report, ArcReaction::Ignore, 0, false, false},
+        {"new in report mode", WM_OPERCHANGED, -25, 0, Report, ArcReaction::Ignore, 0, false, false},
+        {"refresh while busy", WM_REFRESHOPER, 10, 0, Busy, ArcReaction::RefreshRows, 10, false, false},
+        {"refresh without row refresh", WM_REFRESHOPER, 10, 1, Idle, ArcReaction::RefreshAll, 10, true, false},
+        {"refresh in report mode", WM_REFRESHOPER, 10, 0, Report, ArcReaction::Ignore, 0, false, false},
+        {"deleted", WM_OPERDELETED, 10, 0, Busy, ArcReaction::DeleteRows, 10, false, false},
+        {"deleted in report mode", WM_OPERDELETED, 10, 0, Report, ArcReaction::Ignore, 0, false, false},
+        {"visa refused", WM_OPERVISAREFUSED, 10, 0, Busy, ArcReaction::StopBusy, 10, false, false},
+        {"clear the collected ids", WM_CLEARIDLIST, 0, 0, Report, ArcReaction::ClearCollected, 0, false, false},
+    };
+    for (const MessageCase& c : cases) {
+        const ArcMessageDecision d = DecideArcMessage(c.message, c.wParam, c.lParam, c.state);
+        EXPECT_EQ(d.reaction, c.reaction) << c.name;
+        if (c.reaction == ArcReaction::Ignore)
+            continue;
+        EXPECT_EQ(d.operId, c.operId) << c.name;
+        EXPECT_EQ(d.mirror, c.mirror) << c.name;
+        EXPECT_EQ(d.clearSelection, c.clearSelection) << c.name;
+    }
+}
+
+void send(TfArc& frame, WindowMessage m, qint64 wParam = 0)
+{
+    WindowMessageEvent e(m, wParam);
+    QCoreApplication::sendEvent(&frame, &e);
+}
+
+// A frame collects new ids while a bulk action runs and ignores everything in report mode.
+TEST(ArcMessages, TheFrameCollectsWhileBusyAndNotInReportMode)
+{
+    TfArc frame;
+    frame.FBusy = true;
+    send(frame, WM_OPERCHANGED, -25);
+    send(frame, WM_OPERCHANGED, -25);
+    send(frame, WM_OPERCHANGED, -26);
+    ASSERT_EQ(frame.FIDList.Count(), 2);
+    EXPECT_EQ(frame.FIDList.Get(0), 25);
+    send(frame, WM_OPERVISAREFUSED, 7);
+    EXPECT_FALSE(frame.FBusy);
+    frame.SetReportMode();
+    send(frame, WM_OPERCHANGED, -30);
+    EXPECT_EQ(frame.FIDList.Count(), 2);
+    send(frame, WM_CLEARIDLIST);
+    EXPECT_EQ(frame.FIDList.Count(), 0);
+}
+
+// A small journal: (id, kind, SummOper, counterparty, comment, assigned user).
+void fillJournal(ClientDataSet& ds)
+{
+    ds.createDataSet({{QStringLiteral("id_Oper"), FieldType::Integer}, {QStringLiteral("OperVid"), FieldType::Integer},
+        {QStringLiteral("SummOper"), FieldType::Float}, {QStringLiteral("ContrAgentName"), FieldType::String, 50},
+        {QStringLiteral("OpComment"), FieldType::String, 100}, {QStringLiteral("id_UserChecker"), FieldType::Integer}});
+    ds.appendRecord({1, 2, 2345.5, QStringLiteral("ООО Альфа"), QStringLiteral("оплата"), 7});
+    ds.appendRecord({2, 2, 100.0, QStringLiteral("Бета"), QStringLiteral("Скидка 50%"), QVariant()});
+    ds.appendRecord({3, 1, -12.25, QStringLiteral("альфа-центр"), QString(), 8});
+}
+
+QList<int> passing(ClientDataSet& ds, const FilterExpr& f)
+{
+    ds.setFilter(f);
+    ds.setFiltered(true);
+    QList<int> ids;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        ids << int(ds.recordAt(r).asInteger(u"id_Oper"));
+    return ids;
+}
+
+TEST(ArcFilters, TextAndUserFilters)
+{
+    ClientDataSet ds;
+    fillJournal(ds);
+    const QSet<QString> shown{QStringLiteral("SummOper"), QStringLiteral("ContrAgentName")};
+    struct Case {
+        const char* typed;
+        QSet<QString> shown;
+        QList<int> ids;
+        QSet<QString> matched;
+    } cases[] = {
+        {"2 345,5", shown, {1}, {QStringLiteral("summoper")}},
+        {"2345.50", shown, {1}, {QStringLiteral("summoper")}},
+        {"  АЛЬФА ", shown, {1, 3}, {QStringLiteral("contragentname")}},
+        {"-12,25", shown, {3}, {QStringLiteral("summoper")}},
+        {"скидка", shown, {}, {}},
+        {"скидка", {QStringLiteral("OpComment")}, {2}, {QStringLiteral("opcomment")}},
+        {"", shown, {1, 2, 3}, {}},
+    };
+    for (const Case& c : cases) {
+        const ArcTextFilter text(QString::fromUtf8(c.typed), c.shown);
+        EXPECT_EQ(passing(ds, text.expr(ds)), c.ids) << c.typed;
+        EXPECT_EQ(text.matchedFields(), c.matched) << c.typed;
+    }
+    EXPECT_EQ(passing(ds, ArcUserFilterExpr(ArcUserFilter::Own, 7)), QList<int>{1});
+    EXPECT_EQ(passing(ds, ArcUserFilterExpr(ArcUserFilter::Unassigned, 7)), QList<int>{2});
+    EXPECT_EQ(passing(ds, ArcUserFilterExpr(ArcUserFilter::Assigned, 7)), (QList<int>{1, 3}));
+    EXPECT_EQ(passing(ds, ArcUserFilterExpr(ArcUserFilter::All, 7)), (QList<int>{1, 2, 3}));
+    // Both at once: the user's choice stays while the text narrows further.
+    const ArcTextFilter alpha(QStringLiteral("альфа"), shown);
+    EXPECT_EQ(passing(ds, ArcUserFilterExpr(ArcUserFilter::Own, 8) && alpha.expr(ds)), QList<int>{3});
+}
+
+TEST(ArcFilters, PeriodPresets)
+{
+    const QDate wed(2026, 5, 13); // a Wednesday
+    struct Case {
+        ArcPeriod period;
+        QDate from;
+        QDate to;
+    } cases[] = {
+        {ArcPeriod::Today, wed, wed},
+        {ArcPeriod::Yesterday, QDate(2026, 5, 12), QDate(2026, 5, 12)},
+        {ArcPeriod::WeekStart, QDate(2026, 5, 11), wed},
+        {ArcPeriod::MonthStart, QDate(2026, 5, 1), wed},
+        {ArcPeriod::QuarterStart, QDate(2026, 4, 1), wed},
+        {ArcPeriod::LastWeek, QDate(2026, 5, 4), QDate(2026, 5, 10)},
+        {ArcPeriod::LastMonth, QDate(2026, 4, 1), QDate(2026, 4, 30)},
+        {ArcPeriod::Week, QDate(2026, 5, 6), wed},
+        {ArcPeriod::Month, QDate(2026, 4, 13), wed},
+        {ArcPeriod::HalfYear, QDate(2025, 11, 13), wed},
+        {ArcPeriod::AllTime, QDate(2000, 1, 1), wed},
+    };
+    for (const Case& c : cases) {
+        const auto [from, to] = ArcPeriodDates(c.period, wed);
+        EXPECT_EQ(from, c.from) << ArcPeriodCaptions().at(int(c.period)).toStdString();
+        EXPECT_EQ(to, c.to) << ArcPeriodCaptions().at(int(c.period)).toStdString();
+    }
+    EXPECT_EQ(ArcPeriodDates(ArcPeriod::Month, QDate(2026, 3, 31)).first, QDate(2026, 2, 28));
+}
+
+TEST(ArcBulk, WhichOperationsAnActionTakes)
+{
+    // id, kind, blocked, approved
+    const ArcRowState open1{1, 2, false, false};
+    const ArcRowState open1line2{1, 2, false, false};
+    const ArcRowState approved2{2, 1, false, true};
+    const ArcRowState blocked3{3, 2, true, true};
+    const ArcRowState reserve4{4, 201, false, false};
+    const ArcRowState rate5{5, -1, false, false};
+    const QList<ArcRowState> selection{open1, open1line2, approved2, blocked3, reserve4, rate5};
+    struct Case {
+        const char* name;
+        ArcBulkAction action;
+        QList<ArcRowState> selected;
+        std::optional<ArcRowState> current;
+        QList<int> ids;
+    } cases[] = {
+        {"visa: unapproved, no reservations or rate differences", ArcBulkAction::Visa, selection, approved2, {1}},
+        {"un-visa: approved and not blocked", ArcBulkAction::Unvisa, selection, open1, {2}},
+        {"delete: not blocked, kind 0 and above", ArcBulkAction::Delete, selection, rate5, {1, 2, 4}},
+        {"delete without a selection: the current row", ArcBulkAction::Delete, {}, approved2, {2}},
+        {"delete of a blocked current row", ArcBulkAction::Delete, {}, blocked3, {}},
+        {"nothing selected and no rows", ArcBulkAction::Visa, {}, std::nullopt, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BulkOperIds(c.action, c.selected, c.current), c.ids) << c.name;
+
+    const QList<ArcRefusal> refused = ParseBulkRefusals(QStringLiteral("12\tОперация 12 удалена\n\n15\tНет прав"));
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_EQ(refused[1].id, 15);
+    EXPECT_EQ(refused[1].reason, QStringLiteral("Нет прав"));
+    EXPECT_TRUE(ParseBulkRefusals(QString()).isEmpty());
+}
+
+} // namespace

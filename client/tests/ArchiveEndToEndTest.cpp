@@ -1,0 +1,138 @@
+// The operations archive on the real servers over the demo data: opened for
+// a business, new operations appear one by one without a full re-read, three
+// selected rows are approved in one action, a deleted row takes its sum out
+// of the footer.
+
+#include "ClientServerTest.h"
+
+#include "ArcBulk.h"
+#include "ClientDataSet.h"
+#include "Clock.h"
+#include "DataGrid.h"
+#include "Journal.h"
+#include "ListWindow.h"
+#include "RefData.h"
+#include "ServerAccess.h"
+#include "SharedRecords.h"
+#include "WindowMessages.h"
+#include "frArc.h"
+#include "uArc.h"
+#include "uDM.h"
+
+#include <QDateEdit>
+
+#include <gtest/gtest.h>
+
+using namespace qrt;
+using namespace qrt::client;
+
+namespace {
+
+using namespace qrt::client::test;
+
+class Archive : public ClientServerTest {
+protected:
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            delete qobject_cast<TListWindow*>(w);
+        Switches().FArcOptim = false;
+        ClientServerTest::TearDown();
+    }
+
+    bool start(TDM& dm)
+    {
+        if (!startClient())
+            return false;
+        SetupRefData(WindowCatalogue::instance());
+        SetupJournal(WindowCatalogue::instance());
+        login(dm, "admin", QString::fromUtf8(kAdminPassword));
+        return !HasFatalFailure();
+    }
+
+    static int rowOf(ClientDataSet* ds, int id) { return ds->findRow({QStringLiteral("id_Oper")}, {id}); }
+};
+
+TEST_F(Archive, NewRowsAppearAloneBulkVisaAndDeleteChangeTheSums)
+{
+    TDM dm;
+    if (!start(dm))
+        return;
+    const int td = std::stoi(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
+    Switches().FArcOptim = true;
+
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = td;
+    TArc* arc = ShowArc(p);
+    ASSERT_NE(arc, nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(Catalogue().archiveBusiness(), td);
+    TfArc* journal = arc->fArc1;
+    EXPECT_EQ(Catalogue().archiveWindow(), journal);
+    journal->dtFrom->setDate(Clock::today().addDays(-150));
+    journal->ApplyOperFilter(-1);
+    ClientDataSet* ds = journal->dataSet();
+    const int before = ds->recordCount();
+    ASSERT_GT(before, 0) << boxes.join(" / ").toStdString();
+    int fullReads = 0;
+    QObject::connect(journal, &TfArc::rowsRead, [&] { ++fullReads; });
+
+    // Three new operations, each announced as its editor announces it.
+    QList<int> created;
+    for (int i = 0; i < 3; ++i) {
+        const int id = CallServer(QStringLiteral("OP_EmptyAdd"),
+            {QVariant(), false, QVariant(), QVariant(), QStringLiteral("Из архива %1").arg(i), td})
+                           .toInt();
+        ASSERT_GT(id, 0);
+        created << id;
+        WindowMessageEvent changed(WM_OPERCHANGED, id);
+        QCoreApplication::sendEvent(journal, &changed);
+        ASSERT_EQ(ds->recordCount(), before + i + 1) << boxes.join(" / ").toStdString();
+        EXPECT_EQ(ds->asInteger(u"id_Oper"), id);
+    }
+    EXPECT_EQ(fullReads, 0);
+
+    // Approve the three selected rows in one action.
+    DataGrid* grid = journal->grid();
+    for (int id : created)
+        grid->model()->setMarked(rowOf(ds, id), true);
+    EXPECT_TRUE(journal->runBulk(ArcBulkAction::Visa).isEmpty()) << boxes.join(" / ").toStdString();
+    for (int id : created) {
+        const int row = rowOf(ds, id);
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(ds->recordAt(row).asBoolean(u"HasViza")) << id;
+    }
+
+    // Delete an unapproved operation with a sum: its rows go, the footer sum drops by its sum.
+    const int sumColumn = grid->model()->columnOfField(QStringLiteral("SummOper"));
+    const double total = grid->model()->footerValue(sumColumn, 0).toDouble();
+    int victim = -1;
+    double victimSum = 0;
+    int victimRows = 0;
+    for (int r = 0; r < ds->recordCount(); ++r) {
+        const RecordRef rec = ds->recordAt(r);
+        if (victim < 0 && rec.asBoolean(u"HasViza") == false && rec.asFloat(u"SummOper") != 0
+            && !rec.asBoolean(u"Blocked") && rec.asInteger(u"OperVid") == 2)
+            victim = int(rec.asInteger(u"id_Oper"));
+        if (rec.asInteger(u"id_Oper") == victim) {
+            victimSum += rec.asFloat(u"SummOper");
+            ++victimRows;
+        }
+    }
+    ASSERT_GT(victim, 0) << "no unapproved money operation in the demo period";
+    grid->clearMarks();
+    ASSERT_TRUE(ds->locate(QStringLiteral("id_Oper"), victim));
+    const int rowsBefore = ds->recordCount();
+    EXPECT_TRUE(journal->runBulk(ArcBulkAction::Delete).isEmpty()) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(rowOf(ds, victim), -1);
+    EXPECT_EQ(ds->recordCount(), rowsBefore - victimRows);
+    EXPECT_NEAR(grid->model()->footerValue(sumColumn, 0).toDouble(), total - victimSum, 0.005);
+    EXPECT_EQ(scalar(("SELECT deleted FROM oper WHERE id_oper = " + std::to_string(victim)).c_str()), "t");
+
+    // A full re-read finds the same rows: nothing was left behind on the client.
+    const int shown = ds->recordCount();
+    journal->ApplyOperFilter(-1);
+    EXPECT_EQ(ds->recordCount(), shown);
+}
+
+} // namespace
