@@ -216,6 +216,8 @@ CheckedCond CheckCond(const SearchCond& cond, const TTaskMasterClass& model)
     checkLength(member, cond.par2);
     if (c.prop && c.rel->isExtParam)
         refuse(QStringLiteral("Условие «%1»: у внешнего параметра проверяется только сам объект").arg(member));
+    if (!c.prop && (isNullish(c.rel->id_RelParent) || c.rel->GetRelField().isEmpty()))
+        refuse(QStringLiteral("Условие «%1»: у этой связи проверяются только её свойства").arg(member));
     checkReachable(c.rel, model);
     c.kind = c.prop ? c.prop->Kind : int(KindObject);
     c.code = cond.code;

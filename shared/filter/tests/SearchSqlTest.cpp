@@ -85,6 +85,7 @@ TEST_F(SafeForm, RefusesWhatItCannotReadBeforeBuildingAnything)
         {req({cond(RelOper, PropComment, CondNotEmpty, {}, longText)}),
             "Условие «Комментарий»: значение длиннее 1000 символов"},
         {req({cond(RelBsn, none, CondEqual, "3")}), "Внешний параметр «Бизнес» не поддерживается"},
+        {req({cond(RelOper, none, CondEmpty)}), "Условие «Операция»: у этой связи проверяются только её свойства"},
         {req({cond(RelBsn, PropCaName, CondEqual, "3")}), "Свойство 21 связи «Бизнес» не найдено в модели поиска"},
         {req(), "Не заданы условия поиска\r\nВведены не все данные"},
         {req({cond(RelOper, PropSum, CondGreater, "1")}, {{cond(RelOper, PropSum, CondLess, "5")}, {}}),
