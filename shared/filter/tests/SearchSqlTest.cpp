@@ -79,6 +79,8 @@ TEST_F(SafeForm, RefusesWhatItCannotReadBeforeBuildingAnything)
             "Условие «Дата»: значение «1e9» не является датой"},
         {req({cond(RelOper, PropDate, CondLess, "99999999")}), "Условие «Дата»: значение «99999999» не является датой"},
         {req({cond(RelCa, none, CondInList, "5;x")}), "Условие «Контрагент»: значение «x» не является кодом объекта"},
+        {req({cond(RelCa, none, CondEqual, "3000000000")}),
+            "Условие «Контрагент»: значение «3000000000» не является кодом объекта"},
         {req({cond(RelCa, none, CondEqual, "5;9")}), "Условие «Контрагент»: значение «5;9» не является кодом объекта"},
         {req({cond(RelOper, PropComment, CondEqual, longText)}),
             "Условие «Комментарий»: значение длиннее 1000 символов"},
