@@ -111,12 +111,12 @@ int main(int argc, char** argv)
     const std::string until = "'" + to.addDays(1).toString(Qt::ISODate).toStdString() + "'";
 
     filter::SearchRequest request;
-    request.general = {{kRoot, kDate, 9, day(from), day(to)}, {kCounterparty, kName, 13, QStringLiteral("Контрагент 1")},
-        {kCounterparty, std::nullopt, 19, QString::fromStdString(ids)}};
+    request.general
+        = {{kRoot, kDate, 9, day(from), day(to)}, {kCounterparty, kName, 13, QStringLiteral("Контрагент 1")},
+            {kCounterparty, std::nullopt, 19, QString::fromStdString(ids)}};
     const std::string listSql = "SELECT " + journalColumns() + " FROM op_journal WHERE id_business = " + business
-        + " AND NOT deleted AND datecreate >= " + since + " AND datecreate < "
-        + until + " AND id_contragent = ANY (" + idArray
-        + ") AND contragentname ILIKE '%Контрагент 1%' ORDER BY datecreate, id_oper, is_mirr, id_operware";
+        + " AND NOT deleted AND datecreate >= " + since + " AND datecreate < " + until + " AND id_contragent = ANY ("
+        + idArray + ") AND contragentname ILIKE '%Контрагент 1%' ORDER BY datecreate, id_oper, is_mirr, id_operware";
 
     filter::SearchRequest grouped = request;
     grouped.levels = {{kCounterparty, std::nullopt}, {kWarehouse, std::nullopt}};
@@ -124,9 +124,8 @@ int main(int argc, char** argv)
     const std::string treeSql = "SELECT c.name, w.name, sum(r.summoper), count(r.summoper) FROM flt_oper_row r "
                                 "LEFT JOIN contragent c ON c.id_contragent = r.id_contragent "
                                 "LEFT JOIN warehouse w ON w.id_warehouse = r.id_warehouse WHERE r.id_business = "
-        + business + " AND r.datecreate >= " + since + " AND r.datecreate < "
-        + until + " AND r.id_contragent = ANY (" + idArray
-        + ") AND c.name ILIKE '%Контрагент 1%' GROUP BY 1, 2 ORDER BY 1, 2";
+        + business + " AND r.datecreate >= " + since + " AND r.datecreate < " + until + " AND r.id_contragent = ANY ("
+        + idArray + ") AND c.name ILIKE '%Контрагент 1%' GROUP BY 1, 2 ORDER BY 1, 2";
 
     int status = 0;
     {

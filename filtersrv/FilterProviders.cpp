@@ -1,5 +1,6 @@
 #include "FilterProviders.h"
 
+#include "FilterSearch.h"
 #include "PacketCodec.h"
 #include "ProviderEngine.h"
 #include "uRDM.h"
@@ -52,7 +53,7 @@ std::span<const server::ProviderRow> filterProviderRows()
 FilterProviders::FilterProviders(server::TQort& rdm, const SearchLimits& limits)
     : m_engine(std::make_unique<server::ProviderEngine>(
         rdm.session(), [&rdm] { return rdm.id_User(); }, catalogue()))
-    , limits_(limits)
+    , m_search(std::make_unique<FilterSearch>(rdm, *m_engine, limits))
 {
 }
 
@@ -81,8 +82,10 @@ QByteArray FilterProviders::readProviderEncoded(
     if (!isSearch(provider))
         return m_engine->readProviderEncoded(provider, args, count, options);
     // "@id_user" is the session's whatever the client sent.
-    (void)limits_;
-    throw RpcError(RpcError::Kind::Server, QStringLiteral("Поиск пока не поддерживается"));
+    const QVariant business = args.value(1);
+    const QVariant search = args.value(2);
+    return rpc::sameName(provider, QString::fromLatin1(kSearchTree)) ? m_search->tree(business, search, count)
+                                                                     : m_search->list(business, search, count);
 }
 
 DataPacket FilterProviders::readProvider(const QString& provider, const QVariantList& args, int count, int options)

@@ -41,7 +41,7 @@ public:
 
 private:
     std::unique_ptr<server::ProviderEngine> m_engine;
-    SearchLimits limits_;
+    std::unique_ptr<FilterSearch> m_search;
 };
 
 } // namespace qrt::filtersrv

@@ -8,6 +8,7 @@
 
 #include "MervixObject.h"
 #include "RpcConnection.h"
+#include "SearchRequest.h"
 #include "ServerThread.h"
 #include "TestDatabase.h"
 
@@ -102,6 +103,28 @@ protected:
     static DataPacket read(RpcConnection& c, const QString& provider, const QVariantMap& values)
     {
         return c.getRecords(provider, params(c, provider, values));
+    }
+
+    static DataPacket search(RpcConnection& c, const qrt::filter::SearchRequest& r,
+        const QString& provider = "dsGetData2", const QVariant& business = 101)
+    {
+        return read(c, provider, {{"@id_business", business}, {"@Search", qrt::filter::EncodeSearchRequest(r)}});
+    }
+
+    // The operations a list search found.
+    static std::set<int> found(const DataPacket& p)
+    {
+        std::set<int> ids;
+        const int col = p.fieldIndex(u"id_Oper");
+        for (const Row& row : p.rows)
+            ids.insert(row.value(col).toInt());
+        return ids;
+    }
+
+    static qrt::filter::SearchCond cond(
+        int rel, std::optional<int> prop, int code, const QString& par1 = {}, const QString& par2 = {})
+    {
+        return {rel, prop, code, par1, par2};
     }
 
     QTemporaryDir dir;
