@@ -76,6 +76,13 @@ BEGIN
 END;
 $$;
 
+-- Marks a filter changed now; returns p_result (the id of what was added).
+CREATE OR REPLACE FUNCTION flt_touched(p_id_filter integer, p_result integer) RETURNS integer
+LANGUAGE sql AS $$
+    UPDATE flt_filter f SET lastmodified = localtimestamp(3) WHERE f.id_filter = p_id_filter;
+    SELECT p_result
+$$;
+
 -- A new filter of the session user over a model; its id.
 CREATE OR REPLACE FUNCTION "FLT_FilterAdd"(p_name varchar DEFAULT NULL, p_id_univ integer DEFAULT NULL,
                                            p_id_business integer DEFAULT NULL) RETURNS integer
@@ -146,8 +153,7 @@ BEGIN
     INSERT INTO flt_group (id_filter, id_rel, id_obj, id_prop)
     VALUES (v.id_filter, p_id_rel, (SELECT r.id_obj FROM univ_rel r WHERE r.id_rel = p_id_rel), p_id_prop)
     RETURNING id_group INTO v_id;
-    UPDATE flt_filter f SET lastmodified = localtimestamp(3) WHERE f.id_filter = v.id_filter;
-    RETURN v_id;
+    RETURN flt_touched(v.id_filter, v_id);
 END;
 $$;
 
@@ -175,8 +181,7 @@ BEGIN
     INSERT INTO flt_agg (id_filter, id_rel, id_prop, aggcode)
     VALUES (v.id_filter, p_id_rel, p_id_prop, p_aggcode)
     RETURNING id_aggs INTO v_id;
-    UPDATE flt_filter f SET lastmodified = localtimestamp(3) WHERE f.id_filter = v.id_filter;
-    RETURN v_id;
+    RETURN flt_touched(v.id_filter, v_id);
 END;
 $$;
 
@@ -210,8 +215,7 @@ BEGIN
     VALUES (v.id_filter, v_rel.id_obj, p_id_prop, p_id_rel, p_condcode, p_par1,
             CASE WHEN p_condcode IN (9, 10) THEN p_par2 END, p_condnum)
     RETURNING id_cond INTO v_id;
-    UPDATE flt_filter f SET lastmodified = localtimestamp(3) WHERE f.id_filter = v.id_filter;
-    RETURN v_id;
+    RETURN flt_touched(v.id_filter, v_id);
 END;
 $$;
 
