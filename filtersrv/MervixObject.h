@@ -1,50 +1,37 @@
 #pragma once
 
-// The filter server's object "Mervane.Mervix": the login members of the
-// application server against the same users, and client transactions.
+// The filter server's object "Mervane.Mervix" for one connection: the login
+// of the application server (its data module: the same users, password
+// hashes and throttling), client transactions, the members of FilterMembers
+// and the providers of FilterProviders.
 
-#include "ConnectionLimits.h"
+#include "MervixSettings.h"
 #include "RpcObject.h"
+#include "uRDM.h"
 
-#include <QList>
 #include <QString>
 
-#include <utility>
-
-struct pg_conn;
+#include <memory>
 
 namespace qrt::filtersrv {
-
-// libpq keywords and values, in file order.
-using PgKeywords = QList<std::pair<QString, QString>>;
-
-// Reads the INI file: in [Database] every key is a libpq keyword, [Server]
-// holds the connection limits (ConnectionLimits). false with a message when
-// the file cannot be read.
-bool ReadSettings(const QString& iniPath, PgKeywords& database, ConnectionLimits& limits, QString* error);
 
 class TMervix : public RpcObject {
 public:
     static constexpr const char* kClassName = "Mervane.Mervix";
 
-    explicit TMervix(PgKeywords database);
+    TMervix(const MervixSettings& settings, const RpcPeer& peer);
     ~TMervix() override;
 
     CallOutcome call(const QString& member, QVariantList& args) override;
+    ProviderOutcome provider(const ProviderRequest& request) override;
+    bool authenticated() const override { return m_rdm.loggedIn(); }
 
-    bool loggedIn() const { return m_loggedIn; }
-    bool authenticated() const override { return m_loggedIn; }
+    server::TQort& rdm() { return m_rdm; }
 
 private:
-    int DoLogin(const QString& userName, const QString& password);
-    void exec(const char* sql);
-    void connectDatabase();
-    void disconnect();
-    QString catalog() const;
-
-    PgKeywords m_database;
-    pg_conn* m_conn = nullptr;
-    bool m_loggedIn = false;
+    server::TQort m_rdm;
+    std::unique_ptr<ProviderBackend> m_providers;
+    ProviderSession m_session;
 };
 
 } // namespace qrt::filtersrv

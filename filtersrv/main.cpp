@@ -1,6 +1,6 @@
 // svc_Mervix: the filter server. Usage: svc_Mervix [--listen HOST:PORT] [--config DIR]
-// The folder holds svc_Mervix.ini with the database as libpq keywords in [Database]
-// and the connection limits in [Server].
+// The folder holds svc_Mervix.ini with the database as libpq keywords in [Database],
+// the connection limits in [Server] and the limits of a search in [Search].
 
 #include "MervixObject.h"
 #include "RpcServer.h"
@@ -43,11 +43,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    filtersrv::PgKeywords database;
-    ConnectionLimits limits;
+    filtersrv::MervixSettings settings;
     QString error;
-    if (!filtersrv::ReadSettings(
-            QDir(configDir).filePath(QStringLiteral("svc_Mervix.ini")), database, limits, &error)) {
+    if (!filtersrv::ReadMervixSettings(configDir, settings, &error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }
@@ -56,9 +54,9 @@ int main(int argc, char** argv)
     const quint16 port = quint16(listen.mid(colon + 1).toUInt());
 
     RpcServer server;
-    server.setLimits(limits);
+    server.setLimits(settings.limits);
     server.registerClass(QString::fromLatin1(filtersrv::TMervix::kClassName),
-        [database](const RpcPeer&) { return std::make_unique<filtersrv::TMervix>(database); });
+        [settings](const RpcPeer& peer) { return std::make_unique<filtersrv::TMervix>(settings, peer); });
     if (!server.listen(host, port)) {
         std::fprintf(stderr, "Не удалось открыть порт %s: %s\n", listen.toLocal8Bit().constData(),
             server.errorString().toLocal8Bit().constData());

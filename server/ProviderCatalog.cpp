@@ -338,6 +338,19 @@ ProviderStatement toStatement(const StatementRow& row)
     return s;
 }
 
+QList<ProviderParam> parseProviderParams(const QString& provider, const char* text, QStringList& errors)
+{
+    QList<ProviderParam> params;
+    for (const QString& item : splitList(text)) {
+        auto type = item.startsWith(QLatin1Char('@')) ? FieldDef::fromNotation(QStringView(item).mid(1)) : std::nullopt;
+        if (!type || type->has(FieldCalculated) || type->has(FieldFixedChar))
+            errors << provider + QStringLiteral(": parameter \"") + item + QLatin1Char('"');
+        else
+            params.append({QLatin1Char('@') + type->name, *type});
+    }
+    return params;
+}
+
 struct Catalog {
     QList<ProviderDecl> providers;
     QHash<QString, qsizetype> byName;
@@ -353,19 +366,7 @@ struct Catalog {
     void addRows(std::span<const ProviderRow> rows)
     {
         for (const ProviderRow& row : rows) {
-            ProviderDecl p;
-            p.name = QString::fromUtf8(row.name);
-            p.procedure = QString::fromUtf8(row.procedure);
-            p.updates = row.updates;
-            p.params = parseParams(p.name, row.params);
-            const QStringList fields = splitList(row.fields);
-            p.declaresFields = !fields.isEmpty();
-            for (const QString& item : fields) {
-                if (auto f = FieldDef::fromNotation(item))
-                    p.fields.append(*f);
-                else
-                    errors << p.name + QStringLiteral(": field \"") + item + QLatin1Char('"');
-            }
+            ProviderDecl p = providerFromRow(row, errors);
             if (byName.contains(p.name) || byFoldedName.contains(p.name.toCaseFolded()))
                 errors << p.name + QStringLiteral(": listed twice");
             byName.insert(p.name, providers.size());
@@ -376,16 +377,7 @@ struct Catalog {
 
     QList<ProviderParam> parseParams(const QString& provider, const char* text)
     {
-        QList<ProviderParam> params;
-        for (const QString& item : splitList(text)) {
-            auto type
-                = item.startsWith(QLatin1Char('@')) ? FieldDef::fromNotation(QStringView(item).mid(1)) : std::nullopt;
-            if (!type || type->has(FieldCalculated) || type->has(FieldFixedChar))
-                errors << provider + QStringLiteral(": parameter \"") + item + QLatin1Char('"');
-            else
-                params.append({QLatin1Char('@') + type->name, *type});
-        }
-        return params;
+        return parseProviderParams(provider, text, errors);
     }
 
     void setReadFields(ProviderDecl& p, const ReadFieldsRow& row)
@@ -463,6 +455,24 @@ const Catalog& catalog()
 }
 
 } // namespace
+
+ProviderDecl providerFromRow(const ProviderRow& row, QStringList& errors)
+{
+    ProviderDecl p;
+    p.name = QString::fromUtf8(row.name);
+    p.procedure = QString::fromUtf8(row.procedure);
+    p.updates = row.updates;
+    p.params = parseProviderParams(p.name, row.params, errors);
+    const QStringList fields = splitList(row.fields);
+    p.declaresFields = !fields.isEmpty();
+    for (const QString& item : fields) {
+        if (auto f = FieldDef::fromNotation(item))
+            p.fields.append(*f);
+        else
+            errors << p.name + QStringLiteral(": field \"") + item + QLatin1Char('"');
+    }
+    return p;
+}
 
 std::span<const ProviderStatementsRow> providerStatementRows()
 {

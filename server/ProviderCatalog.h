@@ -129,6 +129,10 @@ struct ProviderDecl {
     int fieldIndex(QStringView fieldName) const;
 };
 
+// A provider as one row declares it (no side-table rows applied); what does
+// not parse is added to errors.
+ProviderDecl providerFromRow(const ProviderRow& row, QStringList& errors);
+
 // Every provider, in catalogue order; built once.
 const QList<ProviderDecl>& allProviders();
 const ProviderDecl* findProvider(QStringView name, Qt::CaseSensitivity cs = Qt::CaseSensitive);
