@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include "JournalBalances.h"
 #include "RefData.h"
 #include "SessionDialogs.h"
 #include "WindowCatalogue.h"
@@ -45,6 +46,7 @@ void SetupShell()
 {
     // Static libraries drop self-registering objects, so the list is explicit.
     SetupRefData(Catalogue());
+    SetupJournalBalances(Catalogue());
     InstallSessionDialogs();
 }
 

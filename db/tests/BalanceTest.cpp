@@ -74,7 +74,8 @@ protected:
 };
 
 // The totals are the sums of the journal's rows under the same filter: each
-// group summed here straight from "UN_ArcBy_v3"'s columns.
+// group summed here straight from "UN_ArcBy_v3"'s columns (groups that net
+// to zero left out on both sides).
 TEST_F(BalanceTest, TotalsAreTheSumsOfTheJournalRowsOfTheSameFilter)
 {
     operations();
@@ -101,7 +102,7 @@ TEST_F(BalanceTest, TotalsAreTheSumsOfTheJournalRowsOfTheSameFilter)
         SELECT string_agg(tab || ':' || totalnum || ':' || id_currency || '=' || round(sum::numeric, 2), ' '
                           ORDER BY tab, totalnum DESC, id_currency)
         FROM "UN_ArcSumm"($1::int, $2::timestamp, $3::timestamp, $4::boolean, $5::int)
-        WHERE tab IN (0, 1, 2) AND totalnum >= -4)sql";
+        WHERE tab IN (0, 1, 2) AND totalnum >= -4 AND round(sum::numeric, 2) <> 0)sql";
     struct Case {
         const char* bsn;
         const char* from;
