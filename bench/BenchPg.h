@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <libpq-fe.h>
 
 #include <cstdio>
@@ -70,6 +71,19 @@ inline qint64 fetchAllValues(PGconn* c, const std::string& sql)
             bytes += PQgetlength(r, i, col);
     PQclear(r);
     return bytes;
+}
+
+// The business with the most operations and the last day of its last full month.
+inline std::pair<int, QDate> busiestBusinessLastMonth(PGconn* c)
+{
+    const int business
+        = std::stoi(scalar(c, "SELECT id_business FROM oper GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"));
+    const QDate last = QDate::fromString(
+        QString::fromStdString(scalar(c,
+            "SELECT (date_trunc('month', max(datecreate)) - interval '1 day')::date FROM oper WHERE id_business = "
+                + std::to_string(business))),
+        Qt::ISODate);
+    return {business, last};
 }
 
 } // namespace qrt::bench

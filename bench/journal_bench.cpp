@@ -99,13 +99,7 @@ int main(int argc, char** argv)
     }
     PGconn* direct = bench::connectTo(db);
     // The business with the most operations and its last full month.
-    const int business
-        = std::stoi(scalar(direct, "SELECT id_business FROM oper GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"));
-    const QDate last = QDate::fromString(
-        QString::fromStdString(scalar(direct,
-            "SELECT (date_trunc('month', max(datecreate)) - interval '1 day')::date FROM oper WHERE id_business = "
-                + std::to_string(business))),
-        Qt::ISODate);
+    const auto [business, last] = bench::busiestBusinessLastMonth(direct);
     const QTime end(23, 59, 59, 999);
     Period month{business, QDateTime(QDate(last.year(), last.month(), 1), QTime(0, 0)), QDateTime(last, end), {}};
     month.ids = QString::fromStdString(scalar(direct,

@@ -1,6 +1,5 @@
 #include "ReportRecords.h"
 
-#include "Clock.h"
 #include "QrtValue.h"
 
 namespace qrt::client {
@@ -11,15 +10,6 @@ void InitParamz201(TParamz201& p)
     for (QVariant* m : {&p.id_business, &p.DateFrom, &p.DateTo, &p.id_ContrAgent, &p.id_Goods, &p.id_Repr,
              &p.id_Warehouse, &p.id_Manufact, &p.HasDept})
         *m = null;
-}
-
-void InitBlnDetailData(TBlnDetailData& p)
-{
-    p = TBlnDetailData{};
-    p.id_business = p.id_Rep = p.id_X = p.id_Acc = p.id_Manufact = p.id_CA = nullValue();
-    const QDate today = Clock::today();
-    p.DateFrom = QDate(today.year(), today.month(), 1);
-    p.DateTo = today;
 }
 
 void InitPLDetailData(TPL_DetailData& p)

@@ -1,8 +1,10 @@
 #pragma once
 
 // Records that windows hand to the reports and their detail windows: the
-// reservation list's filter and the detail parameters of the balance, profit
-// and loss reports. Copied by value.
+// reservation list's filter and the detail parameters of the profit and loss
+// reports (the balance detail's record is the journal's). Copied by value.
+
+#include "JournalBalances.h"
 
 #include <QVariant>
 
@@ -19,26 +21,6 @@ struct TParamz201 {
     QVariant id_Warehouse;
     QVariant id_Manufact;
     QVariant HasDept;
-};
-
-// Parameters of the balance detail windows.
-struct TBlnDetailData {
-    QVariant id_business;
-    QVariant id_Rep;
-    QVariant id_X;
-    int OrdNum = 0;
-    QVariant DateFrom;
-    QVariant DateTo;
-    bool isRawZ = false;
-    bool isNotRawZ = false;
-    bool isCRN = false;
-    bool isUp = false;
-    bool isDown = false;
-    bool Spare4 = false;
-    bool isInFromManuf = false;
-    QVariant id_Acc;
-    QVariant id_Manufact;
-    QVariant id_CA;
 };
 
 // Parameters of the profit and loss detail window.
@@ -70,8 +52,6 @@ struct TLossDetailData {
 };
 
 void InitParamz201(TParamz201& p);
-// From the first of this month (Clock) to today.
-void InitBlnDetailData(TBlnDetailData& p);
 void InitPLDetailData(TPL_DetailData& p);
 
 } // namespace qrt::client

@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "Journal.h"
+#include "JournalBalances.h"
 #include "Operations.h"
 #include "RefData.h"
 #include "SessionDialogs.h"
@@ -49,6 +50,7 @@ void SetupShell()
     SetupRefData(Catalogue());
     SetupOperations(Catalogue());
     SetupJournal(Catalogue());
+    SetupJournalBalances(Catalogue());
     InstallSessionDialogs();
 }
 

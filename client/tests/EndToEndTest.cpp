@@ -28,6 +28,7 @@
 #include "uHtmlTableGrid.h"
 #include "uLogIn.h"
 #include "uMain.h"
+#include "uRateHist.h"
 #include "uURLWizard.h"
 #include "uWebPage.h"
 
@@ -43,11 +44,11 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QTableWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringEncoder>
-#include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -575,6 +576,23 @@ TEST_F(EndToEnd, RatesFromAFixturePageThroughTheWizardAndTheUpdater)
     ASSERT_GT(history.recordCount(), 0);
     history.last();
     EXPECT_DOUBLE_EQ(history.asFloat(u"RealRate"), 91.2345);
+
+    // The rate history window shows the stored rate on today's row of the business.
+    TRateHist* window = ShowRateHist();
+    ASSERT_TRUE(window);
+    window->lcCrn->setCurrentIndex(window->lcCrn->findText(
+        QString::fromStdString(scalar("SELECT name FROM currency WHERE id_currency = $1::int", {usd.c_str()}))));
+    window->LoadRates();
+    const QTableWidget* table = window->AdvStringGrid1;
+    int column = -1;
+    for (int c = 2; c < table->columnCount(); ++c)
+        if (table->item(0, c) && table->item(0, c)->text() == QStringLiteral("Торговый дом"))
+            column = c;
+    ASSERT_GT(column, 0);
+    const int today = table->rowCount() - 1;
+    EXPECT_EQ(table->item(today, 1)->text(), QDate::currentDate().toString(u"dd.MM.yyyy"));
+    EXPECT_EQ(table->item(today, column)->text(), QStringLiteral("91,2345"));
+    window->close();
     SetPageDate({});
     form.mdiArea()->closeAllSubWindows();
 }

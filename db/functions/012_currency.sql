@@ -49,8 +49,8 @@ $$;
 
 -- Rate history of a currency as every business assigned it: the rows of all
 -- currencies of the same kind (ISO code, else name), grouped by business, each
--- business in date order. p_id_business NULL or -13: the session user's
--- businesses. The period runs from p_datefrom; a p_dateto at midnight is the
+-- business in date order, only of businesses where the session user holds the
+-- reports right (6). p_id_business NULL or -13: all such businesses. The period runs from p_datefrom; a p_dateto at midnight is the
 -- first moment after the period, any other p_dateto its last moment.
 CREATE OR REPLACE FUNCTION "Crn_RatesHistory"(p_id_currency integer DEFAULT NULL,
                                               p_id_business integer DEFAULT NULL,
@@ -68,7 +68,7 @@ LANGUAGE sql STABLE AS $$
     JOIN currency c ON c.id_currency = h.id_currency
     JOIN business b ON b.id_business = h.id_business
     WHERE (p_id_currency IS NULL OR coalesce(nullif(btrim(c.isocode), ''), c.name) = (SELECT k FROM kind))
-      AND h.id_business IN (SELECT qrt_business_scope(p_id_business))
+      AND h.id_business IN (SELECT b FROM qrt_business_scope(p_id_business) b WHERE qrt_has_right(6, b))
       AND (p_datefrom IS NULL OR h.dateassign >= p_datefrom)
       AND (p_dateto IS NULL
            OR (p_dateto = date_trunc('day', p_dateto) AND h.dateassign < p_dateto)

@@ -9,7 +9,8 @@
 -- op_settle_sum, op_convert at the rates of the operation's day). SummOper is
 -- the value in the operation currency, SummSys the stored offset sum,
 -- OperSum_Offer the settlement sum, OperSummSys the settlement sum in the
--- business currency. The "Crn" forms (and CRN_*) are in the business currency,
+-- business currency; OperSumCalced and OperSum_OfferCalced the value and the
+-- settlement sum in the business currency. The "Crn" forms (and CRN_*) are in the business currency,
 -- the forms without "Crn" in the settlement currency: OperDelta is the profit
 -- of a line sold to a counterparty (its value less its cost at the visa),
 -- OperRateDelta the signed value of a rate-difference operation,
@@ -121,8 +122,8 @@ SELECT
        v.summoper::double precision AS crn_old_opersum,
        v.settle::double precision AS crn_old_opersum_offer,
        w.costsum::double precision AS crn_opersum_inv,
-       v.summoper::double precision AS opersumcalced,
-       v.settle::double precision AS opersum_offercalced,
+       v.valuebsn::double precision AS opersumcalced,
+       v.summbsn::double precision AS opersum_offercalced,
        o.blocked AS blocked,
        cb.shortname AS currencybsnname,
        g.id_ctg_goods AS id_ctg_goods_2,

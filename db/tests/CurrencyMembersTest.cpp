@@ -27,7 +27,8 @@ protected:
         const auto g1 = scalar("INSERT INTO user_group (name) VALUES ('g1') RETURNING id_group");
         PQclear(exec("INSERT INTO user_group_member VALUES ($1, $2), ($3, $4)",
             {g9.c_str(), cash.c_str(), g1.c_str(), clerk.c_str()}));
-        PQclear(exec("INSERT INTO group_right VALUES ($1, $3, 9), ($2, $3, 1)", {g9.c_str(), g1.c_str(), a.c_str()}));
+        PQclear(exec("INSERT INTO group_right VALUES ($1, $3, 9), ($1, $3, 6), ($2, $3, 1)",
+            {g9.c_str(), g1.c_str(), a.c_str()}));
         actAs(cash);
     }
 

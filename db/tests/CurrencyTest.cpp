@@ -30,7 +30,8 @@ protected:
         const auto u = scalar("INSERT INTO users (login) VALUES ('u') RETURNING id_user");
         const auto g = scalar("INSERT INTO user_group (name) VALUES ('g') RETURNING id_group");
         PQclear(exec("INSERT INTO user_group_member VALUES ($1, $2)", {g.c_str(), u.c_str()}));
-        PQclear(exec("INSERT INTO group_right VALUES ($1, $2, 9), ($1, $3, 9)", {g.c_str(), a.c_str(), b.c_str()}));
+        PQclear(exec("INSERT INTO group_right VALUES ($1, $2, 9), ($1, $3, 9), ($1, $2, 6), ($1, $3, 6)",
+            {g.c_str(), a.c_str(), b.c_str()}));
         actAs(u);
         // Only the explicit history below counts.
         PQclear(exec("DELETE FROM currency_rate"));

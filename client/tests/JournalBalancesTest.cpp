@@ -1,0 +1,304 @@
+// The balances part of the journal: the operation totals and column sums,
+// the light journal's inputs and client filters, the rate history's table
+// and the archive of balance closings, over the stand-in server.
+
+#include "BsnSelector.h"
+#include "DataGrid.h"
+#include "RefServerFake.h"
+#include "SharedRecords.h"
+#include "WindowCatalogue.h"
+#include "frArcLite.h"
+#include "frArcSumm.h"
+#include "frBalanceArc.h"
+#include "uRateHist.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTableWidget>
+
+using namespace qrt;
+using namespace qrt::client;
+using qrt::test::RefWindowTest;
+
+namespace {
+
+// Each row of a totals table as "title" or "currency sum", in order.
+QString dump(const ClientDataSet& t)
+{
+    QStringList out;
+    for (int r = 0; r < t.recordCount(); ++r) {
+        const RecordRef rec = t.recordAt(r);
+        out << (rec.asBoolean(u"isTotal") ? rec.asString(u"TotalName")
+                                          : rec.asString(u"CurrencyName") + u' ' + QString::number(rec.asFloat(u"Sum")));
+    }
+    return out.join(u'|');
+}
+
+// Journal rows: kind, incoming, operation currency (id, short and full
+// name), SummOper, OperSum_OfferCalced, profit, cost, goods, measure, amount.
+void fillJournal(ClientDataSet& ds)
+{
+    ds.createDataSet({*FieldDef::fromNotation(u"OperVid I"), *FieldDef::fromNotation(u"OperTypeIn B"),
+        *FieldDef::fromNotation(u"Id_CurrencyBsn I"), *FieldDef::fromNotation(u"CurrencyBsnName S10"),
+        *FieldDef::fromNotation(u"Id_CurrencyOper I"), *FieldDef::fromNotation(u"CurrencyOperShortName S10"),
+        *FieldDef::fromNotation(u"CurrencyOperName S30"), *FieldDef::fromNotation(u"SummOper F"),
+        *FieldDef::fromNotation(u"OperSum_OfferCalced F"), *FieldDef::fromNotation(u"OperTotalDeltaCrn F"),
+        *FieldDef::fromNotation(u"OperRateDeltaCrn F"), *FieldDef::fromNotation(u"CRN_OperSum_Inv F"),
+        *FieldDef::fromNotation(u"Id_Goods I"), *FieldDef::fromNotation(u"id_Measure I"),
+        *FieldDef::fromNotation(u"WareName S50"), *FieldDef::fromNotation(u"MeasureName S10"),
+        *FieldDef::fromNotation(u"AmountOper F")});
+    const QVariant null = nullValue();
+    const QString rub = QStringLiteral("руб"), usd = QStringLiteral("$");
+    const auto row = [&](int kind, bool in, QVariant cur, QString shortName, QString name, double summ, double offer,
+                         double delta, QVariant cost, QVariant goods, QVariant measure, QString measureName,
+                         double amount) {
+        ds.appendRecord({kind, in, 1, rub, cur, shortName, name, summ, offer, delta, 0.0, cost, goods, measure,
+            QStringLiteral("Гвозди"), measureName, amount});
+    };
+    row(2, true, 2, usd, QStringLiteral("Доллар"), 100, 9000, 0, null, null, null, {}, 0);
+    row(102, true, 1, rub, QStringLiteral("Рубль"), 50, 50, 0, null, null, null, {}, 0);
+    row(1, true, 1, rub, QStringLiteral("Рубль"), 500, 500, 0, null, 10, 1, QStringLiteral("шт"), 5);
+    row(1, false, 1, rub, QStringLiteral("Рубль"), 300, 300, 100, 200.0, 10, 1, QStringLiteral("шт"), 2);
+    row(1, false, 1, rub, QStringLiteral("Рубль"), 40, 40, 10, 30.0, 10, 2, QStringLiteral("кг"), 1);
+    row(101, true, 1, rub, QStringLiteral("Рубль"), 70, 70, 0, null, 11, 1, QStringLiteral("шт"), 7);
+    row(2, false, null, {}, {}, 20, 20, 0, null, null, null, {}, 0); // no operation currency
+    row(4, true, 1, rub, QStringLiteral("Рубль"), 0, 0, 0, null, null, null, {}, 0); // nothing to add
+    ds.setRecNo(3);
+}
+
+} // namespace
+
+class JournalBalancesTest : public RefWindowTest { };
+
+TEST_F(JournalBalancesTest, TotalsByKindAndCurrency)
+{
+    ClientDataSet journal;
+    fillJournal(journal);
+    TfArcSumm f;
+    f.CalcTotals(journal, SummAllKinds);
+
+    EXPECT_EQ(dump(f.cdsTotalSum), QStringLiteral("Всего приходов|руб 9620|Всего расходов|руб 360|Итого|руб 9260|Прибыль|руб 110"));
+    // Only incoming money in a currency: the gross and the net group agree, no outgoing group.
+    EXPECT_EQ(dump(f.cdsFinSum), QStringLiteral("Всего приходов|$ 100|руб 50|Итого|$ 100|руб 50"));
+    EXPECT_EQ(dump(f.cdsWHSum), QStringLiteral("Всего приходов|Рубль 570|Всего отгрузок|Рубль 340|Себестоимость|руб 230|Прибыль|руб 110"));
+    EXPECT_EQ(dump(f.cdsOfferSum), QString());
+    // Kind 101 counts in the sums only; one goods item in two measures gives
+    // two rows, its incoming and outgoing lines net out.
+    QStringList amounts;
+    for (int r = 0; r < f.cdsWHAmount.recordCount(); ++r)
+        amounts << f.cdsWHAmount.recordAt(r).asString(u"MeasureName") + u' '
+                + QString::number(f.cdsWHAmount.recordAt(r).asFloat(u"Amount"));
+    EXPECT_EQ(amounts.join(u'|'), QStringLiteral("шт 3|кг -1"));
+    EXPECT_EQ(journal.recNo(), 3);
+
+    // Only the finance tab asked: the others stay empty; an empty source empties all.
+    f.CalcTotals(journal, SummFinance);
+    EXPECT_TRUE(f.cdsWHSum.isEmpty());
+    EXPECT_FALSE(f.cdsFinSum.isEmpty());
+    journal.emptyDataSet();
+    f.CalcTotals(journal, SummAllKinds);
+    EXPECT_TRUE(f.cdsTotalSum.isEmpty());
+    EXPECT_TRUE(f.cdsFinSum.isEmpty());
+}
+
+TEST_F(JournalBalancesTest, ColumnSumsTakeFloatColumnsOutsideTheBudgetBand)
+{
+    ClientDataSet ds;
+    ds.createDataSet({*FieldDef::fromNotation(u"SummOper F"), *FieldDef::fromNotation(u"Dig1 F"),
+        *FieldDef::fromNotation(u"AmountOper F"), *FieldDef::fromNotation(u"WareName S50")});
+    ds.appendRecord({10.5, 1.0, 2.0, QStringLiteral("a")});
+    ds.appendRecord({-30.0, 1.0, nullValue(), QStringLiteral("b")});
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns({ListColumn(QStringLiteral("SummOper"), QStringLiteral("Сумма|Сумма")),
+        ListColumn(QStringLiteral("Dig1"), QStringLiteral("Бюджет|Число 1")),
+        ListColumn(QStringLiteral("AmountOper"), QString()), ListColumn(QStringLiteral("WareName"), QStringLiteral("Товар"))});
+    TfArcSumm f;
+    f.CalcColumnSums(grid);
+    QStringList rows;
+    for (int r = 0; r < f.cdsSumm.recordCount(); ++r)
+        rows << f.cdsSumm.recordAt(r).asString(u"AFName") + u'=' + QString::number(f.cdsSumm.recordAt(r).asFloat(u"ASumm"));
+    EXPECT_EQ(rows.join(u'|'), QStringLiteral("Сумма|Сумма=-19.5|=2"));
+}
+
+// What the light journal sends and shows for what its host gives it.
+TEST_F(JournalBalancesTest, LightJournalInputs)
+{
+    server.tables[QStringLiteral("dsBlnDetail")] = {
+        QStringLiteral("@id_business;@DateFrom;@DateTo;@isRawZ;@isNotRawZ;@isCRN;@isUp;@isDown;@isInFromManuf;@id_Manufact"),
+        QStringLiteral("WorkSum F;id_Oper I;OperVid I;CheckDate DT;id_UserChecker I;HasViza B;Blocked B"),
+        {{1.5, 1, 1, QDateTime(QDate(2026, 3, 1), QTime(9, 0)), 1, true, false},
+            {2.0, 2, 2, nullValue(), nullValue(), false, false}, {-3.25, 3, 4, nullValue(), 7, false, false},
+            {4.0, 4, 0, nullValue(), nullValue(), false, false}, {5.0, 5, -1, nullValue(), nullValue(), false, false}}};
+    TfArcLite f;
+    TBlnDetailData d;
+    InitBlnDetailData(d);
+    d.id_business = 43;
+    d.DateFrom = QDateTime(QDate(2026, 3, 5), QTime(14, 30));
+    d.DateTo = QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59, 999));
+    d.isUp = true;
+    d.id_Manufact = 9;
+    f.LoadBlnDetail(d);
+    ASSERT_EQ(server.calls.size(), 1);
+    EXPECT_EQ(server.calls.last(),
+        QStringLiteral("dsBlnDetail(@id_business=43,@DateFrom=2026-03-05T00:00:00.000,@DateTo=2026-04-01T00:00:00.000,"
+                       "@isRawZ=false,@isNotRawZ=false,@isCRN=false,@isUp=true,@isDown=false,@isInFromManuf=false,"
+                       "@id_Manufact=9)"));
+    EXPECT_EQ(f.statusText(0), QStringLiteral("Всего записей: 5"));
+    EXPECT_EQ(f.grid()->model()->data(f.grid()->model()->index(2, 8)).toString(), QStringLiteral("-3,2500"));
+    f.setShowWorkSum4(false);
+    EXPECT_EQ(f.grid()->model()->data(f.grid()->model()->index(2, 8)).toString(), QStringLiteral("-3,25"));
+
+    // The client filters: each menu item's choice and the rows it leaves.
+    struct Case {
+        const char* item;
+        int rows;
+    };
+    const Case cases[] = {{"miWH", 4}, {"miFin", 4}, {"miOffer", 4}, {"miEmpty", 4}, {"miRateCH", 4},
+        {"miSelf", 1}, {"miNonUser", 3}, {"miSeted", 2}, {"miViza", 1}, {"miNonViza", 4}};
+    for (const Case& c : cases) {
+        auto* a = f.findChild<QAction*>(QString::fromLatin1(c.item));
+        ASSERT_TRUE(a) << c.item;
+        a->trigger();
+        EXPECT_EQ(f.dataSet()->recordCount(), c.rows) << c.item;
+        if (a->actionGroup())
+            f.findChild<QAction*>(QString::fromLatin1(a->parent()->objectName() == QStringLiteral("pmUser")
+                                          ? "miAllUser"
+                                          : "miAll"))
+                ->trigger();
+        else
+            a->trigger();
+    }
+    EXPECT_EQ(f.dataSet()->recordCount(), 5);
+
+    // A re-read stands on the same operation, else on the same record number
+    // or the last row.
+    f.dataSet()->setRecNo(3);
+    f.RefreshLite(-1);
+    EXPECT_EQ(f.dataSet()->asInteger(u"id_Oper"), 3);
+    server.tables[QStringLiteral("dsBlnDetail")].rows.removeAt(2);
+    f.RefreshLite(-1);
+    EXPECT_EQ(f.dataSet()->asInteger(u"id_Oper"), 4);
+    f.dataSet()->setRecNo(4);
+    server.tables[QStringLiteral("dsBlnDetail")].rows.removeLast();
+    server.tables[QStringLiteral("dsBlnDetail")].rows.removeLast();
+    f.RefreshLite(-1);
+    EXPECT_EQ(f.dataSet()->recNo(), 2);
+
+    // A host's own data set: the grid shows it, the frame's stays as it was.
+    ClientDataSet host;
+    host.createDataSet({*FieldDef::fromNotation(u"id_Oper I"), *FieldDef::fromNotation(u"OperVid I")});
+    f.setDataSet(&host);
+    EXPECT_EQ(f.grid()->dataSet(), &host);
+    EXPECT_FALSE(f.aProperty->isEnabled());
+    EXPECT_FALSE(f.aUnViza->isEnabled());
+    EXPECT_EQ(f.statusText(0), QStringLiteral("Всего записей: 0"));
+}
+
+TEST_F(JournalBalancesTest, LightJournalShowsTheExtraParametersTheDictionaryMarksVisible)
+{
+    server.tables[QStringLiteral("dsExtDataDict")] = {QStringLiteral("@id_business"),
+        QStringLiteral("id_Oper_ExtDataNames I;id_business I;Type I;NumPrm I;ParName S100;Visible B"),
+        {{1, 43, 1, 2, QStringLiteral("Вес"), true}, {2, 43, 2, 3, QStringLiteral("Склад"), false}}};
+    TfArcLite f;
+    f.LoadExtDataColumns(43);
+    const QList<GridColumn>& cols = f.grid()->model()->columns();
+    const auto column = [&](const QString& field) {
+        return *std::find_if(cols.begin(), cols.end(), [&](const GridColumn& c) { return c.field == field; });
+    };
+    EXPECT_TRUE(column(QStringLiteral("Dig2")).visible);
+    EXPECT_EQ(column(QStringLiteral("Dig2")).title, QStringLiteral("Бюджет|Вес"));
+    EXPECT_FALSE(column(QStringLiteral("Str3")).visible);
+    EXPECT_TRUE(column(QStringLiteral("Str4")).visible);
+}
+
+TEST_F(JournalBalancesTest, RateHistoryPutsEveryRateOnTheRowOfItsDate)
+{
+    TRateHist w;
+    ClientDataSet h;
+    h.createDataSet({*FieldDef::fromNotation(u"Id_business I"), *FieldDef::fromNotation(u"BsnName S255"),
+        *FieldDef::fromNotation(u"Id_Currency I"), *FieldDef::fromNotation(u"CrnName S255"),
+        *FieldDef::fromNotation(u"DateAssign DT"), *FieldDef::fromNotation(u"RealRate F")});
+    const auto at = [](int day, int hour = 10) { return QDateTime(QDate(2026, 3, day), QTime(hour, 0)); };
+    for (int day : {1, 2, 3, 4, 5})
+        h.appendRecord({1, QStringLiteral("Альфа"), 5, QStringLiteral("USD"), at(day), 90.0 + day});
+    h.appendRecord({2, QStringLiteral("Бета"), 6, QStringLiteral("USD"), at(2), 80.0});
+    h.appendRecord({2, QStringLiteral("Бета"), 6, QStringLiteral("USD"), at(4), nullValue()});
+    h.appendRecord({2, QStringLiteral("Бета"), 6, QStringLiteral("USD"), at(6, 9), 81.0});
+    h.appendRecord({2, QStringLiteral("Бета"), 6, QStringLiteral("USD"), at(6, 12), 82.5});
+    w.FillGrid(h);
+    QStringList rows;
+    for (int r = 0; r < w.AdvStringGrid1->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 1; c < w.AdvStringGrid1->columnCount(); ++c)
+            cells << (w.AdvStringGrid1->item(r, c) ? w.AdvStringGrid1->item(r, c)->text() : QString());
+        rows << cells.join(u';');
+    }
+    EXPECT_EQ(rows,
+        QStringList({QStringLiteral("Дата;Альфа;Бета"), QStringLiteral("01.03.2026;91,0000;"),
+            QStringLiteral("02.03.2026;92,0000;80,0000"), QStringLiteral("03.03.2026;93,0000;"),
+            QStringLiteral("04.03.2026;94,0000;"), QStringLiteral("05.03.2026;95,0000;"),
+            QStringLiteral("06.03.2026;;82,5000")}));
+}
+
+TEST_F(JournalBalancesTest, RateHistoryReadsOnlyForAChosenCurrencyUpToTheDayAfter)
+{
+    server.tables[QStringLiteral("dsCrnNames")] = {QStringLiteral("@FastAccess;@AvForPay"),
+        QStringLiteral("Name S30;id_Currency I"), {{QStringLiteral("Доллар США"), 5}}};
+    server.tables[QStringLiteral("dsRateHist")] = {QStringLiteral("@Id_Currency;@Id_business;@DateFrom;@DateTo"),
+        QStringLiteral("Id_business I;BsnName S255;Id_Currency I;CrnName S255;DateAssign DT;RealRate F"),
+        {{1, QStringLiteral("Альфа"), 5, QStringLiteral("USD"), QDateTime(QDate(2026, 3, 2), QTime(8, 0)), 91.5}}};
+    {
+        TRateHist w;
+        w.LoadRates();
+        EXPECT_EQ(server.calls, QStringList{QStringLiteral("dsCrnNames(@FastAccess=,@AvForPay=)")});
+        EXPECT_EQ(w.lcCrn->currentIndex(), -1);
+        server.calls.clear();
+        w.lcCrn->setCurrentIndex(0);
+        w.dtFrom->setDate(QDate(2026, 3, 2));
+        w.dtTo->setDate(QDate(2026, 3, 2));
+        w.LoadRates();
+        EXPECT_EQ(server.calls.last(), QStringLiteral("dsRateHist(@Id_Currency=5,@Id_business=,"
+                                                      "@DateFrom=2026-03-02T00:00:00.000,@DateTo=2026-03-03T00:00:00.000)"));
+        EXPECT_EQ(w.AdvStringGrid1->item(1, 2)->text(), QStringLiteral("91,5000"));
+    }
+    // The chosen currency is kept for the next opening.
+    TRateHist again;
+    again.LoadRates();
+    EXPECT_EQ(again.lcCrn->currentText(), QStringLiteral("Доллар США"));
+}
+
+TEST_F(JournalBalancesTest, ClosingsOpenTheBalanceAroundTheClosingOfTheBusinessRead)
+{
+    server.tables[QStringLiteral("dsRezGetList")] = {QStringLiteral("@id_business;@DateFrom;@DateTo"),
+        QStringLiteral("id_Rez I;DateCreate DT;id_business I;Name S50"),
+        {{7, QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59)), 43, QStringLiteral("Торговый дом")}}};
+    QStringList opened;
+    Catalogue().services.showReport = [&](const QString& report, const TParamBlnc& p, int mode) {
+        opened << QStringLiteral("%1 %2 %3 %4")
+                      .arg(report, p.id_business.toString(), p.DateTo.toDateTime().toString(u"dd.MM.yyyy hh:mm:ss"))
+                      .arg(mode);
+    };
+    TfBalanceArc f;
+    f.dataSet()->setSource(&server);
+    EXPECT_FALSE(f.aOpenBefore->isEnabled());
+    f.dtFrom->setDate(QDate(2026, 3, 1));
+    f.dtTo->setDate(QDate(2026, 3, 31));
+    f.LoadList(43);
+    EXPECT_EQ(server.calls.last(), QStringLiteral("dsRezGetList(@id_business=43,@DateFrom=2026-03-01T00:00:00.000,"
+                                                  "@DateTo=2026-03-31T23:59:59.999)"));
+    EXPECT_TRUE(f.aOpenBefore->isEnabled());
+    f.bsnSelector()->SetBsnID(24);
+    emit f.bsnSelector()->businessChosen(24);
+    f.aOpenBefore->trigger();
+    f.aOpenAfter->trigger();
+    EXPECT_EQ(opened, QStringList({QStringLiteral("ShowBalanceBsn 43 31.03.2026 23:59:58 0"),
+                          QStringLiteral("ShowBalanceBsn 43 01.04.2026 00:00:00 0")}));
+
+    // An empty period leaves both disabled; so does a client without the balance window.
+    server.tables[QStringLiteral("dsRezGetList")].rows.clear();
+    f.LoadList(43);
+    EXPECT_FALSE(f.aOpenAfter->isEnabled());
+    Catalogue().services.showReport = nullptr;
+}
