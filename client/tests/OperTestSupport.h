@@ -7,10 +7,9 @@
 #include "ClientConfig.h"
 #include "ClientDataSet.h"
 #include "IOper.h"
+#include "OperWindowLookup.h"
 #include "RefServerFake.h"
 #include "WindowMessages.h"
-#include "uFormApi_Oper.h"
-#include "uOperEmpty.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -63,28 +62,6 @@ inline void freeEditors()
     for (const QPointer<QWidget>& w : editors)
         delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// The empty-operation editor on the screen, if one is open.
-inline TOperEmpty* shownEmptyEditor()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<TOperEmpty*>(w); e && e->isVisible())
-            return e;
-    return nullptr;
-}
-
-// Opens the empty-operation editor through its opener; the window shown, if any.
-inline TOperEmpty* openEmpty(QObject* owner, int id, bool copy = false, bool toDelete = false)
-{
-    TOperParamz p;
-    InitOperParamz(p);
-    p.id_Oper = id;
-    p.IsCopy = copy;
-    p.IsDelete = toDelete;
-    ShowOperEmpty(owner, p);
-    return shownEmptyEditor();
 }
 
 // A one-row data set: {"OperVid I", 2}, {"CheckDate DT", QVariant()} ...
