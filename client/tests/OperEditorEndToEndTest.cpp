@@ -104,12 +104,19 @@ TEST_F(OperEditorEndToEnd, AnEmptyOperationFromTheMainWindowToItsDeletion)
     EXPECT_TRUE(boxes.join(" / ").contains("изменено Договор")) << boxes.join(" / ").toStdString();
     EXPECT_EQ(state(id), "Д-8|false|0|false");
 
-    // Marked.
+    // Marked, and unmarked.
     w = qrt::test::openEmpty(&form, id.toInt());
     ASSERT_NE(w, nullptr);
     w->btnMark->click();
     EXPECT_EQ(qrt::test::shownEmptyEditor(), nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(state(id), "Д-8|false|-1|false");
+    // The mark comes off again.
+    w = qrt::test::openEmpty(&form, id.toInt());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->btnMark->text(), "Снять метку");
+    w->btnMark->click();
+    EXPECT_EQ(qrt::test::shownEmptyEditor(), nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(state(id), "Д-8|false|0|false");
 
     // Copied: a new operation with the same business, description and documents.
     w = qrt::test::openEmpty(&form, id.toInt(), true);
@@ -140,7 +147,7 @@ TEST_F(OperEditorEndToEnd, AnEmptyOperationFromTheMainWindowToItsDeletion)
     EXPECT_TRUE(ShowChangeOper(id.toInt()));
     ExecHook<TChangeOper>::hook = nullptr;
     EXPECT_EQ(sheets, QStringList({"Договор=Д-8", "Договор=Д-9"}));
-    EXPECT_EQ(state(id), "Д-9|false|-1|false");
+    EXPECT_EQ(state(id), "Д-9|false|0|false");
     EXPECT_EQ(scalar("SELECT count(*) FROM oper WHERE pending"), "0");
 
     // Deleted: only "Удалить" is offered.
@@ -149,7 +156,7 @@ TEST_F(OperEditorEndToEnd, AnEmptyOperationFromTheMainWindowToItsDeletion)
     EXPECT_TRUE(w->btnOk->isHidden());
     w->btnDel->click();
     EXPECT_EQ(qrt::test::shownEmptyEditor(), nullptr) << boxes.join(" / ").toStdString();
-    EXPECT_EQ(state(id), "Д-9|false|-1|true");
+    EXPECT_EQ(state(id), "Д-9|false|0|true");
 }
 
 TEST_F(OperEditorEndToEnd, WithoutTheRightTheOpenerAndTheServerRefuse)
