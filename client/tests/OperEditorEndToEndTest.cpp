@@ -5,6 +5,7 @@
 // the server.
 
 #include "ClientServerTest.h"
+#include "OperWindowLookup.h"
 
 #include "BsnSelector.h"
 #include "ExecModal.h"
@@ -30,25 +31,6 @@ namespace {
 
 class OperEditorEndToEnd : public ClientServerTest {
 protected:
-    // The editor window on the screen, if one is open.
-    static TOperEmpty* editor()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* e = qobject_cast<TOperEmpty*>(w); e && e->isVisible())
-                return e;
-        return nullptr;
-    }
-    static TOperEmpty* open(QWidget* owner, int id, bool copy = false, bool toDelete = false)
-    {
-        TOperParamz p;
-        InitOperParamz(p);
-        p.id_Oper = id;
-        p.IsCopy = copy;
-        p.IsDelete = toDelete;
-        ShowOperEmpty(owner, p);
-        return editor();
-    }
     std::string state(const QString& id)
     {
         return scalar("SELECT coalesce(contract, '') || '|' || (checkdate IS NOT NULL) || '|' || operstate || '|' "
@@ -75,7 +57,7 @@ TEST_F(OperEditorEndToEnd, AnEmptyOperationFromTheMainWindowToItsDeletion)
     // Created from "Создать пустую операцию" and saved.
     ASSERT_TRUE(form.action("aNewEmpty")->isEnabled());
     form.action("aNewEmpty")->trigger();
-    TOperEmpty* w = editor();
+    TOperEmpty* w = qrt::test::shownEmptyEditor();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(w->windowTitle(), "Создание пустой операции");
     EXPECT_TRUE(w->isWindow() && !w->parentWidget());
@@ -83,7 +65,7 @@ TEST_F(OperEditorEndToEnd, AnEmptyOperationFromTheMainWindowToItsDeletion)
     w->fOperEmpty1->DBMemo1->setPlainText("Поставка по договору");
     w->fOperEmpty1->edContract->setText("Д-7");
     w->btnOk->click();
-    ASSERT_EQ(editor(), nullptr) << boxes.join(" / ").toStdString();
+    ASSERT_EQ(qrt::test::shownEmptyEditor(), nullptr) << boxes.join(" / ").toStdString();
     const QString id = QString::fromStdString(
         scalar("SELECT max(id_oper) FROM oper WHERE opervid = 0 AND opcomment = 'Поставка по договору'"));
     ASSERT_FALSE(id.isEmpty());
@@ -93,47 +75,54 @@ TEST_F(OperEditorEndToEnd, AnEmptyOperationFromTheMainWindowToItsDeletion)
         (admin + u'|' + td).toStdString());
 
     // Approved with the visa button; the approver is the login.
-    w = open(&form, id.toInt());
+    w = qrt::test::openEmpty(&form, id.toInt());
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "Пустая операция №" + id);
     w->btnVisa->click();
-    EXPECT_EQ(editor(), nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(qrt::test::shownEmptyEditor(), nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(state(id), "Д-7|true|0|false");
     EXPECT_EQ(
         scalar("SELECT id_userchecker FROM oper WHERE id_oper = $1", {id.toStdString().c_str()}), admin.toStdString());
 
     // Approved: read-only until the visa goes; the visa button removes it.
-    w = open(&form, id.toInt());
+    w = qrt::test::openEmpty(&form, id.toInt());
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->btnOk->isEnabled());
     EXPECT_TRUE(w->fOperEmpty1->DBMemo1->isReadOnly());
     EXPECT_EQ(w->btnVisa->text(), "Снять визу");
     w->btnVisa->click();
-    EXPECT_EQ(editor(), nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(qrt::test::shownEmptyEditor(), nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(state(id), "Д-7|false|0|false");
 
     // Changed, after the confirmation of the change lines.
     boxes.clear();
-    w = open(&form, id.toInt());
+    w = qrt::test::openEmpty(&form, id.toInt());
     ASSERT_NE(w, nullptr);
     w->fOperEmpty1->edContract->setText("Д-8");
     w->btnOk->click();
-    EXPECT_EQ(editor(), nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(qrt::test::shownEmptyEditor(), nullptr) << boxes.join(" / ").toStdString();
     EXPECT_TRUE(boxes.join(" / ").contains("изменено Договор")) << boxes.join(" / ").toStdString();
     EXPECT_EQ(state(id), "Д-8|false|0|false");
 
-    // Marked.
-    w = open(&form, id.toInt());
+    // Marked, and unmarked.
+    w = qrt::test::openEmpty(&form, id.toInt());
     ASSERT_NE(w, nullptr);
     w->btnMark->click();
-    EXPECT_EQ(editor(), nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(qrt::test::shownEmptyEditor(), nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(state(id), "Д-8|false|-1|false");
+    // The mark comes off again.
+    w = qrt::test::openEmpty(&form, id.toInt());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->btnMark->text(), "Снять метку");
+    w->btnMark->click();
+    EXPECT_EQ(qrt::test::shownEmptyEditor(), nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(state(id), "Д-8|false|0|false");
 
     // Copied: a new operation with the same business, description and documents.
-    w = open(&form, id.toInt(), true);
+    w = qrt::test::openEmpty(&form, id.toInt(), true);
     ASSERT_NE(w, nullptr);
     w->btnOk->click();
-    EXPECT_EQ(editor(), nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(qrt::test::shownEmptyEditor(), nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(scalar("SELECT count(*) || '|' || count(DISTINCT id_oper) FROM oper WHERE opervid = 0 AND "
                      "opcomment = 'Поставка по договору' AND contract = 'Д-8' AND id_business = $1",
                   {td.toStdString().c_str()}),
@@ -158,16 +147,16 @@ TEST_F(OperEditorEndToEnd, AnEmptyOperationFromTheMainWindowToItsDeletion)
     EXPECT_TRUE(ShowChangeOper(id.toInt()));
     ExecHook<TChangeOper>::hook = nullptr;
     EXPECT_EQ(sheets, QStringList({"Договор=Д-8", "Договор=Д-9"}));
-    EXPECT_EQ(state(id), "Д-9|false|-1|false");
+    EXPECT_EQ(state(id), "Д-9|false|0|false");
     EXPECT_EQ(scalar("SELECT count(*) FROM oper WHERE pending"), "0");
 
     // Deleted: only "Удалить" is offered.
-    w = open(&form, id.toInt(), false, true);
+    w = qrt::test::openEmpty(&form, id.toInt(), false, true);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->btnOk->isHidden());
     w->btnDel->click();
-    EXPECT_EQ(editor(), nullptr) << boxes.join(" / ").toStdString();
-    EXPECT_EQ(state(id), "Д-9|false|-1|true");
+    EXPECT_EQ(qrt::test::shownEmptyEditor(), nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(state(id), "Д-9|false|0|true");
 }
 
 TEST_F(OperEditorEndToEnd, WithoutTheRightTheOpenerAndTheServerRefuse)
@@ -193,7 +182,7 @@ TEST_F(OperEditorEndToEnd, WithoutTheRightTheOpenerAndTheServerRefuse)
     form.show();
     boxes.clear();
     form.action("aNewEmpty")->trigger();
-    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(qrt::test::shownEmptyEditor(), nullptr);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().startsWith("Нет прав!!! | У вас нет прав на операцию")) << boxes.first().toStdString();
     // The server refuses the member itself.

@@ -37,6 +37,7 @@ TEST_F(OperEmptyTest, InitializeSettlesCaptionAndButtons)
         bool isDelete;
         bool readOnly;
         QVariant checkDate;
+        int operState;
         bool visaRight;
         QString caption;
         QString ok; // "" hidden, "on", "off"
@@ -45,16 +46,21 @@ TEST_F(OperEmptyTest, InitializeSettlesCaptionAndButtons)
         QString mark;
     };
     const QList<Case> cases = {
-        {"new", -1, false, false, {}, true, "Создание пустой операции", "on", "on:Завизировать", false, "on"},
-        {"existing", 12, false, false, {}, true, "Пустая операция №12", "on", "on:Завизировать", false, "on"},
-        {"to delete", 12, true, false, {}, true, "Пустая операция №12", "", "", true, ""},
-        {"read-only", 12, false, true, {}, true, "Пустая операция №12, только чтение", "off", "", false, ""},
-        {"approved", 12, false, false, visa, true, "Пустая операция №12", "off", "on:Снять визу", false, "off"},
-        {"no visa right", 12, false, false, {}, false, "Пустая операция №12", "on", "", false, "on"},
+        {"new", -1, false, false, {}, 0, true, "Создание пустой операции", "on", "on:Завизировать", false,
+            "on:Пометить"},
+        {"existing", 12, false, false, {}, 0, true, "Пустая операция №12", "on", "on:Завизировать", false,
+            "on:Пометить"},
+        {"marked", 12, false, false, {}, -1, true, "Пустая операция №12", "on", "on:Завизировать", false,
+            "on:Снять метку"},
+        {"to delete", 12, true, false, {}, 0, true, "Пустая операция №12", "", "", true, ""},
+        {"read-only", 12, false, true, {}, 0, true, "Пустая операция №12, только чтение", "off", "", false, ""},
+        {"approved", 12, false, false, visa, 0, true, "Пустая операция №12", "off", "on:Снять визу", false,
+            "off:Пометить"},
+        {"no visa right", 12, false, false, {}, 0, false, "Пустая операция №12", "on", "", false, "on:Пометить"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        serveEmptyOperations(server, emptyOperation(12, c.checkDate));
+        serveEmptyOperations(server, emptyOperation(12, c.checkDate, c.operState));
         server.rights = {{1, 0}, {7, 0}};
         if (c.visaRight)
             server.rights.insert({5, 0});
@@ -74,7 +80,7 @@ TEST_F(OperEmptyTest, InitializeSettlesCaptionAndButtons)
         EXPECT_EQ(state(w.btnOk, false), c.ok);
         EXPECT_EQ(state(w.btnVisa, true), c.visa);
         EXPECT_EQ(!w.btnDel->isHidden(), c.del);
-        EXPECT_EQ(state(w.btnMark, false), c.mark);
+        EXPECT_EQ(state(w.btnMark, true), c.mark);
         EXPECT_EQ(w.fOperEmpty1->DBMemo1->isReadOnly(), c.readOnly || !c.checkDate.isNull());
         EXPECT_EQ(w.fOperEmpty1->PageControl->currentIndex(), c.id == -1 ? 0 : 1);
         EXPECT_TRUE(w.isWindow() && !w.parentWidget());

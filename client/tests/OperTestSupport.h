@@ -7,10 +7,9 @@
 #include "ClientConfig.h"
 #include "ClientDataSet.h"
 #include "IOper.h"
+#include "OperWindowLookup.h"
 #include "RefServerFake.h"
 #include "WindowMessages.h"
-#include "uFormApi_Oper.h"
-#include "uOperEmpty.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -65,28 +64,6 @@ inline void freeEditors()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The empty-operation editor on the screen, if one is open.
-inline TOperEmpty* shownEmptyEditor()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<TOperEmpty*>(w); e && e->isVisible())
-            return e;
-    return nullptr;
-}
-
-// Opens the empty-operation editor through its opener; the window shown, if any.
-inline TOperEmpty* openEmpty(QObject* owner, int id, bool copy = false, bool toDelete = false)
-{
-    TOperParamz p;
-    InitOperParamz(p);
-    p.id_Oper = id;
-    p.IsCopy = copy;
-    p.IsDelete = toDelete;
-    ShowOperEmpty(owner, p);
-    return shownEmptyEditor();
-}
-
 // A one-row data set: {"OperVid I", 2}, {"CheckDate DT", QVariant()} ...
 inline void makeRow(ClientDataSet& ds, const QList<std::pair<QString, QVariant>>& fields)
 {
@@ -102,17 +79,19 @@ inline void makeRow(ClientDataSet& ds, const QList<std::pair<QString, QVariant>>
     ds.first();
 }
 
-inline const char* kEOpFields = "OperVid I;id_UserCreator I;CreatorFIO S152;OperTypeIn B;DateLocal DT;id_DocType I;"
-                                "DocTypeName S255;Contract S1000;OpComment S1000;id_Oper I;id_business I;"
-                                "BusinessName S50;CheckDate DT;Imp_PayBasic S1000;AccInv_PayAssignment S1000";
+inline const char* kEOpFields
+    = "OperVid I;id_UserCreator I;CreatorFIO S152;OperTypeIn B;DateLocal DT;id_DocType I;"
+      "DocTypeName S255;Contract S1000;OpComment S1000;id_Oper I;id_business I;"
+      "BusinessName S50;CheckDate DT;Imp_PayBasic S1000;AccInv_PayAssignment S1000;OperState I";
 
-// A stored empty operation of business 1 ("Главный"), approved when checkDate is set.
-inline Table emptyOperation(int id, const QVariant& checkDate = QVariant())
+// A stored empty operation of business 1 ("Главный"), approved when checkDate
+// is set, marked when operState is -1.
+inline Table emptyOperation(int id, const QVariant& checkDate = QVariant(), int operState = 0)
 {
     return {QStringLiteral("@id_Oper"), QString::fromLatin1(kEOpFields),
         {{0, 1, QStringLiteral("Иванов"), true, QDateTime(QDate(2026, 3, 2), QTime(10, 0)), QVariant(), QVariant(),
             QStringLiteral("Д-1"), QStringLiteral("Описание"), id, 1, QStringLiteral("Главный"), checkDate, QVariant(),
-            QVariant()}}};
+            QVariant(), operState}}};
 }
 
 inline void serveEmptyOperations(FakeServer& server, const Table& eop)

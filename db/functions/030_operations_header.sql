@@ -215,6 +215,23 @@ BEGIN
 END;
 $$;
 
+-- An empty operation's header for its editor ("dsEOp"): the header of
+-- "OP_EmptyOperGetProp" and its mark (OperState -1 marked, 0 not), so the
+-- editor can take the mark off again.
+CREATE OR REPLACE FUNCTION "OP_EmptyOperGetProp_v2"(p_id_oper integer DEFAULT NULL)
+RETURNS TABLE (opervid integer, id_usercreator integer, creatorfio varchar, opertypein boolean,
+               datelocal timestamp(3), id_doctype integer, doctypename varchar, contract varchar, opcomment varchar,
+               id_oper integer, id_business integer, businessname varchar, checkdate timestamp(3),
+               imp_paybasic varchar, accinv_payassignment varchar, operstate integer)
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN QUERY
+    SELECT e.*, o.operstate
+    FROM "OP_EmptyOperGetProp"(p_id_oper) e
+    JOIN oper o ON o.id_oper = e.id_oper;
+END;
+$$;
+
 -- Soft delete: the operation stays with Deleted set and leaves stock and
 -- balances; its pending revisions go. An approved operation needs the visa right;
 -- stock it brought that later operations took is kept (op_require_stock_kept).
