@@ -5,8 +5,6 @@
 #include "SearchRequest.h"
 #include "UnivFilter.h"
 
-#include <QRegularExpression>
-
 #include <limits>
 
 namespace qrt::filter {
@@ -55,11 +53,10 @@ QString unreadable(const QString& member, const QString& value, const char* what
 // Digits with an optional sign, within the range of the kind.
 qint64 readInteger(const QString& text, const QString& member, qint64 limit, const char* what)
 {
-    static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
     const QString t = text.trimmed();
     bool ok = false;
     const qint64 v = t.toLongLong(&ok);
-    if (!ok || !integer.match(t).hasMatch() || v > limit || v < -limit - 1)
+    if (!ok || !IsPlainNumber(t, false) || v > limit || v < -limit - 1)
         refuse(unreadable(member, text, what));
     return v;
 }
