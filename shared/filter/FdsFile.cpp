@@ -174,13 +174,11 @@ FdsContent ReadFds(const QByteArray& bytes)
         = ini.value(QStringLiteral("general"), QStringLiteral("BSN")).value_or(QString()).trimmed().toInt(&ok);
     if (!ok)
         content.business = -1;
-    for (int s = -1; ini.hasSection(sectionName(s)); ++s) {
-        QList<FdsCond> conds = readConds(ini, sectionName(s));
-        if (s < 0)
-            content.general = std::move(conds);
-        else
-            content.groups.append(std::move(conds));
-    }
+    // The general section is absent when there are no general conditions;
+    // the groups still read.
+    content.general = readConds(ini, sectionName(-1));
+    for (int s = 0; ini.hasSection(sectionName(s)); ++s)
+        content.groups.append(readConds(ini, sectionName(s)));
     return content;
 }
 

@@ -2,8 +2,6 @@
 
 #include "UnivFilter.h"
 
-#include <QRegularExpression>
-
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -224,12 +222,27 @@ double ParseNumberText(const QString& text)
     return ReadNumberStrict(t).value_or(0);
 }
 
+bool IsPlainNumber(QStringView text, bool withFraction)
+{
+    qsizetype i = !text.isEmpty() && (text[0] == u'+' || text[0] == u'-') ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digits = true;
+        else if (c == u'.' && withFraction && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
 std::optional<double> ReadNumberStrict(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
     QString t = text.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (!number.match(t).hasMatch())
+    if (!IsPlainNumber(t, true))
         return std::nullopt;
     bool ok = false;
     const double v = t.toDouble(&ok);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 #include <optional>
@@ -85,6 +86,8 @@ double ParseNumberText(const QString& text);
 // Strict reading of a number typed by the user: "," or "." as the separator,
 // blanks around ignored; nullopt for anything else.
 std::optional<double> ReadNumberStrict(const QString& text);
+// Ascii digits with an optional sign and, withFraction, one ".".
+bool IsPlainNumber(QStringView text, bool withFraction);
 // A date as the display query writes it: "yyyy.mm.dd", with " hh:nn:ss"
 // when it has a time of day; empty for 0.
 QString FormatDays(double days, const QString& datePattern, const QString& timePattern);

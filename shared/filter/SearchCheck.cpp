@@ -5,7 +5,7 @@
 #include "SearchRequest.h"
 #include "UnivFilter.h"
 
-#include <QRegularExpression>
+#include <limits>
 
 namespace qrt::filter {
 
@@ -50,25 +50,25 @@ QString unreadable(const QString& member, const QString& value, const char* what
     return QStringLiteral("Условие «%1»: значение «%2» не является %3").arg(member, value, QString::fromUtf8(what));
 }
 
+// Digits with an optional sign, within the range of the kind.
+qint64 readInteger(const QString& text, const QString& member, qint64 limit, const char* what)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok || !IsPlainNumber(t, false) || v > limit || v < -limit - 1)
+        refuse(unreadable(member, text, what));
+    return v;
+}
+
 QVariant readValue(int kind, const QString& text, const QString& member, bool& anyTime)
 {
-    static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
     const QString t = text.trimmed();
     switch (kind) {
-    case KindObject: {
-        bool ok = false;
-        const int id = t.toInt(&ok);
-        if (!ok || !integer.match(t).hasMatch())
-            refuse(unreadable(member, text, "кодом объекта"));
-        return id;
-    }
-    case KindInt: {
-        bool ok = false;
-        const qint64 v = t.toLongLong(&ok);
-        if (!ok || !integer.match(t).hasMatch())
-            refuse(unreadable(member, text, "целым числом"));
-        return v;
-    }
+    case KindObject:
+        return int(readInteger(text, member, std::numeric_limits<qint32>::max(), "кодом объекта"));
+    case KindInt:
+        return readInteger(text, member, std::numeric_limits<qint64>::max(), "целым числом");
     case KindFloat: {
         const auto d = Decimal::fromString(t);
         if (!d)
@@ -216,6 +216,8 @@ CheckedCond CheckCond(const SearchCond& cond, const TTaskMasterClass& model)
     checkLength(member, cond.par2);
     if (c.prop && c.rel->isExtParam)
         refuse(QStringLiteral("Условие «%1»: у внешнего параметра проверяется только сам объект").arg(member));
+    if (!c.prop && (isNullish(c.rel->id_RelParent) || c.rel->GetRelField().isEmpty()))
+        refuse(QStringLiteral("Условие «%1»: у этой связи проверяются только её свойства").arg(member));
     checkReachable(c.rel, model);
     c.kind = c.prop ? c.prop->Kind : int(KindObject);
     c.code = cond.code;

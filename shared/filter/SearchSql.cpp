@@ -6,6 +6,8 @@
 #include "SearchRequest.h"
 #include "UnivFilter.h"
 
+#include <QLocale>
+
 namespace qrt::filter {
 
 namespace {
@@ -18,7 +20,7 @@ QString scalarText(const QVariant& v)
     case ValueKind::Bool:
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case ValueKind::Double:
-        return QString::number(v.toDouble(), 'g', 17);
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case ValueKind::Decimal:
         return v.value<Decimal>().toString();
     case ValueKind::DateTime:
