@@ -112,8 +112,8 @@ int main(int argc, char** argv)
 
     filter::SearchRequest request;
     request.general
-        = {{kRoot, kDate, 9, day(from), day(to)}, {kCounterparty, kName, 13, QStringLiteral("Контрагент 1")},
-            {kCounterparty, std::nullopt, 19, QString::fromStdString(ids)}};
+        = {{kRoot, kDate, 9, day(from), day(to)}, {kCounterparty, kName, 13, QStringLiteral("Контрагент 1"), {}},
+            {kCounterparty, std::nullopt, 19, QString::fromStdString(ids), {}}};
     const std::string listSql = "SELECT " + journalColumns() + " FROM op_journal WHERE id_business = " + business
         + " AND NOT deleted AND datecreate >= " + since + " AND datecreate < " + until + " AND id_contragent = ANY ("
         + idArray + ") AND contragentname ILIKE '%Контрагент 1%' ORDER BY datecreate, id_oper, is_mirr, id_operware";

@@ -173,8 +173,9 @@ server::ResultSet FilterSearch::runCapped(const filter::SafeSql& sql)
     server::ResultSet rs;
     try {
         session.begin();
-        session.execInternal(
-            "SELECT set_config('transaction_read_only', 'on', true), set_config('role', $1, true)", {m_limits.role});
+        session.execInternal("SELECT set_config('transaction_read_only', 'on', true), set_config('role', $1, true), "
+                             "set_config('jit', 'off', true)",
+            {m_limits.role});
         rs = session.execInternal(text.constData(), params, m_limits.timeoutSeconds);
         session.rollback();
     } catch (const server::DbError& e) {
@@ -214,7 +215,12 @@ QByteArray FilterSearch::tree(const QVariant& business, const QVariant& search, 
     if (!request.grouped())
         refuse(QStringLiteral("Не заданы уровни группировки и агрегаты"));
     const QList<int> bsns = businesses(business);
-    const filter::SafeSearch built = filter::BuildSafeSearch(request, model(), searchOptions(bsns));
+    filter::SafeSearch built = filter::BuildSafeSearch(request, model(), searchOptions(bsns));
+    // The found rows are read once, before the summary joins them: inlined,
+    // the planner joins them to a scan of every operation row.
+    static const QString inlined = QStringLiteral("WITH found AS (");
+    if (built.tree.text.startsWith(inlined))
+        built.tree.text.replace(0, inlined.size(), QStringLiteral("WITH found AS MATERIALIZED ("));
     return summaryPacket(runCapped(built.tree), count);
 }
 
