@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <set>
