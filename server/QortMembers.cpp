@@ -246,9 +246,9 @@ constexpr MemberBinding kBindings[] = {
     {"LC_OP_OperSetCheckDate",      "OP_LC_OperSetCheckDate",      "",                   Exec,   One,     LogRet,   M1},
     {"LC_OP_OperDelCheckDate",      "OP_LC_OperDeltCheckDate",     "",                   Exec,   One,     LogRet,   M1},
     // Journal: bulk changes over the selected operations; the refused ones come back as text
-    {"OP_OperListSetCheckDate",     "OP_OperListSetCheckDate",     "",                   Exec,   RetVal,  LogRaise, FNone},
-    {"OP_OperListDelCheckDate",     "OP_OperListDelCheckDate",     "",                   Exec,   RetVal,  LogRaise, FNone},
-    {"OP_OperListDel",              "OP_OperListDel",              "",                   Exec,   RetVal,  LogRaise, FNone},
+    {"OP_OperListSetCheckDate",      "OP_OperListSetCheckDate",     "",                   Open,   Field,   LogRaise, ETxt,   "",                "OP_OperListSetCheckDate",AsTxt},
+    {"OP_OperListDelCheckDate",      "OP_OperListDelCheckDate",     "",                   Open,   Field,   LogRaise, ETxt,   "",                "OP_OperListDelCheckDate",AsTxt},
+    {"OP_OperListDel",               "OP_OperListDel",              "",                   Open,   Field,   LogRaise, ETxt,   "",                "OP_OperListDel",AsTxt},
     {"LC_Acc_Add",                  "LC_Acc_Add",                  "",                   Exec,   RetVal,  LogRet,   M1},
     {"LC_Acc_Edit",                 "LC_Acc_Edit",                 "",                   Exec,   One,     LogRet,   M1},
     {"LC_WH_Add",                   "LC_WH_Add",                   "",                   Exec,   RetVal,  LogRet,   M1},

@@ -19,7 +19,10 @@
 #include "uArc.h"
 #include "uDM.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QPointer>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -34,10 +37,18 @@ class Archive : public ClientServerTest {
 protected:
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            delete qobject_cast<TListWindow*>(w);
         Switches().FArcOptim = false;
         ClientServerTest::TearDown();
+    }
+
+    // The windows go before the data module they read through.
+    static void closeWindows()
+    {
+        QList<QPointer<TListWindow>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<TListWindow*>(w))
+                windows << window;
+        qDeleteAll(windows);
     }
 
     bool start(TDM& dm)
@@ -56,6 +67,7 @@ protected:
 TEST_F(Archive, NewRowsAppearAloneBulkVisaAndDeleteChangeTheSums)
 {
     TDM dm;
+    const auto windows = qScopeGuard([] { closeWindows(); });
     if (!start(dm))
         return;
     const int td = std::stoi(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
@@ -81,7 +93,8 @@ TEST_F(Archive, NewRowsAppearAloneBulkVisaAndDeleteChangeTheSums)
     QList<int> created;
     for (int i = 0; i < 3; ++i) {
         const int id = CallServer(QStringLiteral("OP_EmptyAdd"),
-            {QVariant(), false, QVariant(), QVariant(), QStringLiteral("Из архива %1").arg(i), td})
+            {dm.userId(), false, QVariant(), QVariant(), QStringLiteral("Из архива %1").arg(i), td, QVariant(),
+                QVariant()})
                            .toInt();
         ASSERT_GT(id, 0);
         created << id;

@@ -105,7 +105,7 @@ TEST(QortMembers, EveryDeclaredMemberHasExactlyOneBinding)
 TEST(QortMembers, RaisingMembersAreTheDocumentedOnesPlusTheDeletesAndTheMendedReads)
 {
     std::set<std::string> expected = words(kLogAndRaise);
-    ASSERT_EQ(expected.size(), 92u);
+    ASSERT_EQ(expected.size(), 95u);
     for (const auto& extra :
         {words(kDeleteByIdRaise), words(kRaiseInsteadOfSilentFailure), words(kOperationRefusalsRaise)})
         expected.insert(extra.begin(), extra.end());

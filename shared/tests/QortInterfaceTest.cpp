@@ -153,7 +153,7 @@ TEST(QortInterface, ArgumentTotalsMatchTheDocumentedCounts)
             if (a.optional)
                 ++optional[a.type];
         }
-    EXPECT_EQ(byValue[ArgType::Variant], 920);
+    EXPECT_EQ(byValue[ArgType::Variant], 923);
     EXPECT_EQ(byValue[ArgType::Int32], 353);
     EXPECT_EQ(byValue[ArgType::Bool], 71);
     EXPECT_EQ(byValue[ArgType::Double], 5);
@@ -180,7 +180,7 @@ TEST(QortInterface, ResultTotalsMatchTheDocumentedCounts)
     for (const MemberDecl& m : allMembers())
         ++results[m.result];
     EXPECT_EQ(results[ResultType::Integer], 206);
-    EXPECT_EQ(results[ResultType::Variant], 43);
+    EXPECT_EQ(results[ResultType::Variant], 46);
     EXPECT_EQ(results[ResultType::Boolean], 6);
     EXPECT_EQ(results[ResultType::None], 21);
 }

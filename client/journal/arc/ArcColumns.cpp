@@ -8,6 +8,8 @@ namespace qrt::client {
 
 namespace {
 
+constexpr const char* kCalcAdded = "arcCalcFields";
+
 enum ColumnFlag : unsigned { Plain = 0, Sum = 1, Hidden = 2 };
 
 GridColumn column(const char* field, const QString& title, unsigned flags = Plain, int width = 90)
@@ -129,8 +131,10 @@ QList<GridColumn> ArcColumns()
 
 void AddArcCalcFields(ClientDataSet& ds)
 {
-    if (ds.hasField(u"Rent"))
+    // Client fields are added once, while the data set is closed.
+    if (ds.isActive() || ds.property(kCalcAdded).toBool())
         return;
+    ds.setProperty(kCalcAdded, true);
     ds.addCalculatedField(FieldDef{QStringLiteral("Rent"), FieldType::Float}, [](const RecordRef& r) -> QVariant {
         const double inv = r.asFloat(u"CRN_OperSum_Inv");
         const double total = r.asFloat(u"OperTotalDeltaCrn");
@@ -149,12 +153,11 @@ void AddArcCalcFields(ClientDataSet& ds)
     split("SummOperOut", "SummOper", false);
     split("SummSysIn", "SummSys", true);
     split("SummSysOut", "SummSys", false);
-    if (ds.hasField(u"KoeffName"))
-        ds.setTextHook(QStringLiteral("KoeffName"), [](const RecordRef& r, const QVariant& v) {
-            if (r.asInteger(u"OperVid") == 4)
-                return r.asBoolean(u"OperTypeIn") ? QStringLiteral("Затрата") : QStringLiteral("Прибыль");
-            return valueAsString(v);
-        });
+    ds.setTextHook(QStringLiteral("KoeffName"), [](const RecordRef& r, const QVariant& v) {
+        if (r.asInteger(u"OperVid") == 4)
+            return r.asBoolean(u"OperTypeIn") ? QStringLiteral("Затрата") : QStringLiteral("Прибыль");
+        return valueAsString(v);
+    });
 }
 
 void StyleArcCell(const CellInfo& cell, CellStyle& style)

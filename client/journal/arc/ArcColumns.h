@@ -20,7 +20,8 @@ inline constexpr const char* kArcNumberFormat = "### ### ### ### ##0.00";
 QList<GridColumn> ArcColumns();
 
 // The client-computed fields Rent, SummOperIn, SummOperOut, SummSysIn and
-// SummSysOut, and the nature text of offsets; added once to a journal data set.
+// SummSysOut, and the nature text of offsets; added once to a journal data
+// set while it is closed (an open one is left as it is).
 void AddArcCalcFields(ClientDataSet& dataSet);
 
 // Fonts and colours: bold rows of unapproved operations with a day

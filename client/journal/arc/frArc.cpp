@@ -104,6 +104,7 @@ TfArc::TfArc(QWidget* parent, const QString& hostName)
     m_ones.setProviderName(QStringLiteral("dsArcBy_Ones"));
     m_extDict.setProviderName(QStringLiteral("dsExtDataDict"));
     m_ds = &m_cds;
+    AddArcCalcFields(m_cds);
 
     buildMenus();
     buildControls();
@@ -316,49 +317,28 @@ void TfArc::buildActions()
         QStringLiteral("Создать коррекционную взаимозачетную операцию"), [=, this] { newOper(4, correction); });
 
     // Opening, copying, correcting.
-    const auto rowRequest = [this] {
-        ArcOpenRequest r;
-        r.id = int(cur(u"id_Oper").toLongLong());
-        r.mirror = cur(u"is_Mirr").toBool();
-        r.reserve = curKind() == 201;
-        return r;
-    };
     QAction* aProperty = addArcAction(
         QStringLiteral("aProperty"), QStringLiteral("Открыть"),
-        [=, this] {
-            ArcOpenRequest r = rowRequest();
-            r.readOnly = curApproved();
-            OpenOper(r);
-        },
-        rows);
+        [this] { openRow([this](ArcOpenRequest& r) { r.readOnly = curApproved(); }); }, rows);
     QAction* aRefreshe = addArcAction(QStringLiteral("aRefreshe"), QStringLiteral("Обновить"), [this] {
         const int id = hasRows() ? int(cur(u"id_Oper").toLongLong()) : -1;
         ApplyOperFilter(id, cur(u"is_Mirr").toBool());
     });
     QAction* aDelete = addArcAction(
         QStringLiteral("aDelete"), QStringLiteral("Удалить"),
-        [=, this] {
-            ArcOpenRequest r = rowRequest();
-            r.deleting = true;
-            OpenOper(r);
-        },
-        noVisa);
+        [this] { openRow([](ArcOpenRequest& r) { r.deleting = true; }); }, noVisa);
     QAction* aCopy = addArcAction(
         QStringLiteral("aNewCopyOper2"), QStringLiteral("Копировать"),
-        [=, this] {
-            ArcOpenRequest r = rowRequest();
-            r.copy = true;
-            OpenOper(r);
-        },
+        [this] { openRow([](ArcOpenRequest& r) { r.copy = true; }); },
         [this] { return hasRows() && copyable(curKind()); });
     QAction* aNewCor = addArcAction(
         QStringLiteral("aNewCor"), QStringLiteral("Создать корректирующую операцию"),
-        [=, this] {
-            ArcOpenRequest r = rowRequest();
-            r.reserve = false;
-            r.copy = true;
-            r.correct = true;
-            OpenOper(r);
+        [this] {
+            openRow([](ArcOpenRequest& r) {
+                r.reserve = false;
+                r.copy = true;
+                r.correct = true;
+            });
         },
         [this] { return hasRows() && correctable(curKind()); });
     QAction* aDoChangeOper = addArcAction(
@@ -366,39 +346,39 @@ void TfArc::buildActions()
         [this] { ShowOperChanges(this, int(cur(u"id_Oper").toLongLong())); }, rows);
     QAction* aMakeRez = addArcAction(
         QStringLiteral("aMakeRez"), QStringLiteral("Резервировать по операции"),
-        [=, this] {
-            ArcOpenRequest r = rowRequest();
-            r.copy = true;
-            r.reserve = true;
-            OpenOper(r);
+        [this] {
+            openRow([](ArcOpenRequest& r) {
+                r.copy = true;
+                r.reserve = true;
+            });
         },
         [this] { return hasRows() && (curKind() == 1 || curKind() == 101); });
     QAction* aOperByRez = addArcAction(
         QStringLiteral("aOperByRez"), QStringLiteral("Отгрузить"),
-        [=, this] {
-            ArcOpenRequest r = rowRequest();
-            r.reserve = false;
-            OpenOper(r);
-        },
+        [this] { openRow([](ArcOpenRequest& r) { r.reserve = false; }); },
         [this] { return hasRows() && curKind() == 201; });
     QAction* aCrOff = addArcAction(
         QStringLiteral("aCrOff"), QStringLiteral("Зачесть сумму тем днем"),
         [this] {
-            ArcOpenRequest r;
-            r.id = int(cur(u"id_Oper").toLongLong());
-            r.copy = true;
-            r.reDate = true;
-            OpenOperEditor(4, this, r);
+            const int id = int(cur(u"id_Oper").toLongLong());
+            newOper(4, [id](ArcOpenRequest& r) {
+                r = ArcOpenRequest();
+                r.id = id;
+                r.copy = true;
+                r.reDate = true;
+            });
         },
         rows);
     QAction* aReceive = addArcAction(
         QStringLiteral("Action2"), QStringLiteral("Отоварить"),
         [this] {
-            ArcOpenRequest r;
-            r.id = int(cur(u"id_Oper").toLongLong());
-            r.copy = true;
-            r.receive = true;
-            OpenOperEditor(1, this, r);
+            const int id = int(cur(u"id_Oper").toLongLong());
+            newOper(1, [id](ArcOpenRequest& r) {
+                r = ArcOpenRequest();
+                r.id = id;
+                r.copy = true;
+                r.receive = true;
+            });
         },
         rows);
 
@@ -409,9 +389,7 @@ void TfArc::buildActions()
             if (!DialogService::confirm(
                     QStringLiteral("Подтвердите визирование"), QStringLiteral("Завизировать операцию?"), false))
                 return;
-            ArcOpenRequest r = rowRequest();
-            r.visaNow = true;
-            OpenOper(r);
+            openRow([](ArcOpenRequest& r) { r.visaNow = true; });
         },
         [this] { return hasRows() && !cur(u"Blocked").toBool() && !curApproved() && curKind() != 201; });
     QAction* aVizaSelected = addArcAction(
@@ -881,8 +859,8 @@ void TfArc::RefreshArc(int id, bool mirror)
     m_ds->setParamIfExists(u"@id_User", userId());
     if (m_ds == &m_cds)
         FIDList.Clear();
-    m_ds->open();
     AddArcCalcFields(*m_ds);
+    m_ds->open();
     SetupGridEh(m_grid, true, true, true, QString::fromLatin1(kArcNumberFormat), QStringLiteral("yyyy-mm-dd"));
     for (const char* f : {"DateCreate", "RealDataCreate"})
         if (m_ds->hasField(QString::fromLatin1(f)))
@@ -1163,6 +1141,16 @@ void TfArc::OpenOper(ArcOpenRequest r, int kind)
     if (kind == -1)
         kind = curKind();
     OpenOperEditor(kind, this, r);
+}
+
+void TfArc::openRow(const std::function<void(ArcOpenRequest&)>& setup)
+{
+    ArcOpenRequest r;
+    r.id = int(cur(u"id_Oper").toLongLong());
+    r.mirror = cur(u"is_Mirr").toBool();
+    r.reserve = curKind() == 201;
+    setup(r);
+    OpenOper(r);
 }
 
 void TfArc::newOper(int kind, std::function<void(ArcOpenRequest&)> setup)

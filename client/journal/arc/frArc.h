@@ -149,6 +149,8 @@ private:
 
     // Actions.
     void OpenOper(ArcOpenRequest request, int kind = -1);
+    // Opens the current row's operation with the request as the setup leaves it.
+    void openRow(const std::function<void(ArcOpenRequest&)>& setup);
     void newOper(int kind, std::function<void(ArcOpenRequest&)> setup);
     void setMark(bool on);
     void SetOperUser(const QVariant& user);
