@@ -80,9 +80,9 @@ int main(int argc, char** argv)
     const std::string ours = "SELECT * FROM \"UN_ArcSumm\"(" + std::to_string(business) + ", " + sqlTime(yearFrom)
         + ", " + sqlTime(to) + ")";
     const std::string theirs = handTotals(business, yearFrom, to);
-    const std::string rows = scalar(direct, "SELECT count(*) FROM op_journal WHERE id_business = "
-            + std::to_string(business) + " AND NOT deleted AND datecreate >= " + sqlTime(yearFrom)
-            + " AND datecreate <= " + sqlTime(to));
+    const std::string rows = scalar(direct,
+        "SELECT count(*) FROM op_journal WHERE id_business = " + std::to_string(business)
+            + " AND NOT deleted AND datecreate >= " + sqlTime(yearFrom) + " AND datecreate <= " + sqlTime(to));
     bench::fetchAllValues(direct, ours);
     bench::fetchAllValues(direct, theirs);
     const bench::RatioResult totals = bench::sideBySide(
@@ -90,7 +90,8 @@ int main(int argc, char** argv)
     char note[200];
     std::snprintf(note, sizeof note, "%s journal rows: UN_ArcSumm %.0f ms, by hand %.0f ms", rows.c_str(),
         totals.ours * 1e3, totals.theirs * 1e3);
-    bench::reportRatio("UN_ArcSumm busiest business, one year: function vs hand aggregate over libpq", 2.0, totals, note);
+    bench::reportRatio(
+        "UN_ArcSumm busiest business, one year: function vs hand aggregate over libpq", 2.0, totals, note);
 
     int status = 0;
     {

@@ -240,7 +240,6 @@ const ReadFieldsRow kReadFields[] = {
     // Balances, cards and reports.
     {"dsBsnData",            "",          "Cnt, NAMEMain"},
     {"dsACard",              "",          "OperNum, isRes, Tmp, id_Oper, OperTypeIn, OperVid, DateCreate, OperSummABS_D, CurrencyOperShortName_D, SummSysCurABS_D, TotalRez, DayRez, OperSummABS_K, CurrencyOperShortName_K, CAName, NAMEMain, SummSysCurABS_K, ExtInfo, id_business, is_Mirr, NNN, id_CurrencyOper, Docz"},
-    {"dsBlnDetail",          "dsBalDet",  ""},
     {"dsACard_Adv",          "",          "OperNum, isRes, Tmp, id_Oper, OperTypeIn, OperVid, DateCreate, OperSummABS_D, CurrencyOperShortName_D, SummSysCurABS_D, TotalRez, DayRez, OperSummABS_K, CurrencyOperShortName_K, CAName, NAMEMain, SummSysCurABS_K, ExtInfo, is_Mirr"},
     {"dsUnArcWare",          "dsArcWare", ""},
     {"dsRezGetList",         "",          "id_Rez, DateCreate, id_business, Name"},

@@ -9,6 +9,30 @@ namespace {
 constexpr ProviderUpdates ReadOnly = ProviderUpdates::ReadOnly;
 constexpr ProviderUpdates Statements = ProviderUpdates::Statements;
 
+// The operation rows behind a balance figure: WorkSum, then the journal's row.
+// Declared, so that a month of them streams as the database returns it.
+constexpr const char* kBalanceDetailRow
+    = "WorkSum F, id_Oper AI, id_OperParent I, id_old_Oper I, DateCreate DT, id_LC_Oper I, OperVid I, id_Replicator I, "
+      "ReplicatorShortName S5, id_UserCreator I, id_business I, Id_CurrencyBsn I, BusinessName S50, BusinessNum S5, "
+      "DateLocal DT, Correct B, OperTypeIn B, Id_CurrencyOper I, CurrencyOperName S30, CurrencyOperShortName S10, "
+      "AmountOper F, AmountOper2 F, PriceOper F, RateOper F, id_Measure I, MeasureName S10, RealKoef F, "
+      "AmountOperBaseMS F, Id_CurrencySys I, CurrencySysName S30, CurrencySysShortName S10, SummSys F, RateSys F, "
+      "id_Acc I, id_Warehouse I, id_Manufact I, SrcName S50, SrcID_Main I, id_Repr I, id_Acc_Ext I, id_Warehouse_Ext "
+      "I, id_Manufact_Ext I, ReprName S255, ReprID_Main I, Id_CurrencyInv I, PriceInv F, RateInv F, CurrencyInvName "
+      "S30, CurrencyInvShortName S30, id_Goods I, WareName S255, WareID_Main I, Koeff I, KoeffName S50, CheckDate DT, "
+      "id_UserChecker I, id_FormalDistrib I, FormalDistribName S50, id_FuncDistrib I, FuncDistribName S50, Deleted B, "
+      "id_ContrAgent I, ContrAgentName S50, id_CAGroup I, SummOper F, TypeName S30, OperNum S255, OperDelta F, "
+      "OperRateDelta F, OperTotalDelta F, DTDiff I, HasViza B, OperState I, HidedOper B, OperSummSys F, RateMain F, "
+      "id_Repr_Ex I, id_DocType I, Imp_PayBasic S1000, AccInv_PayAssignment S1000, Contract S1000, OperDeltaCrn F, "
+      "OperRateDeltaCrn F, OperTotalDeltaCrn F, OperCrnName S10, OperSum_Offer F, CRN_OLD_OperSum F, "
+      "CRN_OLD_OperSum_Offer F, CRN_OperSum_Inv F, OperSumCalced F, OperSum_OfferCalced F, Blocked B, CurrencyBsnName "
+      "S10, id_Ctg_Goods_2 I, OpComment S1000, RealDataCreate DT, OperTypeSIGN I, HasChild I, Dig1 F, Dig2 F, Dig3 F, "
+      "Dig4 F, Dig5 F, Dig6 F, Dig7 F, Dig8 F, Dig9 F, Dig10 F, Dig11 F, Dig12 F, Dig13 F, Dig14 F, Dig15 F, Str1 "
+      "S100, Str2 S100, Str3 S100, Str4 S100, Str5 S100, Str6 S100, Str7 S100, Str8 S100, Str9 S100, Str10 S100, Str11 "
+      "S100, Str12 S100, Str13 S100, Str14 S100, Str15 S100, id_OperWare AI, OperVidName S50, CRN_OperSumRez F, "
+      "OnlyDate DT, is_Mirr B, id_Acc_Group I, id_Warehouse_Group I, id_Manufact_Group I, VatIn B, AutoGen B, "
+      "CreatorFIO S152, CheckerFIO S152";
+
 // clang-format off
 const ProviderRow kRows[] = {
     // Balances, cards and reports.
@@ -16,7 +40,7 @@ const ProviderRow kRows[] = {
     {"dsERWHState",       "RPT_PriceExtRawWHState",    ReadOnly,   "@id_business I", ""},
     {"dsACard",           "UN_AccCard",                ReadOnly,   "@DateFrom DT, @DateTo DT, @id_Acc I, @id_User I, @id_Currency I, @DOC I", ""},
     {"dsArcWare",         "UN_ArcWare",                ReadOnly,   "@ID_Warehouse I, @HasViza B, @DateFrom DT, @DateTo DT, @id_Goods I", "id_Oper I, id_OperParent I, id_old_Oper I, DateCreate DT, id_LC_Oper I, OperVid I, id_Replicator I, ReplicatorShortName S5, id_UserCreator I, id_business I, Id_CurrencyBsn I, BusinessName S50, BusinessNum S5, DateLocal DT, Correct B, OperTypeIn B, Id_CurrencyOper I, CurrencyOperName S30, CurrencyOperShortName S10, AmountOper F, AmountOper2 F, PriceOper F, RateOper F, id_Measure I, MeasureName S10, RealKoef F, AmountOperBaseMS F, Id_CurrencySys I, CurrencySysName S30, CurrencySysShortName S10, SummSys F, RateSys F, id_Acc I, id_Warehouse I, id_Manufact I, SrcName S50, SrcID_Main I, id_Repr I, id_Acc_Ext I, id_Warehouse_Ext I, id_Manufact_Ext I, ReprName S255, ReprID_Main I, Id_CurrencyInv I, PriceInv F, RateInv F, CurrencyInvName S30, CurrencyInvShortName S30, id_Goods I, WareName S255, WareID_Main I, Koeff I, KoeffName S50, CheckDate DT, id_UserChecker I, id_FormalDistrib I, FormalDistribName S50, id_FuncDistrib I, FuncDistribName S50, Deleted B, id_ContrAgent I, ContrAgentName S50, id_CAGroup I, SummOper F, TypeName S30, OperNum S255, OperDelta F, OperRateDelta F, OperTotalDelta F, DTDiff I, HasViza B, OperState I, HidedOper B, OperSummSys F, RateMain F, id_Repr_Ex I, id_DocType I, Imp_PayBasic S1000, AccInv_PayAssignment S1000, Contract S1000, OperDeltaCrn F, OperRateDeltaCrn F, OperTotalDeltaCrn F, OperCrnName S10, OperSum_Offer F, CRN_OLD_OperSum F, CRN_OLD_OperSum_Offer F, CRN_OperSum_Inv F, OperSumCalced F, OperSum_OfferCalced F, Blocked B, CurrencyBsnName S10, id_Ctg_Goods_2 I, OpComment S1000, RealDataCreate DT, OperTypeSIGN I, HasChild I, Dig1 F, Dig2 F, Dig3 F, Dig4 F, Dig5 F, Dig6 F, Dig7 F, Dig8 F, Dig9 F, Dig10 F, Dig11 F, Dig12 F, Dig13 F, Dig14 F, Dig15 F, Str1 S100, Str2 S100, Str3 S100, Str4 S100, Str5 S100, Str6 S100, Str7 S100, Str8 S100, Str9 S100, Str10 S100, Str11 S100, Str12 S100, Str13 S100, Str14 S100, Str15 S100, id_OperWare AI, OperVidName S50, CRN_OperSumRez F, OnlyDate DT, is_Mirr B, id_Acc_Group I, id_Warehouse_Group I, id_Manufact_Group I, VatIn B, AutoGen B, CreatorFIO S152, CheckerFIO S152"},
-    {"dsBlnDetail",       "UN_BalanceForm_Detail",     ReadOnly,   "@id_business I, @DateFrom DT, @DateTo DT, @isRawZ B, @isNotRawZ B, @isCRN B, @isUp B, @isDown B, @isInFromManuf B, @id_Manufact I", ""},
+    {"dsBlnDetail",       "UN_BalanceForm_Detail",     ReadOnly,   "@id_business I, @DateFrom DT, @DateTo DT, @isRawZ B, @isNotRawZ B, @isCRN B, @isUp B, @isDown B, @isInFromManuf B, @id_Manufact I", kBalanceDetailRow},
     {"dsACard_Adv",       "UN_AccCard_Adv",            ReadOnly,   "@DateFrom DT, @DateTo DT, @id_AccList S4000, @id_AccGroupList S4000, @id_business I", ""},
     {"dsUnArcWare",       "UN_ArcWare_Adv",            ReadOnly,   "@IDWHList S4000, @IDWHGroupList S4000, @HasViza B, @DateFrom DT, @DateTo DT, @id_Goods I, @id_Raw I, @id_ExtRaw I, @id_Service I", ""},
     {"dsRezGetList",      "BLN_RezGetList",            ReadOnly,   "@id_business I, @DateFrom DT, @DateTo DT", ""},
@@ -26,7 +50,7 @@ const ProviderRow kRows[] = {
     {"dsWareCASmp",       "UN_ArcWare_CA_Smp",         ReadOnly,   "@ID_ContrAgent I, @HasViza B, @DateFrom DT, @DateTo DT, @id_Goods I", ""},
     {"dsBalanceBy",       "UN_BalanceBy",              ReadOnly,   "@DateFrom DT, @DateTo DT, @id_ContrAgent I, @Det B, @id_User I, @id_Currency I, @DOC I", ""},
     {"dsBlnDet2",         "UN_BalanceForm_Detail_V2",  ReadOnly,   "@id_business I, @Date DT, @isRawZ B, @isNotRawZ B, @isCRN B, @isUp B, @isDown B, @isInFromManuf B, @id_Manufact I", ""},
-    {"dsBalDet",          "UN_BalanceForm_Detail_V3",  ReadOnly,   "@id_business I, @Date DT, @DateFrom DT, @OrdNum I, @id_Acc I, @id_Manufact I, @id_WareHouse I, @id_CA I", "WorkSum F, id_Oper AI, id_OperParent I, id_old_Oper I, DateCreate DT, id_LC_Oper I, OperVid I, id_Replicator I, ReplicatorShortName S5, id_UserCreator I, id_business I, Id_CurrencyBsn I, BusinessName S50, BusinessNum S5, DateLocal DT, Correct B, OperTypeIn B, Id_CurrencyOper I, CurrencyOperName S30, CurrencyOperShortName S10, AmountOper F, AmountOper2 F, PriceOper F, RateOper F, id_Measure I, MeasureName S10, RealKoef F, AmountOperBaseMS F, Id_CurrencySys I, CurrencySysName S30, CurrencySysShortName S10, SummSys F, RateSys F, id_Acc I, id_Warehouse I, id_Manufact I, SrcName S50, SrcID_Main I, id_Repr I, id_Acc_Ext I, id_Warehouse_Ext I, id_Manufact_Ext I, ReprName S255, ReprID_Main I, Id_CurrencyInv I, PriceInv F, RateInv F, CurrencyInvName S30, CurrencyInvShortName S30, id_Goods I, WareName S255, WareID_Main I, Koeff I, KoeffName S50, CheckDate DT, id_UserChecker I, id_FormalDistrib I, FormalDistribName S50, id_FuncDistrib I, FuncDistribName S50, Deleted B, id_ContrAgent I, ContrAgentName S50, id_CAGroup I, SummOper F, TypeName S30, OperNum S255, OperDelta F, OperRateDelta F, OperTotalDelta F, DTDiff I, HasViza B, OperState I, HidedOper B, OperSummSys F, RateMain F, id_Repr_Ex I, id_DocType I, Imp_PayBasic S1000, AccInv_PayAssignment S1000, Contract S1000, OperDeltaCrn F, OperRateDeltaCrn F, OperTotalDeltaCrn F, OperCrnName S10, OperSum_Offer F, CRN_OLD_OperSum F, CRN_OLD_OperSum_Offer F, CRN_OperSum_Inv F, OperSumCalced F, OperSum_OfferCalced F, Blocked B, CurrencyBsnName S10, id_Ctg_Goods_2 I, OpComment S1000, RealDataCreate DT, OperTypeSIGN I, HasChild I, Dig1 F, Dig2 F, Dig3 F, Dig4 F, Dig5 F, Dig6 F, Dig7 F, Dig8 F, Dig9 F, Dig10 F, Dig11 F, Dig12 F, Dig13 F, Dig14 F, Dig15 F, Str1 S100, Str2 S100, Str3 S100, Str4 S100, Str5 S100, Str6 S100, Str7 S100, Str8 S100, Str9 S100, Str10 S100, Str11 S100, Str12 S100, Str13 S100, Str14 S100, Str15 S100, id_OperWare AI, OperVidName S50, CRN_OperSumRez F, OnlyDate DT, is_Mirr B, id_Acc_Group I, id_Warehouse_Group I, id_Manufact_Group I, VatIn B, AutoGen B, CreatorFIO S152, CheckerFIO S152"},
+    {"dsBalDet",          "UN_BalanceForm_Detail_V3",  ReadOnly,   "@id_business I, @Date DT, @DateFrom DT, @OrdNum I, @id_Acc I, @id_Manufact I, @id_WareHouse I, @id_CA I", kBalanceDetailRow},
     {"dsAccSumm",         "UN_AccSumm",                ReadOnly,   "@id_Acc I, @Date DT, @Id_Currency I", "Id_CurrencyOper I, Summ F, CrnName S10"},
     {"dsCASumm",          "UN_CASumm",                 ReadOnly,   "@id_ContrAgent I, @Date DT, @Id_Currency I", "id_ContrAgent I, Id_CurrencyOper I, Summ F, OperSumm F, CrnName S10"},
     {"dsCAByDateLastBay", "UN_CAByDateLastBay",        ReadOnly,   "@id_business I, @DateFrom DT, @DateTo DT, @id_User I", "ID AI, id_ContrAgent I, id_CAGroup I, id_CAGroup2 I, Name S255, LastDate DT, HasCH I"},

@@ -3,7 +3,6 @@
 #include "Clock.h"
 #include "QrtValue.h"
 #include "WindowCatalogue.h"
-#include "frArcLite.h"
 #include "frBalanceArc.h"
 #include "uRateHist.h"
 
@@ -22,11 +21,6 @@ void InitBlnDetailData(TBlnDetailData& p)
     const QDate today = Clock::today();
     p.DateFrom = QDate(today.year(), today.month(), 1);
     p.DateTo = today;
-}
-
-ArcLiteFrame* NewArcLite(QWidget* parent)
-{
-    return new TfArcLite(parent);
 }
 
 } // namespace qrt::client

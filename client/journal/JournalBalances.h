@@ -67,7 +67,7 @@ public:
     virtual void LoadExtDataColumns(const QVariant& business) = 0;
 };
 
-// A new light journal frame under the parent.
+// A new light journal frame under the parent (made by the frame's unit).
 ArcLiteFrame* NewArcLite(QWidget* parent);
 
 } // namespace qrt::client

@@ -44,11 +44,11 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
-#include <QTableWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>

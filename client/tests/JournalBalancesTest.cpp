@@ -29,8 +29,9 @@ QString dump(const ClientDataSet& t)
     QStringList out;
     for (int r = 0; r < t.recordCount(); ++r) {
         const RecordRef rec = t.recordAt(r);
-        out << (rec.asBoolean(u"isTotal") ? rec.asString(u"TotalName")
-                                          : rec.asString(u"CurrencyName") + u' ' + QString::number(rec.asFloat(u"Sum")));
+        out << (rec.asBoolean(u"isTotal")
+                ? rec.asString(u"TotalName")
+                : rec.asString(u"CurrencyName") + u' ' + QString::number(rec.asFloat(u"Sum")));
     }
     return out.join(u'|');
 }
@@ -50,12 +51,12 @@ void fillJournal(ClientDataSet& ds)
         *FieldDef::fromNotation(u"AmountOper F")});
     const QVariant null = nullValue();
     const QString rub = QStringLiteral("руб"), usd = QStringLiteral("$");
-    const auto row = [&](int kind, bool in, QVariant cur, QString shortName, QString name, double summ, double offer,
-                         double delta, QVariant cost, QVariant goods, QVariant measure, QString measureName,
-                         double amount) {
-        ds.appendRecord({kind, in, 1, rub, cur, shortName, name, summ, offer, delta, 0.0, cost, goods, measure,
-            QStringLiteral("Гвозди"), measureName, amount});
-    };
+    const auto row
+        = [&](int kind, bool in, QVariant cur, QString shortName, QString name, double summ, double offer, double delta,
+              QVariant cost, QVariant goods, QVariant measure, QString measureName, double amount) {
+              ds.appendRecord({kind, in, 1, rub, cur, shortName, name, summ, offer, delta, 0.0, cost, goods, measure,
+                  QStringLiteral("Гвозди"), measureName, amount});
+          };
     row(2, true, 2, usd, QStringLiteral("Доллар"), 100, 9000, 0, null, null, null, {}, 0);
     row(102, true, 1, rub, QStringLiteral("Рубль"), 50, 50, 0, null, null, null, {}, 0);
     row(1, true, 1, rub, QStringLiteral("Рубль"), 500, 500, 0, null, 10, 1, QStringLiteral("шт"), 5);
@@ -78,10 +79,12 @@ TEST_F(JournalBalancesTest, TotalsByKindAndCurrency)
     TfArcSumm f;
     f.CalcTotals(journal, SummAllKinds);
 
-    EXPECT_EQ(dump(f.cdsTotalSum), QStringLiteral("Всего приходов|руб 9620|Всего расходов|руб 360|Итого|руб 9260|Прибыль|руб 110"));
+    EXPECT_EQ(dump(f.cdsTotalSum),
+        QStringLiteral("Всего приходов|руб 9620|Всего расходов|руб 360|Итого|руб 9260|Прибыль|руб 110"));
     // Only incoming money in a currency: the gross and the net group agree, no outgoing group.
     EXPECT_EQ(dump(f.cdsFinSum), QStringLiteral("Всего приходов|$ 100|руб 50|Итого|$ 100|руб 50"));
-    EXPECT_EQ(dump(f.cdsWHSum), QStringLiteral("Всего приходов|Рубль 570|Всего отгрузок|Рубль 340|Себестоимость|руб 230|Прибыль|руб 110"));
+    EXPECT_EQ(dump(f.cdsWHSum),
+        QStringLiteral("Всего приходов|Рубль 570|Всего отгрузок|Рубль 340|Себестоимость|руб 230|Прибыль|руб 110"));
     EXPECT_EQ(dump(f.cdsOfferSum), QString());
     // Kind 101 counts in the sums only; one goods item in two measures gives
     // two rows, its incoming and outgoing lines net out.
@@ -113,12 +116,14 @@ TEST_F(JournalBalancesTest, ColumnSumsTakeFloatColumnsOutsideTheBudgetBand)
     grid.setDataSet(&ds);
     grid.setColumns({ListColumn(QStringLiteral("SummOper"), QStringLiteral("Сумма|Сумма")),
         ListColumn(QStringLiteral("Dig1"), QStringLiteral("Бюджет|Число 1")),
-        ListColumn(QStringLiteral("AmountOper"), QString()), ListColumn(QStringLiteral("WareName"), QStringLiteral("Товар"))});
+        ListColumn(QStringLiteral("AmountOper"), QString()),
+        ListColumn(QStringLiteral("WareName"), QStringLiteral("Товар"))});
     TfArcSumm f;
     f.CalcColumnSums(grid);
     QStringList rows;
     for (int r = 0; r < f.cdsSumm.recordCount(); ++r)
-        rows << f.cdsSumm.recordAt(r).asString(u"AFName") + u'=' + QString::number(f.cdsSumm.recordAt(r).asFloat(u"ASumm"));
+        rows << f.cdsSumm.recordAt(r).asString(u"AFName") + u'='
+                + QString::number(f.cdsSumm.recordAt(r).asFloat(u"ASumm"));
     EXPECT_EQ(rows.join(u'|'), QStringLiteral("Сумма|Сумма=-19.5|=2"));
 }
 
@@ -126,7 +131,8 @@ TEST_F(JournalBalancesTest, ColumnSumsTakeFloatColumnsOutsideTheBudgetBand)
 TEST_F(JournalBalancesTest, LightJournalInputs)
 {
     server.tables[QStringLiteral("dsBlnDetail")] = {
-        QStringLiteral("@id_business;@DateFrom;@DateTo;@isRawZ;@isNotRawZ;@isCRN;@isUp;@isDown;@isInFromManuf;@id_Manufact"),
+        QStringLiteral(
+            "@id_business;@DateFrom;@DateTo;@isRawZ;@isNotRawZ;@isCRN;@isUp;@isDown;@isInFromManuf;@id_Manufact"),
         QStringLiteral("WorkSum F;id_Oper I;OperVid I;CheckDate DT;id_UserChecker I;HasViza B;Blocked B"),
         {{1.5, 1, 1, QDateTime(QDate(2026, 3, 1), QTime(9, 0)), 1, true, false},
             {2.0, 2, 2, nullValue(), nullValue(), false, false}, {-3.25, 3, 4, nullValue(), 7, false, false},
@@ -155,17 +161,16 @@ TEST_F(JournalBalancesTest, LightJournalInputs)
         const char* item;
         int rows;
     };
-    const Case cases[] = {{"miWH", 4}, {"miFin", 4}, {"miOffer", 4}, {"miEmpty", 4}, {"miRateCH", 4},
-        {"miSelf", 1}, {"miNonUser", 3}, {"miSeted", 2}, {"miViza", 1}, {"miNonViza", 4}};
+    const Case cases[] = {{"miWH", 4}, {"miFin", 4}, {"miOffer", 4}, {"miEmpty", 4}, {"miRateCH", 4}, {"miSelf", 1},
+        {"miNonUser", 3}, {"miSeted", 2}, {"miViza", 1}, {"miNonViza", 4}};
     for (const Case& c : cases) {
         auto* a = f.findChild<QAction*>(QString::fromLatin1(c.item));
         ASSERT_TRUE(a) << c.item;
         a->trigger();
         EXPECT_EQ(f.dataSet()->recordCount(), c.rows) << c.item;
         if (a->actionGroup())
-            f.findChild<QAction*>(QString::fromLatin1(a->parent()->objectName() == QStringLiteral("pmUser")
-                                          ? "miAllUser"
-                                          : "miAll"))
+            f.findChild<QAction*>(
+                 QString::fromLatin1(a->parent()->objectName() == QStringLiteral("pmUser") ? "miAllUser" : "miAll"))
                 ->trigger();
         else
             a->trigger();
@@ -259,8 +264,9 @@ TEST_F(JournalBalancesTest, RateHistoryReadsOnlyForAChosenCurrencyUpToTheDayAfte
         w.dtFrom->setDate(QDate(2026, 3, 2));
         w.dtTo->setDate(QDate(2026, 3, 2));
         w.LoadRates();
-        EXPECT_EQ(server.calls.last(), QStringLiteral("dsRateHist(@Id_Currency=5,@Id_business=,"
-                                                      "@DateFrom=2026-03-02T00:00:00.000,@DateTo=2026-03-03T00:00:00.000)"));
+        EXPECT_EQ(server.calls.last(),
+            QStringLiteral("dsRateHist(@Id_Currency=5,@Id_business=,"
+                           "@DateFrom=2026-03-02T00:00:00.000,@DateTo=2026-03-03T00:00:00.000)"));
         EXPECT_EQ(w.AdvStringGrid1->item(1, 2)->text(), QStringLiteral("91,5000"));
     }
     // The chosen currency is kept for the next opening.
@@ -286,15 +292,17 @@ TEST_F(JournalBalancesTest, ClosingsOpenTheBalanceAroundTheClosingOfTheBusinessR
     f.dtFrom->setDate(QDate(2026, 3, 1));
     f.dtTo->setDate(QDate(2026, 3, 31));
     f.LoadList(43);
-    EXPECT_EQ(server.calls.last(), QStringLiteral("dsRezGetList(@id_business=43,@DateFrom=2026-03-01T00:00:00.000,"
-                                                  "@DateTo=2026-03-31T23:59:59.999)"));
+    EXPECT_EQ(server.calls.last(),
+        QStringLiteral("dsRezGetList(@id_business=43,@DateFrom=2026-03-01T00:00:00.000,"
+                       "@DateTo=2026-03-31T23:59:59.999)"));
     EXPECT_TRUE(f.aOpenBefore->isEnabled());
     f.bsnSelector()->SetBsnID(24);
     emit f.bsnSelector()->businessChosen(24);
     f.aOpenBefore->trigger();
     f.aOpenAfter->trigger();
-    EXPECT_EQ(opened, QStringList({QStringLiteral("ShowBalanceBsn 43 31.03.2026 23:59:58 0"),
-                          QStringLiteral("ShowBalanceBsn 43 01.04.2026 00:00:00 0")}));
+    EXPECT_EQ(opened,
+        QStringList({QStringLiteral("ShowBalanceBsn 43 31.03.2026 23:59:58 0"),
+            QStringLiteral("ShowBalanceBsn 43 01.04.2026 00:00:00 0")}));
 
     // An empty period leaves both disabled; so does a client without the balance window.
     server.tables[QStringLiteral("dsRezGetList")].rows.clear();

@@ -116,6 +116,17 @@ $$;
 CREATE OR REPLACE VIEW bln_detail AS
 SELECT NULL::double precision AS worksum, j.* FROM op_journal j WHERE false;
 
+-- The businesses a balance detail reads: the one business asked, once a
+-- business is given and the session user holds the balance right (15) in it.
+CREATE OR REPLACE FUNCTION bln_detail_scope(p_id_business integer) RETURNS integer[]
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    PERFORM bln_require_business(p_id_business);
+    PERFORM qrt_require_right(ARRAY[15], p_id_business);
+    RETURN ARRAY[p_id_business];
+END;
+$$;
+
 -- The approved operations behind one figure of a business's balance over a
 -- period: journal rows (stored halves only, so no operation counts twice) of
 -- the business from p_datefrom up to p_dateto exclusive, each with WorkSum, its
@@ -128,19 +139,13 @@ CREATE OR REPLACE FUNCTION "UN_BalanceForm_Detail"(
     p_isup boolean DEFAULT NULL, p_isdown boolean DEFAULT NULL, p_isinfrommanuf boolean DEFAULT NULL,
     p_id_manufact integer DEFAULT NULL)
 RETURNS SETOF bln_detail
-LANGUAGE plpgsql STABLE
-SET jit = off AS $$
-DECLARE
-    v_figure integer := bln_detail_figure(p_israwz, p_isnotrawz, p_iscrn, p_isup, p_isinfrommanuf, p_isdown);
-BEGIN
-    PERFORM bln_require_business(p_id_business);
-    PERFORM qrt_require_right(ARRAY[15], p_id_business);
-    RETURN QUERY
+LANGUAGE sql STABLE AS $$
     SELECT s.share, r.*
-    FROM op_journal_rows(ARRAY[p_id_business], p_datefrom, p_dateto, p_hasviza => true, p_mirr => false) r
-    CROSS JOIN LATERAL (SELECT bln_detail_share(v_figure, r) AS share) s
+    FROM (SELECT bln_detail_scope(p_id_business) AS bsns,
+                 bln_detail_figure(p_israwz, p_isnotrawz, p_iscrn, p_isup, p_isinfrommanuf, p_isdown) AS figure) c
+    CROSS JOIN LATERAL op_journal_rows(c.bsns, p_datefrom, p_dateto, p_hasviza => true, p_mirr => false) r
+    CROSS JOIN LATERAL (SELECT bln_detail_share(c.figure, r) AS share) s
     WHERE (p_dateto IS NULL OR r.datecreate < p_dateto)
       AND s.share IS NOT NULL
-      AND (p_id_manufact IS NULL OR v_figure NOT IN (1, 5) OR r.id_manufact_ext = p_id_manufact);
-END;
+      AND (p_id_manufact IS NULL OR c.figure NOT IN (1, 5) OR r.id_manufact_ext = p_id_manufact)
 $$;

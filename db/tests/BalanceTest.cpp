@@ -42,7 +42,7 @@ protected:
         const std::string id = scalar(("SELECT \"OP_OperAdd_v2\"(p_opervid => " + std::to_string(kind)
             + ", p_id_business => " + std::to_string(bsn) + ", p_opertypein => " + (in ? "true" : "false")
             + ", p_id_currencyoper => " + std::to_string(cur) + ", p_id_currencyinv => 11, " + fields + ")")
-                .c_str());
+                                          .c_str());
         PQclear(exec("UPDATE oper SET datecreate = $2::timestamp WHERE id_oper = $1::int", {id.c_str(), day}));
         return id;
     }
@@ -140,7 +140,8 @@ TEST_F(BalanceTest, ClosingsAreListedOnlyForABusinessWithTheBalanceRight)
 {
     const std::string a = scalar("SELECT bln_rez_save(101, '2026-03-31 23:59:59')");
     scalar("SELECT bln_rez_save(101, '2026-04-15 12:00')");
-    EXPECT_EQ(failure("SELECT bln_rez_save(101, '2026-03-31 23:59:59')"), "Баланс бизнеса на 31.03.2026 23:59:59 уже закрыт");
+    EXPECT_EQ(
+        failure("SELECT bln_rez_save(101, '2026-03-31 23:59:59')"), "Баланс бизнеса на 31.03.2026 23:59:59 уже закрыт");
     PQclear(exec("INSERT INTO bln_rez_row (id_rez, id, rowname, ordnum, opersummsyscur, roword) "
                  "VALUES ($1::int, 2, 'Итого', 100, 700, 2), ($1::int, 1, 'Деньги', 20, 700, 1)",
         {a.c_str()}));

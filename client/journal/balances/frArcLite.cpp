@@ -15,6 +15,7 @@
 #include "ServerAccess.h"
 #include "SharedHelpers.h"
 #include "uArcSumm.h"
+#include "uDM.h"
 #include "uValueList.h"
 
 #include <QAction>
@@ -116,7 +117,8 @@ bool cellMissing(const RecordRef& r, const QString& field)
     const bool reprEx = !isNullish(fieldValue(r, u"id_Repr_Ex"));
     if (field.compare(u"ContrAgentName", Qt::CaseInsensitive) == 0)
         return !filled(r, u"ContrAgentName") && repr && reprEx;
-    if (field.compare(u"BusinessName", Qt::CaseInsensitive) == 0 || field.compare(u"KoeffName", Qt::CaseInsensitive) == 0)
+    if (field.compare(u"BusinessName", Qt::CaseInsensitive) == 0
+        || field.compare(u"KoeffName", Qt::CaseInsensitive) == 0)
         return !filled(r, field);
     if (field.compare(u"FormalDistribName", Qt::CaseInsensitive) == 0
         || field.compare(u"FuncDistribName", Qt::CaseInsensitive) == 0)
@@ -200,8 +202,9 @@ TfArcLite::TfArcLite(QWidget* parent)
     if (QItemSelectionModel* sel = RxDBGrid1->view()->selectionModel())
         connect(sel, &QItemSelectionModel::selectionChanged, this, [this] {
             const QVariant sum = GetSelectionSum(DataGridSelection(*RxDBGrid1), false);
-            m_panels[2]->setText(
-                isNullish(sum) ? QString() : QStringLiteral("Сумма: ") + formatNumber(QStringLiteral("0.##"), valueAsFloat(sum)));
+            m_panels[2]->setText(isNullish(sum)
+                    ? QString()
+                    : QStringLiteral("Сумма: ") + formatNumber(QStringLiteral("0.##"), valueAsFloat(sum)));
         });
 }
 
@@ -221,7 +224,8 @@ void TfArcLite::buildColumns()
     for (const char* kind : {"Str", "Dig"})
         for (int i = 1; i <= 15; ++i) {
             GridColumn col = ListColumn(QString::fromLatin1(kind) + QString::number(i),
-                (kind[0] == 'S' ? QStringLiteral("Бюджет|Строка ") : QStringLiteral("Бюджет|Число ")) + QString::number(i));
+                (kind[0] == 'S' ? QStringLiteral("Бюджет|Строка ") : QStringLiteral("Бюджет|Число "))
+                    + QString::number(i));
             col.visible = false;
             cols << col;
         }
@@ -342,6 +346,7 @@ void TfArcLite::buildFilterMenus()
 void TfArcLite::buildActions()
 {
     const auto notEmpty = [this] { return m_ds && m_ds->isActive() && !m_ds->isEmpty(); };
+    const auto never = [] { return false; };
     const auto add = [this](const QString& name, const QString& caption, std::function<void()> run,
                          std::function<bool()> enabled = {}) {
         auto* a = new QAction(caption, this);
@@ -350,9 +355,10 @@ void TfArcLite::buildActions()
         m_rules.append({a, std::move(enabled)});
         return a;
     };
-    const auto never = [] { return false; };
 
-    aProperty = add(QStringLiteral("aProperty"), QStringLiteral("Открыть"), [this] { OpenOper(); }, notEmpty);
+    // Opening an operation waits for the operation editors' form interface.
+    aProperty = add(
+        QStringLiteral("aProperty"), QStringLiteral("Открыть"), [this] { OpenOper(); }, never);
     aRefreshe = add(QStringLiteral("aRefreshe"), QStringLiteral("Обновить"), [this] { RefreshLite(-1); });
     Action1 = add(QStringLiteral("Action1"), QStringLiteral("Посчитать"), [this] {
         if (m_ds)
@@ -374,8 +380,10 @@ void TfArcLite::buildActions()
     });
     // The journal's column setup and sums analysis, the buffer picker, the
     // editors and the budget tree are not in the client yet.
-    aStng = add(QStringLiteral("aStng"), QStringLiteral("Настройка"), [] {}, never);
-    aShowArcAnaliz = add(QStringLiteral("aShowArcAnaliz"), QStringLiteral("Анализ"), [] {}, never);
+    aStng = add(
+        QStringLiteral("aStng"), QStringLiteral("Настройка"), [] {}, never);
+    aShowArcAnaliz = add(
+        QStringLiteral("aShowArcAnaliz"), QStringLiteral("Анализ"), [] {}, never);
     for (QAction* a : {aProperty, aRefreshe, Action1, aGreedToExcel, aStng, aShowArcAnaliz})
         ToolBar1->addAction(a);
     aRefreshe->setVisible(false);
@@ -389,7 +397,8 @@ void TfArcLite::buildActions()
         {"aNewFin", "Создать финансовую операцию", Right::MoneyOperations},
         {"aNewZac", "Создать взаимозачет", Right::OffsetOperations}, {"aNewEmpty", "Создать пустую операцию", 0}};
     for (const auto& c : creators) {
-        QAction* a = add(QString::fromLatin1(c.name), QString::fromUtf8(c.caption), [] {}, never);
+        QAction* a = add(
+            QString::fromLatin1(c.name), QString::fromUtf8(c.caption), [] {}, never);
         a->setVisible(c.right == 0 || Server().hasRight(c.right, QVariant()));
         newActions << a;
     }
@@ -397,15 +406,19 @@ void TfArcLite::buildActions()
         {"aWHRep", "Движение по складу"}, {"aBackToCA", "Возврат контрагенту"}, {"aBackFromCA", "Возврат отгрузки"}};
     QList<QAction*> shownDisabled;
     for (const auto& c : cards)
-        shownDisabled << add(QString::fromLatin1(c[0]), QString::fromUtf8(c[1]), [] {}, never);
-    aBuffAdd = add(QStringLiteral("aBuffAdd"), QStringLiteral("Поместить в буфер"), [] {}, never);
-    aBuffDel = add(QStringLiteral("aBuffDel"), QStringLiteral("Убрать из буфера"), [this] {
-        RxDBGrid1->forEachMarkedOrCurrent([this] { OperBuffers().DeleteFromBuffer(*m_ds); });
-    }, notEmpty);
-    aUnViza = add(QStringLiteral("aUnViza"), QStringLiteral("Снять визу"), [this] { UnVisa(); }, [this, notEmpty] {
-        return notEmpty() && valueAsInteger(fieldValue(m_ds->currentRecord(), u"Blocked")) == 0
-            && RxDBGrid1->markedCount() <= 1;
-    });
+        shownDisabled << add(
+            QString::fromLatin1(c[0]), QString::fromUtf8(c[1]), [] {}, never);
+    aBuffAdd = add(
+        QStringLiteral("aBuffAdd"), QStringLiteral("Поместить в буфер"), [] {}, never);
+    aBuffDel = add(
+        QStringLiteral("aBuffDel"), QStringLiteral("Убрать из буфера"),
+        [this] { RxDBGrid1->forEachMarkedOrCurrent([this] { OperBuffers().DeleteFromBuffer(*m_ds); }); }, notEmpty);
+    aUnViza = add(
+        QStringLiteral("aUnViza"), QStringLiteral("Снять визу"), [this] { UnVisa(); },
+        [this, notEmpty] {
+            return notEmpty() && valueAsInteger(fieldValue(m_ds->currentRecord(), u"Blocked")) == 0
+                && RxDBGrid1->markedCount() <= 1;
+        });
     aValList = add(QStringLiteral("aValList"), QStringLiteral("Перечень значений столбца"), [this] {
         if (m_clickedColumn < 0 || !m_ds)
             return;
@@ -416,8 +429,10 @@ void TfArcLite::buildActions()
     aCopySel = add(QStringLiteral("aCopySel"), QStringLiteral("Копировать значения"),
         [this] { CopyWideTextToClipboard(GetSelectionText(DataGridSelection(*RxDBGrid1))); });
     aCopySel->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-    aSetBJItem = add(QStringLiteral("aSetBJItem"), QStringLiteral("Выбрать статью бюджета"), [] {}, never);
-    aSelBJGrp = add(QStringLiteral("aSelBJGrp"), QStringLiteral("Поместить контрагента в бюджетную группу "), [] {}, never);
+    aSetBJItem = add(
+        QStringLiteral("aSetBJItem"), QStringLiteral("Выбрать статью бюджета"), [] {}, never);
+    aSelBJGrp = add(
+        QStringLiteral("aSelBJGrp"), QStringLiteral("Поместить контрагента в бюджетную группу "), [] {}, never);
     aSelectAll = add(QStringLiteral("aSelectAll"), QStringLiteral("Выделить все"), [this] { RxDBGrid1->selectAll(); });
     aSelectAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
 
@@ -517,7 +532,9 @@ void TfArcLite::LoadExtDataColumns(const QVariant& business)
     for (int r = 0; r < m_cdsExtDataDict.recordCount(); ++r) {
         const RecordRef rec = m_cdsExtDataDict.recordAt(r);
         const qint64 type = rec.asInteger(u"Type");
-        const QString prefix = type == 1 ? QStringLiteral("Dig") : type == 2 ? QStringLiteral("Str") : QStringLiteral("Date");
+        const QString prefix = type == 1 ? QStringLiteral("Dig")
+            : type == 2                  ? QStringLiteral("Str")
+                                         : QStringLiteral("Date");
         const QString name = prefix + QString::number(rec.asInteger(u"NumPrm"));
         for (GridColumn& c : cols)
             if (c.field.toUpper() == name.toUpper()) {
@@ -566,7 +583,7 @@ void TfArcLite::SaveLayout()
 void TfArcLite::RefreshLite(int operId)
 {
     ClientDataSet* ds = m_ds;
-    if (!ds || ds == OperBuffers().cdsLCBuff)
+    if (!ds || (TDM::instance() && ds == OperBuffers().cdsLCBuff))
         return;
     WaitCursor wait;
     setEnabled(false);
@@ -613,7 +630,8 @@ void TfArcLite::ApplyClientFilter()
     kindOff("miRateCH", {-1});
     const QString checker = QStringLiteral("id_UserChecker");
     if (checked("miSelf"))
-        parts << FilterExpr::where(checker, FilterOp::Equal, GetBusinessSource() ? GetBusinessSource()->userId() : QVariant());
+        parts << FilterExpr::where(
+            checker, FilterOp::Equal, GetBusinessSource() ? GetBusinessSource()->userId() : QVariant());
     if (checked("miNonUser"))
         parts << FilterExpr::where(checker, FilterOp::IsNull);
     if (checked("miSeted"))
@@ -652,6 +670,12 @@ void TfArcLite::UnVisa()
 
 void TfArcLite::OpenOper()
 {
+    throw UserError(QStringLiteral("Редактор операций недоступен"));
+}
+
+ArcLiteFrame* NewArcLite(QWidget* parent)
+{
+    return new TfArcLite(parent);
 }
 
 } // namespace qrt::client

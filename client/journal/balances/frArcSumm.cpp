@@ -143,7 +143,8 @@ public:
             if (title && present)
                 table.appendRecord({nullValue(), nullValue(), nullValue(), true, g, QString::fromUtf8(title)});
         }
-        table.setSort({{QStringLiteral("TotalNum"), true}, {QStringLiteral("isTotal"), true}}, QStringLiteral("ixisTotal"));
+        table.setSort(
+            {{QStringLiteral("TotalNum"), true}, {QStringLiteral("isTotal"), true}}, QStringLiteral("ixisTotal"));
         table.first();
     }
 
@@ -263,8 +264,7 @@ TfArcSumm::~TfArcSumm()
 
 DataGrid* TfArcSumm::addTotalsGrid(ClientDataSet& table, const QString& caption)
 {
-    static const char* const names[]
-        = {"grdTotal", "grdFin", "grdWH", "grdSvc", "grdOffer", "grdRateCH"};
+    static const char* const names[] = {"grdTotal", "grdFin", "grdWH", "grdSvc", "grdOffer", "grdRateCH"};
     auto* grid = new DataGrid;
     grid->setObjectName(QString::fromLatin1(names[m_totals.size()]));
     grid->setDataSet(&table);
@@ -331,8 +331,8 @@ void TfArcSumm::popupOn(DataGrid* grid, const QString& title)
 
 void TfArcSumm::CalcTotals(ClientDataSet& source, int flags)
 {
-    for (ClientDataSet* t : {&cdsTotalSum, &cdsFinSum, &cdsWHSum, &cdsSvcSum, &cdsOfferSum, &cdsRateCHSum,
-             &cdsWHAmount, &cdsSvcAmount})
+    for (ClientDataSet* t :
+        {&cdsTotalSum, &cdsFinSum, &cdsWHSum, &cdsSvcSum, &cdsOfferSum, &cdsRateCHSum, &cdsWHAmount, &cdsSvcAmount})
         t->emptyDataSet();
     if (!source.isActive() || source.isEmpty())
         return;
@@ -347,7 +347,8 @@ void TfArcSumm::CalcTotals(ClientDataSet& source, int flags)
         const bool in = valueAsInteger(row.value("OperTypeIn")) != 0;
         for (size_t t = 0; t < std::size(kTabs); ++t) {
             const TabRule& rule = kTabs[t];
-            if (rule.bit && (!(flags & rule.bit) || std::find(rule.kinds.begin(), rule.kinds.end(), kind) == rule.kinds.end()))
+            if (rule.bit
+                && (!(flags & rule.bit) || std::find(rule.kinds.begin(), rule.kinds.end(), kind) == rule.kinds.end()))
                 continue;
             for (const Part& part : rule.parts)
                 contribute(acc[t], part, row, in);

@@ -52,24 +52,23 @@ TfBalanceArc::TfBalanceArc(QWidget* parent)
     row->addWidget(dtTo);
     row->addWidget(BitBtn2);
     addTopWidget(pnDate);
-    connect(BitBtn2, &QPushButton::clicked, this,
-        [this] { ActionGuard::run([this] { LoadList(selectedBusiness()); }); });
+    connect(
+        BitBtn2, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { LoadList(selectedBusiness()); }); });
 
-    const auto canOpen = [this] {
-        return dataSet()->isActive() && !dataSet()->isEmpty() && bool(Catalogue().services.showReport);
-    };
-    aOpenBefore = addListAction(QStringLiteral("aOpenBefore"), QStringLiteral("Открыть баланс до закрытия"),
-        [this] { openBalance(-1); }, canOpen);
+    const auto canOpen
+        = [this] { return dataSet()->isActive() && !dataSet()->isEmpty() && bool(Catalogue().services.showReport); };
+    aOpenBefore = addListAction(
+        QStringLiteral("aOpenBefore"), QStringLiteral("Открыть баланс до закрытия"), [this] { openBalance(-1); },
+        canOpen);
     aOpenBefore->setIconText(QStringLiteral("До закрытия"));
-    aOpenAfter = addListAction(QStringLiteral("aOpenAfter"), QStringLiteral("Открыть баланс после закрытия"),
-        [this] { openBalance(1); }, canOpen);
+    aOpenAfter = addListAction(
+        QStringLiteral("aOpenAfter"), QStringLiteral("Открыть баланс после закрытия"), [this] { openBalance(1); },
+        canOpen);
     aOpenAfter->setIconText(QStringLiteral("После закрытия"));
     updateActions();
 }
 
-void TfBalanceArc::businessChosen(const QVariant&)
-{
-}
+void TfBalanceArc::businessChosen(const QVariant&) { }
 
 void TfBalanceArc::LoadList(int business)
 {

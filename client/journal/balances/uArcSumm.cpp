@@ -29,7 +29,8 @@ TArcSumm::TArcSumm()
     buttons->addWidget(excel);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    connect(excel, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { fArcSumm1->ExportAllToExcel(); }); });
+    connect(
+        excel, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { fArcSumm1->ExportAllToExcel(); }); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     fArcSumm1->loadLayouts(QStringLiteral("TArcSumm"));
 }

@@ -65,7 +65,8 @@ TRateHist::TRateHist()
     aSetup->setVisible(false);
     aPreview = bar->addAction(QStringLiteral("Просмотр"), this, [this] { ActionGuard::run([this] { preview(); }); });
     aPrint = bar->addAction(QStringLiteral("Печать"), this, [this] { ActionGuard::run([this] { print(); }); });
-    aExport = bar->addAction(QStringLiteral("В Excel"), this, [this] { ActionGuard::run([this] { exportToExcel(); }); });
+    aExport
+        = bar->addAction(QStringLiteral("В Excel"), this, [this] { ActionGuard::run([this] { exportToExcel(); }); });
     aExport->setObjectName(QStringLiteral("aExport"));
     layout->addWidget(bar);
 
@@ -117,7 +118,8 @@ TRateHist::TRateHist()
 TRateHist::~TRateHist()
 {
     const QVariant id = lcCrn->currentData();
-    SaveRegValue(isNullish(id) ? QVariant() : QVariant(QString::number(id.toInt())), kRegKey, QStringLiteral("OldCrnId"));
+    SaveRegValue(
+        isNullish(id) ? QVariant() : QVariant(QString::number(id.toInt())), kRegKey, QStringLiteral("OldCrnId"));
 }
 
 void TRateHist::fillCurrencies()
