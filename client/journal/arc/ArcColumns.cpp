@@ -24,9 +24,16 @@ GridColumn column(const char* field, const QString& title, unsigned flags = Plai
     return c;
 }
 
+// A field of the row, Null when the data set (a host's) has no such field.
+QVariant fieldOf(const RecordRef& r, QStringView name)
+{
+    const int i = r.dataSet().fieldIndex(name);
+    return i < 0 ? QVariant() : r.value(i);
+}
+
 bool isOffsetRow(const RecordRef& r)
 {
-    return r.asInteger(u"OperVid") == 4;
+    return valueAsInteger(fieldOf(r, u"OperVid")) == 4;
 }
 
 QString signedAmount(double v)
@@ -109,20 +116,20 @@ QList<GridColumn> ArcColumns()
     for (GridColumn& col : c) {
         if (col.field == u"OperState")
             col.text = [](const RecordRef& r, int) {
-                if (r.asBoolean(u"HasViza"))
+                if ((valueAsInteger(fieldOf(r, u"HasViza")) != 0))
                     return QStringLiteral("✓");
-                return r.asInteger(u"OperState") == -1 ? QStringLiteral("✗") : QString();
+                return valueAsInteger(fieldOf(r, u"OperState")) == -1 ? QStringLiteral("✗") : QString();
             };
         else if (col.field == u"OperTotalDeltaCrn" || col.field == u"OperDeltaCrn") {
             const QString field = col.field;
             col.text = [field](const RecordRef& r, int) {
                 if (!isOffsetRow(r)) {
-                    const QVariant v = r.value(field);
+                    const QVariant v = fieldOf(r, field);
                     return isNullish(v) ? QString() : signedAmount(valueAsFloat(v));
                 }
-                const double sum = std::abs(r.asFloat(u"OperSumCalced"));
+                const double sum = std::abs(valueAsFloat(fieldOf(r, u"OperSumCalced")));
                 const QString text = signedAmount(sum);
-                return r.asBoolean(u"OperTypeIn") ? QStringLiteral("-") + text : text;
+                return (valueAsInteger(fieldOf(r, u"OperTypeIn")) != 0) ? QStringLiteral("-") + text : text;
             };
         }
     }
@@ -136,9 +143,10 @@ void AddArcCalcFields(ClientDataSet& ds)
         return;
     ds.setProperty(kCalcAdded, true);
     ds.addCalculatedField(FieldDef{QStringLiteral("Rent"), FieldType::Float}, [](const RecordRef& r) -> QVariant {
-        const double inv = r.asFloat(u"CRN_OperSum_Inv");
-        const double total = r.asFloat(u"OperTotalDeltaCrn");
-        if (inv == 0 || r.asInteger(u"OperVid") != 1 || total == 0 || r.asFloat(u"CRN_OperSumRez") == 0)
+        const double inv = valueAsFloat(fieldOf(r, u"CRN_OperSum_Inv"));
+        const double total = valueAsFloat(fieldOf(r, u"OperTotalDeltaCrn"));
+        if (inv == 0 || valueAsInteger(fieldOf(r, u"OperVid")) != 1 || total == 0
+            || valueAsFloat(fieldOf(r, u"CRN_OperSumRez")) == 0)
             return {};
         return std::round(total * 100 / std::abs(inv) * 100) / 100;
     });
@@ -146,7 +154,7 @@ void AddArcCalcFields(ClientDataSet& ds)
         const QString src = QString::fromLatin1(source);
         ds.addCalculatedField(
             FieldDef{QString::fromLatin1(name), FieldType::Float}, [src, incoming](const RecordRef& r) -> QVariant {
-                return r.asBoolean(u"OperTypeIn") == incoming ? r.value(src) : QVariant();
+                return (valueAsInteger(fieldOf(r, u"OperTypeIn")) != 0) == incoming ? fieldOf(r, src) : QVariant();
             });
     };
     split("SummOperIn", "SummOper", true);
@@ -154,8 +162,9 @@ void AddArcCalcFields(ClientDataSet& ds)
     split("SummSysIn", "SummSys", true);
     split("SummSysOut", "SummSys", false);
     ds.setTextHook(QStringLiteral("KoeffName"), [](const RecordRef& r, const QVariant& v) {
-        if (r.asInteger(u"OperVid") == 4)
-            return r.asBoolean(u"OperTypeIn") ? QStringLiteral("Затрата") : QStringLiteral("Прибыль");
+        if (valueAsInteger(fieldOf(r, u"OperVid")) == 4)
+            return (valueAsInteger(fieldOf(r, u"OperTypeIn")) != 0) ? QStringLiteral("Затрата")
+                                                                    : QStringLiteral("Прибыль");
         return valueAsString(v);
     });
 }
@@ -165,14 +174,15 @@ void StyleArcCell(const CellInfo& cell, CellStyle& style)
     const RecordRef& r = cell.record;
     if (!cell.gridColumn)
         return;
-    if (r.asInteger(u"DTDiff") != 0 && !r.asBoolean(u"HasViza")) {
+    if (valueAsInteger(fieldOf(r, u"DTDiff")) != 0 && !(valueAsInteger(fieldOf(r, u"HasViza")) != 0)) {
         QFont f;
         f.setBold(true);
         style.font = f;
     }
     const QString& field = cell.gridColumn->field;
     const auto withoutMain = [&r](const char* name, const char* main) {
-        return !r.asString(QString::fromLatin1(name)).isEmpty() && isNullish(r.value(QString::fromLatin1(main)));
+        return !valueAsString(fieldOf(r, QString::fromLatin1(name))).isEmpty()
+            && isNullish(fieldOf(r, QString::fromLatin1(main)));
     };
     bool red = false;
     if (withoutMain("SrcName", "SrcID_Main"))

@@ -359,27 +359,9 @@ void TfArc::buildActions()
         [this] { return hasRows() && curKind() == 201; });
     QAction* aCrOff = addArcAction(
         QStringLiteral("aCrOff"), QStringLiteral("Зачесть сумму тем днем"),
-        [this] {
-            const int id = int(cur(u"id_Oper").toLongLong());
-            newOper(4, [id](ArcOpenRequest& r) {
-                r = ArcOpenRequest();
-                r.id = id;
-                r.copy = true;
-                r.reDate = true;
-            });
-        },
-        rows);
+        [this] { copyRowAs(4, &ArcOpenRequest::reDate); }, rows);
     QAction* aReceive = addArcAction(
-        QStringLiteral("Action2"), QStringLiteral("Отоварить"),
-        [this] {
-            const int id = int(cur(u"id_Oper").toLongLong());
-            newOper(1, [id](ArcOpenRequest& r) {
-                r = ArcOpenRequest();
-                r.id = id;
-                r.copy = true;
-                r.receive = true;
-            });
-        },
+        QStringLiteral("Action2"), QStringLiteral("Отоварить"), [this] { copyRowAs(1, &ArcOpenRequest::receive); },
         rows);
 
     // Visas and marks.
@@ -1151,6 +1133,17 @@ void TfArc::openRow(const std::function<void(ArcOpenRequest&)>& setup)
     r.reserve = curKind() == 201;
     setup(r);
     OpenOper(r);
+}
+
+void TfArc::copyRowAs(int kind, bool ArcOpenRequest::*flag)
+{
+    const int id = int(cur(u"id_Oper").toLongLong());
+    newOper(kind, [id, flag](ArcOpenRequest& r) {
+        r = ArcOpenRequest();
+        r.id = id;
+        r.copy = true;
+        r.*flag = true;
+    });
 }
 
 void TfArc::newOper(int kind, std::function<void(ArcOpenRequest&)> setup)

@@ -151,6 +151,8 @@ private:
     void OpenOper(ArcOpenRequest request, int kind = -1);
     // Opens the current row's operation with the request as the setup leaves it.
     void openRow(const std::function<void(ArcOpenRequest&)>& setup);
+    // A copy of the current row's operation in the editor of the kind, with one more flag set.
+    void copyRowAs(int kind, bool ArcOpenRequest::*flag);
     void newOper(int kind, std::function<void(ArcOpenRequest&)> setup);
     void setMark(bool on);
     void SetOperUser(const QVariant& user);

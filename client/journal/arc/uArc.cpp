@@ -41,6 +41,12 @@ const QList<std::pair<QString, ObjKind>>& kindItems()
     return items;
 }
 
+// The member of the filter record that carries the chosen object's id, by kind.
+const std::pair<ObjKind, QVariant TParamBlnc::*> kObjMembers[]
+    = {{ObjKind::Account, &TParamBlnc::id_Acc}, {ObjKind::Warehouse, &TParamBlnc::id_Warehouse},
+        {ObjKind::Manufact, &TParamBlnc::id_Manufact}, {ObjKind::ContrAgent, &TParamBlnc::id_ContrAgent},
+        {ObjKind::ContrAgentGroup, &TParamBlnc::id_CAGroup}, {ObjKind::ReprInCA, &TParamBlnc::id_Repr}};
+
 } // namespace
 
 TArc::TArc(QWidget* parent)
@@ -138,28 +144,9 @@ void TArc::ApplyFilter()
     InitParamBlnc(FParamBlnc);
     const QVariant business = fBsnSelector1->GetBsnID();
     FParamBlnc.id_business = isNullish(business) ? QVariant(-1) : business;
-    switch (ObjKind(m_objKind)) {
-    case ObjKind::Account:
-        FParamBlnc.id_Acc = m_objId;
-        break;
-    case ObjKind::Warehouse:
-        FParamBlnc.id_Warehouse = m_objId;
-        break;
-    case ObjKind::Manufact:
-        FParamBlnc.id_Manufact = m_objId;
-        break;
-    case ObjKind::ContrAgent:
-        FParamBlnc.id_ContrAgent = m_objId;
-        break;
-    case ObjKind::ContrAgentGroup:
-        FParamBlnc.id_CAGroup = m_objId;
-        break;
-    case ObjKind::ReprInCA:
-        FParamBlnc.id_Repr = m_objId;
-        break;
-    default:
-        break;
-    }
+    for (const auto& [kind, member] : kObjMembers)
+        if (int(kind) == m_objKind)
+            FParamBlnc.*member = m_objId;
     FParamBlnc.DateFrom = fArc1->dtFrom->date();
     FParamBlnc.DateTo = fArc1->dtTo->date();
     fArc1->SetParams(FParamBlnc);
