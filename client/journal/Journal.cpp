@@ -1,11 +1,24 @@
 #include "Journal.h"
 
+#include "QrtValue.h"
 #include "SharedRecords.h"
 #include "WindowCatalogue.h"
 #include "frArc.h"
 #include "uArc.h"
 
+#include <QToolButton>
+
 namespace qrt::client {
+
+TfArc* EmbedOperJournal(QWidget* parent, ClientDataSet* rows, int parentOper)
+{
+    auto* frame = new TfArc(parent);
+    frame->setDataSet(rows);
+    // A new operation has no id yet: what is created from it has no parent.
+    frame->FOperParent = parentOper > 0 ? QVariant(parentOper) : nullValue();
+    frame->btnCreate->setVisible(true);
+    return frame;
+}
 
 void SetupJournal(WindowCatalogue& catalogue)
 {
@@ -25,6 +38,9 @@ void SetupJournal(WindowCatalogue& catalogue)
     catalogue.services.refreshArcOper = [](int operId) {
         if (TArc* arc = TArc::instance())
             arc->fArc1->RefreshArc(operId, false);
+    };
+    catalogue.services.embedOperJournal = [](QWidget* parent, ClientDataSet* rows, int parentOper) -> QWidget* {
+        return EmbedOperJournal(parent, rows, parentOper);
     };
 }
 

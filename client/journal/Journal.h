@@ -3,10 +3,19 @@
 // The operations journal subsystem's face: its set-up registers the archive
 // window's opener and the archive's services with the window catalogue.
 
+class QWidget;
+
 namespace qrt::client {
 
+class ClientDataSet;
+class TfArc;
 class WindowCatalogue;
 
 void SetupJournal(WindowCatalogue& catalogue);
+
+// The journal frame over a host's rows (an operation's children): its
+// "Создать" shown, new operations made children of parentOper (none while
+// it is below 1).
+TfArc* EmbedOperJournal(QWidget* parent, ClientDataSet* rows, int parentOper);
 
 } // namespace qrt::client

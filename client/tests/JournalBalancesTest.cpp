@@ -1,21 +1,29 @@
 // The balances part of the journal: the operation totals and column sums,
-// the light journal's inputs and client filters, the rate history's table
-// and the archive of balance closings, over the stand-in server.
+// the light journal's inputs, client filters and editor openings, the
+// journal an operation editor embeds, the rate history's table and the
+// archive of balance closings, over the stand-in server.
 
 #include "BsnSelector.h"
 #include "DataGrid.h"
+#include "IOper.h"
+#include "Journal.h"
 #include "RefServerFake.h"
+#include "Rights.h"
 #include "SharedRecords.h"
 #include "WindowCatalogue.h"
+#include "frArc.h"
 #include "frArcLite.h"
 #include "frArcSumm.h"
 #include "frBalanceArc.h"
+#include "uFormApi_Oper.h"
 #include "uRateHist.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QScopeGuard>
 #include <QTableWidget>
+#include <QToolButton>
 
 using namespace qrt;
 using namespace qrt::client;
@@ -68,9 +76,61 @@ void fillJournal(ClientDataSet& ds)
     ds.setRecNo(3);
 }
 
+// An editor that writes down what it was opened with:
+// "kind id mirror readOnly parent".
+class RecordingEditor : public IOper {
+public:
+    explicit RecordingEditor(QString kind)
+        : m_kind(std::move(kind))
+    {
+    }
+    static inline QStringList opened;
+
+    void Initialize(OperOwner, const TOperParamz& p) override
+    {
+        opened << QStringLiteral("%1 %2 %3 %4 %5")
+                      .arg(m_kind)
+                      .arg(p.id_Oper)
+                      .arg(int(p.is_Mirr))
+                      .arg(int(p.ReadOnly))
+                      .arg(isNullish(p.id_OperParent) ? QStringLiteral("-") : p.id_OperParent.toString());
+        deleteLater();
+    }
+    bool PrevViza(QString&, QString&) override { return false; }
+    bool SaveProp() override { return false; }
+    int GetID_Oper() override { return -1; }
+    bool GetbtnVisaEnabled() override { return false; }
+    ClientDataSet* GetOperCDS() override { return nullptr; }
+    bool CheckAmount(double&) override { return false; }
+
+private:
+    QString m_kind;
+};
+
+// Journal rows as a host gives them: id, kind, mirror half, visa date.
+void fillHostRows(ClientDataSet& ds, const QList<QVariantList>& rows)
+{
+    ds.createDataSet({*FieldDef::fromNotation(u"id_Oper I"), *FieldDef::fromNotation(u"OperVid I"),
+        *FieldDef::fromNotation(u"is_Mirr B"), *FieldDef::fromNotation(u"CheckDate DT")});
+    for (const QVariantList& r : rows)
+        ds.appendRecord(r);
+    ds.first();
+}
+
 } // namespace
 
-class JournalBalancesTest : public RefWindowTest { };
+class JournalBalancesTest : public RefWindowTest {
+protected:
+    // Warehouse, financial and empty editors; none for offsets.
+    void registerEditors()
+    {
+        const std::pair<OperEditorKind, const char*> editors[]
+            = {{OperEditorKind::Ware, "Ware"}, {OperEditorKind::Fin, "Fin"}, {OperEditorKind::Empty, "Empty"}};
+        for (const auto& [kind, name] : editors)
+            RegisterOperEditor(kind, [name] { return new RecordingEditor(QString::fromLatin1(name)); });
+        RecordingEditor::opened.clear();
+    }
+};
 
 TEST_F(JournalBalancesTest, TotalsByKindAndCurrency)
 {
@@ -216,6 +276,84 @@ TEST_F(JournalBalancesTest, LightJournalShowsTheExtraParametersTheDictionaryMark
     EXPECT_EQ(column(QStringLiteral("Dig2")).title, QStringLiteral("Бюджет|Вес"));
     EXPECT_FALSE(column(QStringLiteral("Str3")).visible);
     EXPECT_TRUE(column(QStringLiteral("Str4")).visible);
+}
+
+// Открыть opens the row's operation by its kind, read-only once approved;
+// the create actions follow the rights and the editors the client holds.
+TEST_F(JournalBalancesTest, LightJournalOpensAndCreatesOperationsInTheirEditors)
+{
+    registerEditors();
+    server.rights = {{Right::MoneyOperations, 0}, {Right::OffsetOperations, 0}};
+    const QVariant approved = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
+    ClientDataSet host;
+    fillHostRows(host,
+        {{10, 0, false, nullValue()}, {11, 1, true, approved}, {12, 2, false, nullValue()},
+            {13, 201, false, nullValue()}, {14, 3, false, nullValue()}, {15, 4, false, nullValue()}});
+    TfArcLite f;
+    f.setDataSet(&host);
+    ASSERT_TRUE(f.aProperty->isEnabled());
+    ASSERT_TRUE(f.aShowArcAnaliz->isEnabled());
+
+    struct Case {
+        int recNo;
+        const char* opened; // "" opens nothing
+        const char* error;
+    };
+    const Case cases[] = {{1, "Empty 10 0 0 -", ""}, {2, "Ware 11 1 1 -", ""}, {3, "Fin 12 0 0 -", ""}, {4, "", ""},
+        {5, "", ""}, {6, "", "Редактор операций этого вида недоступен"}};
+    for (const Case& c : cases) {
+        host.setRecNo(c.recNo);
+        errors.clear();
+        f.aProperty->trigger();
+        EXPECT_EQ(RecordingEditor::opened.join(u'|'), QString::fromUtf8(c.opened)) << c.recNo;
+        EXPECT_EQ(errors.join(u'|'), QString::fromUtf8(c.error)) << c.recNo;
+        RecordingEditor::opened.clear();
+    }
+
+    TfArcLite rights;
+    QStringList visible, enabled;
+    for (QAction* a : rights.newActions) {
+        if (a->isVisible())
+            visible << a->objectName();
+        if (a->isEnabled())
+            enabled << a->objectName();
+    }
+    // Offsets are allowed but have no editor in the client.
+    EXPECT_EQ(
+        visible, QStringList({QStringLiteral("aNewFin"), QStringLiteral("aNewZac"), QStringLiteral("aNewEmpty")}));
+    EXPECT_EQ(enabled, QStringList({QStringLiteral("aNewFin"), QStringLiteral("aNewEmpty")}));
+    rights.newActions[1]->trigger();
+    EXPECT_EQ(RecordingEditor::opened, QStringList({QStringLiteral("Fin -1 0 0 -")}));
+
+    host.emptyDataSet();
+    EXPECT_FALSE(f.aProperty->isEnabled());
+    EXPECT_FALSE(f.aShowArcAnaliz->isEnabled());
+}
+
+// The page of an operation's children: the journal frame over the editor's
+// rows, whose created operations become the operation's children.
+TEST_F(JournalBalancesTest, AnEditorEmbedsTheJournalOverItsRows)
+{
+    registerEditors();
+    SetupJournal(Catalogue());
+    const auto clear = qScopeGuard([] { Catalogue().clear(); });
+    ASSERT_TRUE(Catalogue().services.embedOperJournal);
+    ClientDataSet children;
+    fillHostRows(children, {{21, 2, false, nullValue()}, {22, 0, false, nullValue()}});
+    QWidget page;
+
+    const std::pair<int, const char*> cases[] = {{7, "Fin -1 0 0 7"}, {-1, "Fin -1 0 0 -"}};
+    for (const auto& [parent, expected] : cases) {
+        auto* arc = qobject_cast<TfArc*>(Catalogue().services.embedOperJournal(&page, &children, parent));
+        ASSERT_TRUE(arc);
+        EXPECT_EQ(arc->grid()->dataSet(), &children);
+        EXPECT_EQ(arc->grid()->model()->rowCount(), 2);
+        EXPECT_FALSE(arc->btnCreate->isHidden());
+        RecordingEditor::opened.clear();
+        arc->action(QStringLiteral("aNewFin"))->trigger();
+        EXPECT_EQ(RecordingEditor::opened.join(u'|'), QString::fromLatin1(expected)) << parent;
+        delete arc;
+    }
 }
 
 TEST_F(JournalBalancesTest, RateHistoryPutsEveryRateOnTheRowOfItsDate)

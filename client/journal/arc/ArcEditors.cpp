@@ -25,6 +25,12 @@ bool OpenOperEditor(int kind, QWidget* owner, const ArcOpenRequest& r)
     return ShowOperByVid(kind, OperOwner(owner), p);
 }
 
+bool HasEditorForKind(int kind)
+{
+    OperEditorKind editor{};
+    return OperEditorKindOf(kind, editor) && HasOperEditor(editor);
+}
+
 void ShowOperChanges(QWidget* /*owner*/, int operId)
 {
     ShowChangeOper(operId);

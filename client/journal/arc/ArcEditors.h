@@ -28,6 +28,8 @@ struct ArcOpenRequest {
 
 // Opens the editor of the kind; false when the kind opens none.
 bool OpenOperEditor(int kind, QWidget* owner, const ArcOpenRequest& request);
+// Whether the client holds the editor of the kind (OperVid).
+bool HasEditorForKind(int kind);
 
 // The revisions of an operation ("Изменения").
 void ShowOperChanges(QWidget* owner, int operId);

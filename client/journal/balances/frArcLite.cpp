@@ -1,6 +1,7 @@
 #include "frArcLite.h"
 
 #include "ActionGuard.h"
+#include "ArcEditors.h"
 #include "BsnSelector.h"
 #include "DataGrid.h"
 #include "DialogService.h"
@@ -14,6 +15,8 @@
 #include "Rights.h"
 #include "ServerAccess.h"
 #include "SharedHelpers.h"
+#include "uArcAnaliz.h"
+#include "uArcProp.h"
 #include "uArcSumm.h"
 #include "uDM.h"
 #include "uValueList.h"
@@ -22,6 +25,7 @@
 #include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -356,9 +360,8 @@ void TfArcLite::buildActions()
         return a;
     };
 
-    // Opening an operation waits for the operation editors' form interface.
     aProperty = add(
-        QStringLiteral("aProperty"), QStringLiteral("Открыть"), [this] { OpenOper(); }, never);
+        QStringLiteral("aProperty"), QStringLiteral("Открыть"), [this] { OpenOper(); }, notEmpty);
     aRefreshe = add(QStringLiteral("aRefreshe"), QStringLiteral("Обновить"), [this] { RefreshLite(-1); });
     Action1 = add(QStringLiteral("Action1"), QStringLiteral("Посчитать"), [this] {
         if (m_ds)
@@ -378,12 +381,15 @@ void TfArcLite::buildActions()
         } restore{this};
         GridEhToExcel(*RxDBGrid1, QStringLiteral("Архив операций"));
     });
-    // The journal's column setup and sums analysis, the buffer picker, the
-    // editors and the budget tree are not in the client yet.
-    aStng = add(
-        QStringLiteral("aStng"), QStringLiteral("Настройка"), [] {}, never);
+    aStng = add(QStringLiteral("aStng"), QStringLiteral("Настройка"), [this] {
+        // The strip follows the columns whether the dialog was accepted or not.
+        const auto rebind = qScopeGuard([this] { EhGridFilter1->SetDBGrid(RxDBGrid1); });
+        bool showExtData = false;
+        EditArcColumns(RxDBGrid1, m_frozen, showExtData, QString(), true, true, QVariant());
+    });
     aShowArcAnaliz = add(
-        QStringLiteral("aShowArcAnaliz"), QStringLiteral("Анализ"), [] {}, never);
+        QStringLiteral("aShowArcAnaliz"), QStringLiteral("Анализ"), [this] { ShowArcAnaliz(RxDBGrid1, QString()); },
+        notEmpty);
     for (QAction* a : {aProperty, aRefreshe, Action1, aGreedToExcel, aStng, aShowArcAnaliz})
         ToolBar1->addAction(a);
     aRefreshe->setVisible(false);
@@ -392,13 +398,17 @@ void TfArcLite::buildActions()
     const struct {
         const char* name;
         const char* caption;
+        int kind;
         int right;
-    } creators[] = {{"aNewWH", "Создать складскую операцию", Right::WarehouseOperations},
-        {"aNewFin", "Создать финансовую операцию", Right::MoneyOperations},
-        {"aNewZac", "Создать взаимозачет", Right::OffsetOperations}, {"aNewEmpty", "Создать пустую операцию", 0}};
+    } creators[] = {{"aNewWH", "Создать складскую операцию", 1, Right::WarehouseOperations},
+        {"aNewFin", "Создать финансовую операцию", 2, Right::MoneyOperations},
+        {"aNewZac", "Создать взаимозачет", 4, Right::OffsetOperations}, {"aNewEmpty", "Создать пустую операцию", 0, 0}};
     for (const auto& c : creators) {
+        const int kind = c.kind;
         QAction* a = add(
-            QString::fromLatin1(c.name), QString::fromUtf8(c.caption), [] {}, never);
+            QString::fromLatin1(c.name), QString::fromUtf8(c.caption),
+            [this, kind] { OpenOperEditor(kind, window(), ArcOpenRequest()); },
+            [kind] { return HasEditorForKind(kind); });
         a->setVisible(c.right == 0 || Server().hasRight(c.right, QVariant()));
         newActions << a;
     }
@@ -408,6 +418,7 @@ void TfArcLite::buildActions()
     for (const auto& c : cards)
         shownDisabled << add(
             QString::fromLatin1(c[0]), QString::fromUtf8(c[1]), [] {}, never);
+    // The buffer picker and the budget tree are not in the client yet.
     aBuffAdd = add(
         QStringLiteral("aBuffAdd"), QStringLiteral("Поместить в буфер"), [] {}, never);
     aBuffDel = add(
@@ -670,7 +681,19 @@ void TfArcLite::UnVisa()
 
 void TfArcLite::OpenOper()
 {
-    throw UserError(QStringLiteral("Редактор операций недоступен"));
+    if (!m_ds || !m_ds->isActive() || m_ds->isEmpty())
+        return;
+    const RecordRef row = m_ds->currentRecord();
+    const QVariant kind = fieldValue(row, u"OperVid");
+    const QVariant id = fieldValue(row, u"id_Oper");
+    // Reservations open from the full journal only.
+    if (isNullish(kind) || isNullish(id) || valueAsInteger(kind) == 201)
+        return;
+    ArcOpenRequest r;
+    r.id = int(valueAsInteger(id));
+    r.mirror = valueAsInteger(fieldValue(row, u"is_Mirr")) != 0;
+    r.readOnly = !isNullish(fieldValue(row, u"CheckDate"));
+    OpenOperEditor(int(valueAsInteger(kind)), window(), r);
 }
 
 ArcLiteFrame* NewArcLite(QWidget* parent)
