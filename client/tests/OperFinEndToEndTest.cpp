@@ -113,7 +113,7 @@ TEST_F(OperFinEndToEnd, ASupplierPaidFromAnAccountMovesBothBalancesBySameSum)
     w->btnVisa->click();
     ASSERT_EQ(shownFinEditor(), nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(
-        scalar("SELECT checkdate IS NOT NULL FROM oper WHERE id_oper = $1", {oper.toStdString().c_str()}), "true");
+        scalar("SELECT (checkdate IS NOT NULL)::text FROM oper WHERE id_oper = $1", {oper.toStdString().c_str()}), "true");
     EXPECT_NEAR(accBalance(), accBefore - 1500.25, 0.001);
     EXPECT_NEAR(caBalance(), caBefore - 1500.25, 0.001);
 

@@ -15,6 +15,7 @@
 #include "uOperFin_FFF.h"
 #include "uOperOffset.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -298,6 +299,39 @@ TEST_F(OperFinTest, InitializeOfTheOffsetOpeningBalanceAndRateDifferenceEditors)
         EXPECT_EQ(f->lbContrAgent->text(), "Счет");
         EXPECT_EQ(f->edContrAgent->text(), "Касса");
     }
+}
+
+TEST_F(OperFinTest, AnOffsetOfTheSameSumOnTheSameDayKeepsItsDayUntilItsSave)
+{
+    QHash<QString, QVariant> income = kPayment;
+    income.insert("OperVid", 4);
+    income.insert("OperTypeIn", true);
+    serveHeader(income);
+    server.answer
+        = [](const QString& member, QVariantList&) { return member == "OP_OperAdd_v2" ? QVariant(77) : QVariant(1); };
+    const auto shown = [] {
+        QList<TOperOffset*> list;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<TOperOffset*>(w); e && e->isVisible())
+                list << e;
+        return list;
+    };
+    ShowOperOffset(&owner, params(5));
+    ASSERT_EQ(shown().size(), 1);
+    TOperOffset* source = shown().first();
+    auto* advOff = source->findChild<QAction*>("advOff");
+    ASSERT_NE(advOff, nullptr);
+    advOff->trigger();
+    ASSERT_EQ(shown().size(), 2);
+    TOperOffset* offset = shown().last() == source ? shown().first() : shown().last();
+    EXPECT_EQ(offset->windowTitle(), "Создание взаимозачетной операции");
+    EXPECT_EQ(offset->fOperOffset1->cbOperTypeIn->currentText(), "Расходная операция");
+    server.take();
+    offset->btnOk->click();
+    const QStringList calls = server.take();
+    EXPECT_TRUE(calls.contains("OP_ReplaceDate_CH(77," + kPayment.value("DateCreate").toString() + ")"))
+        << calls.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.filter("Введены").isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
 TEST_F(OperFinTest, TheMoneyEditorsInputChecks)

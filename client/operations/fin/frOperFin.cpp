@@ -386,10 +386,7 @@ void TfOperFin::ChooseAccount()
     r.setValue(u"id_Acc", sel.ObjID);
     r.setValue(u"SrcName", sel.ObjName);
     r.post();
-    loadForBusiness();
-    if (fExtDataVal1)
-        fExtDataVal1->Open(QVariant(), sel.id_business);
-    showInfo();
+    businessChosen();
     NatureChanged();
 }
 
@@ -406,14 +403,8 @@ void TfOperFin::ChooseOther()
     StoreControls();
     ClientDataSet& r = *record();
     TSelectedObj sel;
-    if (!r.isNull(u"id_Acc_Ext")) {
-        sel.ObjType = ObjAccount;
-        sel.ObjID = r.value(u"id_Acc_Ext");
-    }
-    if (!r.isNull(u"id_Repr")) {
-        sel.ObjType = ObjRepr;
-        sel.ObjID = r.value(u"id_Repr");
-    } else if (!r.isNull(u"id_Repr_Ex")) {
+    presetObject(sel, u"id_Acc_Ext", u"id_Repr");
+    if (r.isNull(u"id_Repr") && !r.isNull(u"id_Repr_Ex")) {
         sel.ObjType = ObjRepr;
         sel.ObjID = r.value(u"id_Repr_Ex");
     }

@@ -109,14 +109,7 @@ void TfOperFin_FFF::ChooseObject()
     StoreControls();
     ClientDataSet& r = *record();
     TSelectedObj sel;
-    if (!r.isNull(u"id_Acc")) {
-        sel.ObjType = ObjAccount;
-        sel.ObjID = r.value(u"id_Acc");
-    }
-    if (!r.isNull(u"id_Repr")) {
-        sel.ObjType = ObjRepr;
-        sel.ObjID = r.value(u"id_Repr");
-    }
+    presetObject(sel, u"id_Acc", u"id_Repr");
     if (!SelectSysObjByRight(this, Right::MoneyOperations, sel, QVariant(), {ObjKind::Account, ObjKind::Repr}, 0))
         return;
     if (sel.ObjType != ObjAccount && sel.ObjType != ObjRepr)
@@ -130,9 +123,7 @@ void TfOperFin_FFF::ChooseObject()
     r.setValue(sel.ObjType == ObjAccount ? u"id_Acc" : u"id_Repr", sel.ObjID);
     r.setValue(u"ReprName", sel.ObjName);
     r.post();
-    loadForBusiness();
-    showInfo();
-    PaintRequired();
+    businessChosen();
 }
 
 void TfOperFin_FFF::setFrameReadOnly(bool readOnly)

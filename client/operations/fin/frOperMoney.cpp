@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "InputDialogs.h"
 #include "QrtValue.h"
+#include "SelectedObj.h"
 #include "ServerAccess.h"
 #include "SharedHelpers.h"
 #include "UserError.h"
@@ -321,6 +322,29 @@ void TfOperMoney::reopenDistributions()
     }
     sbForm->setEnabled(hasBusiness && !m_params.ReadOnly);
     sbFunc->setEnabled(hasBusiness && !m_params.ReadOnly);
+}
+
+void TfOperMoney::businessChosen()
+{
+    const QVariant business = record()->value(u"id_business");
+    loadForBusiness();
+    if (fExtDataVal1)
+        fExtDataVal1->Open(QVariant(), business);
+    showInfo();
+    PaintRequired();
+}
+
+void TfOperMoney::presetObject(TSelectedObj& sel, QStringView accField, QStringView reprField)
+{
+    const ClientDataSet& r = *record();
+    if (!r.isNull(accField)) {
+        sel.ObjType = ObjAccount;
+        sel.ObjID = r.value(accField);
+    }
+    if (!r.isNull(reprField)) {
+        sel.ObjType = ObjRepr;
+        sel.ObjID = r.value(reprField);
+    }
 }
 
 void TfOperMoney::showInfo()

@@ -26,6 +26,7 @@ namespace qrt::client {
 class TfCurSelector;
 class TfExtDataVal;
 class IOperBudgetLinks;
+struct TSelectedObj;
 
 // The pale yellow of an empty required input.
 inline constexpr QRgb kRequiredColor = 0xFFFFFF9F;
@@ -134,6 +135,12 @@ protected:
     // the header's business (a selector keeps the business it already shows).
     virtual void loadForBusiness();
     void reopenDistributions();
+    // After the chosen object set a business in the header: the currencies,
+    // distributions and extra data of that business, the texts, the painting.
+    void businessChosen();
+    // A picker's preset: the account field as an account, the representative
+    // field (which wins) as a representative.
+    void presetObject(TSelectedObj& sel, QStringView accField, QStringView reprField);
     // Shows the read-only texts of the header.
     virtual void showInfo();
     // "Не введена сумма" for a blank sum, "Неверно введена сумма" for text

@@ -140,11 +140,7 @@ void TfOperOffset::ChooseRepr()
     r.setValue(u"ContrAgentName", sel.CAName);
     r.setValue(u"ReprName", sel.ObjName);
     r.post();
-    loadForBusiness();
-    if (fExtDataVal1)
-        fExtDataVal1->Open(QVariant(), sel.id_business);
-    showInfo();
-    PaintRequired();
+    businessChosen();
 }
 
 void TfOperOffset::SumFromDebt()

@@ -2,6 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "DialogService.h"
+#include "MoneyAdvMenu.h"
 #include "OperRows.h"
 #include "Rights.h"
 #include "ServerAccess.h"
@@ -97,6 +98,13 @@ bool TOperFin::wantsToFixSum()
     const auto answer = DialogService::ask(
         {QMessageBox::Critical, QString(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No}, on);
     return answer == QMessageBox::Yes;
+}
+
+void TOperFin::initializeMore()
+{
+    // The menu right of the kind is its visa right.
+    if (!btnAdvMenu)
+        btnAdvMenu = AddMoneyAdvMenu(*this, buttonRow(), kFinVisaRight, false);
 }
 
 } // namespace qrt::client

@@ -20,7 +20,10 @@ public:
 
     TfOperFin* fOperFin1;
 
+    QPushButton* btnAdvMenu = nullptr; // "Доп. функции", with the menu right
+
 protected:
+    void initializeMore() override;
     void applyVisaState(bool hasVisa) override;
     void visaClicked() override;
 

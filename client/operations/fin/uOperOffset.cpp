@@ -1,5 +1,6 @@
 #include "uOperOffset.h"
 
+#include "MoneyAdvMenu.h"
 #include "OperRows.h"
 #include "Rights.h"
 #include "frOperOffset.h"
@@ -53,6 +54,13 @@ bool TOperOffset::PrevViza(QString& message, QString& caption)
 void TOperOffset::visaClicked()
 {
     visaThroughPrevViza();
+}
+
+void TOperOffset::initializeMore()
+{
+    // The menu right of the kind is its visa right.
+    if (!btnAdvMenu)
+        btnAdvMenu = AddMoneyAdvMenu(*this, buttonRow(), kOffsetVisaRight, true);
 }
 
 } // namespace qrt::client

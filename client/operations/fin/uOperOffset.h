@@ -19,7 +19,10 @@ public:
 
     TfOperOffset* fOperOffset1;
 
+    QPushButton* btnAdvMenu = nullptr; // "Доп. функции", with the menu right
+
 protected:
+    void initializeMore() override;
     void visaClicked() override;
 
 private:
