@@ -195,6 +195,20 @@ void TOperEditorWindow::visaClicked()
         closeWith(OperResult::Yes);
 }
 
+void TOperEditorWindow::visaThroughPrevViza()
+{
+    if (m_visaLocked) {
+        closeWith(OperResult::Yes);
+        return;
+    }
+    QString message;
+    QString caption;
+    if (PrevViza(message, caption))
+        closeWith(OperResult::Yes);
+    else if (!message.isEmpty())
+        DialogService::error(caption, message, this);
+}
+
 void TOperEditorWindow::closeWith(OperResult result)
 {
     setModalResult(result);
@@ -242,6 +256,8 @@ void TOperEditorWindow::closeEvent(QCloseEvent* event)
     }
     try {
         m_params.id_Oper = GetID_Oper();
+        if (m_params.IsReDate)
+            m_params.ReDateDay = m_frame->reDateDay();
         ApplyOperEditorResult(m_owner, m_params, this);
     } catch (const SilentAbort&) {
         setModalResult(OperResult::None);

@@ -35,6 +35,8 @@ public:
     virtual ClientDataSet* header() = 0;
     // Nothing may be typed.
     virtual void setFrameReadOnly(bool readOnly) = 0;
+    // The day a re-dated copy moves to, as the frame noted it.
+    virtual QVariant reDateDay() const { return {}; }
 };
 
 // The fixed traits of a window class.
@@ -96,6 +98,9 @@ protected:
     // The visa button: the default sets Yes and closes, after the frame's
     // checks when a visa is being set.
     virtual void visaClicked();
+    // A visa button that runs the window's PrevViza: closes with Yes when it
+    // passes, shows its reason when it gives one.
+    void visaThroughPrevViza();
     // After the frame opened, before the visa right: a window's reaction to
     // the loaded header's visa.
     virtual void applyVisaState(bool /*hasVisa*/) { }

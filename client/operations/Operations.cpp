@@ -3,7 +3,11 @@
 #include "WindowCatalogue.h"
 #include "WindowHost.h"
 #include "uFormApi_Oper.h"
+#include "uOperCrnCh.h"
 #include "uOperEmpty.h"
+#include "uOperFin.h"
+#include "uOperFin_FFF.h"
+#include "uOperOffset.h"
 
 namespace qrt::client {
 
@@ -17,13 +21,33 @@ TOperParamz freshParams()
     return p;
 }
 
+// A new correction operation.
+TOperParamz correctionParams()
+{
+    TOperParamz p = freshParams();
+    p.IsCorrect = true;
+    return p;
+}
+
 } // namespace
 
 void SetupOperations(WindowCatalogue& catalogue)
 {
     RegisterOperEditor(OperEditorKind::Empty, [] { return new TOperEmpty; });
+    RegisterOperEditor(OperEditorKind::Fin, [] { return new TOperFin; });
+    RegisterOperEditor(OperEditorKind::Offset, [] { return new TOperOffset; });
+    RegisterOperEditor(OperEditorKind::CrnCh, [] { return new TOperCrnCh; });
+    RegisterOperEditor(OperEditorKind::Fin_FFF, [] { return new TOperFin_FFF; });
     // The main window gets the change messages of the editors it opens.
     catalogue.addOpener(QStringLiteral("aNewEmpty"), [] { ShowOperEmpty(WindowHost::mainWindow(), freshParams()); });
+    catalogue.addOpener(QStringLiteral("aNewFin"), [] { ShowOperFin(WindowHost::mainWindow(), freshParams()); });
+    catalogue.addOpener(
+        QStringLiteral("aNewCorFin"), [] { ShowOperFin(WindowHost::mainWindow(), correctionParams()); });
+    catalogue.addOpener(QStringLiteral("aNewZac"), [] { ShowOperOffset(WindowHost::mainWindow(), freshParams()); });
+    catalogue.addOpener(
+        QStringLiteral("aNewCorOffset"), [] { ShowOperOffset(WindowHost::mainWindow(), correctionParams()); });
+    catalogue.addOpener(
+        QStringLiteral("aEditOperFin_FFF"), [] { ShowOperFin_FFF(WindowHost::mainWindow(), freshParams()); });
 }
 
 } // namespace qrt::client

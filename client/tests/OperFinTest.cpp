@@ -1,0 +1,434 @@
+// The money editors on the stand-in server: the conversion and debt
+// arithmetic, what Initialize shows for each window class and opening, and
+// the money editor's input checks.
+
+#include "OperTestSupport.h"
+#include "WindowHost.h"
+#include "frCurSelector.h"
+#include "frOperCrnCh.h"
+#include "frOperFin.h"
+#include "frOperFin_FFF.h"
+#include "frOperOffset.h"
+#include "uFormApi_Oper.h"
+#include "uOperCrnCh.h"
+#include "uOperFin.h"
+#include "uOperFin_FFF.h"
+#include "uOperOffset.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace qrt::test {
+namespace {
+
+TEST(OffsetArithmetic, ConversionRoundsToHundredthsWithTiesToEven)
+{
+    struct Case {
+        double sum, r1, r2;
+        bool forward;
+        double result;
+    };
+    const QList<Case> cases = {
+        {100.00, 30, 40, true, 75.00},
+        {75.00, 30, 40, false, 100.00},
+        {0.125, 1, 1, true, 0.12},
+        {0.375, 1, 1, true, 0.38},
+        {10.00, 90, 0.6, true, 1500.00}, // 100 yen quoted at 60: 0.6 a yen
+        {1000.00, 1, 3, false, 3000.00},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ConvertOffsetSum(c.sum, c.r1, c.r2, c.forward), c.result)
+            << c.sum << " " << c.r1 << "/" << c.r2;
+    EXPECT_THROW(ConvertOffsetSum(100, 0, 40, true), std::exception);
+    EXPECT_THROW(ConvertOffsetSum(100, 30, 0, false), std::exception);
+}
+
+TEST(OffsetArithmetic, SumFromTheCounterpartysDebt)
+{
+    struct Case {
+        double balance;
+        bool income;
+        std::optional<double> sum;
+    };
+    const QList<Case> cases = {
+        {250, false, 250},
+        {250, true, std::nullopt},
+        {-80, true, 80},
+        {-80, false, std::nullopt},
+        {0, true, 0},
+        {0, false, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OffsetSumFromDebt(c.balance, c.income), c.sum) << c.balance << " " << c.income;
+}
+
+const char* kHeaderFields
+    = "id_Oper I;OperVid I;id_business I;BusinessName S50;DateCreate DT;id_Acc I;SrcName S50;SrcID_Main I;"
+      "id_Repr I;id_Repr_Ex I;id_Acc_Ext I;ReprName S255;ReprID_Main I;id_ContrAgent I;ContrAgentName S50;"
+      "id_Warehouse I;id_Warehouse_Ext I;id_Manufact I;id_Manufact_Ext I;OperTypeIn B;Id_CurrencyOper I;"
+      "CurrencyOperName S30;CurrencyOperShortName S10;PriceOper F;RateOper F;Id_CurrencySys I;CurrencySysName S30;"
+      "CurrencySysShortName S10;SummSys F;RateSys F;Koeff I;KoeffName S50;id_FormalDistrib I;FormalDistribName S50;"
+      "id_FuncDistrib I;FuncDistribName S50;VatIn B;Correct B;Imp_PayBasic S1000;AccInv_PayAssignment S1000;"
+      "Contract S1000;OpComment S1000;CreatorFIO S152;id_UserCreator I;DateLocal DT;CheckerFIO S152;CheckDate DT;"
+      "HasViza B;OperState I;id_Replicator I;is_Mirr B;id_OperParent I;Id_CurrencyInv I;CurrencyInvName S30;"
+      "OperNum S255;id_DocType I;Blocked B";
+
+// A stored header: the fields named in values, the rest Null.
+QVariantList headerRow(const QHash<QString, QVariant>& values)
+{
+    QVariantList row;
+    for (const QString& f : QString::fromLatin1(kHeaderFields).split(u';'))
+        row << values.value(f.section(u' ', 0, 0));
+    return row;
+}
+
+class OperFinTest : public OperWindowTest {
+protected:
+    void SetUp() override
+    {
+        OperWindowTest::SetUp();
+        RegisterOperEditor(OperEditorKind::Fin, [] { return new TOperFin; });
+        RegisterOperEditor(OperEditorKind::Offset, [] { return new TOperOffset; });
+        RegisterOperEditor(OperEditorKind::CrnCh, [] { return new TOperCrnCh; });
+        RegisterOperEditor(OperEditorKind::Fin_FFF, [] { return new TOperFin_FFF; });
+        serveHeader({});
+        server.tables.insert(QStringLiteral("dsCur2"),
+            {QStringLiteral("@FastAccess;@AvForPay;@id_Bsn"),
+                QStringLiteral("Id_Currency I;Name S30;ShortName S10;FastAccess B;Value I;Rate F;AvForPay B;Base B"),
+                {{1, "Рубль", "руб", true, 1, 1.0, true, true}, {2, "Доллар", "USD", true, 1, 90.0, true, false},
+                    {3, "Иена", "JPY", true, 100, 60.0, true, false}}});
+        for (const char* list : {"dsFormal:id_FormalDistrib", "dsFunc:id_FuncDistrib"}) {
+            const QStringList parts = QString::fromLatin1(list).split(u':');
+            server.tables.insert(
+                parts[0], {QStringLiteral("@id_Bsn"), parts[1] + QStringLiteral(" I;Name S50"), {{1, "Основное"}}});
+        }
+        server.tables.insert(QStringLiteral("dsExtData_v2"),
+            {QStringLiteral("@id_Oper;@id_business"),
+                QStringLiteral("id_Oper_ExtData I;id_Oper I;Type I;NumPrm I;ParName S100;Visible B;DigVal F;"
+                               "StrVal S100;DateVal DT"),
+                {}});
+    }
+
+    void serveHeader(const QHash<QString, QVariant>& values)
+    {
+        server.tables.insert(QStringLiteral("dsOperProp_v2"),
+            {QStringLiteral("@id_Oper;@is_Mirr"), QString::fromLatin1(kHeaderFields), {headerRow(values)}});
+    }
+
+    static TOperParamz params(int id)
+    {
+        TOperParamz p;
+        InitOperParamz(p);
+        p.id_Oper = id;
+        return p;
+    }
+
+    static QString buttons(const TOperEditorWindow& w)
+    {
+        const auto state = [](QPushButton* b) {
+            return b->isHidden() ? QStringLiteral("-") : (b->isEnabled() ? b->text() : u'(' + b->text() + u')');
+        };
+        return state(w.btnOk) + u' ' + state(w.btnVisa);
+    }
+};
+
+const QHash<QString, QVariant> kPayment = {{"id_Oper", 5}, {"OperVid", 2}, {"id_business", 1},
+    {"BusinessName", "Главный"}, {"id_Acc", 11}, {"SrcName", "Касса"}, {"SrcID_Main", 11}, {"id_Repr", 21},
+    {"ReprName", "Петров"}, {"ReprID_Main", 21}, {"id_ContrAgent", 31}, {"ContrAgentName", "ООО Ромашка"},
+    {"OperTypeIn", false}, {"Id_CurrencyOper", 2}, {"PriceOper", 150.0}, {"Koeff", 1}, {"Correct", false},
+    {"OperNum", "Ф-5"}, {"CreatorFIO", "Сидоров"}, {"DateCreate", QDateTime(QDate(2026, 4, 3), QTime(10, 0))}};
+
+TEST_F(OperFinTest, InitializeOfTheMoneyEditor)
+{
+    const QVariant visa = QDateTime(QDate(2026, 4, 4), QTime(9, 0));
+    struct Case {
+        const char* name;
+        int id;
+        bool copy, correct, readOnlyRights;
+        QVariant checkDate;
+        QString caption, buttons, type, nature, correctText, comment;
+    };
+    const QList<Case> cases = {
+        {"new", -1, false, false, false, {}, "Создание финансовой операции", "OK Завизировать", "", "", "Нет", ""},
+        {"existing", 5, false, false, false, {}, "Финансовая операция №5", "OK Завизировать", "Расходная операция",
+            "Прибыль", "Нет", ""},
+        {"approved", 5, false, false, false, visa, "Финансовая операция №5", "(OK) -", "Расходная операция", "Прибыль",
+            "Нет", ""},
+        {"without the editing right", 5, false, false, true, {}, "Финансовая операция №5, только чтение", "(OK) -",
+            "Расходная операция", "Прибыль", "Нет", ""},
+        {"copy", 5, true, false, false, visa, "Создание финансовой операции", "OK Завизировать", "Расходная операция",
+            "Прибыль", "Нет", ""},
+        {"correction", 5, false, true, false, {}, "Создание финансовой операции", "OK Завизировать",
+            "Расходная операция", "Прибыль", "Да", "Коррекция операции №Ф-5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QHash<QString, QVariant> row = kPayment;
+        row.insert("CheckDate", c.checkDate);
+        row.insert("HasViza", !c.checkDate.isNull());
+        serveHeader(row);
+        server.rights = {{7, 0}, {16, 0}};
+        if (!c.readOnlyRights)
+            server.rights.insert({2, 0});
+        TOperFin w;
+        TOperParamz p = params(c.id);
+        p.IsCopy = c.copy;
+        p.IsCorrect = c.correct;
+        w.Initialize(&owner, p);
+        TfOperFin* f = w.fOperFin1;
+        EXPECT_EQ(w.windowTitle(), c.caption);
+        EXPECT_EQ(buttons(w), c.buttons);
+        EXPECT_EQ(f->cbOperTypeIn->currentText(), c.type);
+        EXPECT_EQ(f->cbKoef->currentText(), c.nature);
+        EXPECT_EQ(f->edCorrect->text(), c.correctText);
+        EXPECT_EQ(f->DBMemo1->toPlainText(), c.comment);
+        EXPECT_EQ(w.GetID_Oper(), c.copy || c.correct ? -1 : c.id);
+        EXPECT_EQ(f->DBEdit2->isReadOnly(), c.readOnlyRights || (!c.checkDate.isNull() && !c.copy));
+        if (c.id != -1) {
+            EXPECT_EQ(f->DBEdit1->text(), "Касса");
+            EXPECT_EQ(f->fCurSelector1->GetCurName().toString(), "USD");
+            EXPECT_FALSE(f->CheckBox1->isChecked());
+        }
+        if (c.copy || c.correct) {
+            EXPECT_TRUE(f->header()->isNull(u"CheckDate"));
+            EXPECT_FALSE(f->header()->asBoolean(u"HasViza"));
+        }
+    }
+}
+
+TEST_F(OperFinTest, ThePaymentRoadKeepsTheCounterpartyAndTakesTheSumOfTheSource)
+{
+    QHash<QString, QVariant> ware = kPayment;
+    ware.insert("OperVid", 1);
+    ware.insert("id_Acc", QVariant());
+    ware.insert("SrcName", QVariant());
+    ware.insert("id_Warehouse", 41);
+    serveHeader(ware);
+    TOperFin w;
+    TOperParamz p = params(5);
+    p.IsPay = true;
+    p.IsCopy = true;
+    p.PayCurrency = 1;
+    p.PaySumm = 320.5;
+    p.PayTypeIn = true;
+    w.Initialize(&owner, p);
+    const ClientDataSet& h = *w.fOperFin1->header();
+    EXPECT_EQ(w.GetID_Oper(), -1);
+    EXPECT_EQ(h.asInteger(u"OperVid"), 2);
+    EXPECT_EQ(h.asString(u"ContrAgentName"), "ООО Ромашка");
+    EXPECT_TRUE(h.isNull(u"id_Warehouse"));
+    EXPECT_DOUBLE_EQ(h.asFloat(u"PriceOper"), 320.5);
+    EXPECT_EQ(w.fOperFin1->cbOperTypeIn->currentText(), "Приходная операция");
+    EXPECT_EQ(w.fOperFin1->cbKoef->currentText(), "Расчет с контрагентом");
+    EXPECT_EQ(w.fOperFin1->fCurSelector1->GetCurName().toString(), "руб");
+}
+
+TEST_F(OperFinTest, InitializeOfTheOffsetOpeningBalanceAndRateDifferenceEditors)
+{
+    // An offset: a new one starts as an expense; "Зачесть сумму тем днем"
+    // inverts the direction and keeps the source's day in its own parameters.
+    {
+        TOperOffset w;
+        w.Initialize(&owner, params(-1));
+        EXPECT_EQ(w.windowTitle(), "Создание взаимозачетной операции");
+        EXPECT_EQ(w.fOperOffset1->cbOperTypeIn->currentText(), "Расходная операция");
+        EXPECT_FALSE(w.fOperOffset1->sbForm->isEnabled());
+    }
+    QHash<QString, QVariant> income = kPayment;
+    income.insert("OperVid", 4);
+    income.insert("OperTypeIn", true);
+    serveHeader(income);
+    {
+        TOperOffset w;
+        TOperParamz p = params(5);
+        p.IsCopy = true;
+        p.IsReDate = true;
+        w.Initialize(&owner, p);
+        const ClientDataSet& h = *w.fOperOffset1->header();
+        EXPECT_EQ(w.fOperOffset1->cbOperTypeIn->currentText(), "Расходная операция");
+        EXPECT_TRUE(h.isNull(u"id_Acc"));
+        EXPECT_EQ(h.asInteger(u"Koeff"), 0);
+        EXPECT_EQ(w.GetID_Oper(), -1);
+        EXPECT_EQ(w.fOperOffset1->reDateDay(), kPayment.value("DateCreate"));
+        EXPECT_EQ(w.fOperOffset1->edContrAgent->text(), "ООО Ромашка");
+    }
+    // The opening balance: only kind 102, transient for the main window.
+    QMainWindow main;
+    WindowHost::install(&main, nullptr);
+    {
+        TOperFin_FFF w;
+        EXPECT_THROW(w.Initialize(&owner, params(5)), std::exception);
+        EXPECT_EQ(w.parentWidget(), &main);
+        EXPECT_TRUE(w.isWindow());
+    }
+    QHash<QString, QVariant> opening = kPayment;
+    opening.insert("OperVid", 102);
+    opening.insert("ReprName", QVariant());
+    opening.insert("id_Repr", QVariant());
+    serveHeader(opening);
+    {
+        TOperFin_FFF w;
+        w.Initialize(&owner, params(5));
+        EXPECT_EQ(w.windowTitle(), "Финансовая операция №5");
+        EXPECT_EQ(w.fOperFin_FFF1->DBEdit1->text(), "Касса"); // SrcName while ReprName is empty
+        EXPECT_EQ(buttons(w), "OK Завизировать");
+        EXPECT_FALSE(w.btnMark->isHidden());
+    }
+    WindowHost::install(nullptr, nullptr);
+    // The rate difference: amounts read-only, only the comment typed.
+    QHash<QString, QVariant> difference = kPayment;
+    difference.insert("OperVid", -1);
+    serveHeader(difference);
+    for (const bool readOnly : {false, true}) {
+        TOperCrnCh w;
+        TOperParamz p = params(5);
+        p.ReadOnly = readOnly;
+        w.Initialize(&owner, p);
+        TfOperCrnCh* f = w.fOperCrnCh1;
+        EXPECT_EQ(w.windowTitle().startsWith("Курсовая разница"), true);
+        EXPECT_EQ(w.btnCancel->text(), "Закрыть");
+        EXPECT_TRUE(w.btnVisa->isHidden());
+        EXPECT_TRUE(f->DBEdit2->isReadOnly());
+        EXPECT_FALSE(f->cbOperTypeIn->isEnabled());
+        EXPECT_EQ(f->DBMemo1->isReadOnly(), readOnly);
+        EXPECT_EQ(f->lbContrAgent->text(), "Счет");
+        EXPECT_EQ(f->edContrAgent->text(), "Касса");
+    }
+}
+
+TEST_F(OperFinTest, AnOffsetOfTheSameSumOnTheSameDayKeepsItsDayUntilItsSave)
+{
+    QHash<QString, QVariant> income = kPayment;
+    income.insert("OperVid", 4);
+    income.insert("OperTypeIn", true);
+    serveHeader(income);
+    server.answer
+        = [](const QString& member, QVariantList&) { return member == "OP_OperAdd_v2" ? QVariant(77) : QVariant(1); };
+    const auto shown = [] {
+        QList<TOperOffset*> list;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<TOperOffset*>(w); e && e->isVisible())
+                list << e;
+        return list;
+    };
+    ShowOperOffset(&owner, params(5));
+    ASSERT_EQ(shown().size(), 1);
+    TOperOffset* source = shown().first();
+    auto* advOff = source->findChild<QAction*>("advOff");
+    ASSERT_NE(advOff, nullptr);
+    advOff->trigger();
+    ASSERT_EQ(shown().size(), 2);
+    TOperOffset* offset = shown().last() == source ? shown().first() : shown().last();
+    EXPECT_EQ(offset->windowTitle(), "Создание взаимозачетной операции");
+    EXPECT_EQ(offset->fOperOffset1->cbOperTypeIn->currentText(), "Расходная операция");
+    server.take();
+    offset->btnOk->click();
+    const QStringList calls = server.take();
+    EXPECT_TRUE(calls.contains("OP_ReplaceDate_CH(77," + kPayment.value("DateCreate").toString() + ")"))
+        << calls.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.filter("Введены").isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+TEST_F(OperFinTest, TheMoneyEditorsInputChecks)
+{
+    struct Case {
+        const char* name;
+        QHash<QString, QVariant> header;
+        int type; // -1 none
+        QString sum;
+        int currency; // 0 none
+        bool offset;
+        QString offsetSum;
+        int offsetCurrency;
+        int nature;
+        QString box; // "" passes
+    };
+    const QHash<QString, QVariant> acc = {{"id_Acc", 11}, {"SrcName", "Касса"}};
+    QHash<QString, QVariant> repr = acc;
+    repr.insert("id_Repr", 21);
+    repr.insert("ReprName", "Петров");
+    QHash<QString, QVariant> reprCA = repr;
+    reprCA.insert("ContrAgentName", "ООО Ромашка");
+    QHash<QString, QVariant> twoAcc = acc;
+    twoAcc.insert("id_Acc_Ext", 12);
+    twoAcc.insert("ReprName", "Банк");
+    const QString notAll = "Введены не все данные|";
+    const QList<Case> cases = {
+        {"nothing", {}, -1, "", 0, false, "", 0, 0, notAll + "Не выбран тип операции"},
+        {"no account", {}, 1, "", 0, false, "", 0, 0, notAll + "Не введен счет"},
+        {"no other object", acc, 1, "", 0, false, "", 0, 0, notAll + "Не введен получатель"},
+        {"representative without counterparty", repr, 1, "", 0, false, "", 0, 0,
+            notAll + "Не определен контрагент у представителя"},
+        {"no sum", reprCA, 1, " ", 0, false, "", 0, 0, notAll + "Не введена сумма"},
+        {"text for a sum", reprCA, 1, "сто", 0, false, "", 0, 0, notAll + "Неверно введена сумма: сто"},
+        {"no currency", reprCA, 1, "100", 0, false, "", 0, 0, notAll + "Не выбрана валюта расчета"},
+        {"own accounts offset", twoAcc, 1, "100", 1, true, "", 0, 0,
+            "Ошибка!!!|Нельзя зачитывать операцию в другой валюте при переводе денег между своими счетами!"},
+        {"no offset sum", reprCA, 1, "100", 1, true, "", 0, 0, notAll + "Не введена сумма"},
+        {"no offset currency", reprCA, 1, "100", 1, true, "1,5", 0, 0, notAll + "Не выбрана валюта расчета"},
+        {"own accounts profit", twoAcc, 1, "100", 1, false, "", 0, 1,
+            "Ошибка!!!|Нельзя помечать операцию как прибыль или затрату при переводе денег между своими счетами!"},
+        {"own accounts settlement", twoAcc, 0, "1 234,50", 1, false, "", 0, 0, ""},
+        {"offset in another currency", reprCA, 1, "100", 1, true, "1.11", 2, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOperFin w;
+        w.Initialize(&owner, params(-1));
+        TfOperFin* f = w.fOperFin1;
+        ClientDataSet& h = *f->header();
+        h.edit();
+        for (auto it = c.header.begin(); it != c.header.end(); ++it)
+            h.setValue(it.key(), it.value());
+        h.post();
+        f->DBEdit1->setText(h.asString(u"SrcName"));
+        f->edReprName->setText(h.asString(u"ReprName"));
+        f->cbOperTypeIn->setCurrentIndex(c.type);
+        f->DBEdit2->setText(c.sum);
+        if (c.currency)
+            f->fCurSelector1->SelectCur(c.currency);
+        f->CheckBox1->setChecked(c.offset);
+        f->DBEdit4->setText(c.offsetSum);
+        if (c.offsetCurrency)
+            f->fCurSelector2->SelectCur(c.offsetCurrency);
+        f->cbKoef->setCurrentIndex(c.nature);
+        boxes.clear();
+        EXPECT_EQ(f->CheckInput(), c.box.isEmpty());
+        EXPECT_EQ(boxes.value(0), c.box);
+        EXPECT_TRUE(f->paintsRequired());
+    }
+}
+
+TEST_F(OperFinTest, TheStoredControlsOfAnAcceptedOperation)
+{
+    TOperFin w;
+    w.Initialize(&owner, params(-1));
+    TfOperFin* f = w.fOperFin1;
+    ClientDataSet& h = *f->header();
+    h.edit();
+    h.setValue(u"id_Acc", 11);
+    h.setValue(u"id_Acc_Ext", 12);
+    h.post();
+    f->DBEdit1->setText("Касса");
+    f->edReprName->setText("Банк");
+    f->cbOperTypeIn->setCurrentIndex(0);
+    f->DBEdit2->setText("1 234,50");
+    f->fCurSelector1->SelectCur(2);
+    ASSERT_TRUE(f->CheckInput());
+    EXPECT_DOUBLE_EQ(h.asFloat(u"PriceOper"), 1234.5);
+    EXPECT_EQ(h.asInteger(u"Id_CurrencyOper"), 2);
+    EXPECT_EQ(h.asString(u"CurrencyOperShortName"), "USD");
+    EXPECT_TRUE(h.asBoolean(u"OperTypeIn"));
+    EXPECT_EQ(h.asInteger(u"Koeff"), 0);
+    EXPECT_TRUE(h.isNull(u"Id_CurrencySys"));
+    EXPECT_TRUE(h.isNull(u"SummSys"));
+    EXPECT_EQ(h.asInteger(u"OperVid"), 2);
+}
+
+} // namespace
+} // namespace qrt::test
