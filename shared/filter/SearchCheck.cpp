@@ -115,13 +115,21 @@ void readValues(CheckedCond& c, const SearchCond& cond, const QString& member)
 
 // ---- levels, aggregates, node ----------------------------------------------
 
+// The relation of a level or an aggregate: joined in the summary, so never
+// an external parameter. refusal names it with %1.
+const TObjData* summaryRel(int relId, const TTaskMasterClass& model, const QString& refusal)
+{
+    const TObjData* rel = relOf(relId, model);
+    if (rel->isExtParam)
+        refuse(refusal.arg(rel->Name));
+    checkReachable(rel, model);
+    return rel;
+}
+
 CheckedLevel checkLevel(const SearchLevel& level, const TTaskMasterClass& model)
 {
     CheckedLevel l;
-    l.rel = relOf(level.relId, model);
-    if (l.rel->isExtParam)
-        refuse(QStringLiteral("По связи «%1» нельзя группировать").arg(l.rel->Name));
-    checkReachable(l.rel, model);
+    l.rel = summaryRel(level.relId, model, QStringLiteral("По связи «%1» нельзя группировать"));
     if (level.propId) {
         l.prop = propOf(*level.propId, l.rel, model);
         l.kind = l.prop->Kind;
@@ -136,10 +144,7 @@ CheckedLevel checkLevel(const SearchLevel& level, const TTaskMasterClass& model)
 CheckedAgg checkAgg(const SearchAgg& agg, const TTaskMasterClass& model)
 {
     CheckedAgg a;
-    a.rel = relOf(agg.relId, model);
-    if (a.rel->isExtParam)
-        refuse(QStringLiteral("По связи «%1» нельзя подводить итоги").arg(a.rel->Name));
-    checkReachable(a.rel, model);
+    a.rel = summaryRel(agg.relId, model, QStringLiteral("По связи «%1» нельзя подводить итоги"));
     a.prop = propOf(agg.propId, a.rel, model);
     a.aggCode = agg.aggCode;
     if (agg.aggCode < AggSum || agg.aggCode > AggMin)
