@@ -216,8 +216,9 @@ QByteArray FilterSearch::tree(const QVariant& business, const QVariant& search, 
         refuse(QStringLiteral("Не заданы уровни группировки и агрегаты"));
     const QList<int> bsns = businesses(business);
     filter::SafeSearch built = filter::BuildSafeSearch(request, model(), searchOptions(bsns));
-    // The found rows are read once, before the summary joins them: inlined,
-    // the planner joins them to a scan of every operation row.
+    // Several groups: their found rows are read once, before the summary
+    // joins them; inlined, the planner joins them to a scan of every
+    // operation row. One query is summed in a single pass.
     static const QString inlined = QStringLiteral("WITH found AS (");
     if (built.tree.text.startsWith(inlined))
         built.tree.text.replace(0, inlined.size(), QStringLiteral("WITH found AS MATERIALIZED ("));
