@@ -173,9 +173,13 @@ QString textTest(const QString& col, const CheckedCond& c, int code, Binds& bind
 {
     if (CondIsPattern(code)) {
         const bool negated = code == CondNotContains || code == CondNotBegins || code == CondNotEnds;
-        const QString pattern = binds.add(QStringLiteral("text"), LikePattern(code, c.values.first().toString()));
-        return QStringLiteral("COALESCE(%1, '')%2 %3 ESCAPE '\\'")
-            .arg(col, negated ? QStringLiteral(" NOT ILIKE") : QStringLiteral(" ILIKE"), pattern);
+        const QString value = c.values.first().toString();
+        const QString pattern = binds.add(QStringLiteral("text"), LikePattern(code, value));
+        // A value of one character or more never matches Null: the column
+        // alone keeps the planner's estimate of the pattern.
+        const QString tested = negated || value.isEmpty() ? QStringLiteral("COALESCE(%1, '')").arg(col) : col;
+        return QStringLiteral("%1%2 %3 ESCAPE '\\'")
+            .arg(tested, negated ? QStringLiteral(" NOT ILIKE") : QStringLiteral(" ILIKE"), pattern);
     }
     const QString lowered = QStringLiteral("lower(COALESCE(%1, ''))").arg(col);
     if (CondIsList(code)) {
