@@ -173,8 +173,10 @@ server::ResultSet FilterSearch::runCapped(const filter::SafeSql& sql)
     server::ResultSet rs;
     try {
         session.begin();
+        // Every search is planned for its own values: a generic plan of a
+        // text seen before cannot tell a narrow pattern or period from a wide one.
         session.execInternal("SELECT set_config('transaction_read_only', 'on', true), set_config('role', $1, true), "
-                             "set_config('jit', 'off', true)",
+                             "set_config('jit', 'off', true), set_config('plan_cache_mode', 'force_custom_plan', true)",
             {m_limits.role});
         rs = session.execInternal(text.constData(), params, m_limits.timeoutSeconds);
         session.rollback();
