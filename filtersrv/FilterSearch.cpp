@@ -173,8 +173,10 @@ server::ResultSet FilterSearch::runCapped(const filter::SafeSql& sql)
     server::ResultSet rs;
     try {
         session.begin();
+        // Every search is planned for its own values: a generic plan of a
+        // text seen before cannot tell a narrow pattern or period from a wide one.
         session.execInternal("SELECT set_config('transaction_read_only', 'on', true), set_config('role', $1, true), "
-                             "set_config('jit', 'off', true)",
+                             "set_config('jit', 'off', true), set_config('plan_cache_mode', 'force_custom_plan', true)",
             {m_limits.role});
         rs = session.execInternal(text.constData(), params, m_limits.timeoutSeconds);
         session.rollback();
@@ -216,8 +218,9 @@ QByteArray FilterSearch::tree(const QVariant& business, const QVariant& search, 
         refuse(QStringLiteral("Не заданы уровни группировки и агрегаты"));
     const QList<int> bsns = businesses(business);
     filter::SafeSearch built = filter::BuildSafeSearch(request, model(), searchOptions(bsns));
-    // The found rows are read once, before the summary joins them: inlined,
-    // the planner joins them to a scan of every operation row.
+    // Several groups: their found rows are read once, before the summary
+    // joins them; inlined, the planner joins them to a scan of every
+    // operation row. One query is summed in a single pass.
     static const QString inlined = QStringLiteral("WITH found AS (");
     if (built.tree.text.startsWith(inlined))
         built.tree.text.replace(0, inlined.size(), QStringLiteral("WITH found AS MATERIALIZED ("));

@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <vector>
+
 namespace qrt::filter {
 
 namespace {
@@ -127,14 +129,14 @@ QString joinLine(const TObjData* rel)
 class Joins {
 public:
     Joins(const TObjData* root, const TTaskMasterClass& model)
-        : m_model(model)
+        : m_model(&model)
     {
         m_rels.append(root);
     }
     // The chain down to rel, rel itself included or not.
     void reach(const TObjData* rel, bool withItself)
     {
-        QList<const TObjData*> chain = RelChain(rel, m_model);
+        QList<const TObjData*> chain = RelChain(rel, *m_model);
         if (!withItself)
             chain.removeLast();
         for (const TObjData* r : chain)
@@ -150,7 +152,7 @@ public:
     }
 
 private:
-    const TTaskMasterClass& m_model;
+    const TTaskMasterClass* m_model;
     QList<const TObjData*> m_rels;
 };
 
@@ -171,9 +173,13 @@ QString textTest(const QString& col, const CheckedCond& c, int code, Binds& bind
 {
     if (CondIsPattern(code)) {
         const bool negated = code == CondNotContains || code == CondNotBegins || code == CondNotEnds;
-        const QString pattern = binds.add(QStringLiteral("text"), LikePattern(code, c.values.first().toString()));
-        return QStringLiteral("COALESCE(%1, '')%2 %3 ESCAPE '\\'")
-            .arg(col, negated ? QStringLiteral(" NOT ILIKE") : QStringLiteral(" ILIKE"), pattern);
+        const QString value = c.values.first().toString();
+        const QString pattern = binds.add(QStringLiteral("text"), LikePattern(code, value));
+        // A value of one character or more never matches Null: the column
+        // alone keeps the planner's estimate of the pattern.
+        const QString tested = negated || value.isEmpty() ? QStringLiteral("COALESCE(%1, '')").arg(col) : col;
+        return QStringLiteral("%1%2 %3 ESCAPE '\\'")
+            .arg(tested, negated ? QStringLiteral(" NOT ILIKE") : QStringLiteral(" ILIKE"), pattern);
     }
     const QString lowered = QStringLiteral("lower(COALESCE(%1, ''))").arg(col);
     if (CondIsList(code)) {
@@ -294,28 +300,49 @@ QStringList rowColumns(const TObjData* root, const SearchOptions& options)
     return cols;
 }
 
-QString groupQuery(const CheckedSearch& s, const QList<CheckedCond>& conds, const TTaskMasterClass& model,
+// One query's filter: the relations its tests reach and the tests, the
+// business scope last.
+struct Filtered {
+    Joins joins;
+    QStringList tests;
+};
+
+Filtered filtered(const CheckedSearch& s, const QList<CheckedCond>& conds, const TTaskMasterClass& model,
     const SearchOptions& options, const QString& businesses, Binds& binds)
 {
-    Joins joins(s.root, model);
-    QStringList tests;
+    Filtered f{Joins(s.root, model), {}};
     for (const CheckedCond& c : conds) {
         if (c.rel->isExtParam) {
-            tests.append(extParamTest(c, s.root, options, binds));
+            f.tests.append(extParamTest(c, s.root, options, binds));
             continue;
         }
-        joins.reach(c.rel, c.prop && !c.rel->isDetail);
-        tests.append(condTest(c, binds));
+        f.joins.reach(c.rel, c.prop && !c.rel->isDetail);
+        f.tests.append(condTest(c, binds));
     }
     for (const CheckedNode& n : s.node) {
-        joins.reach(s.levels[n.level].rel, true);
-        tests.append(nodeTest(n, s.levels, binds));
+        f.joins.reach(s.levels[n.level].rel, true);
+        f.tests.append(nodeTest(n, s.levels, binds));
     }
-    tests.append(column(alias(s.root), options.businessColumn) + QStringLiteral(" = ANY(%1)").arg(businesses));
-    QStringList lines{QStringLiteral("SELECT ") + rowColumns(s.root, options).join(QStringLiteral(", ")),
-        QStringLiteral("FROM %1 %2").arg(QuoteIdent(s.root->TableName), alias(s.root))};
-    lines += joins.lines();
-    lines.append(QStringLiteral("WHERE ") + tests.join(QStringLiteral("\n  AND ")));
+    f.tests.append(column(alias(s.root), options.businessColumn) + QStringLiteral(" = ANY(%1)").arg(businesses));
+    return f;
+}
+
+QString fromLine(const TObjData* root)
+{
+    return QStringLiteral("FROM %1 %2").arg(QuoteIdent(root->TableName), alias(root));
+}
+
+QString whereLine(const QStringList& tests)
+{
+    return QStringLiteral("WHERE ") + tests.join(QStringLiteral("\n  AND "));
+}
+
+QString groupQuery(const CheckedSearch& s, const Filtered& f, const SearchOptions& options)
+{
+    QStringList lines{
+        QStringLiteral("SELECT ") + rowColumns(s.root, options).join(QStringLiteral(", ")), fromLine(s.root)};
+    lines += f.joins.lines();
+    lines.append(whereLine(f.tests));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -337,33 +364,63 @@ QString foundJoin(const TObjData* root, const SearchOptions& options)
     return QStringLiteral("JOIN found F ON ") + on.join(QStringLiteral(" AND "));
 }
 
-QString treeQuery(
-    const CheckedSearch& s, const TTaskMasterClass& model, const SearchOptions& options, const QString& found)
+// The summary's select list, grouping and ordering; the relations they read
+// are added to joins.
+struct Summary {
+    QStringList select;
+    QStringList positions;
+};
+
+Summary summary(const CheckedSearch& s, Joins& joins)
 {
-    Joins joins(s.root, model);
-    QStringList select, positions;
+    Summary out;
     for (qsizetype i = 0; i < s.levels.size(); ++i) {
         joins.reach(s.levels[i].rel, true);
-        select.append(QStringLiteral("%1 AS \"L%2\"").arg(levelColumn(s.levels[i]), QString::number(i)));
-        positions.append(QString::number(i + 1));
+        out.select.append(QStringLiteral("%1 AS \"L%2\"").arg(levelColumn(s.levels[i]), QString::number(i)));
+        out.positions.append(QString::number(i + 1));
     }
     for (qsizetype j = 0; j < s.aggs.size(); ++j) {
         joins.reach(s.aggs[j].rel, true);
-        select.append(QStringLiteral("%1 AS \"F%2\"").arg(aggText(s.aggs[j]), QString::number(j)));
+        out.select.append(QStringLiteral("%1 AS \"F%2\"").arg(aggText(s.aggs[j]), QString::number(j)));
     }
     for (qsizetype j = 0; j < s.aggs.size(); ++j)
         if (s.aggs[j].aggCode == AggAvg)
-            select.append(QStringLiteral("COUNT(%1) AS \"N%2\"")
-                              .arg(propColumn(s.aggs[j].rel, s.aggs[j].prop), QString::number(j)));
-    QStringList lines{QStringLiteral("WITH found AS (\n%1\n)").arg(found),
-        QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")),
-        QStringLiteral("FROM %1 %2").arg(QuoteIdent(s.root->TableName), alias(s.root)), foundJoin(s.root, options)};
+            out.select.append(QStringLiteral("COUNT(%1) AS \"N%2\"")
+                                  .arg(propColumn(s.aggs[j].rel, s.aggs[j].prop), QString::number(j)));
+    return out;
+}
+
+// head: the lines from SELECT's list up to the joins, then the joins,
+// rest, grouping and ordering.
+QString summaryQuery(const Summary& sum, const QStringList& head, const Joins& joins, const QStringList& rest)
+{
+    QStringList lines{QStringLiteral("SELECT ") + sum.select.join(QStringLiteral(", "))};
+    lines += head;
     lines += joins.lines();
-    if (!positions.isEmpty()) {
-        lines.append(QStringLiteral("GROUP BY ") + positions.join(QStringLiteral(", ")));
-        lines.append(QStringLiteral("ORDER BY ") + positions.join(QStringLiteral(", ")));
+    lines += rest;
+    if (!sum.positions.isEmpty()) {
+        lines.append(QStringLiteral("GROUP BY ") + sum.positions.join(QStringLiteral(", ")));
+        lines.append(QStringLiteral("ORDER BY ") + sum.positions.join(QStringLiteral(", ")));
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+// Several queries: the union of their rows, then the summary over them.
+QString unionTree(
+    const CheckedSearch& s, const TTaskMasterClass& model, const SearchOptions& options, const QString& found)
+{
+    Joins joins(s.root, model);
+    const Summary sum = summary(s, joins);
+    return QStringLiteral("WITH found AS (\n%1\n)\n").arg(found)
+        + summaryQuery(sum, {fromLine(s.root), foundJoin(s.root, options)}, joins, {});
+}
+
+// One query: the summary straight over its filtered join. The same rows as
+// the union form, as a row of the root is named by its key and line.
+QString singlePassTree(const CheckedSearch& s, Filtered f)
+{
+    const Summary sum = summary(s, f.joins);
+    return summaryQuery(sum, {fromLine(s.root)}, f.joins, {whereLine(f.tests)});
 }
 
 } // namespace
@@ -398,14 +455,18 @@ SafeSearch BuildSafeSearch(const SearchRequest& request, const TTaskMasterClass&
     for (int b : options.businesses)
         businesses.append(b);
     const QString business = binds.addArray(QStringLiteral("int4"), businesses);
+    std::vector<Filtered> filters;
     QStringList queries;
-    for (const QList<CheckedCond>& conds : s.queries)
-        queries.append(groupQuery(s, conds, model, options, business, binds));
+    for (const QList<CheckedCond>& conds : s.queries) {
+        filters.push_back(filtered(s, conds, model, options, business, binds));
+        queries.append(groupQuery(s, filters.back(), options));
+    }
     SafeSearch result;
     result.found.text = queries.join(QStringLiteral("\nUNION\n"));
     result.found.binds = binds.list();
     if (s.grouped) {
-        result.tree.text = treeQuery(s, model, options, result.found.text);
+        result.tree.text = filters.size() == 1 ? singlePassTree(s, filters.front())
+                                               : unionTree(s, model, options, result.found.text);
         result.tree.binds = binds.list();
     }
     return result;

@@ -160,3 +160,28 @@ TEST_F(SearchOnPostgres, GroupsUnionTheTreeTotalsAndTheDrillDownAgree)
     q.node = {{0, nullValue()}};
     EXPECT_EQ(found(q), "3");
 }
+
+// One query is summed straight over its filtered join, several over the union
+// of their rows: the same rows give the same totals either way, goods lines
+// of an operation counted only where they match.
+TEST_F(SearchOnPostgres, TheTreeOfOneQueryEqualsTheTreeOfTheUnion)
+{
+    PQclear(exec(R"sql(INSERT INTO fltt.op_rows ("ID_Oper", "is_Mirr", "id_OperWare", id_business, op_comment, op_sum,
+        op_date, qty, id_ca) VALUES (6, false, 61, 1, 'строка', 120, '2024-01-02', 1, 1),
+        (6, false, 62, 1, 'строка', 90, '2024-01-02', 2, 1), (6, true, 61, 1, 'строка', 120, '2024-01-02', 1, 3),
+        (7, false, NULL, 1, 'без строк', 500, '2024-01-03', 4, 3))sql"));
+    SearchRequest q;
+    q.general = {cond(RelOper, PropSum, CondGreaterEq, "100")};
+    q.groups = {{cond(RelCa, std::nullopt, CondInList, "1;3")}};
+    q.levels = {{RelCaGroup, std::nullopt}, {RelCa, std::nullopt}};
+    q.aggs = {{RelOper, PropSum, AggSum}, {RelOper, PropSum, AggAvg}, {RelOper, PropQty, AggCount}};
+    const SafeSearch single = BuildSafeSearch(q, model, options);
+    ASSERT_FALSE(single.tree.text.contains(QStringLiteral("UNION")));
+    q.groups.append(q.groups.first());
+    const SafeSearch twice = BuildSafeSearch(q, model, options);
+    ASSERT_TRUE(twice.tree.text.contains(QStringLiteral("UNION")));
+    const std::vector<std::string> expected{
+        "Опт|Альфа|220|110.0000000000000000|2|2", "Розница|Гамма|620|310.0000000000000000|2|2"};
+    EXPECT_EQ(rows(single.tree.text, single.tree.binds), expected);
+    EXPECT_EQ(rows(twice.tree.text, twice.tree.binds), expected);
+}

@@ -126,7 +126,7 @@ TEST_F(SafeForm, ValuesAreParametersNeverText)
                        "FROM \"op_rows\" T1\n"
                        "LEFT JOIN \"ref_ca\" T2 ON T1.\"id_ca\" = T2.\"id\"\n"
                        "WHERE lower(COALESCE(T1.\"op_comment\", '')) = lower($2::text)\n"
-                       "  AND COALESCE(T2.\"name\", '') ILIKE $3::text ESCAPE '\\'\n"
+                       "  AND T2.\"name\" ILIKE $3::text ESCAPE '\\'\n"
                        "  AND T1.\"id_ca\" <> ALL($4::int4[])\n"
                        "  AND T1.\"op_sum\" > $5::numeric\n"
                        "  AND T1.\"id_business\" = ANY($1::int4[])"));
@@ -150,9 +150,8 @@ TEST_F(SafeForm, DatesDetailRelationsAndIdentifiers)
     EXPECT_EQ(s.found.binds[2].text, QStringLiteral("2024-02-01 00:00:00.000"));
     EXPECT_TRUE(s.found.text.contains(QStringLiteral("T1.\"op_date\"::date = ANY($4::date[])")));
     EXPECT_EQ(s.found.binds[3].text, QStringLiteral("{\"2024-01-01\",\"2024-01-02\"}"));
-    EXPECT_TRUE(
-        s.found.text.contains(QStringLiteral("NOT EXISTS(SELECT 1 FROM \"op_ware\" T4 WHERE T1.\"ID_Oper\" = "
-                                             "T4.\"ID_Oper\" AND COALESCE(T4.\"ware_name\", '') ILIKE $5::text")));
+    EXPECT_TRUE(s.found.text.contains(QStringLiteral("NOT EXISTS(SELECT 1 FROM \"op_ware\" T4 WHERE T1.\"ID_Oper\" = "
+                                                     "T4.\"ID_Oper\" AND T4.\"ware_name\" ILIKE $5::text")));
     EXPECT_FALSE(s.found.text.contains(QStringLiteral("JOIN \"op_ware\"")));
     // A time of day keeps the column whole and the bound as typed.
     s = build(
