@@ -3,7 +3,7 @@
 // The universal object picker "Объекты системы": the catalogue limited to
 // the kinds the caller allows, returning the chosen object.
 
-#include "SelectedObj.h"
+#include "SysObjSelect.h"
 
 #include "PickerDialog.h"
 
@@ -42,13 +42,5 @@ private:
 
     TfEForm* m_frame = nullptr;
 };
-
-// True when the user confirmed an object; the record is then filled, else left as it was.
-bool SelectSysObj(QWidget* owner, const QVariant& business, const QVariant& right, TSelectedObj& sel,
-    const QVariant& extra, ObjKinds kinds, int flag, const QVariant& goodsPreset);
-bool SelectSysObjInBsn(
-    QWidget* owner, int business, TSelectedObj& sel, const QVariant& extra, ObjKinds kinds, int flag, int positionId);
-bool SelectSysObjByRight(
-    QWidget* owner, const QVariant& right, TSelectedObj& sel, const QVariant& extra, ObjKinds kinds, int flag);
 
 } // namespace qrt::client
