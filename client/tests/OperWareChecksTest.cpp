@@ -125,9 +125,9 @@ TEST(OperWareChecks, TheFirstFailingCheckInOrder)
 TEST(OperWareLines, LineArithmetic)
 {
     // Rounding to hundredths, ties to even.
-    EXPECT_DOUBLE_EQ(RoundHundredths(0.125), 0.12);
-    EXPECT_DOUBLE_EQ(RoundHundredths(0.375), 0.38);
-    EXPECT_DOUBLE_EQ(RoundHundredths(2.675000001), 2.68);
+    EXPECT_DOUBLE_EQ(RoundHundredthsEven(0.125), 0.12);
+    EXPECT_DOUBLE_EQ(RoundHundredthsEven(0.375), 0.38);
+    EXPECT_DOUBLE_EQ(RoundHundredthsEven(2.675000001), 2.68);
     // The price stands for the sum when the amount is 0.
     EXPECT_DOUBLE_EQ(WareLineSum(0, 12.5), 12.5);
     EXPECT_DOUBLE_EQ(WareLineSum(3, 12.5), 37.5);

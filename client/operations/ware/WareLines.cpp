@@ -9,7 +9,7 @@ namespace {
 // Amounts as "0.##": up to two decimals, no trailing zeros.
 QString amountText(double value)
 {
-    QString text = QString::number(RoundHundredths(value), 'f', 2);
+    QString text = QString::number(RoundHundredthsEven(value), 'f', 2);
     while (text.endsWith(u'0'))
         text.chop(1);
     if (text.endsWith(u'.'))
@@ -19,7 +19,7 @@ QString amountText(double value)
 
 } // namespace
 
-double RoundHundredths(double value)
+double RoundHundredthsEven(double value)
 {
     // Scaled by 100 in long double so that 0.125 and 0.375 keep their ties.
     return double(std::nearbyint(static_cast<long double>(value) * 100.0L) / 100.0L);
@@ -34,14 +34,14 @@ std::optional<double> OffsetSumOf(double lineSum, double rateOper, double rateSy
 {
     if (rateOper <= 0 || rateSys <= 0)
         return std::nullopt;
-    return RoundHundredths(lineSum * rateOper / rateSys);
+    return RoundHundredthsEven(lineSum * rateOper / rateSys);
 }
 
 std::optional<double> PriceOfOffsetSum(double offsetSum, double amount, double rateOper, double rateSys)
 {
     if (amount == 0 || rateOper <= 0 || rateSys <= 0)
         return std::nullopt;
-    return RoundHundredths(offsetSum * rateSys / rateOper) / amount;
+    return RoundHundredthsEven(offsetSum * rateSys / rateOper) / amount;
 }
 
 double LineKoef(const QVariant& realKoef)
@@ -56,7 +56,7 @@ LineStock CompareLineStock(double availableBase, double requestedBase, double ko
     s.available = availableBase / koef;
     s.requested = requestedBase / koef;
     // Compared in hundredths of the line's measure, as the amounts are typed.
-    s.fits = RoundHundredths(s.available - s.requested) >= 0;
+    s.fits = RoundHundredthsEven(s.available - s.requested) >= 0;
     return s;
 }
 

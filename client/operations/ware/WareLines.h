@@ -11,7 +11,7 @@
 namespace qrt::client {
 
 // Rounds to hundredths, ties to even (0.125 -> 0.12, 0.375 -> 0.38).
-double RoundHundredths(double value);
+double RoundHundredthsEven(double value);
 
 // The line sum: amount x price, or the price alone when the amount is 0.
 double WareLineSum(double amount, double price);

@@ -293,16 +293,6 @@ void TfOperWare::buildLines(QWidget* page)
         if (!isPriced() && (f == u"PriceOper" || f == u"SummOper2" || f == u"SummSys"))
             style.foreground = Qt::gray;
     });
-    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (m_readOnly || m_lines->isEmpty() || m_lines->asString(u"WareName").isEmpty())
-            return;
-        const int fi = DBGridEh1->model()->fieldOfColumn(index.column());
-        const QString field = fi >= 0 ? m_lines->field(fi).name() : QString();
-        if (field == u"WareName")
-            SelectGoods(true);
-        else if (field == u"MeasureName")
-            ChangeMeasure();
-    });
     auto* layout = new QVBoxLayout(gbWare);
     layout->addWidget(ToolBar3);
     layout->addWidget(DBGridEh1);
@@ -530,15 +520,22 @@ void TfOperWare::openLines()
     DBGridEh1->setDataSet(&ds);
     DBGridEh1->setColumns(columns);
     // A typed value is posted at once, so the totals follow every keystroke's entry.
-    connect(
-        DBGridEh1->model(), &QAbstractItemModel::dataChanged, this,
-        [this] {
-            QTimer::singleShot(0, this, [this] {
-                if (m_lines->isActive() && m_lines->state() != DataSetState::Browse)
-                    m_lines->post();
-            });
-        },
-        Qt::UniqueConnection);
+    connect(DBGridEh1->model(), &QAbstractItemModel::dataChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_lines->isActive() && m_lines->state() != DataSetState::Browse)
+                m_lines->post();
+        });
+    });
+    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (m_readOnly || m_lines->isEmpty() || m_lines->asString(u"WareName").isEmpty())
+            return;
+        const int fi = DBGridEh1->model()->fieldOfColumn(index.column());
+        const QString field = fi >= 0 ? m_lines->field(fi).name() : QString();
+        if (field == u"WareName")
+            SelectGoods(true);
+        else if (field == u"MeasureName")
+            ChangeMeasure();
+    });
     updateActions();
 }
 
@@ -655,6 +652,11 @@ void TfOperWare::showInfo()
 }
 
 // --- price mode and controls ----------------------------------------------
+
+bool TfOperWare::isOutgoing() const
+{
+    return cbOperTypeIn->currentIndex() == 1;
+}
 
 bool TfOperWare::isPriced() const
 {

@@ -151,7 +151,7 @@ private:
     WareInput checkInputState() const;
     void focusFailure(const WareCheckFailure& failure);
     void focusLineColumn(int line, const QString& field);
-    bool isOutgoing() const { return cbOperTypeIn->currentIndex() == 1; }
+    bool isOutgoing() const;
     QVariant stockWarehouse() const;
 
     TOperParamz m_params;
