@@ -1221,16 +1221,7 @@ void TfOperWare::SelectGoods(bool replace)
         m_lines->edit();
     else
         m_lines->append();
-    m_lines->setValue(u"WareName", sel.ObjName);
-    m_lines->setValue(u"id_Goods", sel.ObjID);
-    const auto measure = CallServerFull(QStringLiteral("PL_WareMeasureGet"), {sel.ObjID, QVariant(), QVariant()});
-    if (measure.result.toInt() == 1) {
-        m_lines->setValue(u"id_Measure", measure.args.value(1));
-        m_lines->setValue(u"MeasureName", measure.args.value(2));
-        m_lines->setValue(u"RealKoef", 1.0);
-    }
-    RepriceLine(true);
-    m_lines->post();
+    fillGoods(sel.ObjID, sel.ObjName);
     focusLineColumn(m_lines->currentRow(), QStringLiteral("AmountOper"));
     updateActions();
 }
@@ -1238,8 +1229,15 @@ void TfOperWare::SelectGoods(bool replace)
 void TfOperWare::addGoodsLine(const QVariant& goods, const QString& name)
 {
     m_lines->append();
+    fillGoods(goods, name);
+    updateActions();
+}
+
+void TfOperWare::fillGoods(const QVariant& goods, const QString& name)
+{
     m_lines->setValue(u"WareName", name);
     m_lines->setValue(u"id_Goods", goods);
+    // The goods item's base measure; without one the line keeps its own.
     const auto measure = CallServerFull(QStringLiteral("PL_WareMeasureGet"), {goods, QVariant(), QVariant()});
     if (measure.result.toInt() == 1) {
         m_lines->setValue(u"id_Measure", measure.args.value(1));
@@ -1248,7 +1246,6 @@ void TfOperWare::addGoodsLine(const QVariant& goods, const QString& name)
     }
     RepriceLine(true);
     m_lines->post();
-    updateActions();
 }
 
 void TfOperWare::RemoveGoods()

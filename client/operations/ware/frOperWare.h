@@ -129,6 +129,8 @@ private:
     void buildLines(QWidget* page);
     void buildBottom(QWidget* page);
     void prepareLineSet(ClientDataSet& ds);
+    // The goods of the line being edited or appended, its measure and prices; posts it.
+    void fillGoods(const QVariant& goods, const QString& name);
     void openNew();
     void openExisting();
     void openLines();
