@@ -693,7 +693,6 @@ void TfOperWare::UpdateControls()
         if (const int c = model->columnOfField(QStringLiteral("SummSys")); c >= 0)
             model->column(c).readOnly = !(priced && offsetInForce());
     }
-    lcFormalDistrib->setEnabled(!cdsFormal.isActive() || GetKoeff() != 0 || true);
     updateActions();
     PaintRequired();
 }
