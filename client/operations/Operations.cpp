@@ -8,6 +8,7 @@
 #include "uOperFin.h"
 #include "uOperFin_FFF.h"
 #include "uOperOffset.h"
+#include "uOperWare.h"
 
 namespace qrt::client {
 
@@ -21,11 +22,11 @@ TOperParamz freshParams()
     return p;
 }
 
-// A new correction operation.
-TOperParamz correctionParams()
+// A fresh record with one flag set (reservation, correction).
+TOperParamz freshParams(bool TOperParamz::*flag)
 {
     TOperParamz p = freshParams();
-    p.IsCorrect = true;
+    p.*flag = true;
     return p;
 }
 
@@ -34,18 +35,24 @@ TOperParamz correctionParams()
 void SetupOperations(WindowCatalogue& catalogue)
 {
     RegisterOperEditor(OperEditorKind::Empty, [] { return new TOperEmpty; });
+    RegisterOperEditor(OperEditorKind::Ware, [] { return new TOperWare; });
     RegisterOperEditor(OperEditorKind::Fin, [] { return new TOperFin; });
     RegisterOperEditor(OperEditorKind::Offset, [] { return new TOperOffset; });
     RegisterOperEditor(OperEditorKind::CrnCh, [] { return new TOperCrnCh; });
     RegisterOperEditor(OperEditorKind::Fin_FFF, [] { return new TOperFin_FFF; });
     // The main window gets the change messages of the editors it opens.
     catalogue.addOpener(QStringLiteral("aNewEmpty"), [] { ShowOperEmpty(WindowHost::mainWindow(), freshParams()); });
+    catalogue.addOpener(QStringLiteral("aNewWH"), [] { ShowOperWare(WindowHost::mainWindow(), freshParams()); });
+    catalogue.addOpener(
+        QStringLiteral("aNewRez"), [] { ShowOperWare(WindowHost::mainWindow(), freshParams(&TOperParamz::IsRez)); });
+    catalogue.addOpener(QStringLiteral("aNewCorHW"),
+        [] { ShowOperWare(WindowHost::mainWindow(), freshParams(&TOperParamz::IsCorrect)); });
     catalogue.addOpener(QStringLiteral("aNewFin"), [] { ShowOperFin(WindowHost::mainWindow(), freshParams()); });
-    catalogue.addOpener(
-        QStringLiteral("aNewCorFin"), [] { ShowOperFin(WindowHost::mainWindow(), correctionParams()); });
+    catalogue.addOpener(QStringLiteral("aNewCorFin"),
+        [] { ShowOperFin(WindowHost::mainWindow(), freshParams(&TOperParamz::IsCorrect)); });
     catalogue.addOpener(QStringLiteral("aNewZac"), [] { ShowOperOffset(WindowHost::mainWindow(), freshParams()); });
-    catalogue.addOpener(
-        QStringLiteral("aNewCorOffset"), [] { ShowOperOffset(WindowHost::mainWindow(), correctionParams()); });
+    catalogue.addOpener(QStringLiteral("aNewCorOffset"),
+        [] { ShowOperOffset(WindowHost::mainWindow(), freshParams(&TOperParamz::IsCorrect)); });
     catalogue.addOpener(
         QStringLiteral("aEditOperFin_FFF"), [] { ShowOperFin_FFF(WindowHost::mainWindow(), freshParams()); });
 }

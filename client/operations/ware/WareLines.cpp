@@ -1,0 +1,70 @@
+#include "WareLines.h"
+
+#include <cmath>
+
+namespace qrt::client {
+
+namespace {
+
+// Amounts as "0.##": up to two decimals, no trailing zeros.
+QString amountText(double value)
+{
+    QString text = QString::number(RoundHundredthsEven(value), 'f', 2);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+double RoundHundredthsEven(double value)
+{
+    // Scaled by 100 in long double so that 0.125 and 0.375 keep their ties.
+    return double(std::nearbyint(static_cast<long double>(value) * 100.0L) / 100.0L);
+}
+
+double WareLineSum(double amount, double price)
+{
+    return amount != 0 ? amount * price : price;
+}
+
+std::optional<double> OffsetSumOf(double lineSum, double rateOper, double rateSys)
+{
+    if (rateOper <= 0 || rateSys <= 0)
+        return std::nullopt;
+    return RoundHundredthsEven(lineSum * rateOper / rateSys);
+}
+
+std::optional<double> PriceOfOffsetSum(double offsetSum, double amount, double rateOper, double rateSys)
+{
+    if (amount == 0 || rateOper <= 0 || rateSys <= 0)
+        return std::nullopt;
+    return RoundHundredthsEven(offsetSum * rateSys / rateOper) / amount;
+}
+
+double LineKoef(const QVariant& realKoef)
+{
+    const double k = realKoef.isNull() || !realKoef.isValid() ? 0 : realKoef.toDouble();
+    return k > 0 ? k : 1;
+}
+
+LineStock CompareLineStock(double availableBase, double requestedBase, double koef)
+{
+    LineStock s;
+    s.available = availableBase / koef;
+    s.requested = requestedBase / koef;
+    // Compared in hundredths of the line's measure, as the amounts are typed.
+    s.fits = RoundHundredthsEven(s.available - s.requested) >= 0;
+    return s;
+}
+
+QString StockRefusalText(const QString& wareName, const QString& measure, const LineStock& stock)
+{
+    return QStringLiteral("Нельзя списать больше, чем остаток на складе.\r\nОстаток равен товара \"%1\" %2 %3\r\n"
+                          "Вы хотите списать %4 %3")
+        .arg(wareName, amountText(stock.available), measure, amountText(stock.requested));
+}
+
+} // namespace qrt::client

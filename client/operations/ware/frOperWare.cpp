@@ -1,0 +1,1388 @@
+#include "frOperWare.h"
+
+#include "ActionGuard.h"
+#include "ChangeLog.h"
+#include "ClientConfig.h"
+#include "DataGrid.h"
+#include "DialogService.h"
+#include "InputDialogs.h"
+#include "OperRows.h"
+#include "QrtValue.h"
+#include "RpcConnection.h"
+#include "ServerAccess.h"
+#include "SysObjSelect.h"
+#include "UserError.h"
+#include "frCurSelector.h"
+#include "frExtDataVal.h"
+#include "uDM.h"
+#include "uOperMesSelector.h"
+#include "uUnivOper_v2.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace qrt::client {
+
+namespace {
+
+constexpr int kReservation = 201;
+
+const QColor kRequiredColour(255, 255, 192);
+
+QLineEdit* readOnlyEdit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    return e;
+}
+
+QLineEdit* documentEdit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(1000);
+    return e;
+}
+
+QPushButton* pickerButton(QWidget* parent, const char* name)
+{
+    auto* b = new QPushButton(QStringLiteral("..."), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setMaximumWidth(30);
+    return b;
+}
+
+void paint(QWidget* control, bool filled)
+{
+    QPalette p = control->palette();
+    p.setColor(QPalette::Base, filled ? QApplication::palette().color(QPalette::Base) : kRequiredColour);
+    p.setColor(QPalette::Button, filled ? QApplication::palette().color(QPalette::Button) : kRequiredColour);
+    control->setPalette(p);
+}
+
+bool set(const ClientDataSet& r, QStringView field)
+{
+    return r.hasField(field) && !r.isNull(field);
+}
+
+// Runs fn on every line with the controls held back; the current line
+// becomes current again.
+void forEachLine(ClientDataSet& ds, const std::function<bool()>& fn)
+{
+    if (!ds.isActive() || ds.isEmpty())
+        return;
+    const int keep = ds.recNo();
+    ds.disableControls();
+    try {
+        for (ds.first(); !ds.eof(); ds.next())
+            if (!fn())
+                break;
+    } catch (...) {
+        ds.enableControls();
+        throw;
+    }
+    const int stop = ds.recNo();
+    ds.enableControls();
+    Q_UNUSED(stop);
+    if (keep > 0)
+        ds.setRecNo(keep);
+}
+
+} // namespace
+
+TfOperWare::TfOperWare(QWidget* parent)
+    : TCardFrame(parent)
+{
+    setObjectName(QStringLiteral("fOperWare1"));
+    InitOperParamz(m_params);
+    prepareLineSet(cdsOperWare);
+    prepareLineSet(cdsOperWare201);
+    cdsOperWare201.addInternalCalcField(*FieldDef::fromNotation(u"delta F"),
+        [](const RecordRef& r) { return r.asFloat(u"AmountOper") - r.asFloat(u"AmountOperBaseMS_1"); });
+
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl1"));
+    auto* data = new QWidget(PageControl);
+    data->setObjectName(QStringLiteral("tsData"));
+    auto* dataLayout = new QVBoxLayout(data);
+    buildHeader(data);
+    buildLines(data);
+    buildBottom(data);
+    Q_UNUSED(dataLayout);
+    PageControl->addTab(data, QStringLiteral("Данные"));
+
+    auto* info = new QWidget(PageControl);
+    info->setObjectName(QStringLiteral("tsInfo"));
+    auto* document = new QGroupBox(QStringLiteral(" Документ: "), info);
+    edImp_PayBasic = documentEdit(document, "edImp_PayBasic");
+    edAccInv_PayAssignment = documentEdit(document, "edAccInv_PayAssignment");
+    edContract = documentEdit(document, "edContract");
+    auto* docForm = new QFormLayout(document);
+    docForm->addRow(QStringLiteral("Осн. платежа/накладная"), edImp_PayBasic);
+    docForm->addRow(QStringLiteral("Пл. поручение/Счет фактура"), edAccInv_PayAssignment);
+    docForm->addRow(QStringLiteral("Договор"), edContract);
+    edCreatorFIO = readOnlyEdit(info, "edCreatorFIO");
+    edDateLocal = readOnlyEdit(info, "edDateLocal");
+    edCheckerFIO = readOnlyEdit(info, "edCheckerFIO");
+    edCheckDate = readOnlyEdit(info, "edCheckDate");
+    auto* infoForm = new QFormLayout;
+    infoForm->addRow(QStringLiteral("Ввел сотрудник"), edCreatorFIO);
+    infoForm->addRow(QStringLiteral("Дата ввода"), edDateLocal);
+    infoForm->addRow(QStringLiteral("Завизировал"), edCheckerFIO);
+    infoForm->addRow(QStringLiteral("Дата визирования"), edCheckDate);
+    auto* infoLayout = new QVBoxLayout(info);
+    infoLayout->addWidget(document);
+    infoLayout->addLayout(infoForm);
+    infoLayout->addStretch(1);
+    PageControl->addTab(info, QStringLiteral("Доп. информация"));
+    (new QVBoxLayout(this))->addWidget(PageControl);
+
+    // The change lines in their order.
+    logField(QStringLiteral("Correct"), QStringLiteral("Коррекция"));
+    logField(QStringLiteral("SrcName"), QStringLiteral("Счет"));
+    logField(QStringLiteral("ReprName"), QStringLiteral("Получатель"));
+    logField(QStringLiteral("BusinessName"), QStringLiteral("Бизнес"));
+    logField(QStringLiteral("CurrencyOperShortName"), QStringLiteral("Валюта"));
+    logField(QStringLiteral("CurrencyInvShortName"), QStringLiteral("Валюта себестоимости"));
+    logField(QStringLiteral("FormalDistribName"), QStringLiteral("Формальное распределение"));
+    logField(QStringLiteral("FuncDistribName"), QStringLiteral("Функциональное распределение"));
+    logField(QStringLiteral("Koeff"), QStringLiteral("Суть операции"), false);
+    bindField(QStringLiteral("Imp_PayBasic"), edImp_PayBasic, FieldAs::Plain)
+        .logged(QStringLiteral("Основание платежа"));
+    bindField(QStringLiteral("AccInv_PayAssignment"), edAccInv_PayAssignment, FieldAs::Plain)
+        .logged(QStringLiteral("Пл. поручение/Счет фактура"));
+    bindField(QStringLiteral("Contract"), edContract, FieldAs::Plain).logged(QStringLiteral("Договор"));
+    bindField(QStringLiteral("OpComment"), DBMemo1, FieldAs::Plain).logged(QStringLiteral("Комментарии"), false);
+}
+
+void TfOperWare::prepareLineSet(ClientDataSet& ds)
+{
+    ds.setSource(ServerProviders());
+    ds.addInternalCalcField(*FieldDef::fromNotation(u"SummOper2 F"),
+        [](const RecordRef& r) { return WareLineSum(r.asFloat(u"AmountOper"), r.asFloat(u"PriceOper")); });
+    ds.addAggregate(QStringLiteral("SS"), QStringLiteral("SummOper2"), AggregateKind::Sum);
+    ds.addAggregate(QStringLiteral("SS_SYS"), QStringLiteral("SummSys"), AggregateKind::Sum);
+}
+
+void TfOperWare::buildHeader(QWidget* page)
+{
+    auto* P1 = new QWidget(page);
+    P1->setObjectName(QStringLiteral("P1"));
+    cbOperTypeIn = new QComboBox(P1);
+    cbOperTypeIn->setObjectName(QStringLiteral("cbOperTypeIn"));
+    cbOperTypeIn->addItems({QStringLiteral("Приходная операция"), QStringLiteral("Расходная операция")});
+    cbOperTypeIn->setCurrentIndex(-1);
+    DBEdit3 = readOnlyEdit(P1, "DBEdit3");
+    BitBtn1 = pickerButton(P1, "BitBtn1");
+    edReprName = readOnlyEdit(P1, "edReprName");
+    BitBtn4 = pickerButton(P1, "BitBtn4");
+    DBEdit12 = readOnlyEdit(P1, "DBEdit12");
+    edCorrect = readOnlyEdit(P1, "edCorrect");
+    DBEdit8 = readOnlyEdit(P1, "DBEdit8");
+    DBCheckBox1 = new QCheckBox(QStringLiteral("НДС включен"), P1);
+    DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
+    lbOwn = new QLabel(QStringLiteral("Свой объект"), P1);
+    lbOther = new QLabel(QStringLiteral("Чужой объект"), P1);
+    auto* own = new QHBoxLayout;
+    own->addWidget(DBEdit3);
+    own->addWidget(BitBtn1);
+    auto* other = new QHBoxLayout;
+    other->addWidget(edReprName);
+    other->addWidget(BitBtn4);
+    auto* form = new QFormLayout(P1);
+    form->addRow(QStringLiteral("Тип операции"), cbOperTypeIn);
+    form->addRow(lbOwn, own);
+    form->addRow(lbOther, other);
+    form->addRow(QStringLiteral("Контрагент"), DBEdit12);
+    form->addRow(QStringLiteral("Коррекционная"), edCorrect);
+    form->addRow(QStringLiteral("Бизнес"), DBEdit8);
+    form->addRow(DBCheckBox1);
+    page->layout()->addWidget(P1);
+
+    connect(cbOperTypeIn, &QComboBox::activated, this, [this] {
+        UpdateControls();
+        if (m_lines->isActive() && !m_lines->isEmpty()) {
+            const bool withPrices = DialogService::confirm(QStringLiteral("Подтвердите пересчет"),
+                QStringLiteral("Пересчитать цену товара?"), true, QMessageBox::Question, this);
+            RepriceLines(withPrices);
+        }
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { pickOwnObject(); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { pickOtherObject(); });
+}
+
+void TfOperWare::buildLines(QWidget* page)
+{
+    auto* gbWare = new QGroupBox(QStringLiteral("Товары"), page);
+    gbWare->setObjectName(QStringLiteral("gbWare"));
+    ToolBar3 = new QToolBar(gbWare);
+    ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
+    const auto action = [this](const char* name, const QString& caption, auto fn) {
+        auto* a = ToolBar3->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(caption);
+        connect(a, &QAction::triggered, this, fn);
+        return a;
+    };
+    aAddWare = action("aAddWare", QStringLiteral("Добавить товар"), [this] { SelectGoods(false); });
+    aDelWare = action("aDelWare", QStringLiteral("Убрать товар"), [this] { RemoveGoods(); });
+    ToolBar3->addSeparator();
+    aInputSum = action("aInputSum", QStringLiteral("Ввести сумму товара"), [this] {
+        if (m_lines->isEmpty() || m_lines->asFloat(u"AmountOper") == 0)
+            return;
+        QVariant sum = m_lines->value(u"SummOper2");
+        if (!InputNumber(this, QStringLiteral("Сумма товара \"%1\"").arg(m_lines->asString(u"WareName")),
+                QStringLiteral("Сумма"), sum))
+            return;
+        m_lines->edit();
+        m_lines->setValue(u"PriceOper", sum.toDouble() / m_lines->asFloat(u"AmountOper"));
+        m_lines->post();
+    });
+    aCalcSys = action("aCalcSys", QStringLiteral("Рассчитать сумму зачета"), [this] { ConvertSum(false); });
+    aCalcOper = action("aCalcOper", QStringLiteral("Рассчитать сумму операции"), [this] { ConvertSum(true); });
+    aClear = action("aClear", QStringLiteral("Очистить"), [this] {
+        if (DialogService::ask(
+                {QMessageBox::Warning, QStringLiteral("Подтвердите очистку"),
+                    QStringLiteral("Очистить перечень товаров?"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+                this)
+            != QMessageBox::Yes)
+            return;
+        while (!m_lines->isEmpty()) {
+            m_lines->first();
+            m_lines->deleteRecord();
+        }
+        updateActions();
+    });
+
+    DBGridEh1 = new DataGrid(gbWare);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setFooterVisible(true);
+    DBGridEh1->setCellStyleHook([this](const CellInfo& cell, CellStyle& style) {
+        if (!cell.gridColumn)
+            return;
+        const QString& f = cell.gridColumn->field;
+        const RecordRef& r = cell.record;
+        const bool missing = (f == u"PriceOper" && r.asFloat(u"PriceOper") == 0)
+            || (f == u"AmountOper" && r.asFloat(u"AmountOper") == 0)
+            || (f == u"MeasureName" && isNullish(r.value(u"id_Measure")))
+            || (f == u"SummSys" && offsetInForce() && r.asFloat(u"SummSys") == 0);
+        if (missing)
+            style.background = QColor(255, 200, 200);
+        if (isNullish(r.value(u"WareID_Main")) && f == u"WareName") {
+            QFont bold;
+            bold.setBold(true);
+            style.font = bold;
+        }
+        if (!isPriced() && (f == u"PriceOper" || f == u"SummOper2" || f == u"SummSys"))
+            style.foreground = Qt::gray;
+    });
+    auto* layout = new QVBoxLayout(gbWare);
+    layout->addWidget(ToolBar3);
+    layout->addWidget(DBGridEh1);
+    page->layout()->addWidget(gbWare);
+    static_cast<QVBoxLayout*>(page->layout())->setStretchFactor(gbWare, 1);
+}
+
+void TfOperWare::buildBottom(QWidget* page)
+{
+    P_FF = new QWidget(page);
+    P_FF->setObjectName(QStringLiteral("P_FF"));
+    cbKoef = new QComboBox(P_FF);
+    cbKoef->setObjectName(QStringLiteral("cbKoef"));
+    cbKoef->addItems({QStringLiteral("Расчет с контрагентом"), QStringLiteral("Прибыль"), QStringLiteral("Затрата")});
+    cbKoef->setCurrentIndex(0);
+    lcFormalDistrib = new QComboBox(P_FF);
+    lcFormalDistrib->setObjectName(QStringLiteral("lcFormalDistrib"));
+    lcFuncDistrib = new QComboBox(P_FF);
+    lcFuncDistrib->setObjectName(QStringLiteral("lcFuncDistrib"));
+    auto* ff = new QFormLayout(P_FF);
+    ff->addRow(QStringLiteral("Суть операции"), cbKoef);
+    ff->addRow(QStringLiteral("Формальное распределение"), lcFormalDistrib);
+    ff->addRow(QStringLiteral("Функциональное распределение"), lcFuncDistrib);
+    connect(cbKoef, &QComboBox::activated, this, [this] { UpdateControls(); });
+
+    P4 = new QWidget(page);
+    P4->setObjectName(QStringLiteral("P4"));
+    fCurSelector1 = new TfCurSelector(P4);
+    fCurSelector1->setObjectName(QStringLiteral("fCurSelector1"));
+    POther = new QWidget(P4);
+    POther->setObjectName(QStringLiteral("POther"));
+    CheckBox1 = new QCheckBox(QStringLiteral("Зачесть в другой валюте"), POther);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    fCurSelector2 = new TfCurSelector(POther);
+    fCurSelector2->setObjectName(QStringLiteral("fCurSelector2"));
+    auto* other = new QHBoxLayout(POther);
+    other->addWidget(CheckBox1);
+    other->addWidget(fCurSelector2);
+    auto* p4 = new QHBoxLayout(P4);
+    p4->addWidget(fCurSelector1);
+    p4->addWidget(POther);
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { UpdateControls(); });
+    connect(fCurSelector1->cbCur, &QComboBox::currentIndexChanged, this, [this] { PaintRequired(); });
+
+    auto* GroupBox4 = new QGroupBox(QStringLiteral("Комментарий"), page);
+    DBMemo1 = new QPlainTextEdit(GroupBox4);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    (new QVBoxLayout(GroupBox4))->addWidget(DBMemo1);
+    fExtDataVal1 = new TfExtDataVal(page);
+    fExtDataVal1->setObjectName(QStringLiteral("fExtDataVal1"));
+
+    page->layout()->addWidget(P_FF);
+    page->layout()->addWidget(P4);
+    page->layout()->addWidget(GroupBox4);
+    page->layout()->addWidget(fExtDataVal1);
+}
+
+// --- opening --------------------------------------------------------------
+
+void TfOperWare::Open(const TOperParamz& params)
+{
+    m_params = params;
+    m_kind = m_params.IsRez ? kReservation : 1;
+    m_paintRequired = m_params.id_Oper != -1;
+    setRecordParam(QStringLiteral("@is_Mirr"), m_params.is_Mirr);
+    const QVariant id = m_params.id_Oper;
+    // An existing operation is read with its template; a new one starts empty.
+    loadRecord(QStringLiteral("dsOperProp_v2"), QStringLiteral("@id_Oper"), id);
+    if (m_params.id_Oper != -1 && record()->isEmpty())
+        throw UserError(QStringLiteral("Операция %1 не найдена").arg(m_params.id_Oper));
+    const int loadedVid = int(record()->asInteger(u"OperVid"));
+    m_startOperVid = m_params.IsCopy ? m_kind : (m_params.id_Oper == -1 ? m_kind : loadedVid);
+    if (m_params.id_Oper == -1)
+        openNew();
+    else
+        openExisting();
+    if (m_params.id_Oper != -1 && loadedVid != m_kind) {
+        editRecord();
+        if (loadedVid == kReservation && m_kind == 1) {
+            // The shipment of a reservation: a new operation under it.
+            record()->setValue(u"id_OperParent", m_params.id_Oper);
+            m_params.id_OperParent = m_params.id_Oper;
+            m_params.IsCopy = true;
+        }
+        record()->setValue(u"OperVid", m_kind);
+        postRecord();
+    }
+    openLines();
+    if (m_startOperVid == kReservation && m_kind == 1 && !isNullish(m_params.id_OperParent))
+        shipReservation();
+    if (m_kind != kReservation)
+        fExtDataVal1->Open(
+            m_params.id_Oper == -1 ? QVariant() : QVariant(m_params.id_Oper), record()->value(u"id_business"));
+    if (m_params.IsCorrect || m_params.IsCopy)
+        turnIntoNew();
+    if (record()->asInteger(u"OperVid") == kReservation) {
+        cbOperTypeIn->setCurrentIndex(1);
+        cbOperTypeIn->setEnabled(false);
+        editRecord();
+        record()->setValue(u"id_Manufact", QVariant());
+        record()->setValue(u"id_Warehouse_Ext", QVariant());
+        if (!set(*record(), u"id_Warehouse"))
+            record()->setValue(u"SrcName", QVariant());
+        if (!set(*record(), u"id_Repr") && !set(*record(), u"id_Repr_Ex"))
+            record()->setValue(u"ReprName", QVariant());
+        postRecord();
+    }
+    PageControl->setCurrentIndex(0);
+    // Prices are refreshed only for what is being created, never for a stored operation.
+    if (m_params.id_Oper == -1 || m_params.IsReprice)
+        RepriceLines(m_params.IsReprice && isNullish(record()->value(u"id_Repr")));
+    if (m_params.id_Oper != -1)
+        MarkUnmatched();
+    P_FF->setVisible(!m_params.IsRez);
+    fExtDataVal1->setVisible(!m_params.IsRez);
+    const int priceInvCol = DBGridEh1->model()->columnOfField(QStringLiteral("PriceInv"));
+    if (priceInvCol >= 0)
+        DBGridEh1->view()->setColumnHidden(priceInvCol, m_params.IsRez);
+    setFrameReadOnly(m_params.ReadOnly);
+    showHeader();
+}
+
+void TfOperWare::openNew()
+{
+    cbOperTypeIn->setCurrentIndex(-1);
+    CheckBox1->setChecked(false);
+    editRecord();
+    ClientDataSet& r = *record();
+    r.setValue(u"VatIn", Switches().FVatIn);
+    r.setValue(u"Correct", m_params.IsCorrect);
+    r.setValue(u"OperState", 0);
+    r.setValue(u"Koeff", 0);
+    if (TDM* dm = TDM::instance()) {
+        r.setValue(u"id_UserCreator", dm->userId());
+        r.setValue(u"CreatorFIO", dm->FIO);
+    }
+    r.setValue(u"id_OperParent", m_params.id_OperParent);
+    r.setValue(u"OperVid", m_kind);
+    if (Switches().ReadOneObj) {
+        if (TDM* dm = TDM::instance()) {
+            QVariant whName, whId, whBsnName, whBsn, mnName, mnId, mnBsnName, mnBsn;
+            const bool wh = dm->GetUserSingleWH(whName, whId, whBsnName, whBsn);
+            const bool mn = !m_params.IsRez && dm->GetUserSingleMN(mnName, mnId, mnBsnName, mnBsn);
+            if (wh != mn) {
+                r.setValue(u"id_business", wh ? whBsn : mnBsn);
+                r.setValue(u"BusinessName", wh ? whBsnName : mnBsnName);
+                r.setValue(wh ? u"id_Warehouse" : u"id_Manufact", wh ? whId : mnId);
+                r.setValue(u"SrcName", wh ? whName : mnName);
+            }
+        }
+    }
+    postRecord();
+    readBsnCurrency();
+    loadCurrencies();
+    reopenDistributions();
+    UpdateControls();
+}
+
+void TfOperWare::openExisting()
+{
+    if (m_kind != kReservation)
+        reopenDistributions();
+    loadCurrencies();
+    fCurSelector1->SelectCur(record()->value(u"Id_CurrencyOper"));
+    fCurSelector2->SelectCur(record()->value(u"Id_CurrencySys"));
+    readBsnCurrency();
+    CheckBox1->setChecked(!record()->isNull(u"Id_CurrencySys"));
+    cbOperTypeIn->setCurrentIndex(record()->asBoolean(u"OperTypeIn") ? 0 : 1);
+    SetKoeff(int(record()->asInteger(u"Koeff")));
+    const auto select = [](QComboBox* box, const QVariant& id) { box->setCurrentIndex(box->findData(id)); };
+    select(lcFormalDistrib, record()->value(u"id_FormalDistrib"));
+    select(lcFuncDistrib, record()->value(u"id_FuncDistrib"));
+}
+
+void TfOperWare::openLines()
+{
+    m_lines = record()->asInteger(u"OperVid") == kReservation ? &cdsOperWare201 : &cdsOperWare;
+    ClientDataSet& ds = *m_lines;
+    ds.close();
+    ds.setProviderName(m_lines == &cdsOperWare201 ? QStringLiteral("dsOperWare201") : QStringLiteral("dsOperWare"));
+    ds.setParam(u"@id_Oper", m_params.id_Oper);
+    if (m_lines == &cdsOperWare201)
+        ds.setParam(u"@Mode", 0);
+    ds.open();
+    QList<GridColumn> columns;
+    const auto column = [&](const char* field, const QString& title, int width, bool readOnly) -> GridColumn& {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.title = title;
+        c.width = width;
+        c.readOnly = readOnly;
+        columns << c;
+        return columns.last();
+    };
+    GridColumn& numb = column("", QStringLiteral("№№"), 35, true);
+    numb.text = [](const RecordRef&, int row) { return QString::number(row + 1); };
+    column("WareName", QStringLiteral("Наименование"), 220, true);
+    column("AmountOper", QStringLiteral("Кол-во"), 70, false).footers
+        << FooterCell::aggregate(FooterKind::Custom, {}, QStringLiteral("0.##"));
+    columns.last().footers.last().custom = [](const ClientDataSet& d) -> QVariant {
+        // No total while the lines use different measures.
+        QVariant first;
+        double total = 0;
+        bool same = true;
+        d.forEachRow([&](const RecordRef& r) {
+            if (!first.isValid())
+                first = r.asInteger(u"id_Measure");
+            same = same && r.asInteger(u"id_Measure") == first.toLongLong();
+            total += r.asFloat(u"AmountOper");
+        });
+        return same ? QVariant(total) : QVariant();
+    };
+    column("MeasureName", QStringLiteral("Ед. изм"), 60, true);
+    column("PriceOper", QStringLiteral("Цена"), 80, false).displayFormat = QStringLiteral("0.00");
+    column("SummOper2", QStringLiteral("Сумма"), 90, true).footers << FooterCell::aggregate(FooterKind::Sum);
+    columns.last().displayFormat = QStringLiteral("#,##0.00");
+    column("SummSys", QStringLiteral("Зачтено"), 80, false).footers << FooterCell::aggregate(FooterKind::Sum);
+    columns.last().displayFormat = QStringLiteral("0.00");
+    column("PriceInv", QStringLiteral("Себест."), 80, true).displayFormat = QStringLiteral("0.00");
+    if (m_lines == &cdsOperWare201) {
+        column("AmountOperBaseMS_2", QStringLiteral("Выписано"), 70, true);
+        column("AmountOperBaseMS_1", QStringLiteral("Выдано"), 70, true);
+        column("delta", QStringLiteral("Остаток"), 70, true);
+    }
+    DBGridEh1->setDataSet(&ds);
+    DBGridEh1->setColumns(columns);
+    // A typed value is posted at once, so the totals follow every keystroke's entry.
+    connect(DBGridEh1->model(), &QAbstractItemModel::dataChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_lines->isActive() && m_lines->state() != DataSetState::Browse)
+                m_lines->post();
+        });
+    });
+    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (m_readOnly || m_lines->isEmpty() || m_lines->asString(u"WareName").isEmpty())
+            return;
+        const int fi = DBGridEh1->model()->fieldOfColumn(index.column());
+        const QString field = fi >= 0 ? m_lines->field(fi).name() : QString();
+        if (field == u"WareName")
+            SelectGoods(true);
+        else if (field == u"MeasureName")
+            ChangeMeasure();
+    });
+    updateActions();
+}
+
+void TfOperWare::shipReservation()
+{
+    // Remaining amounts of the reservation; lines shipped in full go.
+    cdsOperWare201.close();
+    cdsOperWare201.setProviderName(QStringLiteral("dsOperWare201"));
+    cdsOperWare201.setParam(u"@id_Oper", m_params.id_OperParent);
+    cdsOperWare201.setParam(u"@Mode", 0);
+    cdsOperWare201.open();
+    forEachLine(cdsOperWare, [this] {
+        const int row = cdsOperWare201.findRow({QStringLiteral("id_Goods")}, {cdsOperWare.value(u"id_Goods")});
+        if (row >= 0) {
+            const double left = cdsOperWare201.valueAt(row, cdsOperWare201.requireField(u"delta")).toDouble();
+            cdsOperWare.edit();
+            cdsOperWare.setValue(u"AmountOper", left > 0 ? QVariant(left) : QVariant());
+            cdsOperWare.post();
+        }
+        return true;
+    });
+    cdsOperWare201.close();
+    for (cdsOperWare.last(); !cdsOperWare.isEmpty() && !cdsOperWare.bof();) {
+        if (cdsOperWare.isNull(u"AmountOper")) {
+            cdsOperWare.deleteRecord();
+            if (cdsOperWare.isEmpty())
+                break;
+            cdsOperWare.last();
+            continue;
+        }
+        if (cdsOperWare.recNo() == 1)
+            break;
+        cdsOperWare.prior();
+    }
+}
+
+void TfOperWare::turnIntoNew()
+{
+    m_params.id_Oper = -1;
+    setRecordId(-1);
+    DuplicateExtDataRows(fExtDataVal1->cdsExtData);
+    DuplicateOperWareRows(*m_lines);
+    editRecord();
+    ClientDataSet& r = *record();
+    r.setValue(u"OperVid", m_kind);
+    r.setValue(u"Correct", m_params.IsCorrect);
+    r.setValue(u"id_OperParent", m_params.id_OperParent);
+    if (TDM* dm = TDM::instance()) {
+        r.setValue(u"CreatorFIO", dm->FIO);
+        r.setValue(u"id_UserCreator", dm->userId());
+    }
+    r.setValue(u"DateLocal", QVariant());
+    r.setValue(u"OperState", 0);
+    r.setValue(u"CheckDate", QVariant());
+    r.setValue(u"HasViza", false);
+    if (m_params.IsCorrect && !r.asString(u"OperNum").isEmpty())
+        r.setValue(u"OpComment", QStringLiteral("Коррекция операции №") + r.asString(u"OperNum"));
+    postRecord();
+}
+
+void TfOperWare::readBsnCurrency()
+{
+    const QVariant business = record()->value(u"id_business");
+    m_bsnCurrency = isNullish(business) ? QVariant() : CallServer(QStringLiteral("GetBsnCur"), {business});
+}
+
+void TfOperWare::loadCurrencies()
+{
+    const QVariant business = record()->value(u"id_business");
+    const QVariant bsn = isNullish(business) ? QVariant(-1) : business;
+    fCurSelector1->LoadCurrencies(bsn, true, false);
+    fCurSelector2->LoadCurrencies(bsn, true, false);
+}
+
+void TfOperWare::reopenDistributions()
+{
+    const QVariant business = record()->value(u"id_business");
+    const auto reopen = [&](ClientDataSet& ds, const char* provider, QComboBox* box, const char* key) {
+        ds.close();
+        box->clear();
+        box->addItem(QString(), QVariant());
+        if (isNullish(business))
+            return;
+        ds.setSource(ServerProviders());
+        ds.setProviderName(QString::fromLatin1(provider));
+        ds.setParam(u"@id_Bsn", business);
+        ds.open();
+        ds.forEachRow(
+            [&](const RecordRef& r) { box->addItem(r.asString(u"Name"), r.value(QString::fromLatin1(key))); });
+    };
+    reopen(cdsFormal, "dsFormal", lcFormalDistrib, "id_FormalDistrib");
+    reopen(cdsFunc, "dsFunc", lcFuncDistrib, "id_FuncDistrib");
+}
+
+void TfOperWare::showHeader()
+{
+    const ClientDataSet& r = *record();
+    DBEdit3->setText(r.asString(u"SrcName"));
+    edReprName->setText(r.asString(u"ReprName"));
+    DBEdit12->setText(r.asString(u"ContrAgentName"));
+    edCorrect->setText(r.asBoolean(u"Correct") ? QStringLiteral("Да") : QStringLiteral("Нет"));
+    DBEdit8->setText(r.asString(u"BusinessName"));
+    DBCheckBox1->setChecked(r.asBoolean(u"VatIn"));
+    showInfo();
+    UpdateControls();
+}
+
+void TfOperWare::showInfo()
+{
+    edCreatorFIO->setText(record()->asString(u"CreatorFIO"));
+    edDateLocal->setText(record()->displayText(u"DateLocal"));
+    edCheckerFIO->setText(record()->asString(u"CheckerFIO"));
+    edCheckDate->setText(record()->displayText(u"CheckDate"));
+}
+
+// --- price mode and controls ----------------------------------------------
+
+bool TfOperWare::isOutgoing() const
+{
+    return cbOperTypeIn->currentIndex() == 1;
+}
+
+bool TfOperWare::isPriced() const
+{
+    ClientDataSet& r = *const_cast<TfOperWare*>(this)->record();
+    if (set(r, u"id_Repr") || set(r, u"id_Repr_Ex"))
+        return true;
+    if (isOutgoing() && set(r, u"id_Manufact") && set(r, u"id_Warehouse_Ext"))
+        return true;
+    return cbOperTypeIn->currentIndex() == 0 && set(r, u"id_Manufact_Ext");
+}
+
+bool TfOperWare::offsetInForce() const
+{
+    return CheckBox1->isChecked() && CheckBox1->isEnabled() && POther->isEnabled();
+}
+
+void TfOperWare::UpdateControls()
+{
+    const bool priced = isPriced();
+    const ClientDataSet& r = *record();
+    P4->setEnabled(priced && !m_readOnly);
+    bool otherOn = priced;
+    if (priced) {
+        const bool repr = set(r, u"id_Repr") || set(r, u"id_Repr_Ex");
+        if (!repr || (isOutgoing() && set(r, u"id_Repr")) || (set(r, u"id_Repr_Ex") && set(r, u"id_Warehouse")))
+            otherOn = false;
+    }
+    POther->setEnabled(otherOn && !m_readOnly);
+    fCurSelector2->SetCurEnabled(offsetInForce());
+    if (m_lines->isActive()) {
+        auto* model = DBGridEh1->model();
+        if (const int c = model->columnOfField(QStringLiteral("PriceOper")); c >= 0)
+            model->column(c).readOnly = !priced;
+        if (const int c = model->columnOfField(QStringLiteral("SummSys")); c >= 0)
+            model->column(c).readOnly = !(priced && offsetInForce());
+    }
+    updateActions();
+    PaintRequired();
+}
+
+void TfOperWare::updateActions()
+{
+    const bool has = m_lines->isActive() && !m_lines->isEmpty();
+    const bool priced = isPriced();
+    aAddWare->setEnabled(!m_readOnly);
+    aClear->setEnabled(has && !m_readOnly);
+    aDelWare->setEnabled(has && !m_readOnly);
+    aInputSum->setEnabled(has && priced && !m_readOnly);
+    aCalcSys->setEnabled(has && priced && offsetInForce() && !m_readOnly);
+    aCalcOper->setEnabled(aCalcSys->isEnabled());
+}
+
+void TfOperWare::PaintRequired()
+{
+    if (!m_paintRequired || m_readOnly)
+        return;
+    paint(cbOperTypeIn, !cbOperTypeIn->currentText().trimmed().isEmpty());
+    paint(edReprName, !edReprName->text().trimmed().isEmpty());
+    paint(fCurSelector1->cbCur, !isNullish(fCurSelector1->GetCurID()));
+    paint(lcFormalDistrib, !lcFormalDistrib->currentText().trimmed().isEmpty() || !lcFormalDistrib->isEnabled());
+    paint(lcFuncDistrib, !lcFuncDistrib->currentText().trimmed().isEmpty() || !lcFuncDistrib->isEnabled());
+    if (offsetInForce())
+        paint(fCurSelector2->cbCur, !isNullish(fCurSelector2->GetCurID()));
+}
+
+void TfOperWare::MarkUnmatched()
+{
+    const auto mark = [this](QLabel* label, QStringView field) {
+        if (record()->hasField(field) && record()->isNull(field))
+            label->setStyleSheet(QStringLiteral("font-weight: bold; color: red"));
+    };
+    mark(lbOwn, u"SrcID_Main");
+    mark(lbOther, u"ReprID_Main");
+}
+
+int TfOperWare::GetKoeff() const
+{
+    switch (cbKoef->currentIndex()) {
+    case 1:
+        return 1;
+    case 2:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+void TfOperWare::SetKoeff(int koeff)
+{
+    cbKoef->setCurrentIndex(koeff == -1 ? 2 : (koeff == 1 ? 1 : 0));
+    UpdateControls();
+}
+
+void TfOperWare::setFrameReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    for (QWidget* w : std::initializer_list<QWidget*>{cbOperTypeIn, BitBtn1, BitBtn4, DBCheckBox1, cbKoef, P4})
+        w->setEnabled(!readOnly && (w != cbOperTypeIn || record()->asInteger(u"OperVid") != kReservation));
+    DBMemo1->setReadOnly(readOnly);
+    for (QLineEdit* e : {edImp_PayBasic, edAccInv_PayAssignment, edContract})
+        e->setReadOnly(readOnly);
+    DBGridEh1->setReadOnly(readOnly);
+    ToolBar3->setEnabled(!readOnly);
+    if (!readOnly)
+        UpdateControls();
+    else
+        POther->setEnabled(false);
+    updateActions();
+}
+
+// --- storing and checks ---------------------------------------------------
+
+void TfOperWare::updateRecord()
+{
+    TCardFrame::updateRecord();
+    ClientDataSet& r = *record();
+    r.setValue(u"Id_CurrencyOper", fCurSelector1->GetCurID());
+    r.setValue(u"CurrencyOperShortName", fCurSelector1->GetCurName());
+    if (offsetInForce()) {
+        r.setValue(u"Id_CurrencySys", fCurSelector2->GetCurID());
+        r.setValue(u"CurrencySysShortName", fCurSelector2->GetCurName());
+    } else {
+        r.setValue(u"Id_CurrencySys", QVariant());
+        r.setValue(u"CurrencySysShortName", QVariant());
+        r.setValue(u"SummSys", QVariant());
+    }
+    r.setValue(u"RateSys", QVariant());
+    r.setValue(u"Koeff", GetKoeff());
+    r.setValue(u"KoeffName", cbKoef->currentText());
+    const bool typeIn = cbOperTypeIn->currentIndex() == 0;
+    if (r.isNull(u"OperTypeIn") || r.asBoolean(u"OperTypeIn") != typeIn)
+        r.setValue(u"OperTypeIn", typeIn);
+    r.setValue(u"VatIn", DBCheckBox1->isChecked());
+    const auto distribution = [&](QComboBox* box, QStringView id, QStringView name) {
+        r.setValue(id, box->currentData());
+        if (r.asString(name) != box->currentText())
+            r.setValue(name, box->currentText().isEmpty() ? QVariant() : QVariant(box->currentText()));
+    };
+    distribution(lcFormalDistrib, u"id_FormalDistrib", u"FormalDistribName");
+    distribution(lcFuncDistrib, u"id_FuncDistrib", u"FuncDistribName");
+}
+
+void TfOperWare::StoreControls()
+{
+    if (m_lines->isActive() && m_lines->state() != DataSetState::Browse)
+        m_lines->post();
+    postRecord();
+}
+
+WareInput TfOperWare::checkInputState() const
+{
+    const ClientDataSet& r = *const_cast<TfOperWare*>(this)->record();
+    WareInput in;
+    in.typeText = cbOperTypeIn->currentText();
+    in.ownText = DBEdit3->text();
+    in.otherText = edReprName->text();
+    in.hasRepr = set(r, u"id_Repr") || set(r, u"id_Repr_Ex");
+    in.contrAgentEmpty = r.asString(u"ContrAgentName").isEmpty();
+    m_lines->forEachRow([&](const RecordRef& line) {
+        in.lines << WareLineInput{!isNullish(line.value(u"PriceOper")), !isNullish(line.value(u"id_Measure")),
+            !isNullish(line.value(u"SummSys"))};
+    });
+    in.linesSum = GetLinesSum().toDouble();
+    in.hasCurrency = !isNullish(fCurSelector1->GetCurID());
+    in.koeff = GetKoeff();
+    in.ownWarehouse = set(r, u"id_Warehouse");
+    in.otherWarehouse = set(r, u"id_Warehouse_Ext");
+    in.formalListEmpty = lcFormalDistrib->count() <= 1;
+    in.formalBlank = lcFormalDistrib->currentText().trimmed().isEmpty();
+    in.funcListEmpty = lcFuncDistrib->count() <= 1;
+    in.funcBlank = lcFuncDistrib->currentText().trimmed().isEmpty();
+    in.offsetInForce = offsetInForce();
+    in.hasOffsetCurrency = !isNullish(fCurSelector2->GetCurID());
+    return in;
+}
+
+void TfOperWare::focusLineColumn(int line, const QString& field)
+{
+    if (line >= 0)
+        m_lines->setRecNo(line + 1);
+    const int col = DBGridEh1->model()->columnOfField(field);
+    DBGridEh1->view()->setFocus();
+    if (col >= 0 && m_lines->currentRow() >= 0)
+        DBGridEh1->view()->setCurrentIndex(DBGridEh1->model()->index(m_lines->currentRow(), col));
+}
+
+void TfOperWare::focusFailure(const WareCheckFailure& failure)
+{
+    switch (failure.check) {
+    case WareCheck::Type:
+        cbOperTypeIn->setFocus();
+        break;
+    case WareCheck::Own:
+        DBEdit3->setFocus();
+        break;
+    case WareCheck::Other:
+    case WareCheck::ContrAgent:
+        edReprName->setFocus();
+        break;
+    case WareCheck::Currency:
+        fCurSelector1->cbCur->setFocus();
+        break;
+    case WareCheck::TransferNature:
+        cbKoef->setFocus();
+        break;
+    case WareCheck::Formal:
+        lcFormalDistrib->setFocus();
+        break;
+    case WareCheck::Func:
+        lcFuncDistrib->setFocus();
+        break;
+    case WareCheck::Price:
+        focusLineColumn(failure.line, QStringLiteral("PriceOper"));
+        break;
+    case WareCheck::Measure:
+        focusLineColumn(failure.line, QStringLiteral("MeasureName"));
+        break;
+    case WareCheck::OffsetSum:
+        focusLineColumn(failure.line, QStringLiteral("SummSys"));
+        break;
+    case WareCheck::OffsetCurrency:
+        fCurSelector2->cbCur->setFocus();
+        break;
+    case WareCheck::Goods:
+        setFocus();
+        break;
+    case WareCheck::None:
+        break;
+    }
+}
+
+bool TfOperWare::checkInput()
+{
+    m_paintRequired = true;
+    MarkUnmatched();
+    StoreControls();
+    const WareCheckFailure failure = FirstWareFailure(checkInputState(), [this](WareCheck check) {
+        return DialogService::ask({QMessageBox::Warning, QString(), WareCheckText(check),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+                   this)
+            == QMessageBox::Yes;
+    });
+    PaintRequired();
+    if (failure.check == WareCheck::None) {
+        MarkUnmatched();
+        return true;
+    }
+    if (failure.check == WareCheck::TransferNature)
+        cbKoef->setFocus();
+    if (!IsWareQuestion(failure.check))
+        DialogService::error(WareCheckCaption(failure.check), WareCheckText(failure.check), this);
+    focusFailure(failure);
+    return false;
+}
+
+bool TfOperWare::CheckInput()
+{
+    return checkInput();
+}
+
+bool TfOperWare::CheckAndConfirm()
+{
+    if (!checkInput())
+        return false;
+    if (auto* w = window(); w && w != this && !w->isVisible())
+        return true;
+    return confirmCard();
+}
+
+void TfOperWare::describeChanges(QStringList& lines)
+{
+    QStringList header;
+    TCardFrame::describeChanges(header);
+    // The goods lines come after the business.
+    const int at = int(std::min<qsizetype>(header.size(), 4));
+    if (m_lines->hasChanges())
+        header.insert(at, QStringLiteral("изменен список товаров"));
+    lines << header;
+}
+
+bool TfOperWare::HasChanges()
+{
+    return m_params.id_Oper == -1 || record()->hasChanges() || (m_lines->isActive() && m_lines->hasChanges())
+        || fExtDataVal1->cdsExtData.hasChanges();
+}
+
+QVariant TfOperWare::writeToServer()
+{
+    int id = m_params.id_Oper;
+    SaveOperation(
+        id, *record(), m_readOnly ? nullptr : m_lines, m_kind == kReservation ? nullptr : fExtDataVal1, nullptr, false);
+    return id;
+}
+
+void TfOperWare::savedToServer()
+{
+    record()->mergeChangeLog();
+    if (m_lines->isActive())
+        m_lines->mergeChangeLog();
+    m_params.id_Oper = recordId().toInt();
+}
+
+bool TfOperWare::Save()
+{
+    if (!offsetInForce())
+        forEachLine(*m_lines, [this] {
+            if (!m_lines->isNull(u"SummSys")) {
+                m_lines->edit();
+                m_lines->setValue(u"SummSys", QVariant());
+                m_lines->post();
+            }
+            return true;
+        });
+    if (!HasChanges())
+        return false;
+    writeCard();
+    return true;
+}
+
+// --- totals and stock -------------------------------------------------------
+
+QVariant TfOperWare::GetLinesSum() const
+{
+    if (!m_lines->isActive())
+        return 0.0;
+    const QVariant v = m_lines->aggregateValue(u"SS");
+    return isNullish(v) ? QVariant(0.0) : v;
+}
+
+QVariant TfOperWare::GetLinesSysSum() const
+{
+    if (!offsetInForce() || !m_lines->isActive())
+        return -1;
+    const QVariant v = m_lines->aggregateValue(u"SS_SYS");
+    return isNullish(v) ? QVariant(0.0) : v;
+}
+
+QVariant TfOperWare::stockWarehouse() const
+{
+    const ClientDataSet& r = *const_cast<TfOperWare*>(this)->record();
+    if (r.asBoolean(u"HasViza") || !r.isNull(u"CheckDate"))
+        return {};
+    if (isOutgoing())
+        return r.value(u"id_Warehouse");
+    if (cbOperTypeIn->currentIndex() == 0)
+        return r.value(u"id_Warehouse_Ext");
+    return {};
+}
+
+bool TfOperWare::CheckAmount(QString* text)
+{
+    if (record()->asInteger(u"OperVid") == kReservation || m_lines->isEmpty())
+        return true;
+    const QVariant warehouse = stockWarehouse();
+    if (isNullish(warehouse))
+        return true;
+    // Requested base units per goods item over all its lines, and one stock
+    // reading per goods item.
+    QHash<qint64, double> requested;
+    m_lines->forEachRow([&](const RecordRef& r) {
+        requested[r.asInteger(u"id_Goods")] += r.asFloat(u"AmountOper") * LineKoef(r.value(u"RealKoef"));
+    });
+    QHash<qint64, double> available;
+    for (auto it = requested.cbegin(); it != requested.cend(); ++it) {
+        QVariant price, currency, total;
+        if (DM().GetDefPrice(it.key(), warehouse, price, currency, total) == -1) {
+            if (text)
+                *text = QStringLiteral("Не удалось прочитать остаток товара на складе.");
+            return false;
+        }
+        available.insert(it.key(), total.toDouble());
+    }
+    bool fits = true;
+    forEachLine(*m_lines, [&] {
+        const qint64 goods = m_lines->asInteger(u"id_Goods");
+        const LineStock s
+            = CompareLineStock(available.value(goods), requested.value(goods), LineKoef(m_lines->value(u"RealKoef")));
+        if (s.fits)
+            return true;
+        fits = false;
+        if (text)
+            *text = StockRefusalText(m_lines->asString(u"WareName"), m_lines->asString(u"MeasureName"), s);
+        return false;
+    });
+    return fits;
+}
+
+// --- objects ----------------------------------------------------------------
+
+bool TfOperWare::requireHeaderForGoods()
+{
+    WareInput in;
+    in.typeText = cbOperTypeIn->currentText();
+    in.ownText = DBEdit3->text();
+    in.otherText = edReprName->text();
+    const WareCheck first = FirstWareFailure(in, [](WareCheck) { return false; }).check;
+    if (first != WareCheck::Type && first != WareCheck::Own && first != WareCheck::Other)
+        return true;
+    const QString caption = first == WareCheck::Type ? QStringLiteral("Сначала выберите тип операции")
+        : first == WareCheck::Own                    ? QStringLiteral("Сначала выберите склад")
+                                  : QStringLiteral("Сначала выберите получателя");
+    DialogService::error(caption, WareCheckText(first), this);
+    focusFailure({first});
+    return false;
+}
+
+void TfOperWare::pickOwnObject()
+{
+    TSelectedObj sel;
+    ClientDataSet& r = *record();
+    if (set(r, u"id_Warehouse")) {
+        sel.ObjID = r.value(u"id_Warehouse");
+        sel.ObjType = ObjWarehouse;
+    } else if (set(r, u"id_Manufact")) {
+        sel.ObjID = r.value(u"id_Manufact");
+        sel.ObjType = ObjManufact;
+    }
+    const ObjKinds kinds
+        = m_params.IsRez ? ObjKinds{ObjKind::Warehouse} : ObjKinds{ObjKind::Warehouse, ObjKind::Manufact};
+    if (SelectSysObjByRight(this, m_params.IsRez ? 25 : 1, sel, QVariant(), kinds, 0))
+        applyOwnObject(sel);
+}
+
+void TfOperWare::applyOwnObject(const TSelectedObj& sel)
+{
+    ClientDataSet& r = *record();
+    if (sel.ObjType != ObjWarehouse && sel.ObjType != ObjManufact)
+        throw UserError(QStringLiteral("Неверный тип возвращаемого значения"));
+    StoreControls();
+    editRecord();
+    r.setValue(u"id_Warehouse", QVariant());
+    r.setValue(u"id_Manufact", QVariant());
+    const bool otherBusiness = r.value(u"id_business") != sel.id_business;
+    if (otherBusiness) {
+        for (const char16_t* f : {u"id_Repr", u"id_Repr_Ex", u"id_Warehouse_Ext", u"id_Manufact_Ext", u"ReprName",
+                 u"ContrAgentName", u"Id_CurrencyInv"})
+            r.setValue(QStringView(f), QVariant());
+    }
+    r.setValue(u"id_business", sel.id_business);
+    r.setValue(u"BusinessName", sel.BsnName);
+    r.setValue(sel.ObjType == ObjWarehouse ? u"id_Warehouse" : u"id_Manufact", sel.ObjID);
+    r.setValue(u"SrcName", sel.ObjName);
+    if (sel.ObjType == ObjManufact && set(r, u"id_Warehouse_Ext")) {
+        r.setValue(u"id_Warehouse_Ext", QVariant());
+        r.setValue(u"ReprName", QVariant());
+        r.setValue(u"ContrAgentName", QVariant());
+    }
+    postRecord();
+    if (otherBusiness) {
+        // The lines belong to the business left behind.
+        m_lines->close();
+        m_lines->setParam(u"@id_Oper", -1);
+        m_lines->open();
+        readBsnCurrency();
+        loadCurrencies();
+        fExtDataVal1->Open(QVariant(), sel.id_business);
+        reopenDistributions();
+    }
+    showHeader();
+    RepriceLines(false);
+}
+
+void TfOperWare::pickOtherObject()
+{
+    if (cbOperTypeIn->currentText().trimmed().isEmpty() || DBEdit3->text().trimmed().isEmpty()) {
+        requireHeaderForGoods();
+        return;
+    }
+    ClientDataSet& r = *record();
+    TSelectedObj preset;
+    if (set(r, u"id_Repr_Ex")) {
+        preset.ObjID = r.value(u"id_Repr_Ex");
+        preset.ObjType = ObjRepr;
+    }
+    if (set(r, u"id_Manufact_Ext")) {
+        preset.ObjID = r.value(u"id_Manufact_Ext");
+        preset.ObjType = ObjManufact;
+    }
+    if (set(r, u"id_Warehouse_Ext")) {
+        preset.ObjID = r.value(u"id_Warehouse_Ext");
+        preset.ObjType = ObjWarehouse;
+    }
+    if (set(r, u"id_Repr")) {
+        preset.ObjID = r.value(u"id_Repr");
+        preset.ObjType = ObjRepr;
+    }
+    ObjKinds kinds{ObjKind::Manufact, ObjKind::Repr, ObjKind::ReprInCA};
+    if (set(r, u"id_Warehouse") && !m_params.IsRez)
+        kinds = ObjKinds{ObjKind::Manufact, ObjKind::Repr, ObjKind::ReprInCA, ObjKind::Warehouse};
+    TSelectedObj sel = preset;
+    if (SelectSysObjInBsn(this, int(r.asInteger(u"id_business")), sel, QVariant(), kinds, 0, -1)
+        && (sel.ObjType != preset.ObjType || sel.ObjID != preset.ObjID))
+        applyOtherObject(sel, preset);
+}
+
+void TfOperWare::applyOtherObject(const TSelectedObj& sel, const TSelectedObj& preset)
+{
+    ClientDataSet& r = *record();
+    const bool toRepr = sel.ObjType == ObjRepr || sel.ObjType == ObjReprInCA;
+    if (!toRepr && sel.ObjType != ObjWarehouse && sel.ObjType != ObjManufact)
+        throw UserError(QStringLiteral("Неверный тип возвращаемого значения"));
+    StoreControls();
+    editRecord();
+    for (const char16_t* f : {u"id_Repr", u"id_Warehouse_Ext", u"id_Manufact_Ext", u"id_Repr_Ex"})
+        r.setValue(QStringView(f), QVariant());
+    r.setValue(
+        toRepr ? u"id_Repr" : (sel.ObjType == ObjWarehouse ? u"id_Warehouse_Ext" : u"id_Manufact_Ext"), sel.ObjID);
+    r.setValue(u"ContrAgentName", sel.CAName);
+    r.setValue(u"ReprName", sel.ObjName);
+    postRecord();
+    showHeader();
+    bool withPrices = false;
+    if (isOutgoing() && preset.ObjType != ObjRepr && toRepr && !m_lines->isEmpty())
+        withPrices = DialogService::confirm(QStringLiteral("Подтвердите пересчет"),
+            QStringLiteral("Пересчитать цену товара?"), true, QMessageBox::Question, this);
+    RepriceLines(withPrices);
+}
+
+// --- lines ------------------------------------------------------------------
+
+void TfOperWare::SelectGoods(bool replace)
+{
+    if (!requireHeaderForGoods())
+        return;
+    TSelectedObj sel;
+    if (replace && !m_lines->isEmpty() && !m_lines->isNull(u"id_Goods")) {
+        sel.ObjID = m_lines->value(u"id_Goods");
+        sel.ObjType = ObjGoods;
+    }
+    if (!SelectSysObjInBsn(
+            this, int(record()->asInteger(u"id_business")), sel, QVariant(), ObjKinds{ObjKind::Goods}, 0, -1)
+        || m_readOnly || sel.ObjType != ObjGoods)
+        return;
+    if (replace && !m_lines->isEmpty() && m_lines->value(u"id_Goods") == sel.ObjID) {
+        return;
+    }
+    const int keep = m_lines->recNo();
+    const int row = m_lines->findRow({QStringLiteral("id_Goods")}, {sel.ObjID});
+    if (row >= 0) {
+        m_lines->setRecNo(row + 1);
+        if (record()->asInteger(u"OperVid") == kReservation) {
+            DialogService::warning(QStringLiteral("Этот товар уже выбран"),
+                QStringLiteral("Этот товар уже выбран. В резерв нельзя добавить его повторно, можно его количество."),
+                this);
+            focusLineColumn(row, QStringLiteral("AmountOper"));
+            return;
+        }
+        if (DialogService::ask({QMessageBox::Warning, QStringLiteral("Этот товар уже выбран"),
+                                   QStringLiteral("Этот товар уже выбран. Вы можете не добавлять его повторно, а "
+                                                  "просто изменить его количество.\nДобавить повторно?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+                this)
+            != QMessageBox::Yes) {
+            focusLineColumn(row, QStringLiteral("AmountOper"));
+            return;
+        }
+        if (keep > 0)
+            m_lines->setRecNo(keep);
+    }
+    if (replace && !m_lines->isEmpty())
+        m_lines->edit();
+    else
+        m_lines->append();
+    fillGoods(sel.ObjID, sel.ObjName);
+    focusLineColumn(m_lines->currentRow(), QStringLiteral("AmountOper"));
+    updateActions();
+}
+
+void TfOperWare::addGoodsLine(const QVariant& goods, const QString& name)
+{
+    m_lines->append();
+    fillGoods(goods, name);
+    updateActions();
+}
+
+void TfOperWare::fillGoods(const QVariant& goods, const QString& name)
+{
+    m_lines->setValue(u"WareName", name);
+    m_lines->setValue(u"id_Goods", goods);
+    // The goods item's base measure; without one the line keeps its own.
+    const auto measure = CallServerFull(QStringLiteral("PL_WareMeasureGet"), {goods, QVariant(), QVariant()});
+    if (measure.result.toInt() == 1) {
+        m_lines->setValue(u"id_Measure", measure.args.value(1));
+        m_lines->setValue(u"MeasureName", measure.args.value(2));
+        m_lines->setValue(u"RealKoef", 1.0);
+    }
+    RepriceLine(true);
+    m_lines->post();
+}
+
+void TfOperWare::RemoveGoods()
+{
+    if (m_lines->isEmpty() || m_readOnly)
+        return;
+    const int marked = DBGridEh1->markedCount();
+    const QString text = marked == 0 ? QStringLiteral("Удалить товар \"%1\"?").arg(m_lines->asString(u"WareName"))
+                                     : QStringLiteral("Удалить %1 товаров?").arg(marked);
+    if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"), text, true, QMessageBox::Question, this))
+        return;
+    if (marked == 0) {
+        m_lines->deleteRecord();
+    } else {
+        const QList<Bookmark> rows = DBGridEh1->markedBookmarks();
+        DBGridEh1->clearMarks();
+        for (const Bookmark& b : rows)
+            if (m_lines->gotoBookmark(b))
+                m_lines->deleteRecord();
+    }
+    updateActions();
+}
+
+void TfOperWare::ChangeMeasure()
+{
+    if (m_lines->isEmpty() || m_readOnly)
+        return;
+    QVariant measure = m_lines->value(u"id_Measure");
+    double koef = 1;
+    QString shortName;
+    if (!SelectOperMeasure(this, m_lines->value(u"id_Goods"), measure, koef, shortName))
+        return;
+    const QVariant oldKoef = m_lines->value(u"RealKoef");
+    m_lines->edit();
+    m_lines->setValue(u"MeasureName", shortName);
+    m_lines->setValue(u"id_Measure", measure);
+    m_lines->setValue(u"RealKoef", koef);
+    if (!isNullish(oldKoef) && oldKoef.toDouble() != 0) {
+        const double ratio = koef / oldKoef.toDouble();
+        if (m_lines == &cdsOperWare201 && !m_lines->isNull(u"AmountOperBaseMS_2"))
+            m_lines->setValue(u"AmountOperBaseMS_2", m_lines->asFloat(u"AmountOperBaseMS_2") / ratio);
+        const QVariant price = m_lines->value(u"PriceOper");
+        if (!m_lines->isNull(u"PriceInv"))
+            m_lines->setValue(u"PriceInv", m_lines->asFloat(u"PriceInv") * ratio);
+        if ((!isNullish(price) || !m_lines->isNull(u"PriceInv")) && koef != oldKoef.toDouble() && !isNullish(price)
+            && DialogService::confirm(QStringLiteral("Изменена единица измерения"),
+                QStringLiteral("Вы изменили единицу измерения. Пересчитать \"Цену за единицу\"?"), true,
+                QMessageBox::Question, this))
+            m_lines->setValue(u"PriceOper", price.toDouble() * ratio);
+    }
+    m_lines->post();
+}
+
+void TfOperWare::RepriceLines(bool withPrices)
+{
+    if (m_readOnly || (!withPrices && record()->asInteger(u"OperVid") == kReservation))
+        return;
+    forEachLine(*m_lines, [&] {
+        RepriceLine(withPrices);
+        return true;
+    });
+}
+
+void TfOperWare::RepriceLine(bool withPrices)
+{
+    ClientDataSet& ds = *m_lines;
+    if (ds.isEmpty() || ds.isNull(u"id_Goods"))
+        return;
+    const bool postAfter = ds.state() == DataSetState::Browse;
+    if (postAfter)
+        ds.edit();
+    QVariant price, currency, total;
+    ClientDataSet& r = *record();
+    if (DM().GetDefPrice(ds.value(u"id_Goods"), r.value(u"id_Warehouse"), price, currency, total) != -1) {
+        const double p = price.toDouble() * LineKoef(ds.value(u"RealKoef"));
+        if (withPrices) {
+            if (isNullish(fCurSelector1->GetCurID()))
+                fCurSelector1->SelectCur(m_bsnCurrency);
+            ds.setValue(u"PriceOper", fCurSelector1->GetCurID() == m_bsnCurrency ? QVariant(p) : QVariant());
+        }
+        if (!isPriced()) {
+            fCurSelector1->SelectCur(m_bsnCurrency);
+            ds.setValue(u"PriceOper", p);
+        }
+        const bool sale = isOutgoing() && set(r, u"id_Warehouse") && (set(r, u"id_Repr") || set(r, u"id_Repr_Ex"));
+        ds.setValue(u"PriceInv", sale ? QVariant(p) : QVariant());
+        editRecord();
+        r.setValue(u"Id_CurrencyInv", sale ? m_bsnCurrency : QVariant());
+        r.post();
+    }
+    if (postAfter)
+        ds.post();
+}
+
+void TfOperWare::ConvertSum(bool reverse)
+{
+    if (isNullish(fCurSelector1->GetCurID()) || isNullish(fCurSelector2->GetCurID())) {
+        DialogService::error(QString(), QStringLiteral("Не выбрана валюта"), this);
+        (isNullish(fCurSelector1->GetCurID()) ? fCurSelector1 : fCurSelector2)->cbCur->setFocus();
+        return;
+    }
+    const double rateOper = fCurSelector1->GetCurRate();
+    const double rateSys = fCurSelector2->GetCurRate();
+    ClientDataSet& ds = *m_lines;
+    if (ds.isEmpty())
+        return;
+    const auto convert = [&] {
+        if (!reverse) {
+            const auto sum = OffsetSumOf(ds.asFloat(u"SummOper2"), rateOper, rateSys);
+            if (!sum)
+                throw UserError(QStringLiteral("Не задан курс валюты"));
+            ds.edit();
+            ds.setValue(u"SummSys", *sum);
+        } else {
+            const auto price = PriceOfOffsetSum(ds.asFloat(u"SummSys"), ds.asFloat(u"AmountOper"), rateOper, rateSys);
+            if (!price)
+                throw UserError(ds.asFloat(u"AmountOper") == 0
+                        ? QStringLiteral("Не введено количество товара \"%1\"").arg(ds.asString(u"WareName"))
+                        : QStringLiteral("Не задан курс валюты"));
+            ds.edit();
+            ds.setValue(u"PriceOper", *price);
+        }
+        ds.post();
+        return true;
+    };
+    bool all = false;
+    if (ds.recordCount() >= 2)
+        all = DialogService::ask({QMessageBox::Question, QString(),
+                                     QStringLiteral("Рассчитать сумму зачета для всех товаров (Да) или только для "
+                                                    "\"%1\" (Нет)?")
+                                         .arg(ds.asString(u"WareName")),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+                  this)
+            == QMessageBox::Yes;
+    if (all)
+        forEachLine(ds, convert);
+    else
+        convert();
+}
+
+} // namespace qrt::client

@@ -1,0 +1,31 @@
+#pragma once
+
+// The window "Складская операция": the warehouse operation frame inside the
+// shared editor window, with the visa checks of a goods operation.
+
+#include "OperEditorWindow.h"
+
+namespace qrt::client {
+
+class TfOperWare;
+
+class TOperWare : public TOperEditorWindow {
+    Q_OBJECT
+
+public:
+    TOperWare();
+
+    bool PrevViza(QString& message, QString& caption) override;
+    bool CheckAmount(double& amount) override;
+
+    TfOperWare* fOperWare1;
+
+protected:
+    void applyVisaState(bool hasVisa) override;
+    void initializeMore() override;
+
+private:
+    explicit TOperWare(TfOperWare* frame);
+};
+
+} // namespace qrt::client

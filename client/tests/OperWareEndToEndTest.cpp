@@ -1,0 +1,174 @@
+// The warehouse editor on the real servers: a receipt of two goods lines
+// from a representative created from the main window, saved and approved,
+// the stock moved in the database; a shipment of more than the stock kept
+// without a visa with the refusal's text; the approved receipt read-only.
+
+#include "ClientServerTest.h"
+
+#include "DataGrid.h"
+#include "Operations.h"
+#include "RefData.h"
+#include "frCurSelector.h"
+#include "frOperWare.h"
+#include "uDM.h"
+#include "uFormApi_Oper.h"
+#include "uMain.h"
+#include "uOperWare.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace qrt::client::test {
+namespace {
+
+TOperWare* shownWareEditor()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TOperWare*>(w); e && e->isVisible())
+            return e;
+    return nullptr;
+}
+
+class OperWareEndToEnd : public ClientServerTest {
+protected:
+    std::string q(const char* sql) { return scalar(sql); }
+    std::string q(const char* sql, const std::string& a) { return scalar(sql, {a.c_str()}); }
+    std::string q(const char* sql, const std::string& a, const std::string& b)
+    {
+        return scalar(sql, {a.c_str(), b.c_str()});
+    }
+
+    // Fills a new editor: the type, the central warehouse, the representative
+    // and the settlement currency of the business.
+    void fillHeader(TfOperWare* f, int type)
+    {
+        f->cbOperTypeIn->setCurrentIndex(type);
+        TSelectedObj own;
+        own.id_business = QString::fromStdString(td).toInt();
+        own.BsnName = QStringLiteral("Торговый дом");
+        own.ObjID = QString::fromStdString(wh).toInt();
+        own.ObjName = QStringLiteral("Центральный склад");
+        own.ObjType = ObjWarehouse;
+        f->applyOwnObject(own);
+        TSelectedObj other;
+        other.ObjID = QString::fromStdString(repr).toInt();
+        other.ObjName = QString::fromStdString(reprName);
+        other.CAName = QString::fromStdString(caName);
+        other.ObjType = ObjRepr;
+        f->applyOtherObject(other);
+        f->fCurSelector1->SelectCur(QString::fromStdString(currency).toInt());
+    }
+
+    void addLine(TfOperWare* f, const std::string& goods, const QString& name, double amount, double price)
+    {
+        f->addGoodsLine(QString::fromStdString(goods).toInt(), name);
+        ClientDataSet* lines = f->lines();
+        lines->edit();
+        lines->setValue(u"AmountOper", amount);
+        lines->setValue(u"PriceOper", price);
+        lines->post();
+    }
+
+    std::string stock(const std::string& goods)
+    {
+        return q("SELECT coalesce(sum(qty), 0)::float8 FROM op_stock_move WHERE id_goods = $1::int AND "
+                 "id_warehouse = $2::int",
+            goods, wh);
+    }
+
+    std::string td, wh, repr, reprName, caName, currency, sugar, rice;
+};
+
+TEST_F(OperWareEndToEnd, AReceiptApprovedMovesStockAndAShipmentBeyondItIsRefused)
+{
+    if (!startClient())
+        return;
+    SetupRefData(Catalogue());
+    SetupOperations(Catalogue());
+    td = q("SELECT id_business FROM business WHERE name = 'Торговый дом'");
+    currency = q("SELECT id_currency FROM business WHERE id_business = $1::int", td);
+    wh = q("SELECT id_warehouse FROM warehouse WHERE id_business = $1::int AND name = 'Центральный склад'", td);
+    repr = q("SELECT min(r.id_repr) FROM repr r JOIN contragent c ON c.id_contragent = r.id_contragent "
+             "WHERE r.id_business = $1::int",
+        td);
+    reprName = q("SELECT name FROM repr WHERE id_repr = $1::int", repr);
+    caName = q("SELECT c.name FROM repr r JOIN contragent c ON c.id_contragent = r.id_contragent "
+               "WHERE r.id_repr = $1::int",
+        repr);
+    sugar = q("SELECT id_goods FROM goods WHERE name = 'Сахар-песок'");
+    rice = q("SELECT id_goods FROM goods WHERE name = 'Рис круглозерный'");
+    // The demo's own operations leave some stock.
+    const int sugarBefore = std::stoi(stock(sugar));
+    const int riceBefore = std::stoi(stock(rice));
+    TDM dm;
+    login(dm, "admin", QString::fromUtf8(kAdminPassword));
+    if (HasFatalFailure())
+        return;
+    TMainForm form(dm);
+    form.show();
+
+    // A receipt of 50 sugar at 100 and 10 rice at 90, saved and approved on OK.
+    form.action("aNewWH")->trigger();
+    TOperWare* w = shownWareEditor();
+    ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(w->windowTitle(), "Создание складской операции");
+    fillHeader(w->fOperWare1, 0);
+    EXPECT_TRUE(w->fOperWare1->isPriced());
+    addLine(w->fOperWare1, sugar, QStringLiteral("Сахар-песок"), 50, 100);
+    addLine(w->fOperWare1, rice, QStringLiteral("Рис круглозерный"), 10, 90);
+    EXPECT_DOUBLE_EQ(w->fOperWare1->GetLinesSum().toDouble(), 5900);
+    boxes.clear();
+    w->btnOk->click();
+    ASSERT_EQ(shownWareEditor(), nullptr) << boxes.join(" / ").toStdString();
+    const std::string id = q("SELECT max(id_oper) FROM oper WHERE opervid = 1 AND id_warehouse = $1::int", wh);
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(q("SELECT count(*) || '|' || sum(amountoper * priceoper)::float8 FROM oper_ware WHERE id_oper = "
+                "$1::int",
+                  id),
+        "2|5900");
+    EXPECT_EQ(q("SELECT (checkdate IS NOT NULL) || '|' || opertypein || '|' || id_repr FROM oper WHERE id_oper = "
+                "$1::int",
+                  id),
+        "true|true|" + repr);
+    EXPECT_EQ(stock(sugar), std::to_string(sugarBefore + 50));
+    EXPECT_EQ(stock(rice), std::to_string(riceBefore + 10));
+
+    // A shipment of 10 more than the stock is saved but not approved: the stock check refuses.
+    const int inStock = sugarBefore + 50;
+    form.action("aNewWH")->trigger();
+    w = shownWareEditor();
+    ASSERT_NE(w, nullptr);
+    fillHeader(w->fOperWare1, 1);
+    addLine(w->fOperWare1, sugar, QStringLiteral("Сахар-песок"), inStock + 10, 120);
+    QString refusal;
+    EXPECT_FALSE(w->fOperWare1->CheckAmount(&refusal));
+    EXPECT_TRUE(refusal.startsWith("Нельзя списать больше, чем остаток на складе.")) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("\"Сахар-песок\" %1 кг").arg(inStock))) << refusal.toStdString();
+    boxes.clear();
+    w->btnOk->click();
+    ASSERT_EQ(shownWareEditor(), nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_TRUE(boxes.join(" / ").contains(QStringLiteral("Вы хотите списать %1 кг").arg(inStock + 10)))
+        << boxes.join(" / ").toStdString();
+    EXPECT_EQ(q("SELECT count(*) || '|' || count(checkdate) FROM oper WHERE id_oper > $1::int", id), "1|0");
+    EXPECT_EQ(stock(sugar), std::to_string(sugarBefore + 50));
+
+    // The approved receipt opens read-only.
+    TOperParamz p;
+    InitOperParamz(p);
+    p.id_Oper = QString::fromStdString(id).toInt();
+    ShowOperWare(&form, p);
+    w = shownWareEditor();
+    ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(w->fOperWare1->lines()->recordCount(), 2);
+    EXPECT_FALSE(w->fOperWare1->ToolBar3->isEnabled());
+    EXPECT_FALSE(w->fOperWare1->BitBtn1->isEnabled());
+    EXPECT_FALSE(w->fOperWare1->HasChanges());
+    delete w;
+}
+
+} // namespace
+} // namespace qrt::client::test
