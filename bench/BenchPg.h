@@ -20,6 +20,18 @@ inline PGconn* connectTo(const QByteArray& db)
     return PQconnectdbParams(keys, values, 0);
 }
 
+// The large generated group (QRT_BENCH_OPS_DB); empty, with the skip said,
+// when the benchmark runs outside scripts/bench.
+inline QByteArray opsDatabase(const char* bench)
+{
+    const QByteArray db = qgetenv("QRT_BENCH_OPS_DB");
+    if (qgetenv("QRT_PGHOST").isEmpty() || db.isEmpty()) {
+        std::printf("%s: skipped (run through scripts/bench with QRT_BENCH_OPS_DB)\n", bench);
+        return {};
+    }
+    return db;
+}
+
 // Runs a statement; false (and the error printed) when it fails.
 inline bool execute(PGconn* c, const std::string& sql)
 {

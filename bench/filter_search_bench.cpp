@@ -90,11 +90,9 @@ int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
     QCoreApplication app(argc, argv);
-    const QByteArray db = qgetenv("QRT_BENCH_OPS_DB");
-    if (qgetenv("QRT_PGHOST").isEmpty() || db.isEmpty()) {
-        std::printf("filter_search_bench: skipped (run through scripts/bench with QRT_BENCH_OPS_DB)\n");
+    const QByteArray db = bench::opsDatabase("filter_search_bench");
+    if (db.isEmpty())
         return 0;
-    }
     PGconn* direct = bench::connectTo(db);
     const std::string business
         = scalar(direct, "SELECT id_business FROM oper GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1");

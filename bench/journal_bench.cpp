@@ -92,11 +92,9 @@ int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
     QCoreApplication app(argc, argv);
-    const QByteArray db = qgetenv("QRT_BENCH_OPS_DB");
-    if (qgetenv("QRT_PGHOST").isEmpty() || db.isEmpty()) {
-        std::printf("journal_bench: skipped (run through scripts/bench with QRT_BENCH_OPS_DB)\n");
+    const QByteArray db = bench::opsDatabase("journal_bench");
+    if (db.isEmpty())
         return 0;
-    }
     PGconn* direct = bench::connectTo(db);
     // The business with the most operations and its last full month.
     const auto [business, last] = bench::busiestBusinessLastMonth(direct);

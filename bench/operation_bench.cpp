@@ -309,11 +309,9 @@ int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
     QCoreApplication app(argc, argv);
-    const QByteArray db = qgetenv("QRT_BENCH_OPS_DB");
-    if (qgetenv("QRT_PGHOST").isEmpty() || db.isEmpty()) {
-        std::printf("operation_bench: skipped (run through scripts/bench with QRT_BENCH_OPS_DB)\n");
+    const QByteArray db = bench::opsDatabase("operation_bench");
+    if (db.isEmpty())
         return 0;
-    }
     PGconn* direct = connectTo(db);
     scalar(direct,
         "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
