@@ -6,11 +6,11 @@
 // move, the tree's counts and the list read again). Needs the private
 // cluster (scripts/bench).
 
+#include "BenchClient.h"
 #include "BenchPg.h"
 #include "BenchQortServer.h"
 #include "BenchRatio.h"
 #include "DataGrid.h"
-#include "DialogService.h"
 #include "frCAGroupList.h"
 #include "frCaNavigator.h"
 #include "frCntrAgentList.h"
@@ -59,22 +59,6 @@ bool fill(PGconn* c)
         && bench::createBenchUser(c) && run(c, "ANALYZE");
 }
 
-// The data module connected to the bench server and logged in.
-bool login(TDM& dm, quint16 port)
-{
-    dm.rsCA().connect({QStringLiteral("127.0.0.1"), port, QString::fromLatin1(TDM::kServerClass), {}, 5000, 60000,
-        kDefaultMaxFrameSize});
-    if (dm.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")}).result.toInt() != 1)
-        return false;
-    dm.id_User = dm.call(QStringLiteral("id_User")).result;
-    dm.ReloadBsnList();
-    DialogService::setHandler([](const DialogRequest& r) {
-        std::fprintf(stderr, "ca_navigator_bench: %s\n", qPrintable(r.text));
-        return QMessageBox::Yes;
-    });
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -99,7 +83,7 @@ int main(int argc, char** argv)
         bench::QortServerThread qort(db);
         auto dm = std::make_unique<TDM>();
         std::vector<double> open, filter, regroup;
-        if (qort.port() == 0 || !login(*dm, qort.port())) {
+        if (qort.port() == 0 || !bench::loginClient(*dm, qort.port())) {
             std::fprintf(stderr, "ca_navigator_bench: no login %s\n", qPrintable(qort.error()));
             status = 1;
         } else {

@@ -2,23 +2,39 @@
 // scripts/gen-operations through scripts/bench): "dsArc2" for one business end
 // to end (svc_Qort, transport, client data set) against libpq reading a plain
 // SELECT of the same rows and columns, for one month and for a period of about
-// 20,000 rows; and every journal provider of one business and month.
+// 20,000 rows; every journal provider of one business and month; the journal
+// frame (TfArc, offscreen) opened on both periods until its first paint, a
+// single operation's refresh, the client filter and re-sorts per key; the bulk
+// visa of 1,000 operations; a year narrowed to one counterparty and to a word
+// of the comment, each against the same work over libpq.
 
+#include "ArcBulk.h"
+#include "BenchClient.h"
 #include "BenchPg.h"
 #include "BenchQortServer.h"
 #include "BenchRatio.h"
+#include "ClientConfig.h"
 #include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "DataSetModel.h"
 #include "ProviderCatalog.h"
 #include "RpcConnection.h"
 #include "RpcProviderSource.h"
+#include "SharedRecords.h"
+#include "frArc.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
+#include <QLineEdit>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace qrt;
+using namespace qrt::client;
 using bench::scalar;
 
 namespace {
@@ -67,15 +83,20 @@ struct JournalClient {
     client::ClientDataSet dataSet;
 };
 
+// libpq alone: the provider's rows and columns read from the tables through
+// the row view, with the business, period and narrowing as constants.
+std::string directSql(const char* provider, const Period& p, const std::string& narrowing = {})
+{
+    return "SELECT " + columnsOf(provider) + " FROM op_journal WHERE id_business = " + std::to_string(p.business)
+        + " AND NOT deleted AND datecreate >= " + sqlTime(p.from) + " AND datecreate <= " + sqlTime(p.to) + narrowing
+        + " ORDER BY datecreate, id_oper, is_mirr, id_operware";
+}
+
 void compare(RpcConnection& c, PGconn* direct, const Period& p, const char* path)
 {
     JournalClient client(c, "dsArc2");
     const int rows = client.open(p);
-    // libpq alone: the same rows and columns read from the tables through the
-    // row view, with the business and period as constants.
-    const std::string sql = "SELECT " + columnsOf("dsArc2") + " FROM op_journal WHERE id_business = "
-        + std::to_string(p.business) + " AND NOT deleted AND datecreate >= " + sqlTime(p.from)
-        + " AND datecreate <= " + sqlTime(p.to) + " ORDER BY datecreate, id_oper, is_mirr, id_operware";
+    const std::string sql = directSql("dsArc2", p);
     bench::fetchAllValues(direct, sql);
     const bench::RatioResult r = bench::sideBySide(
         9, [&] { client.dataSet.open(); }, [&] { bench::fetchAllValues(direct, sql); },
@@ -86,12 +107,153 @@ void compare(RpcConnection& c, PGconn* direct, const Period& p, const char* path
     bench::reportRatio(path, 2.0, r, note);
 }
 
+// The period of the frame's date edits (whole days) as the user picks it.
+int openFrame(TfArc& frame, const Period& p)
+{
+    TParamBlnc params;
+    InitParamBlnc(params);
+    params.id_business = p.business;
+    params.DateFrom = p.from.date();
+    params.DateTo = p.to.date();
+    frame.SetParams(params);
+    frame.ApplyOperFilter();
+    frame.grab();
+    return frame.dataSet()->recordCount();
+}
+
+int rowsOf(PGconn* direct, const std::string& sql)
+{
+    return std::stoi(scalar(direct, "SELECT count(*) FROM (" + sql + ") x"));
+}
+
+// The frame opened on a period until its first paint (provider read, data
+// set, model, grid, footer sums) against libpq reading the same rows.
+void compareFrame(TfArc& frame, PGconn* direct, const Period& p, const char* path)
+{
+    const int rows = openFrame(frame, p);
+    const std::string sql = directSql("dsArc2", p);
+    const bench::RatioResult r = bench::sideBySide(
+        7, [&] { openFrame(frame, p); }, [&] { bench::fetchAllValues(direct, sql); });
+    char note[200];
+    std::snprintf(note, sizeof note, "%d rows (libpq %d): frame to first paint %.0f ms, libpq %.0f ms", rows,
+        rowsOf(direct, sql), r.ours * 1e3, r.theirs * 1e3);
+    bench::reportRatio(path, 2.0, r, note);
+}
+
+// One operation's rows re-read into the open frame against libpq reading them.
+void compareRefresh(TfArc& frame, PGconn* direct, int id)
+{
+    Switches().FArcOptim = true;
+    const std::string sql = "SELECT " + columnsOf("dsArcBy_Ones")
+        + " FROM op_journal WHERE id_oper = " + std::to_string(id) + " ORDER BY is_mirr, id_operware";
+    const bench::RatioResult r = bench::sideBySide(
+        15, [&] { frame.RefreshRows(id, false); }, [&] { bench::fetchAllValues(direct, sql); });
+    char note[200];
+    std::snprintf(note, sizeof note, "operation %d, %d rows, in a month of %d rows: %.2f ms, libpq %.2f ms", id,
+        rowsOf(direct, sql), frame.dataSet()->recordCount(), r.ours * 1e3, r.theirs * 1e3);
+    bench::reportRatio("journal frame: single-operation refresh vs libpq reading its rows", 2.0, r, note);
+}
+
+double maxOf(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// The text filter typed key by key and re-sorts by title, each with its paint.
+void clientKeys(TfArc& frame)
+{
+    const int rows = frame.dataSet()->recordCount();
+    std::vector<double> filter;
+    for (const char* typed : {"с", "ср", "сро", "сроч", "срочн", "срочно", "срочн", "сроч", "сро", "ср", "с", ""})
+        filter.push_back(bench::seconds([&] {
+            frame.edFlt->setText(QString::fromUtf8(typed));
+            frame.applyTextFilter();
+            frame.grab();
+        }));
+    std::vector<double> sort;
+    const QList<GridColumn> columns = frame.grid()->model()->columns();
+    for (const char* field : {"DateCreate", "SummSys", "ContrAgentName", "WareName", "OperNum", "id_Oper"})
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns.at(c).field.compare(QString::fromLatin1(field), Qt::CaseInsensitive) == 0)
+                for (int twice = 0; twice < 2; ++twice)
+                    sort.push_back(bench::seconds([&] {
+                        frame.grid()->sortByColumn(c);
+                        frame.grab();
+                    }));
+    char note[200];
+    std::snprintf(note, sizeof note, "%d rows, %zu keys typed and cleared, median %.1f ms a key", rows, filter.size(),
+        bench::median(filter) * 1e3);
+    bench::reportBound("journal frame: client text filter, slowest key", "ms", 16, maxOf(filter) * 1e3, note);
+    std::snprintf(note, sizeof note, "%d rows, %zu title clicks over 6 columns, median %.1f ms a click", rows,
+        sort.size(), bench::median(sort) * 1e3);
+    bench::reportBound("journal frame: re-sort by a title, slowest click", "ms", 16, maxOf(sort) * 1e3, note);
+}
+
+// Bulk visa of 1,000 operations through svc_Qort (the frame's call) against
+// the same function over libpq in one transaction, rolled back; the visas are
+// removed before each side (not timed) and left in place at the end.
+void compareBulkVisa(PGconn* direct, int business)
+{
+    const std::string ids = scalar(direct,
+        "SELECT string_agg(id_oper::text, ',') FROM (SELECT id_oper FROM oper WHERE id_business = "
+            + std::to_string(business)
+            + " AND NOT deleted AND checkdate IS NOT NULL AND opervid IN (1, 2) AND NOT (opervid = 1 AND "
+              "opertypein) ORDER BY datecreate DESC LIMIT 1000) x");
+    QList<int> list;
+    for (const QString& id : QString::fromStdString(ids).split(u','))
+        list << id.toInt();
+    bench::execute(direct,
+        "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    const std::string unvisa = "SELECT \"OP_OperListDelCheckDate\"('" + ids + "')";
+    const std::string visa = "SELECT \"OP_OperListSetCheckDate\"('" + ids + "')";
+    std::vector<double> ours, theirs, ratios;
+    qsizetype refusedOurs = 0, refusedTheirs = 0;
+    for (int round = 0; round < 5; ++round) {
+        scalar(direct, unvisa);
+        ours.push_back(bench::seconds([&] { refusedOurs += RunBulkAction(ArcBulkAction::Visa, list).size(); }));
+        bench::execute(direct, "BEGIN");
+        scalar(direct, unvisa);
+        theirs.push_back(bench::seconds([&] {
+            const std::string refused = scalar(direct, visa);
+            refusedTheirs += refused.empty() ? 0 : std::count(refused.begin(), refused.end(), '\n') + 1;
+        }));
+        bench::execute(direct, "ROLLBACK");
+        ratios.push_back(ours.back() / theirs.back());
+    }
+    const bench::RatioResult r{bench::median(ratios), bench::median(ours), bench::median(theirs)};
+    char note[200];
+    std::snprintf(note, sizeof note,
+        "%lld operations (sales and money): svc_Qort %.0f ms, libpq %.0f ms; refused %lld / %lld",
+        (long long)list.size(), r.ours * 1e3, r.theirs * 1e3, (long long)refusedOurs, (long long)refusedTheirs);
+    bench::reportRatio("bulk visa of 1,000 operations: svc_Qort vs libpq, one transaction", 2.0, r, note);
+}
+
+// A year of the business narrowed by one provider parameter, end to end,
+// against the hand-written statement over libpq.
+void compareNarrowed(RpcConnection& c, PGconn* direct, const Period& year, const char* provider, QStringView param,
+    const QVariant& value, const std::string& narrowing, const char* path)
+{
+    JournalClient client(c, provider);
+    client.dataSet.setParamIfExists(param, value);
+    const int rows = client.open(year);
+    const std::string sql = directSql(provider, year, narrowing);
+    bench::fetchAllValues(direct, sql);
+    const bench::RatioResult r = bench::sideBySide(
+        9, [&] { client.dataSet.open(); }, [&] { bench::fetchAllValues(direct, sql); },
+        [&] { client.dataSet.close(); });
+    char note[200];
+    std::snprintf(note, sizeof note, "%d rows (libpq %d): svc_Qort to an open data set %.1f ms, libpq %.1f ms", rows,
+        rowsOf(direct, sql), r.ours * 1e3, r.theirs * 1e3);
+    bench::reportRatio(path, 2.0, r, note);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QByteArray db = bench::opsDatabase("journal_bench");
     if (db.isEmpty())
         return 0;
@@ -137,6 +299,36 @@ int main(int argc, char** argv)
                 std::snprintf(note, sizeof note, "%d rows", rows);
                 bench::reportBound(
                     (std::string(provider) + " one business, one month, end to end").c_str(), "s", 1.0, s, note);
+            }
+            const Period year{business, QDateTime(last.addYears(-1).addDays(1), QTime(0, 0)), QDateTime(last, end), {}};
+            const int counterparty = std::stoi(scalar(direct,
+                "SELECT r.id_contragent FROM oper o JOIN repr r ON r.id_repr = o.id_repr WHERE o.id_business = "
+                    + std::to_string(business) + " AND o.datecreate >= " + sqlTime(year.from)
+                    + " AND o.datecreate <= " + sqlTime(year.to) + " GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"));
+            compareNarrowed(c, direct, year, "dsArc2", u"@id_ContrAgent", counterparty,
+                " AND id_repr = ANY ('"
+                    + scalar(direct,
+                        "SELECT array_agg(id_repr)::text FROM repr WHERE id_contragent = "
+                            + std::to_string(counterparty))
+                    + "')",
+                "dsArc2 one business, a year, one counterparty: svc_Qort to data set vs indexed SQL over libpq");
+            compareNarrowed(c, direct, year, "dsA4", u"@OpComm", QStringLiteral("срочно"),
+                " AND opcomment ILIKE '%срочно%'",
+                "dsA4 one business, a year, a word of the comment: svc_Qort to data set vs indexed SQL over libpq");
+            auto dm = std::make_unique<TDM>();
+            if (!bench::loginClient(*dm, qort.port())) {
+                std::fprintf(stderr, "journal_bench: the client did not log in\n");
+                status = 1;
+            } else {
+                Switches().FIsMegaFlt = true; // the text filter shown
+                TfArc frame;
+                frame.resize(1400, 900);
+                frame.show();
+                compareFrame(frame, direct, month, "journal frame, one month, to first paint vs libpq");
+                compareRefresh(frame, direct, month.ids.section(u',', 0, 0).toInt());
+                compareFrame(frame, direct, large, "journal frame, about 20,000 rows, to first paint vs libpq");
+                clientKeys(frame);
+                compareBulkVisa(direct, business);
             }
         }
     }

@@ -78,7 +78,13 @@ DECLARE
     v_accg integer[];
     v_whg integer[];
     v_mng integer[];
+    v_reprs integer[];
 BEGIN
+    -- The counterparty's representatives as constants: the operations are
+    -- narrowed before their goods lines are joined.
+    IF p_id_contragent IS NOT NULL THEN
+        v_reprs := ARRAY(SELECT r.id_repr FROM repr r WHERE r.id_contragent = p_id_contragent);
+    END IF;
     IF p_id_acc_group IS NOT NULL THEN
         v_accg := ARRAY(SELECT ref_acc_group_down(p_id_acc_group));
     END IF;
@@ -96,7 +102,7 @@ BEGIN
       AND (p_dateto IS NULL OR j.datecreate < v_upto)
       AND (p_ids IS NULL OR j.id_oper = ANY (p_ids))
       AND (p_hasviza IS NULL OR j.hasviza = p_hasviza)
-      AND (p_id_contragent IS NULL OR j.id_contragent = p_id_contragent)
+      AND (p_id_contragent IS NULL OR (j.id_repr = ANY (v_reprs) AND j.id_contragent = p_id_contragent))
       AND (p_id_cagroup IS NULL OR j.id_cagroup = p_id_cagroup
            OR (p_id_cagroup = -1 AND j.id_contragent IS NOT NULL AND j.id_cagroup IS NULL))
       AND (NOT coalesce(p_canone, false) OR j.id_contragent IS NULL)

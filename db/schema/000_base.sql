@@ -1,5 +1,7 @@
 -- Extensions and the row-version sequence shared by all tables.
 CREATE EXTENSION IF NOT EXISTS pgcrypto;
+-- Trigram indexes (db/load creates it as the superuser): words in operation comments.
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
 
 CREATE SEQUENCE IF NOT EXISTS row_version_seq;
 

@@ -98,6 +98,8 @@ CREATE TABLE IF NOT EXISTS oper (
                                     AND id_manufact <> id_manufact_ext)
 );
 CREATE INDEX IF NOT EXISTS oper_bsn_date ON oper (id_business, datecreate);
+-- Comments holding a word (ILIKE '%word%').
+CREATE INDEX IF NOT EXISTS oper_comment_trgm ON oper USING gin (opcomment gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS oper_parent ON oper (id_operparent) WHERE id_operparent IS NOT NULL;
 CREATE INDEX IF NOT EXISTS oper_repr ON oper (id_repr) WHERE id_repr IS NOT NULL;
 CREATE INDEX IF NOT EXISTS oper_acc ON oper (id_acc) WHERE id_acc IS NOT NULL;
