@@ -15,9 +15,16 @@
 
 namespace qrt::filter {
 
-class TFilterData;
-class TTaskMasterClass;
-class IFltObjNames;
+// Property kinds.
+enum FieldKind : int {
+    KindOther = 1,
+    KindObject = 2,
+    KindBit = 3,
+    KindStr = 4,
+    KindInt = 5,
+    KindFloat = 6,
+    KindDate = 7,
+};
 
 // Condition codes.
 enum CondCodes : int {
@@ -66,15 +73,6 @@ bool CondIsList(int code);
 
 // A list value: trimmed, split at ";", a blank after a ";" dropped.
 QStringList SplitListValue(const QString& par1);
-
-// The condition's values as shown (dates as DateTimeText).
-std::pair<QString, QString> CondValueTexts(const TFilterData& cond);
-// The display text of a condition; names of chosen objects are looked up
-// through names (none: the ids stay as they are).
-QString CondText(TFilterData& cond, IFltObjNames* names);
-void RefreshCondText(TFilterData& cond, bool force, IFltObjNames* names);
-// The texts of all conditions of a task, CR LF between them.
-QString CondGroupText(TTaskMasterClass& task);
 
 // Days since 30 December 1899 (the fraction the time of day) and back.
 QDateTime DaysToDateTime(double days);

@@ -1,7 +1,6 @@
 #include "SearchRequest.h"
 
 #include "PacketCodec.h"
-#include "SearchCheck.h"
 #include "UnivFilter.h"
 
 namespace qrt::filter {
@@ -171,11 +170,6 @@ SearchRequest DecodeSearchRequest(const QByteArray& bytes)
     } catch (const CodecError& e) {
         throw FilterError(QStringLiteral("Неверный запрос поиска: %1").arg(e.message()));
     }
-}
-
-void CheckSearchRequest(const SearchRequest& request, const TTaskMasterClass& model)
-{
-    CheckSearch(request, model);
 }
 
 QList<SearchCond> SearchCondsOf(const TTaskMasterClass& task)

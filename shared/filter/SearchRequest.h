@@ -78,10 +78,6 @@ constexpr int kMaxValueLength = 1000;
 QByteArray EncodeSearchRequest(const SearchRequest& request);
 SearchRequest DecodeSearchRequest(const QByteArray& bytes);
 
-// Checks a request against a model: every relation, property, code, value
-// and level known and readable. Throws FilterError with the reason.
-void CheckSearchRequest(const SearchRequest& request, const TTaskMasterClass& model);
-
 // The conditions of a task as request conditions.
 QList<SearchCond> SearchCondsOf(const TTaskMasterClass& task);
 

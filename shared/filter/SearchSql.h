@@ -55,7 +55,7 @@ struct SafeSearch {
     SafeSql tree;
 };
 
-// Checks the request against the model (CheckSearchRequest) and builds it.
+// Checks the request against the model (CheckSearch) and builds it.
 // Throws FilterError with the reason of a refusal.
 SafeSearch BuildSafeSearch(const SearchRequest& request, const TTaskMasterClass& model, const SearchOptions& options);
 

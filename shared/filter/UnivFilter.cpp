@@ -447,4 +447,89 @@ void LoadExtDataNames(TTaskMasterClass& task, const DataPacket& extRows)
     }
 }
 
+namespace {
+
+QString dateValueText(const QString& value, int code)
+{
+    if (!CondIsList(code))
+        return DateTimeText(ParseNumberText(value));
+    QStringList items = SplitListValue(value);
+    for (QString& item : items)
+        item = DateTimeText(ParseNumberText(item));
+    return items.join(QStringLiteral("; "));
+}
+
+int objectIdOf(const QString& item)
+{
+    bool ok = false;
+    const int id = item.trimmed().toInt(&ok);
+    if (!ok)
+        throw FilterError(QStringLiteral("«%1» не является целым числом").arg(item));
+    return id;
+}
+
+} // namespace
+
+std::pair<QString, QString> CondValueTexts(const TFilterData& cond)
+{
+    const TUFDBObj* m = cond.GetMember();
+    if (!m)
+        return {};
+    QString first = cond.Par1, second = cond.GetPar2();
+    if (m->Kind == KindDate) {
+        if (!first.isEmpty())
+            first = dateValueText(first, cond.CondCode);
+        if (!second.isEmpty())
+            second = DateTimeText(ParseNumberText(second));
+    }
+    return {first, second};
+}
+
+QString CondText(TFilterData& cond, IFltObjNames* names)
+{
+    const TUFDBObj* m = cond.GetMember();
+    if (!m)
+        return {};
+    auto [first, second] = CondValueTexts(cond);
+    if (m->IsObject())
+        first = cond.Par1;
+    QString text = m->GetFullName();
+    const int code = cond.CondCode;
+    if (code != CondNone)
+        text += QLatin1Char(' ') + CondCaption(m->Kind, code);
+    const bool idTest = code == CondEqual || code == CondNotEqual || CondIsList(code);
+    if (!first.isEmpty() && idTest && m->IsObject()) {
+        cond.Names.clear();
+        QStringList found;
+        for (const QString& item : cond.Par1.split(QLatin1Char(';'))) {
+            const int id = objectIdOf(item);
+            found.append(names ? names->ObjName(m->ID, id).value_or(QString()) : QString::number(id));
+            cond.Names.append(found.join(QStringLiteral("; ")));
+        }
+        return text + QLatin1Char(' ') + found.join(QStringLiteral("; "));
+    }
+    if (!first.isEmpty())
+        text += QLatin1Char(' ') + first;
+    if (!second.isEmpty())
+        text += QStringLiteral(" и ") + second;
+    return text;
+}
+
+void RefreshCondText(TFilterData& cond, bool force, IFltObjNames* names)
+{
+    if (force || cond.Text.isEmpty())
+        cond.Text = CondText(cond, names);
+}
+
+QString CondGroupText(TTaskMasterClass& task)
+{
+    QStringList lines;
+    for (int i = 0; i < task.CondCount(); ++i) {
+        TFilterData* c = task.GetCond(i);
+        RefreshCondText(*c, false, task.Names());
+        lines.append(c->Text);
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 } // namespace qrt::filter

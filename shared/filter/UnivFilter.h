@@ -9,6 +9,7 @@
 // never read here.
 
 #include "DataPacket.h"
+#include "FltCondKinds.h"
 #include "RpcError.h"
 
 #include <QList>
@@ -27,17 +28,6 @@ namespace qrt::filter {
 class FilterError : public RpcError {
 public:
     explicit FilterError(const QString& message);
-};
-
-// Property kinds.
-enum FieldKind : int {
-    KindOther = 1,
-    KindObject = 2,
-    KindBit = 3,
-    KindStr = 4,
-    KindInt = 5,
-    KindFloat = 6,
-    KindDate = 7,
 };
 
 // The kind of a FieldType text: trimmed, without letter case.
@@ -240,5 +230,14 @@ void LoadFilterModel(TTaskMasterClass& task, const DataPacket& objRows, const Da
 // Names or hides the extra-data properties from the rows of
 // "dsOperExtDataNamez" (Type, NumPrm, Visible, ParName).
 void LoadExtDataNames(TTaskMasterClass& task, const DataPacket& extRows);
+
+// The condition's values as shown (dates as DateTimeText).
+std::pair<QString, QString> CondValueTexts(const TFilterData& cond);
+// The display text of a condition; names of chosen objects are looked up
+// through names (none: the ids stay as they are).
+QString CondText(TFilterData& cond, IFltObjNames* names);
+void RefreshCondText(TFilterData& cond, bool force, IFltObjNames* names);
+// The texts of all conditions of a task, CR LF between them.
+QString CondGroupText(TTaskMasterClass& task);
 
 } // namespace qrt::filter
