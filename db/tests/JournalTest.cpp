@@ -225,6 +225,59 @@ TEST_F(JournalTest, Filters)
         EXPECT_EQ(rows(c.call), c.expected) << c.call;
 }
 
+// The control lists as the client calls them over a period from 1 January to
+// today: the journal lists with one filter each (the last day at 23:59:59.999,
+// "@Deleted" false unless deleted ones are asked for, mirror halves shown),
+// the lists with their own rule with the midnight after the last day. Extra
+// operations: E empty; R a rate difference with Бета; Z a cost approved on its
+// day; F approved the day before its date (in time).
+TEST_F(JournalTest, ControlLists)
+{
+    journal();
+    add("E", 0, false, "");
+    add("R", 2, true, "p_id_acc => 1101, p_id_repr => 5102, p_pricefinoper => 7");
+    set("R", "opervid = -1");
+    for (const char* name : {"Z", "F"}) {
+        add(name, 2, false, "p_id_acc => 1101, p_pricefinoper => 3");
+        visa(name);
+    }
+    set("Z", "koeff = -1, datecreate = '2026-01-05 09:00', checkdate = '2026-01-05 18:00'");
+    set("F", "datecreate = '2026-01-06 09:00', checkdate = '2026-01-05 18:00'");
+
+    const std::string period = "p_datefrom => '2026-01-01', p_dateto => current_date + time '23:59:59.999', "
+                               "p_id_user => 201";
+    const auto journalList = [&](const std::string& filter) {
+        return "\"UN_ArcBy_Old\"(101, " + period + ", p_deleted => " + filter + ")";
+    };
+    const std::string ownPeriod = "p_datefrom => '2026-01-01', p_dateto => current_date + 1, p_id_user => 201";
+    struct Case {
+        const char* list;
+        std::string call;
+        Rows expected;
+    };
+    const Case cases[] = {
+        {"Удаленные", journalList("true"), {"D"}},
+        {"Корректирующие", journalList("false, p_correct => true"), {"C"}},
+        {"Пустые", journalList("false, p_opervid => 0"), {"E"}},
+        {"Завизированные", journalList("false, p_hasviza => true"), {"A", "A", "S", "P", "T", "T'", "Z", "F"}},
+        {"Не завизированные", journalList("false, p_hasviza => false"), {"M", "M'", "C", "E", "R"}},
+        {"Затраты", journalList("false, p_koeff => -1"), {"Z"}},
+        {"Курсовые изменения", journalList("false, p_opervid => -1"), {"R"}},
+        {"С отрицательной прибылью", "\"UN_ArcMinusOper\"(101, true, " + ownPeriod + ")", {"S"}},
+        {"Не завизированные в день создания", "\"UN_ArcFogetOper\"(101, " + ownPeriod + ")",
+            {"A", "A", "M", "S", "P", "C", "E", "R"}},
+        {"Внутренние", "\"UN_ArcSelfOper\"(101, " + ownPeriod + ")", {"M", "T"}},
+        {"Без бизнеса", "\"UN_ArcBy_Old\"(-1, " + period + ", p_deleted => false)", {}},
+        {"Без бизнеса, свои", "\"UN_ArcFogetOper\"(-1, " + ownPeriod + ")", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rows(c.call), c.expected) << c.list;
+    // The control lists' rows carry the creator the user list counts by.
+    EXPECT_EQ(scalar(R"(SELECT string_agg(DISTINCT id_usercreator || ' ' || creatorfio, ',')
+                        FROM "UN_ArcFogetOper"(101))"),
+        "201 Иванов Иван");
+}
+
 // A user without the viewing right (7) or the control-list right (6) in a
 // business sees nothing of it; malformed id lists and an absent list are refused.
 TEST_F(JournalTest, RightsAndIdLists)
