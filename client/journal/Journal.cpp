@@ -1,5 +1,6 @@
 #include "Journal.h"
 
+#include "JournalRpt.h"
 #include "QrtValue.h"
 #include "SharedRecords.h"
 #include "WindowCatalogue.h"
@@ -42,6 +43,7 @@ void SetupJournal(WindowCatalogue& catalogue)
     catalogue.services.embedOperJournal = [](QWidget* parent, ClientDataSet* rows, int parentOper) -> QWidget* {
         return EmbedOperJournal(parent, rows, parentOper);
     };
+    SetupJournalRpt(catalogue);
 }
 
 } // namespace qrt::client

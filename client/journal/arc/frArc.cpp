@@ -933,6 +933,12 @@ void TfArc::ApplyClientFilter()
     applyTextFilter();
 }
 
+void TfArc::setHostFilter(const FilterExpr& filter)
+{
+    m_hostFilter = filter;
+    applyTextFilter();
+}
+
 void TfArc::applyTextFilter()
 {
     if (!m_ds)
@@ -944,7 +950,7 @@ void TfArc::applyTextFilter()
         user = ArcUserFilter::Unassigned;
     else if (menuItem(QStringLiteral("miSeted"))->isChecked())
         user = ArcUserFilter::Assigned;
-    FilterExpr base = ArcUserFilterExpr(user, userId());
+    FilterExpr base = ArcUserFilterExpr(user, userId()) && m_hostFilter;
     QSet<QString> shown;
     DataSetModel* model = m_grid->model();
     for (int c = 0; c < model->columns().size(); ++c)

@@ -9,6 +9,7 @@
 
 #include "ArcBulk.h"
 #include "ClientDataSet.h"
+#include "DataSetFilter.h"
 #include "OperRecords.h"
 #include "SharedRecords.h"
 
@@ -66,6 +67,9 @@ public:
     void DeleteOperRows(int id);
     void ClearOperVisa(int id);
     void ApplyClientFilter();
+    // A host's narrowing of the rows under every client filter (the default
+    // expression: none); applied at once.
+    void setHostFilter(const FilterExpr& filter);
     void SetReadOnly(bool on);
     void HideEditActions();
     void SetReportMode();
@@ -174,6 +178,7 @@ private:
     QList<std::pair<QAction*, std::function<bool()>>> m_rules;
     QHash<QString, QAction*> m_items; // menu items by name
     bool m_layoutLoaded = false;
+    FilterExpr m_hostFilter;
 };
 
 } // namespace qrt::client
