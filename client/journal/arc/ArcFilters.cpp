@@ -2,7 +2,7 @@
 
 #include "ClientDataSet.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace qrt::client {
 
@@ -10,17 +10,37 @@ namespace {
 
 constexpr QChar kComma = u',';
 
-QString withoutBlanks(QString s)
+bool hasBlank(QStringView s)
 {
-    s.remove(QRegularExpression(QStringLiteral("\\s")));
-    return s;
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); });
 }
 
-bool matchPair(const QString& p, const QString& q, const QString& v)
+QString withoutBlanks(QStringView s)
 {
-    if (v.contains(p))
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s)
+        if (!c.isSpace())
+            out.append(c);
+    return out;
+}
+
+// p in v, or q in v without its blanks; letter case ignored. Allocates only
+// for a value that holds a blank while q differs from p.
+bool matchPair(const QString& p, const QString& q, QStringView v)
+{
+    if (v.contains(p, Qt::CaseInsensitive))
         return true;
-    return withoutBlanks(v).contains(q);
+    if (!hasBlank(v))
+        return q != p && v.contains(q, Qt::CaseInsensitive);
+    return withoutBlanks(v).contains(q, Qt::CaseInsensitive);
+}
+
+// Whether a number's "0.00" text can hold q at all: only digits, the
+// decimal comma and the minus sign.
+bool numericText(QStringView q)
+{
+    return std::all_of(q.begin(), q.end(), [](QChar c) { return c.isDigit() || c == kComma || c == u'-'; });
 }
 
 } // namespace
@@ -62,17 +82,20 @@ ArcTextFilter::ArcTextFilter(const QString& typed, const QSet<QString>& shown)
 {
     m_qNumber = m_q;
     m_qNumber.replace(u'.', kComma);
+    m_numbersPossible = numericText(m_qNumber);
     for (const QString& f : shown)
         m_shown.insert(f.toLower());
 }
 
-bool ArcTextFilter::matchesText(const QString& valueText) const
+bool ArcTextFilter::matchesText(QStringView valueText) const
 {
-    return matchPair(m_p, m_q, valueText.toUpper());
+    return matchPair(m_p, m_q, valueText);
 }
 
 bool ArcTextFilter::matchesNumber(double value) const
 {
+    if (!m_numbersPossible)
+        return false;
     QString v = QString::number(value, 'f', 2);
     v.replace(u'.', kComma);
     return matchPair(m_p, m_qNumber, v);
@@ -98,6 +121,8 @@ FilterExpr ArcTextFilter::expr(const ClientDataSet& dataSet) const
     return FilterExpr::predicate([self, probes](const RecordRef& row) {
         bool any = false;
         for (const Probe& p : *probes) {
+            if (p.numeric && !self.m_numbersPossible)
+                continue;
             const QVariant v = row.value(p.field);
             if (isNullish(v))
                 continue;
