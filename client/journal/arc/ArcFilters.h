@@ -45,6 +45,7 @@ public:
 private:
     QString m_p; // trimmed, upper case
     QString m_q; // m_p without blanks
+    QString m_qFolded; // m_q case-folded, as the values are compared
     QString m_qNumber; // m_q with "." and "," as the decimal comma
     bool m_numbersPossible = false; // m_qNumber can occur in a number's text
     QSet<QString> m_shown;
