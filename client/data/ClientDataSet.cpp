@@ -2372,8 +2372,13 @@ void ClientDataSet::setSort(const QList<SortField>& sort, const QString& indexNa
         checkBrowseMode();
     m_sort = sort;
     m_indexName = sort.isEmpty() ? QString() : indexName;
-    if (isActive())
+    if (isActive()) {
+        // The same rows in another order: the aggregates stay.
+        const bool aggregatesFresh = m_aggVersion == m_version;
         rebuildView(m_cur >= 0 ? m_view[size_t(m_cur)] : nullptr);
+        if (aggregatesFresh)
+            m_aggVersion = m_version;
+    }
 }
 
 int ClientDataSet::sortState(QStringView field) const
@@ -2454,7 +2459,21 @@ QVariant ClientDataSet::aggregate(QStringView field, AggregateKind kind) const
     bool decimal = f.def.type == FieldType::Bcd;
     bool integral = !decimal && f.def.type != FieldType::Float;
     QVariant best;
+    // Sums, counts and averages read stored floats straight from the cells.
+    const bool cellFloats = f.slot >= 0 && f.kind != FieldKind::Calculated && f.kind != FieldKind::Lookup
+        && kind != AggregateKind::Min && kind != AggregateKind::Max;
     for (const RowData* r : m_view) {
+        if (cellFloats && !bufferOf(r) && f.slot < m_cells.width()) {
+            const CellStore::Kind k = m_cells.kind(r->cells, f.slot);
+            if (k == CellStore::Null || k == CellStore::Empty || k == CellStore::Missing)
+                continue;
+            if (k == CellStore::Double) {
+                ++count;
+                decimal = integral = false;
+                realSum += std::bit_cast<double>(m_cells.payload(r->cells, f.slot));
+                continue;
+            }
+        }
         const QVariant v = RecordRef(this, r, bufferOf(r)).value(fi);
         if (isNullish(v))
             continue;

@@ -243,6 +243,9 @@ protected:
                 if (h->isSectionHidden(logical))
                     continue;
                 const QRect cell(x0 + h->sectionViewportPosition(logical), r * rh, h->sectionSize(logical), rh);
+                // Only the columns in sight: a sum off screen is not read.
+                if (cell.right() < x0 || cell.left() > x0 + m_view->viewport()->width())
+                    continue;
                 p.setPen(palette().color(QPalette::Mid));
                 p.drawRect(cell.adjusted(0, 0, -1, -1));
                 const QString text = m->footerText(logical, r);

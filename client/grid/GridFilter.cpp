@@ -502,9 +502,9 @@ void TEhGridFilter::ApplyFilter()
     ClientDataSet* ds = m_grid ? m_grid->dataSet() : nullptr;
     if (!ds)
         return;
+    // One pass over the rows: the new condition replaces the old in place.
     ds->disableControls();
     try {
-        ds->setFiltered(false);
         ds->setFilter(expr);
         ds->setFiltered(true);
     } catch (...) {

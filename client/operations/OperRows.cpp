@@ -11,12 +11,6 @@ namespace qrt::client {
 
 namespace {
 
-bool isBlank(const ClientDataSet& ds, const QString& field)
-{
-    const QVariant v = ds.value(field);
-    return isNullish(v) || (valueKind(v) == ValueKind::Text && v.toString().trimmed().isEmpty());
-}
-
 struct FixedColumn {
     const char* name;
 };
@@ -93,23 +87,46 @@ void DuplicateBJRows(ClientDataSet& dataSet)
         true);
 }
 
-bool IsOperDataComplete(const ClientDataSet& dataSet)
+namespace {
+
+bool blankValue(const QVariant& v)
 {
-    const qint64 kind = dataSet.asInteger(u"OperVid");
+    return isNullish(v) || (valueKind(v) == ValueKind::Text && v.toString().trimmed().isEmpty());
+}
+
+// read answers a field's value, Null for a field the rows lack.
+bool operDataComplete(const std::function<QVariant(QStringView)>& read)
+{
+    const qint64 kind = valueAsInteger(read(u"OperVid"));
     if (kind == 0)
         return false;
     if (kind == 101 || kind == 102 || kind == 103)
         return true;
-    const bool reprSet = !dataSet.isNull(u"id_Repr");
-    const bool hasReprEx = dataSet.hasField(u"id_Repr_Ex");
-    const bool reprExSet = hasReprEx && !dataSet.isNull(u"id_Repr_Ex");
-    if (isBlank(dataSet, QStringLiteral("ContrAgentName")) && (reprSet || reprExSet))
+    const bool reprSet = !isNullish(read(u"id_Repr"));
+    const bool reprExSet = !isNullish(read(u"id_Repr_Ex"));
+    if (blankValue(read(u"ContrAgentName")) && (reprSet || reprExSet))
         return false;
-    if (isBlank(dataSet, QStringLiteral("BusinessName")))
+    if (blankValue(read(u"BusinessName")))
         return false;
     if (reprSet || !reprExSet)
         return true;
-    return isBlank(dataSet, QStringLiteral("ReprName"));
+    return blankValue(read(u"ReprName"));
+}
+
+} // namespace
+
+bool IsOperDataComplete(const ClientDataSet& dataSet)
+{
+    return operDataComplete(
+        [&dataSet](QStringView field) { return dataSet.hasField(field) ? dataSet.value(field) : QVariant(); });
+}
+
+bool IsOperRowComplete(const RecordRef& row)
+{
+    return operDataComplete([&row](QStringView field) {
+        const int i = row.dataSet().fieldIndex(field);
+        return i < 0 ? QVariant() : row.value(i);
+    });
 }
 
 } // namespace qrt::client

@@ -6,6 +6,7 @@
 namespace qrt::client {
 
 class ClientDataSet;
+class RecordRef;
 
 void DuplicateExtDataRows(ClientDataSet& dataSet);
 void DuplicateOperWareRows(ClientDataSet& dataSet);
@@ -13,5 +14,7 @@ void DuplicateBJRows(ClientDataSet& dataSet);
 
 // Whether the operation header at the cursor is complete enough for a visa.
 bool IsOperDataComplete(const ClientDataSet& dataSet);
+// The same for one row of a list of operation rows.
+bool IsOperRowComplete(const RecordRef& row);
 
 } // namespace qrt::client

@@ -1,8 +1,10 @@
 // The operations journal's rules without a server: what each window message
 // does in each state of the journal, the client filters (text, "Обработчик",
-// period presets) and which operations a bulk action takes.
+// period presets), the incomplete rows' colour and which operations a bulk
+// action takes.
 
 #include "ArcBulk.h"
+#include "ArcColumns.h"
 #include "ArcFilters.h"
 #include "ArcMessages.h"
 #include "ClientDataSet.h"
@@ -127,6 +129,8 @@ TEST(ArcFilters, TextAndUserFilters)
         {"2 345,5", shown, {1}, {QStringLiteral("summoper")}},
         {"2345.50", shown, {1}, {QStringLiteral("summoper")}},
         {"  АЛЬФА ", shown, {1, 3}, {QStringLiteral("contragentname")}},
+        {"оооальфа", shown, {1}, {QStringLiteral("contragentname")}}, // the value's blanks ignored
+        {"2345а", shown, {}, {}}, // a letter: no number can hold it
         {"-12,25", shown, {3}, {QStringLiteral("summoper")}},
         {"скидка", shown, {}, {}},
         {"скидка", {QStringLiteral("OpComment")}, {2}, {QStringLiteral("opcomment")}},
@@ -144,6 +148,32 @@ TEST(ArcFilters, TextAndUserFilters)
     // Both at once: the user's choice stays while the text narrows further.
     const ArcTextFilter alpha(QStringLiteral("альфа"), shown);
     EXPECT_EQ(passing(ds, ArcUserFilterExpr(ArcUserFilter::Own, 8) && alpha.expr(ds)), QList<int>{3});
+}
+
+TEST(ArcColumns, IncompleteRowsArePinkUnlessCurrentOrSelected)
+{
+    ClientDataSet ds;
+    ds.createDataSet(
+        {{QStringLiteral("OperVid"), FieldType::Integer}, {QStringLiteral("BusinessName"), FieldType::String, 50}});
+    ds.appendRecord({0, QStringLiteral("Бизнес")}); // an empty operation: incomplete
+    ds.appendRecord({2, QStringLiteral("Бизнес")});
+    GridColumn column;
+    column.field = QStringLiteral("BusinessName");
+    struct Case {
+        int row;
+        bool current, marked;
+        QColor background;
+    } cases[] = {
+        {0, false, false, kArcIncompleteColor},
+        {0, true, false, QColor()},
+        {0, false, true, QColor()},
+        {1, false, false, QColor()},
+    };
+    for (const Case& c : cases) {
+        CellStyle style;
+        StyleArcCell({c.row, 0, &column, ds.recordAt(c.row), c.current, c.marked}, style);
+        EXPECT_EQ(style.background, c.background) << c.row << c.current << c.marked;
+    }
 }
 
 TEST(ArcFilters, PeriodPresets)

@@ -216,6 +216,7 @@ TEST(OperRows, IsOperDataComplete)
         ClientDataSet ds;
         ds.open(p);
         EXPECT_EQ(IsOperDataComplete(ds), c.complete) << "case " << i;
+        EXPECT_EQ(IsOperRowComplete(ds.recordAt(0)), c.complete) << "row, case " << i;
         ++i;
     }
 }

@@ -1,6 +1,7 @@
 #include "ArcColumns.h"
 
 #include "ClientDataSet.h"
+#include "OperRows.h"
 
 #include <cmath>
 
@@ -197,6 +198,8 @@ void StyleArcCell(const CellInfo& cell, CellStyle& style)
         style.font = f;
         style.foreground = Qt::red;
     }
+    if (!cell.current && !cell.marked && !IsOperRowComplete(r))
+        style.background = kArcIncompleteColor;
 }
 
 } // namespace qrt::client

@@ -24,8 +24,13 @@ QList<GridColumn> ArcColumns();
 // set while it is closed (an open one is left as it is).
 void AddArcCalcFields(ClientDataSet& dataSet);
 
+// The background of a row whose operation header is not complete enough
+// for a visa (neither current nor selected).
+inline const QColor kArcIncompleteColor{254, 211, 219};
+
 // Fonts and colours: bold rows of unapproved operations with a day
-// difference, red bold names without a main record.
+// difference, red bold names without a main record, the incomplete rows'
+// background.
 void StyleArcCell(const CellInfo& cell, CellStyle& style);
 
 // The titles a column titled "Бюджет|..." carries; extra-data columns.

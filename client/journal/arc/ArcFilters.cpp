@@ -2,7 +2,9 @@
 
 #include "ClientDataSet.h"
 
-#include <QRegularExpression>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace qrt::client {
 
@@ -10,17 +12,57 @@ namespace {
 
 constexpr QChar kComma = u',';
 
-QString withoutBlanks(QString s)
+// A blank as the typed text's trimming sees it; Cyrillic and other letters
+// below U+1680 are decided without the Unicode tables.
+bool isBlank(QChar c)
 {
-    s.remove(QRegularExpression(QStringLiteral("\\s")));
-    return s;
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u == u' ' || (u >= u'\t' && u <= u'\r');
+    if (u < 0x1680)
+        return u == 0x85 || u == 0xA0;
+    return c.isSpace();
 }
 
-bool matchPair(const QString& p, const QString& q, const QString& v)
+QString withoutBlanks(QStringView s)
 {
-    if (v.contains(p))
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s)
+        if (!isBlank(c))
+            out.append(c);
+    return out;
+}
+
+// q (folded, without blanks) in v with v's blanks skipped, letter case
+// ignored. p occurring in v implies it, so this one test decides a match;
+// nothing is allocated.
+bool containsSkippingBlanks(QStringView v, QStringView q)
+{
+    if (q.isEmpty())
         return true;
-    return withoutBlanks(v).contains(q);
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (v[i].toCaseFolded() != q[0])
+            continue;
+        qsizetype k = 1;
+        for (qsizetype j = i + 1; k < q.size() && j < v.size(); ++j) {
+            if (isBlank(v[j]))
+                continue;
+            if (v[j].toCaseFolded() != q[k])
+                break;
+            ++k;
+        }
+        if (k == q.size())
+            return true;
+    }
+    return false;
+}
+
+// Whether a number's "0.00" text can hold q at all: only digits, the
+// decimal comma and the minus sign.
+bool numericText(QStringView q)
+{
+    return std::all_of(q.begin(), q.end(), [](QChar c) { return c.isDigit() || c == kComma || c == u'-'; });
 }
 
 } // namespace
@@ -62,20 +104,24 @@ ArcTextFilter::ArcTextFilter(const QString& typed, const QSet<QString>& shown)
 {
     m_qNumber = m_q;
     m_qNumber.replace(u'.', kComma);
+    m_numbersPossible = numericText(m_qNumber);
+    m_qFolded = m_q.toCaseFolded();
     for (const QString& f : shown)
         m_shown.insert(f.toLower());
 }
 
-bool ArcTextFilter::matchesText(const QString& valueText) const
+bool ArcTextFilter::matchesText(QStringView valueText) const
 {
-    return matchPair(m_p, m_q, valueText.toUpper());
+    return containsSkippingBlanks(valueText, m_qFolded);
 }
 
 bool ArcTextFilter::matchesNumber(double value) const
 {
+    if (!m_numbersPossible)
+        return false;
     QString v = QString::number(value, 'f', 2);
     v.replace(u'.', kComma);
-    return matchPair(m_p, m_qNumber, v);
+    return containsSkippingBlanks(v, m_qNumber);
 }
 
 FilterExpr ArcTextFilter::expr(const ClientDataSet& dataSet) const
@@ -95,15 +141,21 @@ FilterExpr ArcTextFilter::expr(const ClientDataSet& dataSet) const
     }
     m_matched->clear();
     const ArcTextFilter self = *this;
-    return FilterExpr::predicate([self, probes](const RecordRef& row) {
+    auto seen = std::make_shared<std::vector<char>>(probes->size(), 0); // a probe has matched some row
+    return FilterExpr::predicate([self, probes, seen](const RecordRef& row) {
         bool any = false;
-        for (const Probe& p : *probes) {
+        for (qsizetype i = 0; i < probes->size(); ++i) {
+            const Probe& p = probes->at(i);
+            // Once the row passes, a field that already coloured its title needs no look.
+            if ((p.numeric && !self.m_numbersPossible) || (any && (*seen)[size_t(i)]))
+                continue;
             const QVariant v = row.value(p.field);
             if (isNullish(v))
                 continue;
             const bool hit = p.numeric ? self.matchesNumber(valueAsFloat(v)) : self.matchesText(valueAsString(v));
             if (hit) {
-                self.m_matched->insert(p.name);
+                if (!std::exchange((*seen)[size_t(i)], char(1)))
+                    self.m_matched->insert(p.name);
                 any = true;
             }
         }

@@ -39,13 +39,15 @@ public:
     const QSet<QString>& matchedFields() const { return *m_matched; }
 
     // One value against the text: numbers as "0.00" with the decimal comma.
-    bool matchesText(const QString& valueText) const;
+    bool matchesText(QStringView valueText) const;
     bool matchesNumber(double value) const;
 
 private:
     QString m_p; // trimmed, upper case
     QString m_q; // m_p without blanks
+    QString m_qFolded; // m_q case-folded, as the values are compared
     QString m_qNumber; // m_q with "." and "," as the decimal comma
+    bool m_numbersPossible = false; // m_qNumber can occur in a number's text
     QSet<QString> m_shown;
     std::shared_ptr<QSet<QString>> m_matched;
 };

@@ -1,6 +1,7 @@
 #include "frArcLite.h"
 
 #include "ActionGuard.h"
+#include "ArcColumns.h"
 #include "ArcEditors.h"
 #include "BsnSelector.h"
 #include "DataGrid.h"
@@ -10,6 +11,7 @@
 #include "GridLayout.h"
 #include "ListFrame.h"
 #include "OperBuffers.h"
+#include "OperRows.h"
 #include "QrtValue.h"
 #include "RegistrySettings.h"
 #include "Rights.h"
@@ -264,6 +266,8 @@ void TfArcLite::buildColumns()
             return;
         if (info.marked)
             style.background = QColor(63, 57, 134);
+        else if (!IsOperRowComplete(r))
+            style.background = kArcIncompleteColor;
     });
 }
 
