@@ -238,6 +238,7 @@ constexpr ArgDecl a_DCh_OperWare[] = {
     I("id_Oper"), V("CtgName"), V("GoodsName"), V("MeasureName"), D("AmountOper"), V("PriceOper"), V("SummSys")
 };
 constexpr ArgDecl a_OP_BuffAddItem[] = {I("id_Buff"), I("id_Oper")};
+constexpr ArgDecl a_OP_BuffAddList[] = {I("id_Buff"), V("LDList")};
 constexpr ArgDecl a_OP_OperWareAdd_BackToCA[] = {
     I("id_Oper"), V("id_Goods"), V("id_Measure"), V("Amount"), V("PriceOper"), V("SummSys"), B("OupByInv")
 };
@@ -831,11 +832,12 @@ constexpr MemberDecl kMembers[] = {
     {"OP_OperListSetCheckDate",      1668, Method,   a_OP_OperList,                    RVar},
     {"OP_OperListDelCheckDate",      1669, Method,   a_OP_OperList,                    RVar},
     {"OP_OperListDel",               1670, Method,   a_OP_OperList,                    RVar},
+    {"OP_BuffAddList",               1700, Method,   a_OP_BuffAddList,                 RInt},
 };
 
 // clang-format on
 
-static_assert(std::size(kMembers) == 279);
+static_assert(std::size(kMembers) == 280);
 
 char lowerAscii(char c)
 {

@@ -6,6 +6,7 @@
 #include "WindowCatalogue.h"
 #include "frArc.h"
 #include "uArc.h"
+#include "uDM.h"
 
 #include <QToolButton>
 
@@ -19,6 +20,39 @@ TfArc* EmbedOperJournal(QWidget* parent, ClientDataSet* rows, int parentOper)
     frame->FOperParent = parentOper > 0 ? QVariant(parentOper) : nullValue();
     frame->btnCreate->setVisible(true);
     return frame;
+}
+
+EmbeddedJournal EmbedJournal(QWidget* parent, const QString& hostName, EmbeddedJournalUse use)
+{
+    auto* frame = new TfArc(parent, hostName);
+    frame->pnDate->hide();
+    if (use == EmbeddedJournalUse::Buffer) {
+        for (const char* name : {"aBuffAdd", "aBuffDel", "aNewCopyOper2", "aProperty", "aDelete", "aNewCor"})
+            frame->action(QString::fromLatin1(name))->setVisible(true);
+    } else {
+        frame->ToolBar1->hide();
+        frame->ToolBar2->hide();
+        frame->LoadLayout();
+    }
+    EmbeddedJournal journal;
+    journal.frame = frame;
+    journal.show = [frame](ClientDataSet* rows) { frame->setDataSet(rows); };
+    journal.refresh = [frame] { frame->RefreshArc(-1, false); };
+    journal.showChildren = [frame](int parentOper) {
+        ClientDataSet& own = *frame->cdsArcOld();
+        frame->FOperParent = parentOper > 0 ? QVariant(parentOper) : nullValue();
+        if (own.isActive() && own.paramValue(u"@id_OperParent") == frame->FOperParent)
+            return;
+        own.close();
+        own.setParamIfExists(u"@DateFrom", QVariant());
+        own.setParamIfExists(u"@DateTo", QVariant());
+        own.setParamIfExists(u"@id_OperParent", frame->FOperParent);
+        own.setParamIfExists(u"@OperWare", true);
+        own.setParamIfExists(u"@id_User", DM().userId());
+        if (parentOper > 0)
+            own.open();
+    };
+    return journal;
 }
 
 void SetupJournal(WindowCatalogue& catalogue)
@@ -40,6 +74,7 @@ void SetupJournal(WindowCatalogue& catalogue)
         if (TArc* arc = TArc::instance())
             arc->fArc1->RefreshArc(operId, false);
     };
+    catalogue.services.embedJournal = EmbedJournal;
     catalogue.services.embedOperJournal = [](QWidget* parent, ClientDataSet* rows, int parentOper) -> QWidget* {
         return EmbedOperJournal(parent, rows, parentOper);
     };

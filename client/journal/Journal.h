@@ -3,6 +3,8 @@
 // The operations journal subsystem's face: its set-up registers the archive
 // window's opener and the archive's services with the window catalogue.
 
+#include "WindowCatalogue.h"
+
 class QWidget;
 
 namespace qrt::client {
@@ -17,5 +19,8 @@ void SetupJournal(WindowCatalogue& catalogue);
 // "Создать" shown, new operations made children of parentOper (none while
 // it is below 1).
 TfArc* EmbedOperJournal(QWidget* parent, ClientDataSet* rows, int parentOper);
+
+// The journal frame a buffer window or a reservations window embeds.
+EmbeddedJournal EmbedJournal(QWidget* parent, const QString& hostName, EmbeddedJournalUse use);
 
 } // namespace qrt::client

@@ -16,6 +16,8 @@ inline constexpr int ViewCounterparties = 3;
 inline constexpr int OffsetOperations = 4;
 // Reports and control lists; with 2 the catalogue's accounts, with 1 or 25 its warehouses.
 inline constexpr int Reports = 6;
+// Viewing operations: the archive, its journal and the reservations window.
+inline constexpr int ViewOperations = 7;
 inline constexpr int Currencies = 9;
 // Changes of reference data: cards, groups, deletes, moves between groups.
 inline constexpr int RefData = 10;

@@ -42,6 +42,22 @@ struct GroupTreeKind {
         load;
 };
 
+// The operations journal frame as a window of an earlier subsystem embeds it:
+// the frame, the rows it shows (nullptr: its own journal), a re-read of them,
+// and its own journal narrowed to the warehouse operations whose parent is an
+// operation, over all dates (below 1: closed, so the next parent is read).
+struct EmbeddedJournal {
+    QWidget* frame = nullptr;
+    std::function<void(ClientDataSet* rows)> show;
+    std::function<void()> refresh;
+    std::function<void(int parentOper)> showChildren;
+};
+
+// Which journal a window embeds: a buffer's (no date panel; the buffer, open,
+// copy, delete and correction actions shown) or a reservation's operations
+// (no tool bars nor date panel).
+enum class EmbeddedJournalUse { Buffer, Children };
+
 // Services of later subsystems; empty until one registers them, and the
 // windows that use them check first.
 struct CatalogueServices {
@@ -67,6 +83,9 @@ struct CatalogueServices {
     // The operations journal an editor embeds, made under parent over the
     // editor's rows; operations created from it become children of parentOper.
     std::function<QWidget*(QWidget* parent, ClientDataSet* rows, int parentOper)> embedOperJournal;
+    // The journal frame of a buffer window or of a reservation's operations,
+    // made under parent; hostName names its layout keys.
+    std::function<EmbeddedJournal(QWidget* parent, const QString& hostName, EmbeddedJournalUse use)> embedJournal;
 };
 
 struct ActionOpener {

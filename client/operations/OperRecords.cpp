@@ -24,4 +24,12 @@ int TIDList::Add(int id)
     return int(m_ids.size()) - 1;
 }
 
+void InitParamz201(TParamz201& p)
+{
+    const QVariant null = nullValue();
+    for (QVariant* m : {&p.id_business, &p.DateFrom, &p.DateTo, &p.id_ContrAgent, &p.id_Goods, &p.id_Repr,
+             &p.id_Warehouse, &p.id_Manufact, &p.HasDept})
+        *m = null;
+}
+
 } // namespace qrt::client

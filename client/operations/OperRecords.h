@@ -39,6 +39,24 @@ struct TOperParamz {
 
 void InitOperParamz(TOperParamz& p);
 
+// The filter of the reservation list: business, first and last day,
+// counterparty, goods, representative, warehouse, production unit and debt
+// state (true: something still to ship, false: fully shipped, Null: all).
+struct TParamz201 {
+    QVariant id_business;
+    QVariant DateFrom;
+    QVariant DateTo;
+    QVariant id_ContrAgent;
+    QVariant id_Goods;
+    QVariant id_Repr;
+    QVariant id_Warehouse;
+    QVariant id_Manufact;
+    QVariant HasDept;
+};
+
+// Every member Null.
+void InitParamz201(TParamz201& p);
+
 // What an editor opener does with a copy request: the source is the given
 // operation and the copy is never read-only.
 void ApplyCopyRequest(TOperParamz& p);

@@ -2,7 +2,9 @@
 
 #include "WindowCatalogue.h"
 #include "WindowHost.h"
+#include "uArc201.h"
 #include "uFormApi_Oper.h"
+#include "uOperBuff.h"
 #include "uOperCrnCh.h"
 #include "uOperEmpty.h"
 #include "uOperFin.h"
@@ -55,6 +57,8 @@ void SetupOperations(WindowCatalogue& catalogue)
         [] { ShowOperOffset(WindowHost::mainWindow(), freshParams(&TOperParamz::IsCorrect)); });
     catalogue.addOpener(
         QStringLiteral("aEditOperFin_FFF"), [] { ShowOperFin_FFF(WindowHost::mainWindow(), freshParams()); });
+    catalogue.addOpener(QStringLiteral("aShowOperBuff"), [] { ShowOperBuff(); });
+    catalogue.addOpener(QStringLiteral("aShowArc201"), [] { ShowArc201(); });
 }
 
 } // namespace qrt::client

@@ -4,14 +4,6 @@
 
 namespace qrt::client {
 
-void InitParamz201(TParamz201& p)
-{
-    const QVariant null = nullValue();
-    for (QVariant* m : {&p.id_business, &p.DateFrom, &p.DateTo, &p.id_ContrAgent, &p.id_Goods, &p.id_Repr,
-             &p.id_Warehouse, &p.id_Manufact, &p.HasDept})
-        *m = null;
-}
-
 void InitPLDetailData(TPL_DetailData& p)
 {
     p = TPL_DetailData{};

@@ -1,27 +1,16 @@
 #pragma once
 
 // Records that windows hand to the reports and their detail windows: the
-// reservation list's filter and the detail parameters of the profit and loss
-// reports (the balance detail's record is the journal's). Copied by value.
+// detail parameters of the profit and loss reports (the balance detail's
+// record is the journal's, the reservation list's filter the operations').
+// Copied by value.
 
 #include "JournalBalances.h"
+#include "OperRecords.h"
 
 #include <QVariant>
 
 namespace qrt::client {
-
-// Filter of the reservation list.
-struct TParamz201 {
-    QVariant id_business;
-    QVariant DateFrom;
-    QVariant DateTo;
-    QVariant id_ContrAgent;
-    QVariant id_Goods;
-    QVariant id_Repr;
-    QVariant id_Warehouse;
-    QVariant id_Manufact;
-    QVariant HasDept;
-};
 
 // Parameters of the profit and loss detail window.
 struct TPL_DetailData {
@@ -51,7 +40,6 @@ struct TLossDetailData {
     int M = 0;
 };
 
-void InitParamz201(TParamz201& p);
 void InitPLDetailData(TPL_DetailData& p);
 
 } // namespace qrt::client

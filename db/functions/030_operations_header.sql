@@ -80,7 +80,8 @@ $$;
 -- visa, replication origin) is kept: visas change only through their own
 -- functions. The business cannot change; an approved operation is changed only
 -- by a holder of its visa right, and its stock is checked again both ways (what
--- it takes, and what it brought that later operations took).
+-- it takes, and what it brought that later operations took); a shipment stays
+-- within its reservation (op_require_reservation_kept).
 CREATE OR REPLACE FUNCTION "OP_OperEdit_v2"(
     p_id_oper integer DEFAULT NULL, p_opervid integer DEFAULT NULL, p_id_business integer DEFAULT NULL,
     p_correct boolean DEFAULT NULL, p_opertypein boolean DEFAULT NULL, p_id_currencyoper integer DEFAULT NULL,
@@ -166,6 +167,7 @@ BEGIN
            v.date14, v.date15, v.vatin, v.autogen)
     WHERE id_oper = o.id_oper;
     PERFORM op_refresh_totals(o.id_oper);
+    PERFORM op_require_reservation_kept(v.id_operparent, o.id_oper);
     IF o.checkdate IS NOT NULL THEN
         PERFORM op_post(o.id_oper);
     END IF;

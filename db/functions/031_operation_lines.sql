@@ -51,12 +51,18 @@ $$;
 
 DROP FUNCTION IF EXISTS op_lines_changed(oper);
 
--- After a change of lines: header totals, and when approved posting and the
--- stock that the lines brought before the change (p_keys, op_incoming_keys).
+-- After a change of lines: header totals, the reservation they belong to or
+-- ship (op_require_reservation_kept), and when approved posting and the stock
+-- that the lines brought before the change (p_keys, op_incoming_keys).
 CREATE OR REPLACE FUNCTION op_lines_changed(p_oper oper, p_keys integer[] DEFAULT NULL) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM op_refresh_totals(p_oper.id_oper);
+    IF p_oper.opervid = 201 THEN
+        PERFORM op_require_reservation_kept(p_oper.id_oper);
+    ELSE
+        PERFORM op_require_reservation_kept(p_oper.id_operparent, p_oper.id_oper);
+    END IF;
     IF p_oper.checkdate IS NOT NULL THEN
         PERFORM op_post(p_oper.id_oper);
         PERFORM op_require_stock_kept(p_keys, p_oper.datecreate, 'изменить операцию');

@@ -1,5 +1,5 @@
--- Operation rows of the journals and the lists built on them (buffers, the
--- operations of an empty operation, a buffer file).
+-- Operation rows of the journals and the lists built on them (the operations
+-- of an empty operation).
 
 -- Operation rows of the journals: one per goods line (one for an operation
 -- without lines) and per half; the mirror half of an operation between two own
@@ -215,89 +215,12 @@ LEFT JOIN users uc ON uc.id_user = o.id_usercreator
 LEFT JOIN users uk ON uk.id_user = o.id_userchecker
 WHERE NOT o.pending AND (NOT h.m OR num_nonnulls(o.id_acc_ext, o.id_warehouse_ext, o.id_manufact_ext) > 0);
 
--- The operations of a buffer of the session user, with the buffer item.
-CREATE OR REPLACE FUNCTION "OP_BuffOperGetList"(p_id_buff integer DEFAULT NULL)
-RETURNS TABLE (id_oper integer, id_operparent integer, id_old_oper integer, datecreate timestamp(3),
-               id_lc_oper integer, opervid integer, id_replicator integer, replicatorshortname varchar,
-               id_usercreator integer, id_business integer, id_currencybsn integer, businessname varchar,
-               businessnum varchar, datelocal timestamp(3), correct boolean, opertypein boolean,
-               id_currencyoper integer, currencyopername varchar, currencyopershortname varchar,
-               amountoper double precision, amountoper2 double precision, priceoper double precision,
-               rateoper double precision, id_measure integer, measurename varchar, realkoef double precision,
-               amountoperbasems double precision, id_currencysys integer, currencysysname varchar,
-               currencysysshortname varchar, summsys double precision, ratesys double precision, id_acc integer,
-               id_warehouse integer, id_manufact integer, srcname varchar, srcid_main integer, id_repr integer,
-               id_acc_ext integer, id_warehouse_ext integer, id_manufact_ext integer, reprname varchar,
-               reprid_main integer, id_currencyinv integer, priceinv double precision, rateinv double precision,
-               currencyinvname varchar, currencyinvshortname varchar, id_goods integer, warename varchar,
-               wareid_main integer, koeff integer, koeffname varchar, checkdate timestamp(3), id_userchecker integer,
-               id_formaldistrib integer, formaldistribname varchar, id_funcdistrib integer, funcdistribname varchar,
-               deleted boolean, id_contragent integer, contragentname varchar, id_cagroup integer,
-               summoper double precision, typename varchar, opernum varchar, operdelta double precision,
-               operratedelta double precision, opertotaldelta double precision, dtdiff integer, hasviza boolean,
-               operstate integer, hidedoper boolean, opersummsys double precision, ratemain double precision,
-               id_repr_ex integer, id_doctype integer, imp_paybasic varchar, accinv_payassignment varchar,
-               contract varchar, operdeltacrn double precision, operratedeltacrn double precision,
-               opertotaldeltacrn double precision, opercrnname varchar, opersum_offer double precision,
-               crn_old_opersum double precision, crn_old_opersum_offer double precision,
-               crn_opersum_inv double precision, opersumcalced double precision,
-               opersum_offercalced double precision, blocked boolean, currencybsnname varchar,
-               id_ctg_goods_2 integer, opcomment varchar, realdatacreate timestamp(3), opertypesign integer,
-               haschild integer, dig1 double precision, dig2 double precision, dig3 double precision,
-               dig4 double precision, dig5 double precision, dig6 double precision, dig7 double precision,
-               dig8 double precision, dig9 double precision, dig10 double precision, dig11 double precision,
-               dig12 double precision, dig13 double precision, dig14 double precision, dig15 double precision,
-               str1 varchar, str2 varchar, str3 varchar, str4 varchar, str5 varchar, str6 varchar, str7 varchar,
-               str8 varchar, str9 varchar, str10 varchar, str11 varchar, str12 varchar, str13 varchar, str14 varchar,
-               str15 varchar, id_operware integer, opervidname varchar, crn_opersumrez double precision,
-               onlydate timestamp(3), is_mirr boolean, id_acc_group integer, id_warehouse_group integer,
-               id_manufact_group integer, creatorfio varchar, checkerfio varchar, id_buffitem integer,
-               id_buff integer, id_oper2 integer)
-LANGUAGE sql STABLE AS $$
-    SELECT j.id_oper, j.id_operparent, j.id_old_oper, j.datecreate, j.id_lc_oper, j.opervid, j.id_replicator,
-           j.replicatorshortname, j.id_usercreator, j.id_business, j.id_currencybsn, j.businessname, j.businessnum,
-           j.datelocal, j.correct, j.opertypein, j.id_currencyoper, j.currencyopername, j.currencyopershortname,
-           j.amountoper, j.amountoper2, j.priceoper, j.rateoper, j.id_measure, j.measurename, j.realkoef,
-           j.amountoperbasems, j.id_currencysys, j.currencysysname, j.currencysysshortname, j.summsys, j.ratesys,
-           j.id_acc, j.id_warehouse, j.id_manufact, j.srcname, j.srcid_main, j.id_repr, j.id_acc_ext,
-           j.id_warehouse_ext, j.id_manufact_ext, j.reprname, j.reprid_main, j.id_currencyinv, j.priceinv, j.rateinv,
-           j.currencyinvname, j.currencyinvshortname, j.id_goods, j.warename, j.wareid_main, j.koeff, j.koeffname,
-           j.checkdate, j.id_userchecker, j.id_formaldistrib, j.formaldistribname, j.id_funcdistrib,
-           j.funcdistribname, j.deleted, j.id_contragent, j.contragentname, j.id_cagroup, j.summoper, j.typename,
-           j.opernum, j.operdelta, j.operratedelta, j.opertotaldelta, j.dtdiff, j.hasviza, j.operstate, j.hidedoper,
-           j.opersummsys, j.ratemain, j.id_repr_ex, j.id_doctype, j.imp_paybasic, j.accinv_payassignment, j.contract,
-           j.operdeltacrn, j.operratedeltacrn, j.opertotaldeltacrn, j.opercrnname, j.opersum_offer,
-           j.crn_old_opersum, j.crn_old_opersum_offer, j.crn_opersum_inv, j.opersumcalced, j.opersum_offercalced,
-           j.blocked, j.currencybsnname, j.id_ctg_goods_2, j.opcomment, j.realdatacreate, j.opertypesign, j.haschild,
-           j.dig1, j.dig2, j.dig3, j.dig4, j.dig5, j.dig6, j.dig7, j.dig8, j.dig9, j.dig10, j.dig11, j.dig12,
-           j.dig13, j.dig14, j.dig15, j.str1, j.str2, j.str3, j.str4, j.str5, j.str6, j.str7, j.str8, j.str9,
-           j.str10, j.str11, j.str12, j.str13, j.str14, j.str15, j.id_operware, j.opervidname, j.crn_opersumrez,
-           j.onlydate, j.is_mirr, j.id_acc_group, j.id_warehouse_group, j.id_manufact_group, j.creatorfio,
-           j.checkerfio, i.id_buffitem, i.id_buff, j.id_oper
-    FROM oper_buff b
-    JOIN oper_buff_item i ON i.id_buff = b.id_buff
-    JOIN op_journal j ON j.id_oper = i.id_oper
-    WHERE b.id_buff = p_id_buff AND b.id_user = qrt_session_user() AND j.id_business IN (SELECT unnest(op_visible_businesses()))
-      AND op_permitted((SELECT qrt_user_limited()), j.id_contragent, j.id_acc, j.id_acc_ext)
-    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware
-$$;
-
 -- The operations whose parent is the given (empty) operation.
 CREATE OR REPLACE FUNCTION "OP_OperGetListFromEmpty"(p_id_operparent integer DEFAULT NULL)
 RETURNS SETOF op_journal
 LANGUAGE sql STABLE AS $$
     SELECT * FROM op_journal j
     WHERE j.id_operparent = p_id_operparent AND j.id_business IN (SELECT unnest(op_visible_businesses()))
-      AND op_permitted((SELECT qrt_user_limited()), j.id_contragent, j.id_acc, j.id_acc_ext)
-    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware
-$$;
-
--- The operations of a buffer file: a text list of operation ids.
-CREATE OR REPLACE FUNCTION "OP_BuffOperGetList_Import"(p_ldlist text DEFAULT NULL)
-RETURNS SETOF op_journal
-LANGUAGE sql STABLE AS $$
-    SELECT * FROM op_journal j
-    WHERE j.id_oper = ANY (qrt_id_list(p_ldlist)) AND j.id_business IN (SELECT unnest(op_visible_businesses()))
       AND op_permitted((SELECT qrt_user_limited()), j.id_contragent, j.id_acc, j.id_acc_ext)
     ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware
 $$;

@@ -37,7 +37,7 @@ BEGIN
     FOREACH v_item IN ARRAY string_to_array(p_list, ',') LOOP
         v_item := btrim(v_item);
         CONTINUE WHEN v_item = '';
-        IF v_item !~ '^-?[0-9]{1,10}$' THEN
+        IF v_item !~ '^-?[0-9]{1,10}$' OR abs(v_item::bigint) > 2147483647 THEN
             RAISE EXCEPTION 'Неверный список кодов: %', left(p_list, 50);
         END IF;
         v_result := v_result || v_item::integer;

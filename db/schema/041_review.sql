@@ -57,6 +57,4 @@ COMMENT ON TABLE func_distrib IS 'функциональное распреде�
 COMMENT ON TABLE oper IS 'операции';
 COMMENT ON TABLE oper_ware IS 'строки товаров в операциях';
 COMMENT ON TABLE oper_extdata_names IS 'дополнительные параметры операций';
-COMMENT ON TABLE oper_buff IS 'буферы операций';
-COMMENT ON TABLE oper_buff_item IS 'операции в буферах';
 COMMENT ON TABLE op_stock_run IS 'остатки товаров по операциям';

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -529,9 +530,73 @@ TEST_F(OperationTest, ReservationLinesShareTheShipment)
     ship("2", false);
     EXPECT_EQ(lines(), "3/3/3 5/3/1");
     EXPECT_EQ(dept(), "0.0000 4.0000");
-    ship("6", true);
-    EXPECT_EQ(lines(), "3/3/3 5/9/7");
-    EXPECT_EQ(dept(), "0.0000 -2.0000");
+    ship("2", true);
+    EXPECT_EQ(lines(), "3/3/3 5/5/3");
+    EXPECT_EQ(dept(), "0.0000 2.0000");
+}
+
+// What a reservation still has to ship, through partial shipments, refusals
+// and cancelled shipments: "WareDept/HasDept/stock of the warehouse" after each
+// step. Shipments count once approved; written ones (approved or not) may not
+// exceed the reservation.
+TEST_F(OperationTest, ReservationOutstandingThroughShipments)
+{
+    const std::string in = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(in, "50", "5");
+    visa(in);
+    const std::string rez = add(201, false, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(rez, "10", "7");
+    std::vector<std::string> ships;
+    const auto ship = [&](const char* amount, bool approve) {
+        const std::string op = add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101, p_id_operparent => " + rez);
+        const std::string refusal = failureOf(
+            R"(SELECT "OP_OperWareAdd"($1::int, 6101, NULL, $2::float8, 7, NULL, NULL))", {op.c_str(), amount});
+        if (refusal.empty()) {
+            ships.push_back(op);
+            if (approve)
+                visa(op);
+        }
+        return refusal;
+    };
+    const auto onLast = [&](const char* function) {
+        return failureOf(std::string("SELECT \"") + function + "\"($1::int)", {ships.back().c_str()});
+    };
+    struct Step {
+        const char* what;
+        std::function<std::string()> run;
+        std::string refusal; // empty when the step goes through
+        const char* state;
+    };
+    const Step steps[] = {
+        {"reserved, nothing shipped", [] { return std::string(); }, "", "10.0000/true/50"},
+        {"ship beyond the reservation", [&] { return ship("12", true); },
+            "Нельзя отгрузить больше, чем зарезервировано.\r\nПо резерву осталось отгрузить товара \"Гвозди\" 10 шт"
+            "\r\nВы хотите отгрузить 12 шт",
+            "10.0000/true/50"},
+        {"ship 4 of it", [&] { return ship("4", true); }, "", "6.0000/true/46"},
+        {"write out the other 6, not approved", [&] { return ship("6", false); }, "", "6.0000/true/46"},
+        {"ship once more", [&] { return ship("1", true); },
+            "Резерв " + rez + " уже отгружен полностью: товар \"Гвозди\"", "6.0000/true/46"},
+        {"approve the second shipment", [&] { return onLast("OP_OperSetCheckDate_v2"); }, "", "0.0000/false/40"},
+        {"cancel its visa", [&] { return onLast("OP_OperDelCheckDate_v2"); }, "", "6.0000/true/46"},
+        {"delete it", [&] { return onLast("OP_OperDel"); }, "", "6.0000/true/46"},
+        {"ship the rest", [&] { return ship("6", true); }, "", "0.0000/false/40"},
+        {"cut the reservation below what was shipped",
+            [&] {
+                return failureOf(R"(SELECT "OP_OperWareEdit"(w.id_operware, 6101, NULL, 5, 7, NULL, NULL)
+                                 FROM oper_ware w WHERE w.id_oper = $1::int)",
+                    {rez.c_str()});
+            },
+            "Нельзя зарезервировать меньше, чем уже отгружено.\r\nПо резерву отгружено товара \"Гвозди\" 10 шт",
+            "0.0000/false/40"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(step.run(), step.refusal);
+        EXPECT_EQ(scalar(R"(SELECT r.waredept || '/' || r.hasdept || '/' || round(s.totalamount)
+                             FROM "UN_ArcBy_201"(101) r, "PL_GetDefPriceGoods"(6101, 2101) s)"),
+            step.state);
+    }
 }
 
 } // namespace
@@ -573,6 +638,62 @@ TEST_F(OperationTest, PaymentOffsetAndImport)
         failure(
             R"(SELECT "Imp_Oper_UnEdit"(NULL, 101, '15.11.2026', 'десять', NULL, 'Альфа', '+', NULL, NULL, 'Касса'))"),
         "Неверная сумма: \"десять\"");
+}
+
+// Another user's buffer and a malformed buffer-file line are refused, and the
+// refusal leaves the buffer as it was (a line is added all or none).
+TEST_F(OperationTest, BufferRefusalsChangeNothing)
+{
+    const std::string op = add(0, false, "");
+    const std::string buff = scalar(R"(SELECT "OP_BuffAdd"('Мой буфер', NULL))");
+    EXPECT_EQ(scalar(R"(SELECT "OP_BuffAddList"($1::int, ',' || $2))", {buff.c_str(), op.c_str()}), "1");
+    const auto contents = [&] {
+        return scalar(R"(SELECT b.name || ':' || coalesce(string_agg(i.id_oper::text, ',' ORDER BY i.id_buffitem), '')
+                         FROM oper_buff b LEFT JOIN oper_buff_item i ON i.id_buff = b.id_buff
+                         WHERE b.id_buff = $1::int GROUP BY b.name)",
+            {buff.c_str()});
+    };
+    const std::string before = contents();
+    const std::string notFound = "Буфер операций не найден";
+    struct Case {
+        const char* user;
+        std::string sql;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"202", R"(SELECT "OP_BuffEdit"($1::int, 'Чужой'))", notFound},
+        {"202", R"(SELECT "OP_BuffDel"($1::int))", notFound},
+        {"202", R"(SELECT "OP_BuffAddItem"($1::int, $2::int))", notFound},
+        {"202", R"(SELECT "OP_BuffAddList"($1::int, ',' || $2))", notFound},
+        {"202", R"(SELECT "OP_BuffDelItem"($1::int, $2::int))", notFound},
+        {"201", R"(SELECT "OP_BuffAddList"($1::int, ',' || $2 || ',abc'))",
+            "Неверный список операций буфера: ," + op + ",abc"},
+        {"201", R"(SELECT "OP_BuffAddList"($1::int, $2 || ';' || $2))",
+            "Неверный список операций буфера: " + op + ";" + op},
+        {"201", R"(SELECT "OP_BuffAddList"($1::int, ',' || $2 || ',,' || $2))",
+            "Неверный список операций буфера: ," + op + ",," + op},
+        {"201", R"(SELECT "OP_BuffAddList"($1::int, ',-' || $2))", "Неверный список операций буфера: ,-" + op},
+        {"201", R"(SELECT "OP_BuffAddList"($1::int, ',' || $2 || ',9999999999'))",
+            "Неверный список кодов: ," + op + ",9999999999"},
+        {"201", R"(SELECT "OP_BuffAddList"($1::int, ',' || $2 || ',987654'))", "Операция 987654 не найдена"},
+        {"201", R"(SELECT count(*) FROM "OP_BuffOperGetList_Import"($2 || ' 17'))",
+            "Неверный список операций буфера: " + op + " 17"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        actAs(c.user);
+        std::string sql = c.sql; // $1 the buffer, $2 the operation, written in
+        for (const auto& [mark, value] : {std::pair{"$1", buff}, std::pair{"$2", "'" + op + "'"}})
+            for (size_t at = sql.find(mark); at != std::string::npos; at = sql.find(mark))
+                sql.replace(at, 2, value);
+        EXPECT_EQ(failure(sql), c.refusal);
+        actAs("201");
+        EXPECT_EQ(contents(), before);
+    }
+    // Another user neither lists the buffer nor reads its operations.
+    actAs("202");
+    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "OP_BuffGetList"(201))"), "0");
+    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "OP_BuffOperGetList"($1::int))", {buff.c_str()}), "0");
 }
 
 // Buffers belong to their user; extra values travel through the header columns;

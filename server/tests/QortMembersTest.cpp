@@ -33,6 +33,10 @@ const char* const kLogAndRaise
 const char* const kOperationRefusalsRaise = "OP_DoCancel OP_DoOk OP_EmptyAdd OP_EmptyEdit OP_OperAdd_v2 OP_OperDel "
                                             "OP_OperEdit_v2 OP_OperGetEditID OP_OperSetOperState_v2";
 
+// The buffer members raise the database's reason (another user's buffer, a
+// malformed list of operations) rather than answering -1.
+const char* const kBufferRefusalsRaise = "OP_BuffAdd OP_BuffEdit OP_BuffDel OP_BuffAddItem OP_BuffAddList";
+
 // Deletes through the shared delete routine raise "Ошибка при удалении - " too.
 const char* const kDeleteByIdRaise = "CA_ContrAgentDel CA_ReprDel PL_Ctg_GoodsDel PL_GoodsDel";
 
@@ -106,8 +110,8 @@ TEST(QortMembers, RaisingMembersAreTheDocumentedOnesPlusTheDeletesAndTheMendedRe
 {
     std::set<std::string> expected = words(kLogAndRaise);
     ASSERT_EQ(expected.size(), 95u);
-    for (const auto& extra :
-        {words(kDeleteByIdRaise), words(kRaiseInsteadOfSilentFailure), words(kOperationRefusalsRaise)})
+    for (const auto& extra : {words(kDeleteByIdRaise), words(kRaiseInsteadOfSilentFailure),
+             words(kOperationRefusalsRaise), words(kBufferRefusalsRaise)})
         expected.insert(extra.begin(), extra.end());
 
     std::set<std::string> logAndRaise, raiseNoLog;

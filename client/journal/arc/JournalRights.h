@@ -6,8 +6,6 @@
 
 namespace qrt::client::Right {
 
-// Viewing operations: the archive window and its journal.
-inline constexpr int ViewOperations = 7;
 // "Перенести операции" and "Закрытие периода от редактирования".
 inline constexpr int MoveOperations = 1941;
 inline constexpr int ClosePeriod = 1945;

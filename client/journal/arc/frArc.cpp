@@ -23,6 +23,7 @@
 #include "WindowMessages.h"
 #include "uArcAnaliz.h"
 #include "uArcProp.h"
+#include "uBuffSelector.h"
 #include "uDM.h"
 #include "uValueList.h"
 
@@ -423,6 +424,15 @@ void TfArc::buildActions()
     QAction* aLCBuffAdd = addArcAction(
         QStringLiteral("aLCBuffAdd"), QStringLiteral("Поместить во временный буфер"),
         [this] { PutToBuffer(TOperBuffers::kLocalBuffer); }, rows);
+    QAction* aBuffAdd = addArcAction(
+        QStringLiteral("aBuffAdd"), QStringLiteral("Поместить в буфер"),
+        [this] {
+            int buffer = -1;
+            QString name;
+            if (SelectBuff(buffer, name))
+                PutToBuffer(buffer);
+        },
+        rows);
     QAction* aBuffDel = addArcAction(
         QStringLiteral("aBuffDel"), QStringLiteral("Убрать из буфера"),
         [this] {
@@ -495,7 +505,6 @@ void TfArc::buildActions()
         return a;
     };
     QAction* aSetUser = later("aSetUser", QStringLiteral("Назначить"));
-    QAction* aBuffAdd = later("aBuffAdd", QStringLiteral("Поместить в буфер"));
     QAction* aSetBJItem = later("aSetBJItem", QStringLiteral("Выбрать статью бюджета"));
     QAction* aShowOperRepl = later("aShowOperRepl", QStringLiteral("Перенести операции"));
     QAction* aShowOperBlockIT = later("aShowOperBlockIT", QStringLiteral("Закрытие периода от редактирования"));
