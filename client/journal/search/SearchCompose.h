@@ -12,10 +12,6 @@
 #include <QString>
 #include <QVariant>
 
-namespace qrt {
-struct RpcCallResult;
-}
-
 namespace qrt::filter {
 class TTaskMasterClass;
 }
@@ -28,11 +24,6 @@ class ProviderSource;
 // The filter server's search providers: the operations found and the summary.
 inline constexpr const char* kSearchListProvider = "dsGetData2";
 inline constexpr const char* kSearchTreeProvider = "dsGetDataTree";
-
-// The filter server as the search windows reach it: the data module's second
-// connection.
-ProviderSource& FltProviders();
-RpcCallResult CallFlt(const QString& member, const QVariantList& args = {});
 
 // What a run lists: the operations found, or the summary of a grouped filter.
 enum class SearchRun { List, Tree };
@@ -67,10 +58,14 @@ QList<filter::SearchAgg> SearchAggsOf(const ClientDataSet& aggs);
 // the request runs has no condition.
 void RequireConditions(const filter::SearchRequest& request);
 
-// Makes ds a data set of the provider on the filter server (its parameters
-// fetched once), sets every parameter to Null and then "@id_user",
-// "@id_business" (Null unless above 0) and "@Search", and opens it.
-void OpenSearch(ClientDataSet& ds, SearchRun run, const filter::SearchRequest& request, const QVariant& business,
-    const QVariant& user);
+// Makes ds a data set of the run's provider on the filter server's providers
+// (its parameters fetched once), sets every parameter to Null and then
+// "@id_user", "@id_business" (Null unless above 0) and "@Search", and opens it.
+void OpenSearch(ClientDataSet& ds, ProviderSource& filterServer, SearchRun run, const filter::SearchRequest& request,
+    const QVariant& business, const QVariant& user);
+
+// Makes ds a data set of a saved filter's provider ("dsSQLStr", "dsCondList")
+// and opens it for the filter.
+void OpenFilterRows(ClientDataSet& ds, ProviderSource& filterServer, const QString& provider, int filterId);
 
 } // namespace qrt::client
