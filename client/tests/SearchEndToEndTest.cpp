@@ -16,6 +16,7 @@
 #include "RpcProviderSource.h"
 #include "SearchCompose.h"
 #include "UnivFilter.h"
+#include "WindowMessages.h"
 #include "frArc.h"
 #include "frFltList.h"
 #include "frFltTree.h"
@@ -168,6 +169,11 @@ TEST_F(Search, SavedFilterRunsToTheResultWindowAndToATreeWithDrillDown)
     TListWindow* list = TListWindow::bringForward(QStringLiteral("TFltList"));
     ASSERT_NE(list, nullptr) << boxes.join(" / ").toStdString();
     auto* frame = static_cast<TfFltList*>(list->frame());
+    // A filter the editor saves becomes the current row of the re-read list.
+    const int other = call("FLT_FilterAdd", {QStringLiteral("Другой"), 1, nullValue()}).toInt();
+    WindowMessageEvent saved(WM_FILTERSAVED, other);
+    QCoreApplication::sendEvent(frame, &saved);
+    EXPECT_EQ(frame->currentValue(u"id_Filter").toInt(), other);
     ASSERT_TRUE(frame->dataSet()->locate(QStringLiteral("id_Filter"), filterId));
     frame->aFind->trigger();
     TSearchResult* result = resultWindow();

@@ -97,13 +97,8 @@ void TfFltList::upperCaseTyped(const QString& text)
 
 void TfFltList::deleteFilter()
 {
-    DialogRequest question;
-    question.icon = QMessageBox::Question;
-    question.caption = QStringLiteral("Подтвердите удаление");
-    question.text = QStringLiteral("Вы действительно хотите удалить фильтр?");
-    question.buttons = QMessageBox::Yes | QMessageBox::No;
-    question.defaultButton = QMessageBox::No;
-    if (DialogService::ask(question, this) != QMessageBox::Yes)
+    if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"),
+            QStringLiteral("Вы действительно хотите удалить фильтр?"), false, QMessageBox::Question, this))
         return;
     const QVariant id = currentValue(u"id_Filter");
     if (m_connection->call(QStringLiteral("FilterDel"), {id}).result.toInt() == 1)
