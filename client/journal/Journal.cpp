@@ -1,12 +1,14 @@
 #include "Journal.h"
 
 #include "JournalRpt.h"
+#include "FilterValuePicker.h"
 #include "QrtValue.h"
 #include "SharedRecords.h"
 #include "WindowCatalogue.h"
 #include "frArc.h"
 #include "uArc.h"
 #include "uDM.h"
+#include "uFltList.h"
 
 #include <QToolButton>
 
@@ -62,6 +64,7 @@ void SetupJournal(WindowCatalogue& catalogue)
         InitParamBlnc(p);
         ShowArc(p);
     });
+    catalogue.addOpener(QStringLiteral("aShowFltList"), [] { ShowFltList(MainFilterValuePicker()); });
     catalogue.services.arcBsnId = [] {
         const TArc* arc = TArc::instance();
         return arc && !isNullish(arc->fArc1->FBusiness) ? arc->fArc1->FBusiness.toInt() : -1;

@@ -168,7 +168,7 @@ void TListFrame::addBusinessSelector(const QVariant& right)
         [this](const QVariant& id) { ActionGuard::run([this, id] { businessChosen(id); }); });
 }
 
-void TListFrame::addNameFilter(const QString& field)
+void TListFrame::addNameFilter(const QString& field, const QString& label)
 {
     if (m_nameEdit)
         return;
@@ -176,7 +176,7 @@ void TListFrame::addNameFilter(const QString& field)
     m_nameEdit = new QLineEdit(this);
     m_nameEdit->setObjectName(QStringLiteral("FilterEdit"));
     m_namePanel = new QHBoxLayout;
-    m_namePanel->addWidget(new QLabel(QStringLiteral("Наименование:"), this));
+    m_namePanel->addWidget(new QLabel(label, this));
     m_namePanel->addWidget(m_nameEdit, 1);
     m_listLayout->insertLayout(m_listLayout->indexOf(m_top) + 1, m_namePanel);
     connect(m_nameEdit, &QLineEdit::textChanged, this, [this] { applyNameFilter(); });

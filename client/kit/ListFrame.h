@@ -100,9 +100,9 @@ protected:
     // The business selector "Бизнес:" at the left of the tool bar, listing
     // the businesses that grant the right (all when null).
     void addBusinessSelector(const QVariant& right = QVariant());
-    // The panel "Наименование:" above the grid: a row passes while the
-    // trimmed text occurs in the field, without letter case.
-    void addNameFilter(const QString& field);
+    // The panel "Наименование:" (or another label) above the grid: a row
+    // passes while the trimmed text occurs in the field, without letter case.
+    void addNameFilter(const QString& field, const QString& label = QStringLiteral("Наименование:"));
     // Applies the name filter's text to the data set.
     void applyNameFilter();
     // Asks to delete (questionMany with the number of marked rows, questionOne

@@ -255,10 +255,7 @@ CheckedSearch CheckStructure(const SearchRequest& request, const TTaskMasterClas
 CheckedSearch CheckSearch(const SearchRequest& request, const TTaskMasterClass& model)
 {
     CheckedSearch s = CheckStructure(request, model);
-    bool anyEmpty = request.groups.isEmpty() && request.general.isEmpty();
-    for (const QList<SearchCond>& g : request.groups)
-        anyEmpty = anyEmpty || g.isEmpty();
-    if (anyEmpty)
+    if (request.lacksConditions())
         refuse(QStringLiteral("Не заданы условия поиска\r\nВведены не все данные"));
     for (const QList<SearchCond>& query : request.queries()) {
         QList<CheckedCond> conds;

@@ -3,6 +3,8 @@
 #include "PacketCodec.h"
 #include "UnivFilter.h"
 
+#include <algorithm>
+
 namespace qrt::filter {
 
 namespace {
@@ -124,6 +126,13 @@ QList<QList<SearchCond>> SearchRequest::queries() const
     for (const QList<SearchCond>& g : groups)
         list.append(g + general);
     return list;
+}
+
+bool SearchRequest::lacksConditions() const
+{
+    if (groups.isEmpty())
+        return general.isEmpty();
+    return std::ranges::any_of(groups, [](const QList<SearchCond>& g) { return g.isEmpty(); });
 }
 
 QByteArray EncodeSearchRequest(const SearchRequest& request)

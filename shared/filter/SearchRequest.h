@@ -66,6 +66,8 @@ struct SearchRequest {
     // The condition lists of the queries run: the general conditions alone
     // without groups, else each group followed by the general conditions.
     QList<QList<SearchCond>> queries() const;
+    // A query of the run would test nothing: no condition at all, or an empty group.
+    bool lacksConditions() const;
 
     friend bool operator==(const SearchRequest&, const SearchRequest&) = default;
 };
