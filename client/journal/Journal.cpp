@@ -1,7 +1,7 @@
 #include "Journal.h"
 
-#include "JournalRpt.h"
 #include "FilterValuePicker.h"
+#include "JournalRpt.h"
 #include "QrtValue.h"
 #include "SharedRecords.h"
 #include "WindowCatalogue.h"
