@@ -496,7 +496,7 @@ TEST_F(OperFinTest, TheCommentHeightComesBack)
     {
         TOperFin w;
         w.Initialize(&owner, params(-1));
-        w.resize(640, 720);
+        w.resize(640, 1400); // room for both panes beyond their least heights
         w.show();
         QCoreApplication::processEvents();
         auto* splitter = qobject_cast<QSplitter*>(w.fOperFin1->DBMemo1->parentWidget()->parentWidget());
