@@ -35,7 +35,7 @@ $$;
 -- a correction) each carries the source operation's tie, without the tie's id.
 -- A new operation without a business (-1, NULL) has no rows. Only operations
 -- and businesses the session user may see give rows.
-CREATE OR REPLACE FUNCTION "BJ_GetItemByOper"(p_id_oper integer, p_id_business integer DEFAULT NULL,
+CREATE OR REPLACE FUNCTION "BJ_GetItemByOper"(p_id_oper integer DEFAULT NULL, p_id_business integer DEFAULT NULL,
                                               p_id_oper_old integer DEFAULT NULL)
 RETURNS TABLE (id_operrel integer, id_bj_obj integer, notuse boolean, id_bj_item integer, name varchar,
                bj_name varchar, id_oper integer)
@@ -88,7 +88,7 @@ $$;
 -- carries the sums of everything under it. Figures travel only to a user
 -- holding right 110 in the budget's business; a budget he may not see has no
 -- rows.
-CREATE OR REPLACE FUNCTION "BJ_TreeGetList"(p_id_bj_obj integer, p_isdeb boolean DEFAULT NULL,
+CREATE OR REPLACE FUNCTION "BJ_TreeGetList"(p_id_bj_obj integer DEFAULT NULL, p_isdeb boolean DEFAULT NULL,
                                             p_mode integer DEFAULT 1, p_id_oper integer DEFAULT NULL,
                                             p_daterep timestamp DEFAULT NULL)
 RETURNS TABLE (ordernum integer, isdeb boolean, name varchar, id_acc integer, id_contragent integer,
