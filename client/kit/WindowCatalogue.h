@@ -22,6 +22,7 @@ namespace qrt::client {
 
 struct TParamBlnc;
 class ClientDataSet;
+class TBudgetLinksFrame;
 class TGroupTreeFrame;
 
 // The card of an object (id -1: a new one in the business and the group or
@@ -86,6 +87,21 @@ struct CatalogueServices {
     // The journal frame of a buffer window or of a reservation's operations,
     // made under parent; hostName names its layout keys.
     std::function<EmbeddedJournal(QWidget* parent, const QString& hostName, EmbeddedJournalUse use)> embedJournal;
+    // The budget rows frame of an operation, made under parent.
+    std::function<TBudgetLinksFrame*(QWidget* parent)> makeBudgetLinks;
+    // The budget section and item selector "Выбор группы" on a budget:
+    // position in (the row to stand on) and out (the chosen id, Null after
+    // "Отцепить"), the chosen name; side Null for both; mode 10 an item, 0 a
+    // section. False when cancelled.
+    std::function<bool(
+        QVariant& position, QString& name, int budget, const QVariant& side, int business, bool offerDetach, int mode)>
+        selectBudgetItem;
+    // The generation of proposed operations for a saved operation
+    // (automatic operations), owned by the editor window.
+    std::function<void(QWidget* owner, int operId)> runOperGeneration;
+    // A printed document of an operation by its opener's name
+    // ("ShowDocPayIn", "ShowDocActCL"), owned by the editor window.
+    std::function<void(QWidget* owner, const QString& document, int operId)> showOperDocument;
 };
 
 struct ActionOpener {

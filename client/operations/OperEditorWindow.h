@@ -77,6 +77,8 @@ public:
     bool CheckAmount(double& amount) override;
 
     const TOperParamz& params() const { return m_params; }
+    // "Пометить" / "Снять метку": the frame's checks, then the mark result.
+    void markClicked();
     OperOwner owner() const { return m_owner; }
     bool isReadOnly() const { return m_params.ReadOnly || m_visaLocked; }
     // The operation carries a visa and may not change until it is removed.
@@ -113,7 +115,6 @@ protected:
 
 private:
     void okClicked();
-    void markClicked();
     void setCaption();
     void settleButtons();
     bool askUnsaved();

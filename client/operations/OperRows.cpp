@@ -13,6 +13,9 @@ namespace {
 
 struct FixedColumn {
     const char* name;
+    // Copied even where the provider declares it auto-numbered (a reference,
+    // not the row's own key).
+    bool reference = false;
 };
 
 // Copies the rows into a table of fixed columns, lets reset empty or reopen
@@ -34,6 +37,9 @@ void duplicateRows(ClientDataSet& ds, const std::vector<FixedColumn>& columns,
         copies.push_back(values);
     }
     reset(ds);
+    for (const FixedColumn& c : columns)
+        if (c.reference && ds.hasField(QString::fromUtf8(c.name)))
+            ds.setFieldReadOnly(QString::fromUtf8(c.name), false);
     std::optional<ScopedSuspend<ClientDataSet::Handler>> beforeInsert;
     if (suspendBeforeInsert)
         beforeInsert.emplace(ds.events().beforeInsert);
@@ -42,7 +48,7 @@ void duplicateRows(ClientDataSet& ds, const std::vector<FixedColumn>& columns,
         ds.append();
         for (size_t i = 0; i < columns.size(); ++i) {
             const int fi = ds.fieldIndex(QString::fromUtf8(columns[i].name));
-            if (fi >= 0 && isWritable(ds.field(fi)))
+            if (fi >= 0 && (isWritable(ds.field(fi)) || columns[i].reference))
                 ds.setValue(fi, values[int(i)]);
         }
         ds.post();
@@ -77,7 +83,7 @@ void DuplicateOperWareRows(ClientDataSet& dataSet)
 void DuplicateBJRows(ClientDataSet& dataSet)
 {
     duplicateRows(
-        dataSet, {{"id_BJ_Obj"}, {"NotUse"}, {"id_BJ_Item"}, {"id_Oper"}, {"BJ_Name"}, {"Name"}},
+        dataSet, {{"id_BJ_Obj", true}, {"NotUse"}, {"id_BJ_Item"}, {"id_Oper"}, {"BJ_Name"}, {"Name"}},
         [](ClientDataSet& ds) {
             ds.close();
             ds.setParam(QStringLiteral("@id_oper"), -1);

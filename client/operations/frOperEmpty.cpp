@@ -1,12 +1,11 @@
 #include "frOperEmpty.h"
 
 #include "BsnSelector.h"
-#include "DataGrid.h"
 #include "QrtValue.h"
 #include "ServerAccess.h"
 #include "UserError.h"
-#include "WindowCatalogue.h"
 #include "uDM.h"
+#include "uFormApi_Oper.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -151,16 +150,7 @@ void TfOperEmpty::openChildren()
     cdsEOpArc.open();
     if (fArc1)
         return;
-    if (const auto& embed = Catalogue().services.embedOperJournal) {
-        fArc1 = embed(m_childrenPage, &cdsEOpArc, m_params.id_Oper);
-    } else {
-        auto* grid = new DataGrid(m_childrenPage);
-        grid->setDataSet(&cdsEOpArc);
-        grid->setReadOnly(true);
-        fArc1 = grid;
-    }
-    fArc1->setObjectName(QStringLiteral("fArc1"));
-    m_childrenPage->layout()->addWidget(fArc1);
+    fArc1 = EmbedChildOperations(m_childrenPage, &cdsEOpArc, m_params.id_Oper);
 }
 
 void TfOperEmpty::updateRecord()

@@ -3,6 +3,7 @@
 #include "ActionGuard.h"
 #include "ClientConfig.h"
 #include "ClientDataSet.h"
+#include "DataGrid.h"
 #include "DialogService.h"
 #include "OperRows.h"
 #include "QrtValue.h"
@@ -16,6 +17,7 @@
 #include "uDM.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QHash>
 
 #include <memory>
@@ -387,6 +389,22 @@ void showOperReport(
 }
 
 } // namespace
+
+QWidget* EmbedChildOperations(QWidget* page, ClientDataSet* rows, int parentOper)
+{
+    QWidget* journal = nullptr;
+    if (const auto& embed = Catalogue().services.embedOperJournal) {
+        journal = embed(page, rows, parentOper);
+    } else {
+        auto* grid = new DataGrid(page);
+        grid->setDataSet(rows);
+        grid->setReadOnly(true);
+        journal = grid;
+    }
+    journal->setObjectName(QStringLiteral("fArc1"));
+    page->layout()->addWidget(journal);
+    return journal;
+}
 
 void ShowOperCABalance(const ClientDataSet& header)
 {

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace qrt::client {
 
 class ClientDataSet;
@@ -59,6 +61,10 @@ void CopyOper(const ClientDataSet& header);
 
 // The counterparty settlement card and the account card of the header's
 // operation.
+// The journal of an editor's child operations over its rows, made in page
+// (the journal's frame, or a plain grid without the journal subsystem).
+QWidget* EmbedChildOperations(QWidget* page, ClientDataSet* rows, int parentOper);
+
 void ShowOperCABalance(const ClientDataSet& header);
 void ShowOperAccCard(const ClientDataSet& header);
 // The revisions dialog "Редакции операций": true when the revision was

@@ -64,8 +64,11 @@ void writeOperation(
             throw UserError(QStringLiteral("Ошибка при сохранении перечня товаров")
                 + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
     }
-    if (budgetLinks && !budgetLinks->ApplyBJByOper(id))
-        throw UserError(QStringLiteral("Ошибка при сохранении привязки к бюджету"));
+    if (budgetLinks && !budgetLinks->ApplyBJByOper(id)) {
+        const QString reason = budgetLinks->LastApplyError();
+        throw UserError(QStringLiteral("Ошибка при сохранении привязки к бюджету")
+            + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // the budget links, all in one server transaction; and CallOperAdd, the one
 // place that creates an operation on the server.
 
+#include "BudgetLinks.h"
+
 #include <QVariantList>
 
 namespace qrt::client {
@@ -12,16 +14,6 @@ namespace qrt::client {
 class ClientDataSet;
 class TfExtDataVal;
 struct TExtValues;
-
-// The budget links of an operation as the save routine applies them; the
-// budgets' frame implements it.
-class IOperBudgetLinks {
-public:
-    virtual ~IOperBudgetLinks() = default;
-    // Writes the operation id into every link and applies them inside the
-    // caller's transaction; false on a failure.
-    virtual bool ApplyBJByOper(int id_Oper) = 0;
-};
 
 // Values 1 to 74 of the header calls, from the header's current row and the
 // extra values: Null kept, empty flags false, empty numbers 0, blank document

@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include "Budgets.h"
 #include "Journal.h"
 #include "JournalBalances.h"
 #include "Operations.h"
@@ -51,6 +52,7 @@ void SetupShell()
     SetupOperations(Catalogue());
     SetupJournal(Catalogue());
     SetupJournalBalances(Catalogue());
+    SetupBudgets(Catalogue());
     InstallSessionDialogs();
 }
 

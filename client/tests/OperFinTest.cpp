@@ -3,6 +3,9 @@
 // the money editor's input checks.
 
 #include "OperTestSupport.h"
+#include "RegistrySettings.h"
+#include "SharedRecords.h"
+#include "WindowCatalogue.h"
 #include "WindowHost.h"
 #include "frCurSelector.h"
 #include "frOperCrnCh.h"
@@ -20,8 +23,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 
 namespace qrt::test {
 namespace {
@@ -428,6 +433,79 @@ TEST_F(OperFinTest, TheStoredControlsOfAnAcceptedOperation)
     EXPECT_TRUE(h.isNull(u"Id_CurrencySys"));
     EXPECT_TRUE(h.isNull(u"SummSys"));
     EXPECT_EQ(h.asInteger(u"OperVid"), 2);
+}
+
+// "Доп. функции": what each item allows for a marked, approved payment, the
+// items of later subsystems waiting for their services, "Снять визу"
+// reloading the window, and "Распечатать" waiting for the documents.
+TEST_F(OperFinTest, TheExtraMenuAndThePrintButton)
+{
+    QHash<QString, QVariant> row = kPayment;
+    row.insert("CheckDate", QDateTime(QDate(2026, 4, 4), QTime(9, 0)));
+    row.insert("HasViza", true);
+    row.insert("OperState", -1);
+    serveHeader(row);
+    TOperFin w;
+    w.Initialize(&owner, params(5));
+    ASSERT_NE(w.btnAdvMenu, nullptr);
+    auto* menu = w.btnAdvMenu->menu();
+    const auto state = [&] {
+        emit menu->aboutToShow();
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isEnabled() ? a->text() : u'(' + a->text() + u')');
+        return out.join(u", ");
+    };
+    EXPECT_EQ(state(),
+        "(Снять метку), Снять визу, Копировать, Зачесть сумму тем днем, (Генерировать), "
+        "(Взаиморассчеты с контрагентом), (Карточка счета)");
+    EXPECT_FALSE(w.sbDocForm->isEnabled());
+
+    QStringList opened;
+    Catalogue().services.showReport = [&](const QString& report, const TParamBlnc&, int) { opened << report; };
+    Catalogue().services.runOperGeneration = [&](QWidget*, int id) { opened << QStringLiteral("gen %1").arg(id); };
+    EXPECT_EQ(state(),
+        "(Снять метку), Снять визу, Копировать, Зачесть сумму тем днем, Генерировать, "
+        "Взаиморассчеты с контрагентом, Карточка счета");
+    for (const char* name : {"advAPGen", "advBalance", "advCard"})
+        menu->findChild<QAction*>(QString::fromLatin1(name))->trigger();
+    EXPECT_EQ(opened, QStringList({"gen 5", "ShowBalance_v2", "ShowAccCard_v2"}));
+    Catalogue().services.showReport = nullptr;
+    Catalogue().services.runOperGeneration = nullptr;
+
+    // The visa removed on the server: the window reloads an editable operation.
+    row.insert("CheckDate", QVariant());
+    row.insert("HasViza", false);
+    row.insert("OperState", 0);
+    serveHeader(row);
+    server.answer = [](const QString& member, QVariantList&) { return QVariant(member == "OP_OperDelCheckDate_v2"); };
+    server.take();
+    menu->findChild<QAction*>(QStringLiteral("advUnViza"))->trigger();
+    EXPECT_TRUE(server.take().contains("OP_OperDelCheckDate_v2(5)"));
+    EXPECT_EQ(boxes.last(), "Подтвердите снятие визирования|Снять визирование?");
+    EXPECT_TRUE(w.btnOk->isEnabled());
+    EXPECT_FALSE(w.fOperFin1->DBEdit2->isReadOnly());
+    EXPECT_EQ(state().left(8), "Пометить");
+}
+
+// The comment group's height is kept per frame and window class.
+TEST_F(OperFinTest, TheCommentHeightComesBack)
+{
+    const QString key = QString::fromLatin1(kRegRoot) + QStringLiteral("TfOperFinTOperFin");
+    RegKey(key).setInteger(QStringLiteral("GroupBox4Height5"), 160);
+    {
+        TOperFin w;
+        w.Initialize(&owner, params(-1));
+        w.resize(640, 1400); // room for both panes beyond their least heights
+        w.show();
+        QCoreApplication::processEvents();
+        auto* splitter = qobject_cast<QSplitter*>(w.fOperFin1->DBMemo1->parentWidget()->parentWidget());
+        ASSERT_NE(splitter, nullptr);
+        const QList<int> sizes = splitter->sizes();
+        EXPECT_EQ(sizes.value(0), 160) << sizes.value(1);
+        splitter->setSizes({170, sizes.value(0) + sizes.value(1) - 170});
+    }
+    EXPECT_EQ(LoadRegValue(key, QStringLiteral("GroupBox4Height5")).toInt(), 170);
 }
 
 } // namespace

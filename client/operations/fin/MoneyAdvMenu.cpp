@@ -2,8 +2,11 @@
 
 #include "ActionGuard.h"
 #include "ClientDataSet.h"
+#include "DialogService.h"
 #include "OperEditorWindow.h"
 #include "ServerAccess.h"
+#include "UserError.h"
+#include "WindowCatalogue.h"
 #include "uFormApi_Oper.h"
 
 #include <QHBoxLayout>
@@ -24,7 +27,53 @@ TOperParamz fromSaved(TOperEditorWindow& w)
     return p;
 }
 
+QAction* addAdv(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+bool positive(const ClientDataSet* h, QStringView field)
+{
+    return h && h->isActive() && !h->isEmpty() && h->asInteger(field) > 0;
+}
+
+// "Снять визу": asked, then removed on the server; the window reloads the
+// operation and stays open.
+void removeVisa(TOperEditorWindow& w)
+{
+    if (!DialogService::confirm(QStringLiteral("Подтвердите снятие визирования"), QStringLiteral("Снять визирование?"),
+            true, QMessageBox::Warning, &w))
+        return;
+    if (CallServer(QStringLiteral("OP_OperDelCheckDate_v2"), {w.GetID_Oper()}).toInt() != 1) {
+        DialogService::ask({QMessageBox::Critical, QStringLiteral("Произошла ошибка при снятии визирования"),
+                               QStringLiteral("Ошибка при снятии визирования"), QMessageBox::Yes | QMessageBox::No},
+            &w);
+        return;
+    }
+    TOperParamz p = w.params();
+    p.ReadOnly = false;
+    w.Initialize(w.owner(), p);
+}
+
 } // namespace
+
+QPushButton* AddMoneyPrintButton(TOperEditorWindow& w, QHBoxLayout* row, const QString& document)
+{
+    auto* button = new QPushButton(QStringLiteral("Распечатать"), &w);
+    button->setObjectName(QStringLiteral("sbDocForm"));
+    button->setAutoDefault(false);
+    button->setEnabled(bool(Catalogue().services.showOperDocument));
+    QObject::connect(button, &QPushButton::clicked, &w, [&w, document] {
+        ActionGuard::run([&w, document] {
+            if (const auto& show = Catalogue().services.showOperDocument)
+                show(&w, document, w.GetID_Oper());
+        });
+    });
+    row->insertWidget(row->count() - 2, button);
+    return button;
+}
 
 QPushButton* AddMoneyAdvMenu(TOperEditorWindow& w, QHBoxLayout* row, int menuRight, bool withPay)
 {
@@ -35,19 +84,34 @@ QPushButton* AddMoneyAdvMenu(TOperEditorWindow& w, QHBoxLayout* row, int menuRig
     button->setAutoDefault(false);
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("pmAdv"));
-    QAction* advCopy = menu->addAction(QStringLiteral("Копировать"));
-    advCopy->setObjectName(QStringLiteral("advCopy"));
-    QAction* advOff = menu->addAction(QStringLiteral("Зачесть сумму тем днем"));
-    advOff->setObjectName(QStringLiteral("advOff"));
-    QAction* advPay = nullptr;
-    if (withPay) {
-        advPay = menu->addAction(QStringLiteral("Оплатить"));
-        advPay->setObjectName(QStringLiteral("advPay"));
-    }
-    QObject::connect(menu, &QMenu::aboutToShow, &w, [&w, advCopy, advOff, advPay] {
+    QAction* advMark = addAdv(menu, "advMark", QStringLiteral("Пометить"));
+    QAction* advUnViza = addAdv(menu, "advUnViza", QStringLiteral("Снять визу"));
+    QAction* advCopy = addAdv(menu, "advCopy", QStringLiteral("Копировать"));
+    QAction* advOff = addAdv(menu, "advOff", QStringLiteral("Зачесть сумму тем днем"));
+    QAction* advPay = withPay ? addAdv(menu, "advPay", QStringLiteral("Оплатить")) : nullptr;
+    QAction* advAPGen = addAdv(menu, "advAPGen", QStringLiteral("Генерировать"));
+    QAction* advBalance = addAdv(menu, "advBalance", QStringLiteral("Взаиморассчеты с контрагентом"));
+    QAction* advCard = addAdv(menu, "advCard", QStringLiteral("Карточка счета"));
+    const auto settle = [&w, advMark, advUnViza, advCopy, advOff, advAPGen, advBalance, advCard] {
         const bool saved = w.GetID_Oper() > 0;
+        const ClientDataSet* h = w.GetOperCDS();
+        const bool loaded = h && h->isActive() && !h->isEmpty();
+        const bool marked = loaded && h->hasField(u"OperState") && h->asInteger(u"OperState") == -1;
+        advMark->setText(marked ? QStringLiteral("Снять метку") : QStringLiteral("Пометить"));
+        advMark->setEnabled(!w.btnVisa->isHidden() && !w.isReadOnly());
+        advUnViza->setEnabled(loaded && !(h->hasField(u"Blocked") && h->asBoolean(u"Blocked"))
+            && h->hasField(u"CheckDate") && !h->isNull(u"CheckDate"));
         advCopy->setEnabled(saved);
         advOff->setEnabled(saved);
+        // Windows of later subsystems, offered once they are there.
+        advAPGen->setEnabled(bool(Catalogue().services.runOperGeneration));
+        const bool reports = bool(Catalogue().services.showReport);
+        advBalance->setEnabled(reports && positive(h, u"id_ContrAgent"));
+        advCard->setEnabled(reports && positive(h, u"id_Acc"));
+    };
+    QObject::connect(menu, &QMenu::aboutToShow, &w, [&w, settle, advPay] {
+        settle();
+        const bool saved = w.GetID_Oper() > 0;
         if (!advPay)
             return;
         advPay->setEnabled(saved);
@@ -57,6 +121,20 @@ QPushButton* AddMoneyAdvMenu(TOperEditorWindow& w, QHBoxLayout* row, int menuRig
                       .arg(QString::number(h->asFloat(u"PriceOper"), 'f', 2), h->asString(u"CurrencyOperShortName"))
                 : QStringLiteral("Оплатить"));
     });
+    QObject::connect(advMark, &QAction::triggered, &w, [&w] { w.markClicked(); });
+    QObject::connect(advUnViza, &QAction::triggered, &w, [&w] { ActionGuard::run([&w] { removeVisa(w); }); });
+    QObject::connect(advAPGen, &QAction::triggered, &w, [&w] {
+        ActionGuard::run([&w] {
+            if (w.GetID_Oper() == -1)
+                throw UserError(QStringLiteral("Операция не сохранена. Генерация невозможна!"));
+            if (const auto& run = Catalogue().services.runOperGeneration)
+                run(&w, w.GetID_Oper());
+        });
+    });
+    QObject::connect(
+        advBalance, &QAction::triggered, &w, [&w] { ActionGuard::run([&w] { ShowOperCABalance(*w.GetOperCDS()); }); });
+    QObject::connect(
+        advCard, &QAction::triggered, &w, [&w] { ActionGuard::run([&w] { ShowOperAccCard(*w.GetOperCDS()); }); });
     QObject::connect(advCopy, &QAction::triggered, &w, [&w] {
         ActionGuard::run([&w] {
             CopyOper(*w.GetOperCDS());

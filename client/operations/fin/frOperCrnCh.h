@@ -25,6 +25,9 @@ protected:
     void updateRecord() override;
     void showInfo() override;
     QColor requiredColor() const override { return Qt::red; }
+    // The rows are shown for the operation alone and never saved here.
+    int budgetBusiness() override { return -1; }
+    IOperBudgetLinks* budgetLinks() override { return nullptr; }
 };
 
 } // namespace qrt::client

@@ -1,6 +1,8 @@
 #include "frOperFin.h"
 
+#include "ActionGuard.h"
 #include "ClientConfig.h"
+#include "DataSetHelpers.h"
 #include "QrtValue.h"
 #include "Rights.h"
 #include "ServerAccess.h"
@@ -10,6 +12,7 @@
 #include "frExtDataVal.h"
 #include "uCrnRateSelector.h"
 #include "uDM.h"
+#include "uFormApi_Oper.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,6 +176,34 @@ TfOperFin::TfOperFin(QWidget* parent)
         pasteNumber(QStringLiteral("SummSys"));
     });
     connect(DBEdit4, &QLineEdit::textChanged, this, [this] { PaintRequired(); });
+
+    auto* generated = new QWidget(PageControl);
+    generated->setObjectName(QStringLiteral("tsGenerated"));
+    btnShowOper = button(generated, "btnShowOper", QStringLiteral("Показать операции"));
+    (new QVBoxLayout(generated))->addWidget(btnShowOper, 0, Qt::AlignLeft);
+    PageControl->addTab(generated, QStringLiteral("Сгенерированные операции"));
+    connect(btnShowOper, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { ShowGenerated(); }); });
+}
+
+void TfOperFin::ShowGenerated()
+{
+    WaitCursor wait;
+    QWidget* page = btnShowOper->parentWidget();
+    if (!fArc1) {
+        cdsGenerated.setSource(ServerProviders());
+        cdsGenerated.setProviderName(QStringLiteral("dsArc2"));
+        fArc1 = EmbedChildOperations(page, &cdsGenerated, m_params.id_Oper);
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    cdsGenerated.close();
+    SetDSParamIfExists(cdsGenerated, QStringLiteral("@DateFrom"), now.addDays(-3650));
+    SetDSParamIfExists(cdsGenerated, QStringLiteral("@DateTo"), now.addDays(3650));
+    SetDSParamIfExists(cdsGenerated, QStringLiteral("@id_OperParent"), m_params.id_Oper);
+    SetDSParamIfExists(cdsGenerated, QStringLiteral("@OperFin"), true);
+    SetDSParamIfExists(cdsGenerated, QStringLiteral("@OperOffset"), true);
+    if (TDM* dm = TDM::instance())
+        SetDSParamIfExists(cdsGenerated, QStringLiteral("@id_user"), dm->userId());
+    cdsGenerated.open();
 }
 
 void TfOperFin::initNewKind()

@@ -34,6 +34,9 @@ public:
     // "Зачесть в другой валюте" ticked or not.
     void OffsetToggled();
     void NatureChanged();
+    // "Показать операции": the journal of the money and offset operations
+    // made from this one, in the tab "Сгенерированные операции".
+    void ShowGenerated();
 
     QLabel* lbAcc = nullptr;
     QLabel* lbRepr = nullptr;
@@ -51,6 +54,9 @@ public:
     QPushButton* sbConvert = nullptr;
     TfCurSelector* fCurSelector2 = nullptr;
     QComboBox* cbKoef = nullptr;
+    QPushButton* btnShowOper = nullptr;
+    QWidget* fArc1 = nullptr; // the journal, made at the first "Показать операции"
+    ClientDataSet cdsGenerated;
 
 protected:
     QList<MoneyChangeLine> changeLines() const override;

@@ -21,7 +21,7 @@ constexpr int kFinOpeningVid = 102;
 } // namespace
 
 TfOperFin_FFF::TfOperFin_FFF(QWidget* parent)
-    : TfOperMoney(kFinOpeningVid, Parts{false, false, false}, parent)
+    : TfOperMoney(kFinOpeningVid, Parts{false, false, false, false}, parent)
 {
     setObjectName(QStringLiteral("fOperFin_FFF1"));
     QWidget* data = PageControl->widget(0);

@@ -1,14 +1,17 @@
 #include "frOperMoney.h"
 
+#include "BudgetLinks.h"
 #include "ChangeLog.h"
 #include "DataSetFilter.h"
 #include "DialogService.h"
 #include "InputDialogs.h"
 #include "QrtValue.h"
+#include "RegistrySettings.h"
 #include "SelectedObj.h"
 #include "ServerAccess.h"
 #include "SharedHelpers.h"
 #include "UserError.h"
+#include "WindowCatalogue.h"
 #include "frCurSelector.h"
 #include "frExtDataVal.h"
 #include "uDM.h"
@@ -166,6 +169,7 @@ void TfOperMoney::buildLayout(Parts parts)
     (new QVBoxLayout(comment))->addWidget(DBMemo1);
     if (parts.extData) {
         auto* splitter = new QSplitter(Qt::Vertical, data);
+        m_commentSplitter = splitter;
         splitter->addWidget(comment);
         fExtDataVal1 = new TfExtDataVal(splitter);
         fExtDataVal1->setObjectName(QStringLiteral("fExtDataVal1"));
@@ -210,8 +214,50 @@ void TfOperMoney::buildLayout(Parts parts)
     info->addRow(QStringLiteral("Дата ввода"), edDateLocal);
     info->addRow(QStringLiteral("Завизировал"), edCheckerFIO);
     info->addRow(QStringLiteral("Дата визирования"), edCheckDate);
+    if (parts.budget && Catalogue().services.makeBudgetLinks) {
+        fBJByOper1 = Catalogue().services.makeBudgetLinks(m_infoPage);
+        info->addRow(fBJByOper1);
+    }
     PageControl->addTab(m_infoPage, QStringLiteral("Доп. информация"));
     (new QVBoxLayout(this))->addWidget(PageControl);
+}
+
+namespace {
+
+const QString kCommentHeight = QStringLiteral("GroupBox4Height5");
+
+QString className(const QObject* o)
+{
+    return QString::fromLatin1(o->metaObject()->className()).section(u':', -1);
+}
+
+} // namespace
+
+TfOperMoney::~TfOperMoney()
+{
+    if (!m_heightKey.isEmpty())
+        RegKey(m_heightKey).setInteger(kCommentHeight, m_commentSplitter->sizes().value(0));
+}
+
+void TfOperMoney::showEvent(QShowEvent* event)
+{
+    TCardFrame::showEvent(event);
+    const QWidget* form = window();
+    if (!m_heightKey.isEmpty() || !m_commentSplitter || form == this)
+        return;
+    m_heightKey = QString::fromLatin1(kRegRoot) + className(this) + className(form);
+    const QVariant height = LoadRegValue(m_heightKey, kCommentHeight);
+    if (isNullish(height))
+        return;
+    // Once the window is laid out, so the splitter knows its size.
+    QMetaObject::invokeMethod(
+        this,
+        [this, h = int(height.toLongLong())] {
+            const QList<int> sizes = m_commentSplitter->sizes();
+            const int total = sizes.value(0) + sizes.value(1);
+            m_commentSplitter->setSizes({h, qMax(total - h, 0)});
+        },
+        Qt::QueuedConnection);
 }
 
 QPushButton* TfOperMoney::pasteButton(QLineEdit* edit, const QString& field)
@@ -256,6 +302,11 @@ void TfOperMoney::Open(const TOperParamz& params)
     }
     if (fExtDataVal1)
         fExtDataVal1->Open(m_params.id_Oper, record()->value(u"id_business"));
+    if (fBJByOper1) {
+        fBJByOper1->OpenBJByOper(m_params.id_Oper, budgetBusiness(), -1);
+        if (m_params.id_Oper == -1 && newOperOutOfBudgets())
+            fBJByOper1->SetAllBJNotUse();
+    }
     if (m_params.IsCorrect || m_params.IsCopy)
         copyStep();
     showFields();
@@ -269,8 +320,13 @@ void TfOperMoney::Open(const TOperParamz& params)
 void TfOperMoney::copyStep()
 {
     const QString operNum = record()->asString(u"OperNum").trimmed();
+    const int source = m_params.id_Oper;
     m_params.id_Oper = -1;
     setRecordId(-1);
+    if (fBJByOper1) {
+        fBJByOper1->OpenBJByOper(-1, budgetBusiness(), source);
+        fBJByOper1->DuplicateRows();
+    }
     editRecord();
     ClientDataSet& r = *record();
     r.setValue(u"OperVid", m_operVid);
@@ -330,8 +386,29 @@ void TfOperMoney::businessChosen()
     loadForBusiness();
     if (fExtDataVal1)
         fExtDataVal1->Open(QVariant(), business);
+    reopenBudgetsForNew();
     showInfo();
     PaintRequired();
+}
+
+void TfOperMoney::reopenBudgetsForNew()
+{
+    if (!fBJByOper1)
+        return;
+    fBJByOper1->OpenBJByOper(-1, budgetBusiness(), -1);
+    if (newOperOutOfBudgets())
+        fBJByOper1->SetAllBJNotUse();
+}
+
+int TfOperMoney::budgetBusiness()
+{
+    const QVariant business = record()->value(u"id_business");
+    return isNullish(business) ? -1 : business.toInt();
+}
+
+IOperBudgetLinks* TfOperMoney::budgetLinks()
+{
+    return fBJByOper1;
 }
 
 void TfOperMoney::presetObject(TSelectedObj& sel, QStringView accField, QStringView reprField)
@@ -480,7 +557,9 @@ bool TfOperMoney::HasChanges()
 {
     if (m_params.id_Oper == -1 || record()->hasChanges())
         return true;
-    return fExtDataVal1 && fExtDataVal1->cdsExtData.hasChanges();
+    if (fExtDataVal1 && fExtDataVal1->cdsExtData.hasChanges())
+        return true;
+    return budgetLinks() && fBJByOper1->GetBJChangeCount() > 0;
 }
 
 bool TfOperMoney::Save()
@@ -522,6 +601,8 @@ void TfOperMoney::setFrameReadOnly(bool readOnly)
             b->setEnabled(false);
     if (fExtDataVal1)
         fExtDataVal1->setEditable(!readOnly);
+    if (fBJByOper1)
+        fBJByOper1->SetReadOnly(readOnly || !budgetLinks());
 }
 
 void TfOperMoney::pasteNumber(const QString& field)

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -26,6 +27,7 @@ namespace qrt::client {
 class TfCurSelector;
 class TfExtDataVal;
 class IOperBudgetLinks;
+class TBudgetLinksFrame;
 struct TSelectedObj;
 
 // The pale yellow of an empty required input.
@@ -47,9 +49,11 @@ public:
         bool distributions = true;
         bool documents = true;
         bool extData = true;
+        bool budget = true;
     };
 
     TfOperMoney(int operVid, Parts parts, QWidget* parent = nullptr);
+    ~TfOperMoney() override;
 
     void Open(const TOperParamz& params) override;
     bool CheckAndConfirm() override;
@@ -90,6 +94,8 @@ public:
     QPushButton* sbFunc = nullptr;
     QPlainTextEdit* DBMemo1 = nullptr; // the comment
     TfExtDataVal* fExtDataVal1 = nullptr;
+    // The budget rows, when the budgets subsystem offers them.
+    TBudgetLinksFrame* fBJByOper1 = nullptr;
     QLineEdit* edImp_PayBasic = nullptr;
     QLineEdit* edAccInv_PayAssignment = nullptr;
     QLineEdit* edContract = nullptr;
@@ -125,7 +131,13 @@ protected:
     // Whether a distribution may be added now; a refusal shows its box.
     virtual bool distributionAllowed() { return true; }
     // The budget links the save applies; nullptr: none.
-    virtual IOperBudgetLinks* budgetLinks() { return nullptr; }
+    virtual IOperBudgetLinks* budgetLinks();
+    // The business the budget rows are opened for.
+    virtual int budgetBusiness();
+    // A new operation starts out of every budget.
+    virtual bool newOperOutOfBudgets() const { return false; }
+    // Reopens the budget rows for a new operation of the header's business.
+    void reopenBudgetsForNew();
 
     // Shows a label bold and red.
     static void markLabel(QLabel* label);
@@ -161,6 +173,8 @@ protected:
     void updateRecord() override;
     void describeChanges(QStringList& lines) override;
     QVariant writeToServer() override;
+    // The comment group's height comes back at the first show.
+    void showEvent(QShowEvent* event) override;
 
     TOperParamz m_params;
 
@@ -177,6 +191,10 @@ private:
     QFormLayout* m_headerForm = nullptr;
     QVBoxLayout* m_dataLayout = nullptr;
     QWidget* m_infoPage = nullptr;
+    QSplitter* m_commentSplitter = nullptr;
+    // Where the comment group's height is kept: the frame's and its
+    // window's class names; empty until the frame was shown in a window.
+    QString m_heightKey;
 };
 
 // Rounds to hundredths, a tie going to the even hundredth.

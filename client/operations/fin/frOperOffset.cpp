@@ -1,5 +1,6 @@
 #include "frOperOffset.h"
 
+#include "BudgetLinks.h"
 #include "QrtValue.h"
 #include "Rights.h"
 #include "ServerAccess.h"
@@ -7,6 +8,7 @@
 #include "SysObjSelect.h"
 #include "frCurSelector.h"
 #include "frExtDataVal.h"
+#include "uDM.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -51,6 +53,12 @@ TfOperOffset::TfOperOffset(QWidget* parent)
     cbOperTypeIn->setCurrentIndex(1);
     connect(BitBtn4, &QPushButton::clicked, this, [this] { ChooseRepr(); });
     connect(sbConvert, &QPushButton::clicked, this, [this] { SumFromDebt(); });
+}
+
+void TfOperOffset::openKind()
+{
+    if (fBJByOper1)
+        fBJByOper1->setVisible(TDM::instance() && TDM::instance()->HasRight(Right::Budgets));
 }
 
 void TfOperOffset::copyKind()

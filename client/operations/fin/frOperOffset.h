@@ -33,6 +33,9 @@ public:
 
 protected:
     QList<MoneyChangeLine> changeLines() const override;
+    // Shown only to holders of the budgets right.
+    void openKind() override;
+    bool newOperOutOfBudgets() const override { return true; }
     void copyKind() override;
     void storeKind() override;
     QList<std::pair<QWidget*, bool>> requiredKind() const override;

@@ -103,6 +103,8 @@ bool TOperFin::wantsToFixSum()
 void TOperFin::initializeMore()
 {
     // The menu right of the kind is its visa right.
+    if (!sbDocForm)
+        sbDocForm = AddMoneyPrintButton(*this, buttonRow(), QStringLiteral("ShowDocPayIn"));
     if (!btnAdvMenu)
         btnAdvMenu = AddMoneyAdvMenu(*this, buttonRow(), kFinVisaRight, false);
 }

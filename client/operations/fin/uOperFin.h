@@ -20,6 +20,7 @@ public:
 
     TfOperFin* fOperFin1;
 
+    QPushButton* sbDocForm = nullptr; // "Распечатать"
     QPushButton* btnAdvMenu = nullptr; // "Доп. функции", with the menu right
 
 protected:

@@ -59,6 +59,8 @@ void TOperOffset::visaClicked()
 void TOperOffset::initializeMore()
 {
     // The menu right of the kind is its visa right.
+    if (!sbDocForm)
+        sbDocForm = AddMoneyPrintButton(*this, buttonRow(), QStringLiteral("ShowDocActCL"));
     if (!btnAdvMenu)
         btnAdvMenu = AddMoneyAdvMenu(*this, buttonRow(), kOffsetVisaRight, true);
 }

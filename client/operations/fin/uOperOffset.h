@@ -19,6 +19,7 @@ public:
 
     TfOperOffset* fOperOffset1;
 
+    QPushButton* sbDocForm = nullptr; // "Распечатать"
     QPushButton* btnAdvMenu = nullptr; // "Доп. функции", with the menu right
 
 protected:
