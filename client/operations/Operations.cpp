@@ -9,6 +9,7 @@
 #include "uOperFin_FFF.h"
 #include "uOperOffset.h"
 #include "uOperWare.h"
+#include "uOperWare_FFF.h"
 
 namespace qrt::client {
 
@@ -40,6 +41,7 @@ void SetupOperations(WindowCatalogue& catalogue)
     RegisterOperEditor(OperEditorKind::Offset, [] { return new TOperOffset; });
     RegisterOperEditor(OperEditorKind::CrnCh, [] { return new TOperCrnCh; });
     RegisterOperEditor(OperEditorKind::Fin_FFF, [] { return new TOperFin_FFF; });
+    RegisterOperEditor(OperEditorKind::Ware_FFF, [] { return new TOperWare_FFF; });
     // The main window gets the change messages of the editors it opens.
     catalogue.addOpener(QStringLiteral("aNewEmpty"), [] { ShowOperEmpty(WindowHost::mainWindow(), freshParams()); });
     catalogue.addOpener(QStringLiteral("aNewWH"), [] { ShowOperWare(WindowHost::mainWindow(), freshParams()); });
@@ -55,6 +57,8 @@ void SetupOperations(WindowCatalogue& catalogue)
         [] { ShowOperOffset(WindowHost::mainWindow(), freshParams(&TOperParamz::IsCorrect)); });
     catalogue.addOpener(
         QStringLiteral("aEditOperFin_FFF"), [] { ShowOperFin_FFF(WindowHost::mainWindow(), freshParams()); });
+    catalogue.addOpener(
+        QStringLiteral("aEditOperWare_FFF"), [] { ShowOperWare_FFF(WindowHost::mainWindow(), freshParams()); });
 }
 
 } // namespace qrt::client

@@ -10,6 +10,7 @@
 #include "frExtDataVal.h"
 #include "uCrnRateSelector.h"
 #include "uDM.h"
+#include "uRepSelector.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -408,8 +409,10 @@ void TfOperFin::ChooseOther()
         sel.ObjType = ObjRepr;
         sel.ObjID = r.value(u"id_Repr_Ex");
     }
-    if (!SelectSysObjInBsn(
-            this, r.asInteger(u"id_business"), sel, QVariant(), {ObjKind::Account, ObjKind::Repr}, 0, -1))
+    const bool outsideOnly = r.isNull(u"id_Repr") && !r.isNull(u"id_Repr_Ex");
+    const ObjKinds kinds{ObjKind::Account, ObjKind::Repr};
+    if (!(outsideOnly ? SelectRepr(window(), QVariant(), r.value(u"id_business"), QVariant(), kinds, 0, sel)
+                      : SelectSysObjInBsn(this, r.asInteger(u"id_business"), sel, QVariant(), kinds, 0, -1)))
         return;
     editRecord();
     for (const char16_t* f : {u"id_Acc_Ext", u"id_Repr", u"id_Repr_Ex"})
