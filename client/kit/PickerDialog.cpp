@@ -57,6 +57,11 @@ QPushButton* TPickerDialog::addClearButton(const QString& caption)
     return m_clear;
 }
 
+QPushButton* TPickerDialog::addButton(const QString& caption)
+{
+    return m_buttons->addButton(caption, QDialogButtonBox::ActionRole);
+}
+
 void TPickerDialog::setChoosable(bool on)
 {
     m_ok->setEnabled(on);

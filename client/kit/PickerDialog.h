@@ -47,6 +47,8 @@ protected:
     DataGrid* addGrid(ClientDataSet* dataSet, const QList<GridColumn>& columns);
     // The button that ends the picker with Cleared.
     QPushButton* addClearButton(const QString& caption = QStringLiteral("Очистить"));
+    // A further button beside OK and "Отмена"; the picker connects it.
+    QPushButton* addButton(const QString& caption);
     // Enables OK: whether the current row or node can be chosen.
     void setChoosable(bool on);
     // Asked when OK is pressed; a picker may refuse the choice (and tell the user why).

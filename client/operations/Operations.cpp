@@ -11,6 +11,7 @@
 #include "uOperFin_FFF.h"
 #include "uOperOffset.h"
 #include "uOperWare.h"
+#include "uOperWare_FFF.h"
 
 namespace qrt::client {
 
@@ -42,6 +43,7 @@ void SetupOperations(WindowCatalogue& catalogue)
     RegisterOperEditor(OperEditorKind::Offset, [] { return new TOperOffset; });
     RegisterOperEditor(OperEditorKind::CrnCh, [] { return new TOperCrnCh; });
     RegisterOperEditor(OperEditorKind::Fin_FFF, [] { return new TOperFin_FFF; });
+    RegisterOperEditor(OperEditorKind::Ware_FFF, [] { return new TOperWare_FFF; });
     // The main window gets the change messages of the editors it opens.
     catalogue.addOpener(QStringLiteral("aNewEmpty"), [] { ShowOperEmpty(WindowHost::mainWindow(), freshParams()); });
     catalogue.addOpener(QStringLiteral("aNewWH"), [] { ShowOperWare(WindowHost::mainWindow(), freshParams()); });
@@ -59,6 +61,8 @@ void SetupOperations(WindowCatalogue& catalogue)
         QStringLiteral("aEditOperFin_FFF"), [] { ShowOperFin_FFF(WindowHost::mainWindow(), freshParams()); });
     catalogue.addOpener(QStringLiteral("aShowOperBuff"), [] { ShowOperBuff(); });
     catalogue.addOpener(QStringLiteral("aShowArc201"), [] { ShowArc201(); });
+    catalogue.addOpener(
+        QStringLiteral("aEditOperWare_FFF"), [] { ShowOperWare_FFF(WindowHost::mainWindow(), freshParams()); });
 }
 
 } // namespace qrt::client

@@ -7,6 +7,7 @@
 #include "ClientConfig.h"
 #include "ClientDataSet.h"
 #include "IOper.h"
+#include "OperEditorWindow.h"
 #include "OperWindowLookup.h"
 #include "RefServerFake.h"
 #include "WindowMessages.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QPushButton>
 
 #include <ostream>
 
@@ -99,6 +101,37 @@ inline void serveEmptyOperations(FakeServer& server, const Table& eop)
     server.tables.insert(QStringLiteral("dsEOp"), eop);
     server.tables.insert(QStringLiteral("dsEOpArc"),
         {QStringLiteral("@id_OperParent"), QStringLiteral("id_Oper I;OperVid I;OpComment S100"), {}});
+}
+
+// The fields of an operation header as "dsOperProp_v2" gives them.
+inline const char* kHeaderFields
+    = "id_Oper I;OperVid I;id_business I;BusinessName S50;DateCreate DT;id_Acc I;SrcName S50;SrcID_Main I;"
+      "id_Repr I;id_Repr_Ex I;id_Acc_Ext I;ReprName S255;ReprID_Main I;id_ContrAgent I;ContrAgentName S50;"
+      "id_Warehouse I;id_Warehouse_Ext I;id_Manufact I;id_Manufact_Ext I;OperTypeIn B;Id_CurrencyOper I;"
+      "CurrencyOperName S30;CurrencyOperShortName S10;PriceOper F;RateOper F;Id_CurrencySys I;CurrencySysName S30;"
+      "CurrencySysShortName S10;SummSys F;RateSys F;Koeff I;KoeffName S50;id_FormalDistrib I;FormalDistribName S50;"
+      "id_FuncDistrib I;FuncDistribName S50;VatIn B;Correct B;Imp_PayBasic S1000;AccInv_PayAssignment S1000;"
+      "Contract S1000;OpComment S1000;CreatorFIO S152;id_UserCreator I;DateLocal DT;CheckerFIO S152;CheckDate DT;"
+      "HasViza B;OperState I;id_Replicator I;is_Mirr B;id_OperParent I;Id_CurrencyInv I;CurrencyInvName S30;"
+      "OperNum S255;id_DocType I;Blocked B";
+
+// A stored header: the fields named in values, the rest Null.
+inline QVariantList headerRow(const QHash<QString, QVariant>& values)
+{
+    QVariantList row;
+    for (const QString& f : QString::fromLatin1(kHeaderFields).split(u';'))
+        row << values.value(f.section(u' ', 0, 0));
+    return row;
+}
+
+// "OK Завизировать": each closing button's caption, "-" when hidden, in
+// brackets when disabled.
+inline QString editorButtons(const TOperEditorWindow& w)
+{
+    const auto state = [](QPushButton* b) {
+        return b->isHidden() ? QStringLiteral("-") : (b->isEnabled() ? b->text() : u'(' + b->text() + u')');
+    };
+    return state(w.btnOk) + u' ' + state(w.btnVisa);
 }
 
 // An editor window's test on the stand-in server: the empty-operation editor

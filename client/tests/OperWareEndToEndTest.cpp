@@ -2,18 +2,26 @@
 // from a representative created from the main window, saved and approved,
 // the stock moved in the database; a shipment of more than the stock kept
 // without a visa with the refusal's text; the approved receipt read-only.
+// Then 50 pairs of gloves received at 100 and 3 packs of 10 shipped: the
+// goods list's stock and average price and the counterparty's balance; and a
+// warehouse opening balance from the main window.
 
 #include "ClientServerTest.h"
 
 #include "DataGrid.h"
 #include "Operations.h"
 #include "RefData.h"
+#include "ServerAccess.h"
+#include "SharedHelpers.h"
 #include "frCurSelector.h"
 #include "frOperWare.h"
+#include "frOperWare_FFF.h"
 #include "uDM.h"
 #include "uFormApi_Oper.h"
 #include "uMain.h"
+#include "uOperMesSelector.h"
 #include "uOperWare.h"
+#include "uOperWare_FFF.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,34 +88,67 @@ protected:
             goods, wh);
     }
 
+    // The goods list's stock and average price of the goods at the warehouse.
+    std::pair<double, double> listed(const std::string& goods)
+    {
+        ClientDataSet ds;
+        ds.setSource(ServerProviders());
+        ds.setProviderName(QStringLiteral("dsPriceList_G"));
+        ds.setParam(u"@id_Goods", QString::fromStdString(goods).toInt());
+        ds.open();
+        const int row = ds.findRow({QStringLiteral("ID_Warehouse")}, {QString::fromStdString(wh).toInt()});
+        if (row < 0)
+            return {0, 0};
+        ds.setRecNo(row + 1);
+        return {ds.asFloat(u"TotalAmount"), ds.asFloat(u"Price")};
+    }
+
+    void setUpGroup()
+    {
+        td = q("SELECT id_business FROM business WHERE name = 'Торговый дом'");
+        currency = q("SELECT id_currency FROM business WHERE id_business = $1::int", td);
+        wh = q("SELECT id_warehouse FROM warehouse WHERE id_business = $1::int AND name = 'Центральный склад'", td);
+        repr = q("SELECT min(r.id_repr) FROM repr r JOIN contragent c ON c.id_contragent = r.id_contragent "
+                 "WHERE r.id_business = $1::int",
+            td);
+        reprName = q("SELECT name FROM repr WHERE id_repr = $1::int", repr);
+        caName = q("SELECT c.name FROM repr r JOIN contragent c ON c.id_contragent = r.id_contragent "
+                   "WHERE r.id_repr = $1::int",
+            repr);
+        sugar = q("SELECT id_goods FROM goods WHERE name = 'Сахар-песок'");
+        rice = q("SELECT id_goods FROM goods WHERE name = 'Рис круглозерный'");
+    }
+
+    // The servers, the editors and the group's objects, the administrator
+    // logged in; false when skipped or failed.
+    bool start(TDM& dm)
+    {
+        if (!startClient())
+            return false;
+        SetupRefData(Catalogue());
+        SetupOperations(Catalogue());
+        setUpGroup();
+        login(dm, "admin", QString::fromUtf8(kAdminPassword));
+        return !HasFatalFailure();
+    }
+
+    void TearDown() override
+    {
+        ExecHook<TOperMesSelector>::hook = nullptr;
+        ClientServerTest::TearDown();
+    }
+
     std::string td, wh, repr, reprName, caName, currency, sugar, rice;
 };
 
 TEST_F(OperWareEndToEnd, AReceiptApprovedMovesStockAndAShipmentBeyondItIsRefused)
 {
-    if (!startClient())
+    TDM dm;
+    if (!start(dm))
         return;
-    SetupRefData(Catalogue());
-    SetupOperations(Catalogue());
-    td = q("SELECT id_business FROM business WHERE name = 'Торговый дом'");
-    currency = q("SELECT id_currency FROM business WHERE id_business = $1::int", td);
-    wh = q("SELECT id_warehouse FROM warehouse WHERE id_business = $1::int AND name = 'Центральный склад'", td);
-    repr = q("SELECT min(r.id_repr) FROM repr r JOIN contragent c ON c.id_contragent = r.id_contragent "
-             "WHERE r.id_business = $1::int",
-        td);
-    reprName = q("SELECT name FROM repr WHERE id_repr = $1::int", repr);
-    caName = q("SELECT c.name FROM repr r JOIN contragent c ON c.id_contragent = r.id_contragent "
-               "WHERE r.id_repr = $1::int",
-        repr);
-    sugar = q("SELECT id_goods FROM goods WHERE name = 'Сахар-песок'");
-    rice = q("SELECT id_goods FROM goods WHERE name = 'Рис круглозерный'");
     // The demo's own operations leave some stock.
     const int sugarBefore = std::stoi(stock(sugar));
     const int riceBefore = std::stoi(stock(rice));
-    TDM dm;
-    login(dm, "admin", QString::fromUtf8(kAdminPassword));
-    if (HasFatalFailure())
-        return;
     TMainForm form(dm);
     form.show();
 
@@ -168,6 +209,98 @@ TEST_F(OperWareEndToEnd, AReceiptApprovedMovesStockAndAShipmentBeyondItIsRefused
     EXPECT_FALSE(w->fOperWare1->BitBtn1->isEnabled());
     EXPECT_FALSE(w->fOperWare1->HasChanges());
     delete w;
+}
+
+TEST_F(OperWareEndToEnd, FiftyInThirtyOutInPacksThenAnOpeningBalance)
+{
+    TDM dm;
+    if (!start(dm))
+        return;
+    const std::string gloves = q("SELECT id_goods FROM goods WHERE name = 'Перчатки рабочие'");
+    TMainForm form(dm);
+    form.show();
+    const auto caBalance = [&] {
+        return VarAsFloat(CallServer(QStringLiteral("GetCASumm"),
+            {QString::fromStdString(currency).toInt(),
+                QString::fromStdString(q("SELECT id_contragent FROM repr WHERE id_repr = $1::int", repr)).toInt()}));
+    };
+    const auto [stockBefore, priceBefore] = listed(gloves);
+    const double caBefore = caBalance();
+
+    // 50 pairs received at 100.
+    form.action("aNewWH")->trigger();
+    TOperWare* w = shownWareEditor();
+    ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
+    fillHeader(w->fOperWare1, 0);
+    addLine(w->fOperWare1, gloves, QStringLiteral("Перчатки рабочие"), 50, 100);
+    boxes.clear();
+    w->btnOk->click();
+    ASSERT_EQ(shownWareEditor(), nullptr) << boxes.join(" / ").toStdString();
+    const auto [stockIn, priceIn] = listed(gloves);
+    EXPECT_DOUBLE_EQ(stockIn, stockBefore + 50);
+    EXPECT_NEAR(priceIn, (stockBefore * priceBefore + 5000) / (stockBefore + 50), 0.01);
+    EXPECT_DOUBLE_EQ(caBalance(), caBefore + 5000) << "the business owes the supplier";
+
+    // 3 packs of 10 shipped at 1 500 a pack: 30 pairs leave at the average price.
+    form.action("aNewWH")->trigger();
+    w = shownWareEditor();
+    ASSERT_NE(w, nullptr);
+    fillHeader(w->fOperWare1, 1);
+    w->fOperWare1->addGoodsLine(QString::fromStdString(gloves).toInt(), QStringLiteral("Перчатки рабочие"));
+    ExecHook<TOperMesSelector>::hook = [](TOperMesSelector& picker) {
+        EXPECT_TRUE(picker.cdsMeasureGetList.locate(QStringLiteral("ShortName"), QStringLiteral("уп")));
+        return int(QDialog::Accepted);
+    };
+    w->fOperWare1->ChangeMeasure();
+    ClientDataSet* lines = w->fOperWare1->lines();
+    EXPECT_EQ(lines->asString(u"MeasureName"), "уп");
+    lines->edit();
+    lines->setValue(u"AmountOper", 3.0);
+    lines->setValue(u"PriceOper", 1500.0);
+    lines->post();
+    boxes.clear();
+    w->btnOk->click();
+    ASSERT_EQ(shownWareEditor(), nullptr) << boxes.join(" / ").toStdString();
+    const auto [stockOut, priceOut] = listed(gloves);
+    EXPECT_DOUBLE_EQ(stockOut, stockIn - 30);
+    EXPECT_NEAR(priceOut, priceIn, 0.01) << "a sale keeps the average price";
+    EXPECT_DOUBLE_EQ(caBalance(), caBefore + 5000 - 4500);
+
+    // A warehouse opening balance of 5 pairs at 80, created from the main window and saved.
+    const std::string lastOper = q("SELECT max(id_oper) FROM oper");
+    ASSERT_TRUE(form.action("aEditOperWare_FFF")->isEnabled());
+    form.action("aEditOperWare_FFF")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TOperWare_FFF* opening = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TOperWare_FFF*>(top); e && e->isVisible())
+            opening = e;
+    ASSERT_NE(opening, nullptr) << boxes.join(" / ").toStdString();
+    TSelectedObj own;
+    own.id_business = QString::fromStdString(td).toInt();
+    own.BsnName = QStringLiteral("Торговый дом");
+    own.ObjID = QString::fromStdString(wh).toInt();
+    own.ObjName = QStringLiteral("Центральный склад");
+    own.ObjType = ObjWarehouse;
+    opening->fOperWare1->applyWarehouse(own);
+    opening->fOperWare1->fCurSelector1->SelectCur(QString::fromStdString(currency).toInt());
+    opening->fOperWare1->addGoodsLine(QString::fromStdString(gloves).toInt(), QStringLiteral("Перчатки рабочие"));
+    lines = opening->fOperWare1->lines();
+    lines->edit();
+    lines->setValue(u"AmountOper", 5.0);
+    lines->setValue(u"PriceOper", 80.0);
+    lines->post();
+    boxes.clear();
+    answer = QMessageBox::No; // no visa now
+    opening->btnOk->click();
+    answer = QMessageBox::Yes;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(q("SELECT count(*) || '|' || min(w.amountoper)::float8 || '|' || min(w.priceoper)::float8 || '|' || "
+                "bool_and(o.opertypein) FROM oper o JOIN oper_ware w USING (id_oper) WHERE o.opervid = 101 AND "
+                "o.id_warehouse = $1::int AND o.id_oper > $2::int",
+                  wh, lastOper),
+        "1|5|80|true")
+        << boxes.join(" / ").toStdString();
 }
 
 } // namespace

@@ -30,6 +30,8 @@ struct Table {
     QString params; // "@a;@b"
     QString fields; // "ID I;Name S50"
     QList<QVariantList> rows;
+    // A parameter and value ("@id_Oper=-1", any case) for which the table has no rows.
+    QString emptyFor = {};
 };
 
 class FakeServer : public BusinessSource, public ProviderSource, public ServerAccess {
@@ -79,7 +81,8 @@ public:
         DataPacket p;
         for (const QString& f : t.fields.split(u';'))
             p.fields.append(*FieldDef::fromNotation(f));
-        p.rows = t.rows;
+        if (t.emptyFor.isEmpty() || !values.contains(t.emptyFor, Qt::CaseInsensitive))
+            p.rows = t.rows;
         return p;
     }
     ApplyResult applyUpdates(const QString&, const ChangePacket&, int, const ParamList&) override { return {}; }

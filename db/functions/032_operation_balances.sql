@@ -126,6 +126,19 @@ BEGIN
 END;
 $$;
 
+-- Stock of several goods items at one warehouse in base units, as the
+-- warehouse editor checks its lines in one reading: the last running row of
+-- each listed item (0 without one), for the items the user may see. The list
+-- is a text of ids separated by commas; anything else is refused.
+CREATE OR REPLACE FUNCTION "PL_GetStockGoodsList"(p_id_warehouse integer DEFAULT NULL, p_goodslist text DEFAULT NULL)
+RETURNS TABLE (id_goods integer, totalamount double precision)
+LANGUAGE sql STABLE AS $$
+    SELECT g.id_goods, round((op_stock_at(p_id_warehouse, g.id_goods, NULL)).qty, 4)::double precision
+    FROM goods g
+    JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods
+    WHERE g.id_goods = ANY (qrt_id_list(p_goodslist)) AND op_visible(c.id_business)
+$$;
+
 -- Last purchase price of a goods item per base unit: the price of its line in
 -- the latest approved incoming warehouse operation from a representative.
 CREATE OR REPLACE FUNCTION "PL_LastPrice"(p_id_goods integer DEFAULT NULL)

@@ -180,6 +180,13 @@ TEST_F(OperationTest, StockInvariants)
     line(sale, "0.2", "500", "7002");
     visa(sale);
     EXPECT_EQ(stock("2102"), "6/35.00");
+    // The editor's stock check reads a list of items at once: the same stock;
+    // an unknown item is left out, a malformed list refused.
+    EXPECT_EQ(scalar(R"(SELECT string_agg(id_goods || ':' || totalamount, ',')
+                        FROM "PL_GetStockGoodsList"(2102, ' 6101, 999999'))"),
+        "6101:6");
+    EXPECT_EQ(
+        failure(R"(SELECT * FROM "PL_GetStockGoodsList"(2102, '6101;DROP'))"), "Неверный список кодов: 6101;DROP");
 
     // Revaluation at 2101: the whole stock out at its average, back in at 40.
     const std::string out = add(1, false, "p_id_warehouse => 2101, p_id_manufact_ext => NULL");

@@ -2,6 +2,7 @@
 // with the engine registered as the server does at start-up.
 
 #include "MemberRegistry.h"
+#include "ProviderCatalog.h"
 #include "ProviderEngine.h"
 #include "QortAssembly.h"
 #include "QortServerThread.h"
@@ -64,7 +65,7 @@ TEST_F(ProviderEngineServerTest, CatalogueProvidersOverTheTransport)
     EXPECT_THROW(c.getRecords("dsBuis"), RpcError) << "providers wait for a login";
     ASSERT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
 
-    EXPECT_EQ(c.getProviderNames().size(), 201);
+    EXPECT_EQ(c.getProviderNames().size(), qsizetype(qrt::server::allProviders().size()));
     const ParamList params = c.getParams("dsBuis");
     ASSERT_EQ(params.size(), 2);
     EXPECT_EQ(params[1].name, "@Disabled");

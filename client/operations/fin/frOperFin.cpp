@@ -13,6 +13,7 @@
 #include "uCrnRateSelector.h"
 #include "uDM.h"
 #include "uFormApi_Oper.h"
+#include "uRepSelector.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -439,8 +440,10 @@ void TfOperFin::ChooseOther()
         sel.ObjType = ObjRepr;
         sel.ObjID = r.value(u"id_Repr_Ex");
     }
-    if (!SelectSysObjInBsn(
-            this, r.asInteger(u"id_business"), sel, QVariant(), {ObjKind::Account, ObjKind::Repr}, 0, -1))
+    const bool outsideOnly = r.isNull(u"id_Repr") && !r.isNull(u"id_Repr_Ex");
+    const ObjKinds kinds{ObjKind::Account, ObjKind::Repr};
+    if (!(outsideOnly ? SelectRepr(window(), QVariant(), r.value(u"id_business"), QVariant(), kinds, 0, sel)
+                      : SelectSysObjInBsn(this, r.asInteger(u"id_business"), sel, QVariant(), kinds, 0, -1)))
         return;
     editRecord();
     for (const char16_t* f : {u"id_Acc_Ext", u"id_Repr", u"id_Repr_Ex"})

@@ -9,6 +9,7 @@
 #include "frCurSelector.h"
 #include "frExtDataVal.h"
 #include "uDM.h"
+#include "uRepSelector.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -137,7 +138,9 @@ void TfOperOffset::ChooseRepr()
     sel.ObjType = ObjRepr;
     sel.ObjID = r.isNull(u"id_Repr") ? r.value(u"id_Repr_Ex") : r.value(u"id_Repr");
     sel.id_business = r.value(u"id_business");
-    if (!SelectSysObjByRight(this, Right::OffsetOperations, sel, QVariant(), {ObjKind::Repr}, 0))
+    if (!(r.isNull(u"id_Repr") && !r.isNull(u"id_Repr_Ex")
+                ? SelectRepr(window(), QVariant(), r.value(u"id_business"), QVariant(), {ObjKind::Repr}, 0, sel)
+                : SelectSysObjByRight(this, Right::OffsetOperations, sel, QVariant(), {ObjKind::Repr}, 0)))
         return;
     editRecord();
     r.setValue(u"id_Repr_Ex", QVariant());

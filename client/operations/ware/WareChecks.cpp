@@ -52,6 +52,19 @@ WareCheckFailure FirstWareFailure(const WareInput& in, const std::function<bool(
     return {};
 }
 
+WareCheck FirstWareOpeningFailure(const WareInput& in)
+{
+    if (blank(in.typeText))
+        return WareCheck::Type;
+    if (blank(in.otherText))
+        return WareCheck::Other;
+    if (in.lines.isEmpty())
+        return WareCheck::Goods;
+    if (!in.hasCurrency)
+        return WareCheck::Currency;
+    return WareCheck::None;
+}
+
 QString WareCheckText(WareCheck check)
 {
     switch (check) {

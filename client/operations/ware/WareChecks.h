@@ -65,6 +65,10 @@ struct WareCheckFailure {
 // ask: true (Yes, "choose it") fails the check there, false goes on.
 WareCheckFailure FirstWareFailure(const WareInput& input, const std::function<bool(WareCheck)>& ask);
 
+// The first failing check of a warehouse opening balance: the type, the
+// warehouse (shown as the other object), the lines and the currency.
+WareCheck FirstWareOpeningFailure(const WareInput& input);
+
 // The text of a check, its caption ("Введены не все данные" unless the check
 // has its own) and, for the questions, whether it is asked.
 QString WareCheckText(WareCheck check);

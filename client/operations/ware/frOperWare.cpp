@@ -12,10 +12,11 @@
 #include "ServerAccess.h"
 #include "SysObjSelect.h"
 #include "UserError.h"
+#include "WareHeader.h"
 #include "frCurSelector.h"
 #include "frExtDataVal.h"
 #include "uDM.h"
-#include "uOperMesSelector.h"
+#include "uRepSelector.h"
 #include "uUnivOper_v2.h"
 
 #include <QAction>
@@ -43,16 +44,6 @@ namespace {
 
 constexpr int kReservation = 201;
 
-const QColor kRequiredColour(255, 255, 192);
-
-QLineEdit* readOnlyEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
-    return e;
-}
-
 QLineEdit* documentEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
@@ -61,47 +52,36 @@ QLineEdit* documentEdit(QWidget* parent, const char* name)
     return e;
 }
 
-QPushButton* pickerButton(QWidget* parent, const char* name)
-{
-    auto* b = new QPushButton(QStringLiteral("..."), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMaximumWidth(30);
-    return b;
-}
-
-void paint(QWidget* control, bool filled)
-{
-    QPalette p = control->palette();
-    p.setColor(QPalette::Base, filled ? QApplication::palette().color(QPalette::Base) : kRequiredColour);
-    p.setColor(QPalette::Button, filled ? QApplication::palette().color(QPalette::Button) : kRequiredColour);
-    control->setPalette(p);
-}
-
 bool set(const ClientDataSet& r, QStringView field)
 {
     return r.hasField(field) && !r.isNull(field);
 }
 
-// Runs fn on every line with the controls held back; the current line
-// becomes current again.
+// Runs fn on every line with the controls held back until it answers false;
+// that line stays current, else the current line becomes current again.
 void forEachLine(ClientDataSet& ds, const std::function<bool()>& fn)
 {
     if (!ds.isActive() || ds.isEmpty())
         return;
     const int keep = ds.recNo();
+    bool stopped = false;
     ds.disableControls();
     try {
-        for (ds.first(); !ds.eof(); ds.next())
-            if (!fn())
+        for (ds.first(); !ds.eof(); ds.next()) {
+            if (!fn()) {
+                stopped = true;
                 break;
+            }
+        }
     } catch (...) {
         ds.enableControls();
         throw;
     }
     const int stop = ds.recNo();
     ds.enableControls();
-    Q_UNUSED(stop);
-    if (keep > 0)
+    if (stopped)
+        ds.setRecNo(stop);
+    else if (keep > 0)
         ds.setRecNo(keep);
 }
 
@@ -138,10 +118,10 @@ TfOperWare::TfOperWare(QWidget* parent)
     docForm->addRow(QStringLiteral("Осн. платежа/накладная"), edImp_PayBasic);
     docForm->addRow(QStringLiteral("Пл. поручение/Счет фактура"), edAccInv_PayAssignment);
     docForm->addRow(QStringLiteral("Договор"), edContract);
-    edCreatorFIO = readOnlyEdit(info, "edCreatorFIO");
-    edDateLocal = readOnlyEdit(info, "edDateLocal");
-    edCheckerFIO = readOnlyEdit(info, "edCheckerFIO");
-    edCheckDate = readOnlyEdit(info, "edCheckDate");
+    edCreatorFIO = ReadOnlyEdit(info, "edCreatorFIO");
+    edDateLocal = ReadOnlyEdit(info, "edDateLocal");
+    edCheckerFIO = ReadOnlyEdit(info, "edCheckerFIO");
+    edCheckDate = ReadOnlyEdit(info, "edCheckDate");
     auto* infoForm = new QFormLayout;
     infoForm->addRow(QStringLiteral("Ввел сотрудник"), edCreatorFIO);
     infoForm->addRow(QStringLiteral("Дата ввода"), edDateLocal);
@@ -154,29 +134,15 @@ TfOperWare::TfOperWare(QWidget* parent)
     PageControl->addTab(info, QStringLiteral("Доп. информация"));
     (new QVBoxLayout(this))->addWidget(PageControl);
 
-    // The change lines in their order.
-    logField(QStringLiteral("Correct"), QStringLiteral("Коррекция"));
-    logField(QStringLiteral("SrcName"), QStringLiteral("Счет"));
-    logField(QStringLiteral("ReprName"), QStringLiteral("Получатель"));
-    logField(QStringLiteral("BusinessName"), QStringLiteral("Бизнес"));
-    logField(QStringLiteral("CurrencyOperShortName"), QStringLiteral("Валюта"));
-    logField(QStringLiteral("CurrencyInvShortName"), QStringLiteral("Валюта себестоимости"));
-    logField(QStringLiteral("FormalDistribName"), QStringLiteral("Формальное распределение"));
-    logField(QStringLiteral("FuncDistribName"), QStringLiteral("Функциональное распределение"));
-    logField(QStringLiteral("Koeff"), QStringLiteral("Суть операции"), false);
-    bindField(QStringLiteral("Imp_PayBasic"), edImp_PayBasic, FieldAs::Plain)
-        .logged(QStringLiteral("Основание платежа"));
-    bindField(QStringLiteral("AccInv_PayAssignment"), edAccInv_PayAssignment, FieldAs::Plain)
-        .logged(QStringLiteral("Пл. поручение/Счет фактура"));
-    bindField(QStringLiteral("Contract"), edContract, FieldAs::Plain).logged(QStringLiteral("Договор"));
-    bindField(QStringLiteral("OpComment"), DBMemo1, FieldAs::Plain).logged(QStringLiteral("Комментарии"), false);
+    bindField(QStringLiteral("Imp_PayBasic"), edImp_PayBasic, FieldAs::Plain);
+    bindField(QStringLiteral("AccInv_PayAssignment"), edAccInv_PayAssignment, FieldAs::Plain);
+    bindField(QStringLiteral("Contract"), edContract, FieldAs::Plain);
+    bindField(QStringLiteral("OpComment"), DBMemo1, FieldAs::Plain);
 }
 
 void TfOperWare::prepareLineSet(ClientDataSet& ds)
 {
-    ds.setSource(ServerProviders());
-    ds.addInternalCalcField(*FieldDef::fromNotation(u"SummOper2 F"),
-        [](const RecordRef& r) { return WareLineSum(r.asFloat(u"AmountOper"), r.asFloat(u"PriceOper")); });
+    TWareLinesGrid::prepareLineSet(ds);
     ds.addAggregate(QStringLiteral("SS"), QStringLiteral("SummOper2"), AggregateKind::Sum);
     ds.addAggregate(QStringLiteral("SS_SYS"), QStringLiteral("SummSys"), AggregateKind::Sum);
 }
@@ -189,13 +155,13 @@ void TfOperWare::buildHeader(QWidget* page)
     cbOperTypeIn->setObjectName(QStringLiteral("cbOperTypeIn"));
     cbOperTypeIn->addItems({QStringLiteral("Приходная операция"), QStringLiteral("Расходная операция")});
     cbOperTypeIn->setCurrentIndex(-1);
-    DBEdit3 = readOnlyEdit(P1, "DBEdit3");
-    BitBtn1 = pickerButton(P1, "BitBtn1");
-    edReprName = readOnlyEdit(P1, "edReprName");
-    BitBtn4 = pickerButton(P1, "BitBtn4");
-    DBEdit12 = readOnlyEdit(P1, "DBEdit12");
-    edCorrect = readOnlyEdit(P1, "edCorrect");
-    DBEdit8 = readOnlyEdit(P1, "DBEdit8");
+    DBEdit3 = ReadOnlyEdit(P1, "DBEdit3");
+    BitBtn1 = PickerButton(P1, "BitBtn1");
+    edReprName = ReadOnlyEdit(P1, "edReprName");
+    BitBtn4 = PickerButton(P1, "BitBtn4");
+    DBEdit12 = ReadOnlyEdit(P1, "DBEdit12");
+    edCorrect = ReadOnlyEdit(P1, "edCorrect");
+    DBEdit8 = ReadOnlyEdit(P1, "DBEdit8");
     DBCheckBox1 = new QCheckBox(QStringLiteral("НДС включен"), P1);
     DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
     lbOwn = new QLabel(QStringLiteral("Свой объект"), P1);
@@ -230,58 +196,34 @@ void TfOperWare::buildHeader(QWidget* page)
 
 void TfOperWare::buildLines(QWidget* page)
 {
-    auto* gbWare = new QGroupBox(QStringLiteral("Товары"), page);
-    gbWare->setObjectName(QStringLiteral("gbWare"));
-    ToolBar3 = new QToolBar(gbWare);
-    ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
+    gbWare = new TWareLinesGrid(page);
+    ToolBar3 = gbWare->ToolBar3;
+    DBGridEh1 = gbWare->DBGridEh1;
+    aAddWare = gbWare->aAddWare;
+    aDelWare = gbWare->aDelWare;
+    aInputSum = gbWare->aInputSum;
+    aClear = gbWare->aClear;
     const auto action = [this](const char* name, const QString& caption, auto fn) {
-        auto* a = ToolBar3->addAction(caption);
+        auto* a = new QAction(caption, ToolBar3);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(caption);
+        ToolBar3->insertAction(aClear, a);
         connect(a, &QAction::triggered, this, fn);
         return a;
     };
-    aAddWare = action("aAddWare", QStringLiteral("Добавить товар"), [this] { SelectGoods(false); });
-    aDelWare = action("aDelWare", QStringLiteral("Убрать товар"), [this] { RemoveGoods(); });
-    ToolBar3->addSeparator();
-    aInputSum = action("aInputSum", QStringLiteral("Ввести сумму товара"), [this] {
-        if (m_lines->isEmpty() || m_lines->asFloat(u"AmountOper") == 0)
-            return;
-        QVariant sum = m_lines->value(u"SummOper2");
-        if (!InputNumber(this, QStringLiteral("Сумма товара \"%1\"").arg(m_lines->asString(u"WareName")),
-                QStringLiteral("Сумма"), sum))
-            return;
-        m_lines->edit();
-        m_lines->setValue(u"PriceOper", sum.toDouble() / m_lines->asFloat(u"AmountOper"));
-        m_lines->post();
-    });
     aCalcSys = action("aCalcSys", QStringLiteral("Рассчитать сумму зачета"), [this] { ConvertSum(false); });
     aCalcOper = action("aCalcOper", QStringLiteral("Рассчитать сумму операции"), [this] { ConvertSum(true); });
-    aClear = action("aClear", QStringLiteral("Очистить"), [this] {
-        if (DialogService::ask(
-                {QMessageBox::Warning, QStringLiteral("Подтвердите очистку"),
-                    QStringLiteral("Очистить перечень товаров?"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
-                this)
-            != QMessageBox::Yes)
-            return;
-        while (!m_lines->isEmpty()) {
-            m_lines->first();
-            m_lines->deleteRecord();
-        }
-        updateActions();
-    });
-
-    DBGridEh1 = new DataGrid(gbWare);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setFooterVisible(true);
-    DBGridEh1->setCellStyleHook([this](const CellInfo& cell, CellStyle& style) {
-        if (!cell.gridColumn)
-            return;
+    aCalcCell = action("aCalcCell", QStringLiteral("Рассчитать..."), [this] { InputCellValue(); });
+    connect(gbWare, &TWareLinesGrid::currentCellChanged, this, [this] { updateActions(); });
+    connect(gbWare, &TWareLinesGrid::addGoodsRequested, this, [this] { SelectGoods(false); });
+    connect(gbWare, &TWareLinesGrid::goodsCellActivated, this, [this] { SelectGoods(true); });
+    connect(gbWare, &TWareLinesGrid::measureCellActivated, this, [this] { ChangeMeasure(); });
+    connect(gbWare, &TWareLinesGrid::linesChanged, this, [this] { updateActions(); });
+    gbWare->setLineSumAllowed([this] { return isPriced(); });
+    gbWare->setCellRules([this](const CellInfo& cell, CellStyle& style) {
         const QString& f = cell.gridColumn->field;
         const RecordRef& r = cell.record;
-        const bool missing = (f == u"PriceOper" && r.asFloat(u"PriceOper") == 0)
-            || (f == u"AmountOper" && r.asFloat(u"AmountOper") == 0)
-            || (f == u"MeasureName" && isNullish(r.value(u"id_Measure")))
+        const bool missing = (f == u"MeasureName" && isNullish(r.value(u"id_Measure")))
             || (f == u"SummSys" && offsetInForce() && r.asFloat(u"SummSys") == 0);
         if (missing)
             style.background = QColor(255, 200, 200);
@@ -293,9 +235,6 @@ void TfOperWare::buildLines(QWidget* page)
         if (!isPriced() && (f == u"PriceOper" || f == u"SummOper2" || f == u"SummSys"))
             style.foreground = Qt::gray;
     });
-    auto* layout = new QVBoxLayout(gbWare);
-    layout->addWidget(ToolBar3);
-    layout->addWidget(DBGridEh1);
     page->layout()->addWidget(gbWare);
     static_cast<QVBoxLayout*>(page->layout())->setStretchFactor(gbWare, 1);
 }
@@ -412,6 +351,7 @@ void TfOperWare::Open(const TOperParamz& params)
     if (priceInvCol >= 0)
         DBGridEh1->view()->setColumnHidden(priceInvCol, m_params.IsRez);
     setFrameReadOnly(m_params.ReadOnly);
+    showFields();
     showHeader();
 }
 
@@ -425,10 +365,7 @@ void TfOperWare::openNew()
     r.setValue(u"Correct", m_params.IsCorrect);
     r.setValue(u"OperState", 0);
     r.setValue(u"Koeff", 0);
-    if (TDM* dm = TDM::instance()) {
-        r.setValue(u"id_UserCreator", dm->userId());
-        r.setValue(u"CreatorFIO", dm->FIO);
-    }
+    SetCreatorToUser(r);
     r.setValue(u"id_OperParent", m_params.id_OperParent);
     r.setValue(u"OperVid", m_kind);
     if (Switches().ReadOneObj) {
@@ -487,28 +424,6 @@ void TfOperWare::openLines()
         columns << c;
         return columns.last();
     };
-    GridColumn& numb = column("", QStringLiteral("№№"), 35, true);
-    numb.text = [](const RecordRef&, int row) { return QString::number(row + 1); };
-    column("WareName", QStringLiteral("Наименование"), 220, true);
-    column("AmountOper", QStringLiteral("Кол-во"), 70, false).footers
-        << FooterCell::aggregate(FooterKind::Custom, {}, QStringLiteral("0.##"));
-    columns.last().footers.last().custom = [](const ClientDataSet& d) -> QVariant {
-        // No total while the lines use different measures.
-        QVariant first;
-        double total = 0;
-        bool same = true;
-        d.forEachRow([&](const RecordRef& r) {
-            if (!first.isValid())
-                first = r.asInteger(u"id_Measure");
-            same = same && r.asInteger(u"id_Measure") == first.toLongLong();
-            total += r.asFloat(u"AmountOper");
-        });
-        return same ? QVariant(total) : QVariant();
-    };
-    column("MeasureName", QStringLiteral("Ед. изм"), 60, true);
-    column("PriceOper", QStringLiteral("Цена"), 80, false).displayFormat = QStringLiteral("0.00");
-    column("SummOper2", QStringLiteral("Сумма"), 90, true).footers << FooterCell::aggregate(FooterKind::Sum);
-    columns.last().displayFormat = QStringLiteral("#,##0.00");
     column("SummSys", QStringLiteral("Зачтено"), 80, false).footers << FooterCell::aggregate(FooterKind::Sum);
     columns.last().displayFormat = QStringLiteral("0.00");
     column("PriceInv", QStringLiteral("Себест."), 80, true).displayFormat = QStringLiteral("0.00");
@@ -517,25 +432,10 @@ void TfOperWare::openLines()
         column("AmountOperBaseMS_1", QStringLiteral("Выдано"), 70, true);
         column("delta", QStringLiteral("Остаток"), 70, true);
     }
-    DBGridEh1->setDataSet(&ds);
-    DBGridEh1->setColumns(columns);
-    // A typed value is posted at once, so the totals follow every keystroke's entry.
-    connect(DBGridEh1->model(), &QAbstractItemModel::dataChanged, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (m_lines->isActive() && m_lines->state() != DataSetState::Browse)
-                m_lines->post();
-        });
-    });
-    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (m_readOnly || m_lines->isEmpty() || m_lines->asString(u"WareName").isEmpty())
-            return;
-        const int fi = DBGridEh1->model()->fieldOfColumn(index.column());
-        const QString field = fi >= 0 ? m_lines->field(fi).name() : QString();
-        if (field == u"WareName")
-            SelectGoods(true);
-        else if (field == u"MeasureName")
-            ChangeMeasure();
-    });
+    gbWare->showLines(&ds, columns);
+    if (QWidget* owner = window(); owner != this)
+        gbWare->rememberLayout(
+            QStringLiteral("\\SOFTWARE\\QJ\\Vxlr_QRT\\") + owner->objectName() + QStringLiteral("\\TfOperWare"));
     updateActions();
 }
 
@@ -579,21 +479,9 @@ void TfOperWare::turnIntoNew()
     DuplicateExtDataRows(fExtDataVal1->cdsExtData);
     DuplicateOperWareRows(*m_lines);
     editRecord();
-    ClientDataSet& r = *record();
-    r.setValue(u"OperVid", m_kind);
-    r.setValue(u"Correct", m_params.IsCorrect);
-    r.setValue(u"id_OperParent", m_params.id_OperParent);
-    if (TDM* dm = TDM::instance()) {
-        r.setValue(u"CreatorFIO", dm->FIO);
-        r.setValue(u"id_UserCreator", dm->userId());
-    }
-    r.setValue(u"DateLocal", QVariant());
-    r.setValue(u"OperState", 0);
-    r.setValue(u"CheckDate", QVariant());
-    r.setValue(u"HasViza", false);
-    if (m_params.IsCorrect && !r.asString(u"OperNum").isEmpty())
-        r.setValue(u"OpComment", QStringLiteral("Коррекция операции №") + r.asString(u"OperNum"));
-    postRecord();
+    ResetCopiedHeader(*record(), m_params, m_kind);
+    // Posted as it is: the controls still show the source operation.
+    record()->post();
 }
 
 void TfOperWare::readBsnCurrency()
@@ -699,27 +587,29 @@ void TfOperWare::UpdateControls()
 
 void TfOperWare::updateActions()
 {
-    const bool has = m_lines->isActive() && !m_lines->isEmpty();
+    const bool has = gbWare->hasLines();
     const bool priced = isPriced();
-    aAddWare->setEnabled(!m_readOnly);
-    aClear->setEnabled(has && !m_readOnly);
-    aDelWare->setEnabled(has && !m_readOnly);
-    aInputSum->setEnabled(has && priced && !m_readOnly);
+    gbWare->updateActions();
     aCalcSys->setEnabled(has && priced && offsetInForce() && !m_readOnly);
     aCalcOper->setEnabled(aCalcSys->isEnabled());
+    const QString field = currentField();
+    aCalcCell->setEnabled(has && priced && !m_readOnly
+        && (field == u"AmountOper" || field == u"PriceOper" || field == u"SummOper2"
+            || (field == u"SummSys" && offsetInForce())));
 }
 
 void TfOperWare::PaintRequired()
 {
     if (!m_paintRequired || m_readOnly)
         return;
-    paint(cbOperTypeIn, !cbOperTypeIn->currentText().trimmed().isEmpty());
-    paint(edReprName, !edReprName->text().trimmed().isEmpty());
-    paint(fCurSelector1->cbCur, !isNullish(fCurSelector1->GetCurID()));
-    paint(lcFormalDistrib, !lcFormalDistrib->currentText().trimmed().isEmpty() || !lcFormalDistrib->isEnabled());
-    paint(lcFuncDistrib, !lcFuncDistrib->currentText().trimmed().isEmpty() || !lcFuncDistrib->isEnabled());
+    PaintRequiredInput(cbOperTypeIn, !cbOperTypeIn->currentText().trimmed().isEmpty());
+    PaintRequiredInput(edReprName, !edReprName->text().trimmed().isEmpty());
+    PaintRequiredInput(fCurSelector1->cbCur, !isNullish(fCurSelector1->GetCurID()));
+    PaintRequiredInput(
+        lcFormalDistrib, !lcFormalDistrib->currentText().trimmed().isEmpty() || !lcFormalDistrib->isEnabled());
+    PaintRequiredInput(lcFuncDistrib, !lcFuncDistrib->currentText().trimmed().isEmpty() || !lcFuncDistrib->isEnabled());
     if (offsetInForce())
-        paint(fCurSelector2->cbCur, !isNullish(fCurSelector2->GetCurID()));
+        PaintRequiredInput(fCurSelector2->cbCur, !isNullish(fCurSelector2->GetCurID()));
 }
 
 void TfOperWare::MarkUnmatched()
@@ -758,8 +648,7 @@ void TfOperWare::setFrameReadOnly(bool readOnly)
     DBMemo1->setReadOnly(readOnly);
     for (QLineEdit* e : {edImp_PayBasic, edAccInv_PayAssignment, edContract})
         e->setReadOnly(readOnly);
-    DBGridEh1->setReadOnly(readOnly);
-    ToolBar3->setEnabled(!readOnly);
+    gbWare->setLinesReadOnly(readOnly);
     if (!readOnly)
         UpdateControls();
     else
@@ -835,12 +724,7 @@ WareInput TfOperWare::checkInputState() const
 
 void TfOperWare::focusLineColumn(int line, const QString& field)
 {
-    if (line >= 0)
-        m_lines->setRecNo(line + 1);
-    const int col = DBGridEh1->model()->columnOfField(field);
-    DBGridEh1->view()->setFocus();
-    if (col >= 0 && m_lines->currentRow() >= 0)
-        DBGridEh1->view()->setCurrentIndex(DBGridEh1->model()->index(m_lines->currentRow(), col));
+    gbWare->focusLineColumn(line, field);
 }
 
 void TfOperWare::focusFailure(const WareCheckFailure& failure)
@@ -928,13 +812,7 @@ bool TfOperWare::CheckAndConfirm()
 
 void TfOperWare::describeChanges(QStringList& lines)
 {
-    QStringList header;
-    TCardFrame::describeChanges(header);
-    // The goods lines come after the business.
-    const int at = int(std::min<qsizetype>(header.size(), 4));
-    if (m_lines->hasChanges())
-        header.insert(at, QStringLiteral("изменен список товаров"));
-    lines << header;
+    DescribeWareChanges(*record(), m_lines->hasChanges(), false, lines);
 }
 
 bool TfOperWare::HasChanges()
@@ -1013,21 +891,29 @@ bool TfOperWare::CheckAmount(QString* text)
     const QVariant warehouse = stockWarehouse();
     if (isNullish(warehouse))
         return true;
-    // Requested base units per goods item over all its lines, and one stock
-    // reading per goods item.
+    // Requested base units per goods item over all its lines; the stock of
+    // every item in one reading.
     QHash<qint64, double> requested;
     m_lines->forEachRow([&](const RecordRef& r) {
         requested[r.asInteger(u"id_Goods")] += r.asFloat(u"AmountOper") * LineKoef(r.value(u"RealKoef"));
     });
+    QStringList ids;
+    for (auto it = requested.cbegin(); it != requested.cend(); ++it)
+        ids << QString::number(it.key());
+    ClientDataSet stock;
+    stock.setSource(ServerProviders());
+    stock.setProviderName(QStringLiteral("dsStockGoods"));
+    stock.setParam(u"@id_Warehouse", warehouse);
+    stock.setParam(u"@GoodsList", ids.join(u','));
+    stock.open();
     QHash<qint64, double> available;
-    for (auto it = requested.cbegin(); it != requested.cend(); ++it) {
-        QVariant price, currency, total;
-        if (DM().GetDefPrice(it.key(), warehouse, price, currency, total) == -1) {
-            if (text)
-                *text = QStringLiteral("Не удалось прочитать остаток товара на складе.");
-            return false;
-        }
-        available.insert(it.key(), total.toDouble());
+    stock.forEachRow(
+        [&](const RecordRef& r) { available.insert(r.asInteger(u"id_Goods"), r.asFloat(u"TotalAmount")); });
+    // A goods item the server no longer knows has no stock to read.
+    if (available.size() != requested.size()) {
+        if (text)
+            *text = QStringLiteral("Не удалось прочитать остаток товара на складе.");
+        return false;
     }
     bool fits = true;
     forEachLine(*m_lines, [&] {
@@ -1147,6 +1033,14 @@ void TfOperWare::pickOtherObject()
     if (set(r, u"id_Warehouse") && !m_params.IsRez)
         kinds = ObjKinds{ObjKind::Manufact, ObjKind::Repr, ObjKind::ReprInCA, ObjKind::Warehouse};
     TSelectedObj sel = preset;
+    // A representative known only by its outside id is matched first.
+    if (set(r, u"id_Repr_Ex") && !set(r, u"id_Repr")) {
+        sel.ObjID = r.value(u"id_Repr_Ex");
+        sel.ObjType = ObjRepr;
+        if (SelectRepr(window(), QVariant(), r.value(u"id_business"), QVariant(), kinds, 0, sel))
+            applyOtherObject(sel, preset);
+        return;
+    }
     if (SelectSysObjInBsn(this, int(r.asInteger(u"id_business")), sel, QVariant(), kinds, 0, -1)
         && (sel.ObjType != preset.ObjType || sel.ObjID != preset.ObjID))
         applyOtherObject(sel, preset);
@@ -1216,84 +1110,46 @@ void TfOperWare::SelectGoods(bool replace)
         if (keep > 0)
             m_lines->setRecNo(keep);
     }
-    if (replace && !m_lines->isEmpty())
-        m_lines->edit();
-    else
-        m_lines->append();
-    fillGoods(sel.ObjID, sel.ObjName);
+    fillGoods(sel.ObjID, sel.ObjName, replace);
     focusLineColumn(m_lines->currentRow(), QStringLiteral("AmountOper"));
     updateActions();
 }
 
 void TfOperWare::addGoodsLine(const QVariant& goods, const QString& name)
 {
-    m_lines->append();
-    fillGoods(goods, name);
+    fillGoods(goods, name, false);
     updateActions();
 }
 
-void TfOperWare::fillGoods(const QVariant& goods, const QString& name)
+void TfOperWare::fillGoods(const QVariant& goods, const QString& name, bool replace)
 {
-    m_lines->setValue(u"WareName", name);
-    m_lines->setValue(u"id_Goods", goods);
-    // The goods item's base measure; without one the line keeps its own.
-    const auto measure = CallServerFull(QStringLiteral("PL_WareMeasureGet"), {goods, QVariant(), QVariant()});
-    if (measure.result.toInt() == 1) {
-        m_lines->setValue(u"id_Measure", measure.args.value(1));
-        m_lines->setValue(u"MeasureName", measure.args.value(2));
-        m_lines->setValue(u"RealKoef", 1.0);
-    }
+    gbWare->putGoods(goods, name, replace);
     RepriceLine(true);
     m_lines->post();
 }
 
 void TfOperWare::RemoveGoods()
 {
-    if (m_lines->isEmpty() || m_readOnly)
-        return;
-    const int marked = DBGridEh1->markedCount();
-    const QString text = marked == 0 ? QStringLiteral("Удалить товар \"%1\"?").arg(m_lines->asString(u"WareName"))
-                                     : QStringLiteral("Удалить %1 товаров?").arg(marked);
-    if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"), text, true, QMessageBox::Question, this))
-        return;
-    if (marked == 0) {
-        m_lines->deleteRecord();
-    } else {
-        const QList<Bookmark> rows = DBGridEh1->markedBookmarks();
-        DBGridEh1->clearMarks();
-        for (const Bookmark& b : rows)
-            if (m_lines->gotoBookmark(b))
-                m_lines->deleteRecord();
-    }
-    updateActions();
+    gbWare->RemoveGoods();
 }
 
 void TfOperWare::ChangeMeasure()
 {
-    if (m_lines->isEmpty() || m_readOnly)
+    const QVariant oldKoef = m_lines->isEmpty() ? QVariant() : m_lines->value(u"RealKoef");
+    const std::optional<double> ratio = gbWare->pickMeasure();
+    if (!ratio)
         return;
-    QVariant measure = m_lines->value(u"id_Measure");
-    double koef = 1;
-    QString shortName;
-    if (!SelectOperMeasure(this, m_lines->value(u"id_Goods"), measure, koef, shortName))
-        return;
-    const QVariant oldKoef = m_lines->value(u"RealKoef");
-    m_lines->edit();
-    m_lines->setValue(u"MeasureName", shortName);
-    m_lines->setValue(u"id_Measure", measure);
-    m_lines->setValue(u"RealKoef", koef);
     if (!isNullish(oldKoef) && oldKoef.toDouble() != 0) {
-        const double ratio = koef / oldKoef.toDouble();
         if (m_lines == &cdsOperWare201 && !m_lines->isNull(u"AmountOperBaseMS_2"))
-            m_lines->setValue(u"AmountOperBaseMS_2", m_lines->asFloat(u"AmountOperBaseMS_2") / ratio);
+            m_lines->setValue(u"AmountOperBaseMS_2", m_lines->asFloat(u"AmountOperBaseMS_2") / *ratio);
         const QVariant price = m_lines->value(u"PriceOper");
         if (!m_lines->isNull(u"PriceInv"))
-            m_lines->setValue(u"PriceInv", m_lines->asFloat(u"PriceInv") * ratio);
-        if ((!isNullish(price) || !m_lines->isNull(u"PriceInv")) && koef != oldKoef.toDouble() && !isNullish(price)
+            m_lines->setValue(u"PriceInv", m_lines->asFloat(u"PriceInv") * *ratio);
+        if (*ratio != 1 && !isNullish(price)
             && DialogService::confirm(QStringLiteral("Изменена единица измерения"),
                 QStringLiteral("Вы изменили единицу измерения. Пересчитать \"Цену за единицу\"?"), true,
                 QMessageBox::Question, this))
-            m_lines->setValue(u"PriceOper", price.toDouble() * ratio);
+            m_lines->setValue(u"PriceOper", price.toDouble() * *ratio);
     }
     m_lines->post();
 }
@@ -1316,9 +1172,12 @@ void TfOperWare::RepriceLine(bool withPrices)
     const bool postAfter = ds.state() == DataSetState::Browse;
     if (postAfter)
         ds.edit();
-    QVariant price, currency, total;
+    QVariant price;
     ClientDataSet& r = *record();
-    if (DM().GetDefPrice(ds.value(u"id_Goods"), r.value(u"id_Warehouse"), price, currency, total) != -1) {
+    const auto def = CallServerFull(QStringLiteral("PL_GetDefPriceGoods"),
+        {ds.value(u"id_Goods"), r.value(u"id_Warehouse"), QVariant(), QVariant(), QVariant()});
+    price = isNullish(def.args.value(2)) ? QVariant(0) : def.args.value(2);
+    if (def.result.toInt() != -1) {
         const double p = price.toDouble() * LineKoef(ds.value(u"RealKoef"));
         if (withPrices) {
             if (isNullish(fCurSelector1->GetCurID()))
@@ -1337,6 +1196,35 @@ void TfOperWare::RepriceLine(bool withPrices)
     }
     if (postAfter)
         ds.post();
+}
+
+QString TfOperWare::currentField() const
+{
+    const QModelIndex index = DBGridEh1->view()->currentIndex();
+    const int fi = index.isValid() && m_lines->isActive() ? DBGridEh1->model()->fieldOfColumn(index.column()) : -1;
+    return fi >= 0 ? m_lines->field(fi).name() : QString();
+}
+
+void TfOperWare::InputCellValue()
+{
+    const QString field = currentField();
+    if (field == u"SummOper2") {
+        gbWare->InputLineSum();
+        return;
+    }
+    static const QHash<QString, QString> captions = {{QStringLiteral("AmountOper"), QStringLiteral("Кол-во товара")},
+        {QStringLiteral("PriceOper"), QStringLiteral("Цена товара")},
+        {QStringLiteral("SummSys"), QStringLiteral("Сумма зачета")}};
+    if (!captions.contains(field) || m_lines->isEmpty() || m_readOnly)
+        return;
+    const int column = DBGridEh1->model()->columnOfField(field);
+    QVariant value = m_lines->value(field);
+    if (!InputNumber(this, captions.value(field) + QStringLiteral(" \"%1\"").arg(m_lines->asString(u"WareName")),
+            DBGridEh1->model()->column(column).title, value))
+        return;
+    m_lines->edit();
+    m_lines->setValue(field, value);
+    m_lines->post();
 }
 
 void TfOperWare::ConvertSum(bool reverse)

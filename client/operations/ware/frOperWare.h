@@ -10,6 +10,7 @@
 #include "SelectedObj.h"
 #include "WareChecks.h"
 #include "WareLines.h"
+#include "WareLinesGrid.h"
 
 class QAction;
 class QCheckBox;
@@ -72,6 +73,8 @@ public:
     void RepriceLines(bool withPrices);
     void RepriceLine(bool withPrices);
     void ConvertSum(bool reverse);
+    // "Рассчитать...": a number for the current cell ("Сумма" sets the price).
+    void InputCellValue();
 
     ClientDataSet cdsOperWare;
     ClientDataSet cdsOperWare201;
@@ -90,6 +93,7 @@ public:
     QLineEdit* edCorrect = nullptr;
     QLineEdit* DBEdit8 = nullptr; // business
     QCheckBox* DBCheckBox1 = nullptr;
+    TWareLinesGrid* gbWare = nullptr;
     DataGrid* DBGridEh1 = nullptr;
     QToolBar* ToolBar3 = nullptr;
     QAction* aAddWare = nullptr;
@@ -97,6 +101,7 @@ public:
     QAction* aInputSum = nullptr;
     QAction* aCalcSys = nullptr;
     QAction* aCalcOper = nullptr;
+    QAction* aCalcCell = nullptr;
     QAction* aClear = nullptr;
     QWidget* P_FF = nullptr;
     QComboBox* cbKoef = nullptr;
@@ -130,7 +135,7 @@ private:
     void buildBottom(QWidget* page);
     void prepareLineSet(ClientDataSet& ds);
     // The goods of the line being edited or appended, its measure and prices; posts it.
-    void fillGoods(const QVariant& goods, const QString& name);
+    void fillGoods(const QVariant& goods, const QString& name, bool replace);
     void openNew();
     void openExisting();
     void openLines();
@@ -154,6 +159,8 @@ private:
     void focusFailure(const WareCheckFailure& failure);
     void focusLineColumn(int line, const QString& field);
     bool isOutgoing() const;
+    // The field of the grid's current column, empty without one.
+    QString currentField() const;
     QVariant stockWarehouse() const;
 
     TOperParamz m_params;

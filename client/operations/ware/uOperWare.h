@@ -26,6 +26,8 @@ protected:
 
 private:
     explicit TOperWare(TfOperWare* frame);
+    // "Доп. функции" for the holders of its right.
+    void addAdvMenu();
 };
 
 } // namespace qrt::client

@@ -1,0 +1,255 @@
+// The warehouse editor on the generated group (QRT_BENCH_OPS_DB): a shipment
+// of 500 goods lines (made here, unapproved) opened offscreen until its grid
+// and sums are painted, against libpq reading the same header and lines; its
+// save after every price changed, against the same function calls over libpq
+// in one transaction; the stock check of its lines against the same query
+// over libpq; and one typed quantity's sums, which must not read the lines
+// again.
+
+#include "BenchClient.h"
+#include "BenchPg.h"
+#include "BenchQortServer.h"
+#include "BenchRatio.h"
+#include "ClientConfig.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "frExtDataVal.h"
+#include "frOperWare.h"
+#include "uOperWare.h"
+#include "uUnivOper_v2.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qrt;
+using namespace qrt::client;
+using bench::scalar;
+
+namespace {
+
+constexpr int kLines = 500;
+
+// A 500-line shipment of the busiest business from its first warehouse to
+// its first representative, not approved; a former one is removed.
+int makeShipment(PGconn* c)
+{
+    bench::execute(c, "DELETE FROM oper WHERE opcomment = 'ware_bench'");
+    const std::string business = scalar(c, "SELECT id_business FROM oper GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1");
+    const std::string id = scalar(c,
+        "INSERT INTO oper (datecreate, datelocal, opervid, id_usercreator, id_business, opertypein, id_currencyoper, "
+        "id_repr, id_warehouse, opcomment) SELECT localtimestamp(3), localtimestamp(3), 1, "
+        "(SELECT min(id_user) FROM users WHERE login = 'bench'), b.id_business, false, b.id_currency, "
+        "(SELECT min(id_repr) FROM repr WHERE id_business = b.id_business), "
+        "(SELECT min(id_warehouse) FROM warehouse WHERE id_business = b.id_business), 'ware_bench' "
+        "FROM business b WHERE b.id_business = "
+            + business + " RETURNING id_oper");
+    bench::execute(c,
+        "INSERT INTO oper_ware (id_oper, id_goods, id_measure, amountoper, priceoper, realkoef) "
+        "SELECT "
+            + id + ", g.id_goods, g.id_measure, 1 + i % 3, 100 + i, 1 FROM generate_series(0, "
+            + std::to_string(kLines - 1)
+            + ") i JOIN LATERAL (SELECT g.id_goods, g.id_measure FROM goods g JOIN ctg_goods c USING (id_ctg_goods) "
+              "WHERE c.id_business = "
+            + business + " ORDER BY g.id_goods OFFSET i % 200 LIMIT 1) g ON true");
+    return std::stoi(id);
+}
+
+TOperParamz paramsOf(int id)
+{
+    TOperParamz p;
+    InitOperParamz(p);
+    p.id_Oper = id;
+    return p;
+}
+
+// A value as libpq's text parameter; nullptr for Null.
+struct TextParams {
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
+    explicit TextParams(const QVariantList& list)
+    {
+        texts.reserve(size_t(list.size()));
+        for (const QVariant& v : list) {
+            if (v.isNull() || !v.isValid())
+                texts.emplace_back();
+            else if (v.typeId() == QMetaType::Bool)
+                texts.emplace_back(v.toBool() ? "true" : "false");
+            else if (v.typeId() == QMetaType::QDateTime)
+                texts.emplace_back(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString());
+            else
+                texts.emplace_back(v.toString().toStdString());
+        }
+        for (qsizetype i = 0; i < list.size(); ++i)
+            values.push_back(list.at(i).isNull() || !list.at(i).isValid() ? nullptr : texts[size_t(i)].c_str());
+    }
+};
+
+bool call(PGconn* c, const std::string& sql, const QVariantList& args)
+{
+    TextParams p(args);
+    PGresult* r = PQexecParams(c, sql.c_str(), int(p.values.size()), nullptr, p.values.data(), nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok)
+        std::fprintf(stderr, "%s: %s", sql.c_str(), PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+}
+
+std::string placeholders(qsizetype n)
+{
+    std::string s;
+    for (qsizetype i = 1; i <= n; ++i)
+        s += (i > 1 ? "," : "") + std::string("$") + std::to_string(i);
+    return s;
+}
+
+void compareOpen(PGconn* direct, int id)
+{
+    const std::string header = "SELECT * FROM \"OP_OperGetProp_v2\"(" + std::to_string(id) + ", false)";
+    const std::string lines = "SELECT * FROM \"OP_OperGetWare_v2\"(" + std::to_string(id) + ")";
+    std::unique_ptr<TOperWare> w;
+    const bench::RatioResult r = bench::sideBySide(
+        9,
+        [&] {
+            w = std::make_unique<TOperWare>();
+            w->resize(1200, 900);
+            w->Initialize(nullptr, paramsOf(id));
+            w->show();
+            w->grab();
+        },
+        [&] {
+            bench::fetchAllValues(direct, header);
+            bench::fetchAllValues(direct, lines);
+        },
+        [&] { w.reset(); });
+    char note[200];
+    std::snprintf(note, sizeof note, "%d lines, sum %.2f: editor shown %.1f ms, libpq %.1f ms", kLines,
+        w->fOperWare1->GetLinesSum().toDouble(), r.ours * 1e3, r.theirs * 1e3);
+    bench::reportRatio("warehouse editor, 500 lines, open until grid and sums shown vs libpq", 2.0, r, note);
+}
+
+// Every price one up, as the user would type them.
+void raisePrices(ClientDataSet& lines)
+{
+    lines.disableControls();
+    for (lines.first(); !lines.eof(); lines.next()) {
+        lines.edit();
+        lines.setValue(u"PriceOper", lines.asFloat(u"PriceOper") + 1);
+        lines.post();
+    }
+    lines.enableControls();
+}
+
+void compareSave(PGconn* direct, int id)
+{
+    TOperWare w;
+    w.Initialize(nullptr, paramsOf(id));
+    TfOperWare* f = w.fOperWare1;
+    ClientDataSet& lines = *f->lines();
+    const std::string editHeader = "SELECT \"OP_OperEdit_v2\"(" + placeholders(78) + ")";
+    const std::string editLine = "SELECT \"OP_OperWareEdit\"(" + placeholders(7) + ")";
+    // The calls the save makes, with the values it sends.
+    const auto direct_save = [&] {
+        const ClientDataSet& h = *f->header();
+        QVariantList header = OperHeaderValues(h, {});
+        header[22] = header[22].toInt();
+        header.prepend(id);
+        header << h.value(u"CheckDate") << (!h.hasField(u"VatIn") || h.asBoolean(u"VatIn")) << false;
+        bench::execute(direct, "BEGIN");
+        call(direct, editHeader, header);
+        lines.forEachRow([&](const RecordRef& r) {
+            call(direct, editLine,
+                {r.value(u"id_OperWare"), r.value(u"id_Goods"), r.value(u"id_Measure"), r.value(u"AmountOper"),
+                    r.value(u"PriceOper"), r.value(u"SummSys"), r.value(u"PriceInv")});
+        });
+        bench::execute(direct, "COMMIT");
+    };
+    bool saved = true;
+    const bench::RatioResult r = bench::sideBySide(
+        7, [&] { saved = f->Save() && saved; }, direct_save, [&] { raisePrices(lines); });
+    char note[200];
+    std::snprintf(note, sizeof note, "%d lines, every price changed: svc_Qort %.0f ms, libpq %.0f ms%s", kLines,
+        r.ours * 1e3, r.theirs * 1e3, saved ? "" : " (a save was refused)");
+    bench::reportRatio("warehouse editor, 500 lines, save after changing every price vs libpq", 2.0, r, note);
+    w.close();
+}
+
+void compareStockCheck(PGconn* direct, int id, TOperWare& w)
+{
+    TfOperWare* f = w.fOperWare1;
+    const std::string goods = scalar(
+        direct, "SELECT string_agg(DISTINCT id_goods::text, ',') FROM oper_ware WHERE id_oper = " + std::to_string(id));
+    const std::string sql = "SELECT * FROM \"PL_GetStockGoodsList\"("
+        + scalar(direct, "SELECT id_warehouse FROM oper WHERE id_oper = " + std::to_string(id)) + ", '" + goods + "')";
+    QString refusal;
+    const bench::RatioResult r = bench::sideBySide(
+        15, [&] { f->CheckAmount(&refusal); }, [&] { bench::fetchAllValues(direct, sql); });
+    char note[240];
+    std::snprintf(note, sizeof note, "%d lines of %d goods items, one reading: editor %.1f ms, libpq %.1f ms", kLines,
+        int(std::count(goods.begin(), goods.end(), ',')) + 1, r.ours * 1e3, r.theirs * 1e3);
+    bench::reportRatio("warehouse editor, 500 lines, stock check vs libpq", 2.0, r, note);
+}
+
+// A quantity typed into one line of 500 until the footer's sums are painted
+// (the client test shows that no line is read again).
+void typedQuantity(TOperWare& w)
+{
+    TfOperWare* f = w.fOperWare1;
+    ClientDataSet& lines = *f->lines();
+    DataGrid* grid = f->DBGridEh1;
+    lines.setRecNo(250);
+    const int column = grid->model()->columnOfField(QStringLiteral("AmountOper"));
+    const double before = f->GetLinesSum().toDouble();
+    const double s = bench::seconds([&] {
+        grid->model()->setData(grid->model()->index(249, column), lines.asFloat(u"AmountOper") + 1, Qt::EditRole);
+        QCoreApplication::processEvents();
+        w.grab();
+    });
+    const double after = f->GetLinesSum().toDouble();
+    char note[200];
+    std::snprintf(note, sizeof note, "sum %.2f -> %.2f", before, after);
+    bench::reportBound(
+        "warehouse editor, 500 lines, a typed quantity until the sums are painted", "ms", 50, s * 1e3, note);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    usePlainThreadEventLoops();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QByteArray db = bench::opsDatabase("ware_bench");
+    if (db.isEmpty())
+        return 0;
+    PGconn* direct = bench::connectTo(db);
+    const int id = makeShipment(direct);
+    bench::execute(direct,
+        "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    int status = 0;
+    {
+        bench::QortServerThread qort(db);
+        auto dm = std::make_unique<TDM>();
+        if (qort.port() == 0 || !bench::loginClient(*dm, qort.port())) {
+            std::fprintf(stderr, "ware_bench: %s\n", qPrintable(qort.error()));
+            status = 1;
+        } else {
+            compareOpen(direct, id);
+            compareSave(direct, id);
+            TOperWare w;
+            w.resize(1200, 900);
+            w.Initialize(nullptr, paramsOf(id));
+            w.show();
+            compareStockCheck(direct, id, w);
+            typedQuantity(w);
+        }
+    }
+    bench::execute(direct, "DELETE FROM oper WHERE opcomment = 'ware_bench'");
+    PQfinish(direct);
+    return status;
+}

@@ -1,0 +1,286 @@
+#include "WareLinesGrid.h"
+
+#include "DataGrid.h"
+#include "DialogService.h"
+#include "GridLayout.h"
+#include "InputDialogs.h"
+#include "QrtValue.h"
+#include "RpcConnection.h"
+#include "ServerAccess.h"
+#include "WareLines.h"
+#include "uOperMesSelector.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace qrt::client {
+
+namespace {
+
+const QColor kMissingInput(255, 200, 200);
+
+GridColumn column(const char* field, const QString& title, int width, bool readOnly)
+{
+    GridColumn c;
+    c.field = QString::fromLatin1(field);
+    c.title = title;
+    c.width = width;
+    c.readOnly = readOnly;
+    return c;
+}
+
+// The common value of a field over the lines, invalid when they differ.
+QVariant commonValue(const ClientDataSet& d, QStringView field)
+{
+    QVariant first;
+    bool same = true;
+    d.forEachRow([&](const RecordRef& r) {
+        if (!first.isValid())
+            first = r.value(field);
+        same = same && r.value(field) == first;
+    });
+    return same ? first : QVariant();
+}
+
+} // namespace
+
+TWareLinesGrid::TWareLinesGrid(QWidget* parent)
+    : QGroupBox(QStringLiteral("Товары"), parent)
+{
+    setObjectName(QStringLiteral("gbWare"));
+    ToolBar3 = new QToolBar(this);
+    ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
+    aAddWare = addTool("aAddWare", QStringLiteral("Добавить товар"));
+    aDelWare = addTool("aDelWare", QStringLiteral("Убрать товар"));
+    ToolBar3->addSeparator();
+    aInputSum = addTool("aInputSum", QStringLiteral("Ввести сумму товара"));
+    aClear = addTool("aClear", QStringLiteral("Очистить"));
+    connect(aAddWare, &QAction::triggered, this, &TWareLinesGrid::addGoodsRequested);
+    connect(aDelWare, &QAction::triggered, this, [this] { RemoveGoods(); });
+    connect(aInputSum, &QAction::triggered, this, [this] { InputLineSum(); });
+    connect(aClear, &QAction::triggered, this, [this] { ClearLines(); });
+
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setFooterVisible(true);
+    DBGridEh1->setCellStyleHook([this](const CellInfo& cell, CellStyle& style) {
+        if (!cell.gridColumn)
+            return;
+        const QString& f = cell.gridColumn->field;
+        if ((f == u"PriceOper" || f == u"AmountOper") && cell.record.asFloat(f) == 0)
+            style.background = kMissingInput;
+        if (m_rules)
+            m_rules(cell, style);
+    });
+    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (m_readOnly || !hasLines() || m_lines->asString(u"WareName").isEmpty())
+            return;
+        const int fi = DBGridEh1->model()->fieldOfColumn(index.column());
+        const QString field = fi >= 0 ? m_lines->field(fi).name() : QString();
+        if (field == u"WareName")
+            emit goodsCellActivated();
+        else if (field == u"MeasureName")
+            emit measureCellActivated();
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ToolBar3);
+    layout->addWidget(DBGridEh1);
+}
+
+TWareLinesGrid::~TWareLinesGrid()
+{
+    if (!m_layoutKey.isEmpty())
+        SaveGridEhLayout(DBGridEh1, m_layoutKey);
+}
+
+void TWareLinesGrid::rememberLayout(const QString& key)
+{
+    m_layoutKey = key;
+    LoadGridEhLayout(DBGridEh1, key);
+}
+
+QAction* TWareLinesGrid::addTool(const char* name, const QString& caption)
+{
+    auto* a = ToolBar3->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(caption);
+    return a;
+}
+
+void TWareLinesGrid::prepareLineSet(ClientDataSet& ds)
+{
+    ds.setSource(ServerProviders());
+    ds.addInternalCalcField(*FieldDef::fromNotation(u"SummOper2 F"),
+        [](const RecordRef& r) { return WareLineSum(r.asFloat(u"AmountOper"), r.asFloat(u"PriceOper")); });
+}
+
+void TWareLinesGrid::showLines(ClientDataSet* ds, const QList<GridColumn>& extra)
+{
+    m_lines = ds;
+    QList<GridColumn> columns;
+    columns << column("", QStringLiteral("№№"), 35, true);
+    columns.last().text = [](const RecordRef&, int row) { return QString::number(row + 1); };
+    columns << column("WareName", QStringLiteral("Наименование"), 220, true);
+    // No amount total while the lines use different measures; the common
+    // measure stands under "Ед. изм".
+    columns << column("AmountOper", QStringLiteral("Кол-во"), 70, false);
+    FooterCell amount = FooterCell::aggregate(FooterKind::Custom, {}, QStringLiteral("0.##"));
+    amount.custom = [](const ClientDataSet& d) -> QVariant {
+        if (!commonValue(d, u"id_Measure").isValid())
+            return {};
+        double total = 0;
+        d.forEachRow([&](const RecordRef& r) { total += r.asFloat(u"AmountOper"); });
+        return total;
+    };
+    columns.last().footers << amount;
+    columns << column("MeasureName", QStringLiteral("Ед. изм"), 60, true);
+    FooterCell measure = FooterCell::aggregate(FooterKind::Custom);
+    measure.custom = [](const ClientDataSet& d) { return commonValue(d, u"MeasureName"); };
+    columns.last().footers << measure;
+    columns << column("PriceOper", QStringLiteral("Цена"), 80, false);
+    columns.last().displayFormat = QStringLiteral("0.00");
+    columns << column("SummOper2", QStringLiteral("Сумма"), 90, true);
+    columns.last().footers << FooterCell::aggregate(FooterKind::Sum);
+    columns.last().displayFormat = QStringLiteral("#,##0.00");
+    columns << extra;
+    DBGridEh1->setDataSet(ds);
+    DBGridEh1->setColumns(columns);
+    // The grid made a new model: a typed value is posted at once, so the
+    // totals follow every entry, and the current cell is told.
+    for (const QMetaObject::Connection& c : std::as_const(m_modelConnections))
+        disconnect(c);
+    m_modelConnections = {connect(DBGridEh1->model(), &QAbstractItemModel::dataChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_lines && m_lines->isActive() && m_lines->state() != DataSetState::Browse)
+                m_lines->post();
+        });
+    })};
+    if (QItemSelectionModel* selection = DBGridEh1->view()->selectionModel())
+        m_modelConnections << connect(
+            selection, &QItemSelectionModel::currentChanged, this, &TWareLinesGrid::currentCellChanged);
+    updateActions();
+}
+
+void TWareLinesGrid::setLinesReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    DBGridEh1->setReadOnly(readOnly);
+    ToolBar3->setEnabled(!readOnly);
+    updateActions();
+}
+
+void TWareLinesGrid::updateActions()
+{
+    const bool has = hasLines();
+    aAddWare->setEnabled(!m_readOnly);
+    aClear->setEnabled(has && !m_readOnly);
+    aDelWare->setEnabled(has && !m_readOnly);
+    aInputSum->setEnabled(has && !m_readOnly && (!m_lineSumAllowed || m_lineSumAllowed()));
+}
+
+int TWareLinesGrid::rowOfGoods(const QVariant& goods) const
+{
+    return m_lines->findRow({QStringLiteral("id_Goods")}, {goods});
+}
+
+void TWareLinesGrid::putGoods(const QVariant& goods, const QString& name, bool replace)
+{
+    if (replace && !m_lines->isEmpty())
+        m_lines->edit();
+    else
+        m_lines->append();
+    m_lines->setValue(u"WareName", name);
+    m_lines->setValue(u"id_Goods", goods);
+    // The goods item's base measure; without one the line keeps its own.
+    const auto measure = CallServerFull(QStringLiteral("PL_WareMeasureGet"), {goods, QVariant(), QVariant()});
+    if (measure.result.toInt() == 1) {
+        m_lines->setValue(u"id_Measure", measure.args.value(1));
+        m_lines->setValue(u"MeasureName", measure.args.value(2));
+        m_lines->setValue(u"RealKoef", 1.0);
+    }
+}
+
+std::optional<double> TWareLinesGrid::pickMeasure()
+{
+    if (!hasLines() || m_readOnly)
+        return std::nullopt;
+    QVariant measure = m_lines->value(u"id_Measure");
+    double koef = 1;
+    QString shortName;
+    if (!SelectOperMeasure(this, m_lines->value(u"id_Goods"), measure, koef, shortName))
+        return std::nullopt;
+    const QVariant oldKoef = m_lines->value(u"RealKoef");
+    m_lines->edit();
+    m_lines->setValue(u"MeasureName", shortName);
+    m_lines->setValue(u"id_Measure", measure);
+    m_lines->setValue(u"RealKoef", koef);
+    return isNullish(oldKoef) || oldKoef.toDouble() == 0 ? 1.0 : koef / oldKoef.toDouble();
+}
+
+void TWareLinesGrid::RemoveGoods()
+{
+    if (!hasLines() || m_readOnly)
+        return;
+    const int marked = DBGridEh1->markedCount();
+    const QString text = marked == 0 ? QStringLiteral("Удалить товар \"%1\"?").arg(m_lines->asString(u"WareName"))
+                                     : QStringLiteral("Удалить %1 товаров?").arg(marked);
+    if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"), text, true, QMessageBox::Question, this))
+        return;
+    if (marked == 0) {
+        m_lines->deleteRecord();
+    } else {
+        const QList<Bookmark> rows = DBGridEh1->markedBookmarks();
+        DBGridEh1->clearMarks();
+        for (const Bookmark& b : rows)
+            if (m_lines->gotoBookmark(b))
+                m_lines->deleteRecord();
+    }
+    updateActions();
+    emit linesChanged();
+}
+
+void TWareLinesGrid::ClearLines()
+{
+    if (!hasLines() || m_readOnly
+        || DialogService::ask(
+               {QMessageBox::Warning, QStringLiteral("Подтвердите очистку"),
+                   QStringLiteral("Очистить перечень товаров?"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+               this)
+            != QMessageBox::Yes)
+        return;
+    while (!m_lines->isEmpty()) {
+        m_lines->first();
+        m_lines->deleteRecord();
+    }
+    updateActions();
+    emit linesChanged();
+}
+
+void TWareLinesGrid::InputLineSum()
+{
+    if (!hasLines() || m_readOnly || m_lines->asFloat(u"AmountOper") == 0)
+        return;
+    QVariant sum = m_lines->value(u"SummOper2");
+    if (!InputNumber(this, QStringLiteral("Сумма товара \"%1\"").arg(m_lines->asString(u"WareName")),
+            QStringLiteral("Сумма"), sum))
+        return;
+    m_lines->edit();
+    m_lines->setValue(u"PriceOper", sum.toDouble() / m_lines->asFloat(u"AmountOper"));
+    m_lines->post();
+}
+
+void TWareLinesGrid::focusLineColumn(int line, const QString& field)
+{
+    if (line >= 0)
+        m_lines->setRecNo(line + 1);
+    const int col = DBGridEh1->model()->columnOfField(field);
+    DBGridEh1->view()->setFocus();
+    if (col >= 0 && m_lines->currentRow() >= 0)
+        DBGridEh1->view()->setCurrentIndex(DBGridEh1->model()->index(m_lines->currentRow(), col));
+}
+
+} // namespace qrt::client

@@ -1,0 +1,90 @@
+#pragma once
+
+// The goods-line box of the warehouse editors: the group "Товары" with its
+// tool bar and grid over a line data set, the columns every warehouse editor
+// shows, the red cells of missing input, the footer totals, and the line
+// operations both editors share (add goods, remove, clear, the line sum, the
+// measure).
+
+#include "ClientDataSet.h"
+#include "DataSetModel.h"
+
+#include <QGroupBox>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QToolBar;
+
+namespace qrt::client {
+
+class DataGrid;
+
+class TWareLinesGrid : public QGroupBox {
+    Q_OBJECT
+
+public:
+    explicit TWareLinesGrid(QWidget* parent = nullptr);
+    ~TWareLinesGrid() override;
+
+    // The line sum `SummOper2` and the server source of a line data set.
+    static void prepareLineSet(ClientDataSet& ds);
+    // Shows the lines: "№№", "Наименование", "Кол-во", "Ед. изм", "Цена",
+    // "Сумма", then the extra columns.
+    void showLines(ClientDataSet* ds, const QList<GridColumn>& extra = {});
+    ClientDataSet* lines() const { return m_lines; }
+    bool hasLines() const { return m_lines && m_lines->isActive() && !m_lines->isEmpty(); }
+
+    // The grid's layout under the key: restored now, kept when the box goes.
+    void rememberLayout(const QString& key);
+
+    void setLinesReadOnly(bool readOnly);
+    // Further cell rules after the red cells of a zero amount or price.
+    void setCellRules(std::function<void(const CellInfo&, CellStyle&)> rules) { m_rules = std::move(rules); }
+    // Whether "Ввести сумму товара" is offered while there are lines.
+    void setLineSumAllowed(std::function<bool()> allowed) { m_lineSumAllowed = std::move(allowed); }
+    void updateActions();
+
+    // The row (0-based) of the line holding the goods, -1 when none.
+    int rowOfGoods(const QVariant& goods) const;
+    // Puts the goods into the current line (appended unless replace) with
+    // the goods item's base measure; the line stays in edit state.
+    void putGoods(const QVariant& goods, const QString& name, bool replace);
+    // The measure picker of the current line: sets the chosen measure in edit
+    // state and answers the ratio of the new coefficient to the old (1 when
+    // the old one is unknown); nothing when cancelled.
+    std::optional<double> pickMeasure();
+    void RemoveGoods();
+    void ClearLines();
+    void InputLineSum();
+    void focusLineColumn(int line, const QString& field);
+
+    QToolBar* ToolBar3 = nullptr;
+    QAction* aAddWare = nullptr;
+    QAction* aDelWare = nullptr;
+    QAction* aInputSum = nullptr;
+    QAction* aClear = nullptr;
+    DataGrid* DBGridEh1 = nullptr;
+
+signals:
+    void addGoodsRequested();
+    // A double click on "Наименование" or "Ед. изм" of a filled line.
+    void goodsCellActivated();
+    void measureCellActivated();
+    void linesChanged();
+    // The grid's current cell moved.
+    void currentCellChanged();
+
+private:
+    QAction* addTool(const char* name, const QString& caption);
+
+    ClientDataSet* m_lines = nullptr;
+    QString m_layoutKey;
+    QList<QMetaObject::Connection> m_modelConnections;
+    bool m_readOnly = false;
+    std::function<void(const CellInfo&, CellStyle&)> m_rules;
+    std::function<bool()> m_lineSumAllowed;
+};
+
+} // namespace qrt::client

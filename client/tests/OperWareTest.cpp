@@ -1,0 +1,370 @@
+// The warehouse editors on the stand-in server: what Initialize shows for
+// each opening of a warehouse operation, the opening-balance editor's
+// warehouse, lines and checks, and the other-party picker.
+
+#include "DataGrid.h"
+#include "OperTestSupport.h"
+#include "WareLinesGrid.h"
+#include "frCurSelector.h"
+#include "frOperWare.h"
+#include "frOperWare_FFF.h"
+#include "frRepSelector.h"
+#include "uDM.h"
+#include "uFormApi_Oper.h"
+#include "uOperMesSelector.h"
+#include "uOperWare.h"
+#include "uOperWare_FFF.h"
+#include "uRepSelector.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace qrt::test {
+namespace {
+
+const char* kLineFields = "id_OperWare I;id_Oper I;AmountOper F;id_Measure I;PriceOper F;SummSys F;PriceInv F;"
+                          "id_Goods I;MeasureName S10;RealKoef F;AmountOperBaseMS F;WareName S255;WareID_Main I";
+
+// A stored shipment of two goods from the main warehouse to a representative.
+const QHash<QString, QVariant> kShipment
+    = {{"id_Oper", 7}, {"OperVid", 1}, {"id_business", 1}, {"BusinessName", "Главный"}, {"id_Warehouse", 41},
+        {"SrcName", "Основной склад"}, {"SrcID_Main", 41}, {"id_Repr", 21}, {"ReprName", "Петров"}, {"ReprID_Main", 21},
+        {"ContrAgentName", "ООО Ромашка"}, {"OperTypeIn", false}, {"Id_CurrencyOper", 1}, {"Koeff", 0},
+        {"Correct", false}, {"OperNum", "С-7"}, {"CreatorFIO", "Сидоров"}, {"HasViza", false}, {"OperState", 0}};
+
+const QList<QVariantList> kLines = {{1, 7, 10.0, 5, 12.5, QVariant(), QVariant(), 51, "кг", 1.0, 10.0, "Сахар", 51},
+    {2, 7, 5.0, 5, 40.0, QVariant(), QVariant(), 52, "кг", 1.0, 5.0, "Рис", 52}};
+
+const QList<QVariantList> kReserved
+    = {{1, 7, 10.0, 5, 12.5, QVariant(), QVariant(), 51, "кг", 1.0, 10.0, "Сахар", 51, 10.0, 4.0},
+        {2, 7, 5.0, 5, 40.0, QVariant(), QVariant(), 52, "кг", 1.0, 5.0, "Рис", 52, 5.0, 5.0}};
+
+class OperWareTest : public OperWindowTest {
+protected:
+    void SetUp() override
+    {
+        OperWindowTest::SetUp();
+        RegisterOperEditor(OperEditorKind::Ware, [] { return new TOperWare; });
+        RegisterOperEditor(OperEditorKind::Ware_FFF, [] { return new TOperWare_FFF; });
+        serveHeader(kShipment);
+        serveLines(kLines);
+        // A reservation of the same goods: 4 of the sugar and all the rice shipped.
+        server.tables.insert(QStringLiteral("dsOperWare201"),
+            {QStringLiteral("@id_Oper;@Mode"),
+                QString::fromLatin1(kLineFields) + QStringLiteral(";AmountOperBaseMS_2 F;AmountOperBaseMS_1 F"),
+                kReserved});
+        server.tables.insert(QStringLiteral("dsCur2"),
+            {QStringLiteral("@FastAccess;@AvForPay;@id_Bsn"),
+                QStringLiteral("Id_Currency I;Name S30;ShortName S10;FastAccess B;Value I;Rate F;AvForPay B;Base B"),
+                {{1, "Рубль", "руб", true, 1, 1.0, true, true}}});
+        for (const char* list : {"dsFormal:id_FormalDistrib", "dsFunc:id_FuncDistrib"}) {
+            const QStringList parts = QString::fromLatin1(list).split(u':');
+            server.tables.insert(parts[0], {QStringLiteral("@id_Bsn"), parts[1] + QStringLiteral(" I;Name S50"), {}});
+        }
+        server.tables.insert(QStringLiteral("dsExtData_v2"),
+            {QStringLiteral("@id_Oper;@id_business"),
+                QStringLiteral("id_Oper_ExtData I;id_Oper I;Type I;NumPrm I;ParName S100;Visible B;DigVal F;"
+                               "StrVal S100;DateVal DT"),
+                {}});
+        server.tables.insert(QStringLiteral("dsWMes"),
+            {QStringLiteral("@id_Goods"),
+                QStringLiteral("id_Measure I;Name S50;ShortName S10;id_BaseMeasure I;Koef F;Disabled B"),
+                {{5, "Килограмм", "кг", QVariant(), 1.0, false}, {6, "Мешок", "меш", 5, 1.0, false}}});
+        server.answer = [](const QString& member, QVariantList& args) -> QVariant {
+            if (member == u"GetBsnCur")
+                return 1;
+            if (member == u"PL_WareMeasureGet") {
+                args[1] = 5;
+                args[2] = QStringLiteral("кг");
+                return 1;
+            }
+            if (member == u"PL_GetDefPriceGoods") {
+                args[2] = 11.0;
+                args[4] = 100.0;
+                return 1;
+            }
+            return true;
+        };
+    }
+
+    void TearDown() override
+    {
+        ExecHook<TOperMesSelector>::hook = nullptr;
+        ExecHook<TRepSelector>::hook = nullptr;
+        OperWindowTest::TearDown();
+    }
+
+    void serveHeader(const QHash<QString, QVariant>& values)
+    {
+        server.tables.insert(QStringLiteral("dsOperProp_v2"),
+            {QStringLiteral("@id_Oper;@is_Mirr"), QString::fromLatin1(kHeaderFields), {headerRow(values)}});
+    }
+
+    void serveLines(const QList<QVariantList>& rows)
+    {
+        // A copy reopens its lines for no operation.
+        server.tables.insert(QStringLiteral("dsOperWare"),
+            {QStringLiteral("@id_Oper"), QString::fromLatin1(kLineFields), rows, QStringLiteral("@id_Oper=-1")});
+    }
+
+    static TOperParamz params(int id)
+    {
+        TOperParamz p;
+        InitOperParamz(p);
+        p.id_Oper = id;
+        return p;
+    }
+
+    static TSelectedObj warehouse(int business, int id, const char* name)
+    {
+        TSelectedObj sel;
+        sel.id_business = business;
+        sel.BsnName = business == 1 ? QStringLiteral("Главный") : QStringLiteral("Филиал");
+        sel.ObjID = id;
+        sel.ObjName = QString::fromUtf8(name);
+        sel.ObjType = ObjWarehouse;
+        return sel;
+    }
+};
+
+TEST_F(OperWareTest, InitializeOfTheWarehouseEditor)
+{
+    const QVariant visa = QDateTime(QDate(2026, 4, 4), QTime(9, 0));
+    enum Opening { New, Existing, Copy, Correction, Reservation, Shipment };
+    struct Case {
+        const char* name;
+        Opening opening;
+        bool readOnlyRights;
+        QVariant checkDate;
+        QString caption, buttons;
+        int id, operVid;
+        QStringList lines; // goods:amount
+        bool linesEditable;
+        QString correct, comment;
+    };
+    const QList<Case> cases = {
+        {"new", New, false, {}, "Создание складской операции", "OK Завизировать", -1, 1, {}, true, "Нет", ""},
+        {"existing", Existing, false, {}, "Складская операция №7", "OK Завизировать", 7, 1, {"51:10", "52:5"}, true,
+            "Нет", ""},
+        {"approved", Existing, false, visa, "Складская операция №7", "(OK) -", 7, 1, {"51:10", "52:5"}, false, "Нет",
+            ""},
+        {"without the editing right", Existing, true, {}, "Складская операция №7, только чтение", "(OK) -", 7, 1,
+            {"51:10", "52:5"}, false, "Нет", ""},
+        {"copy of an approved one", Copy, false, visa, "Создание складской операции", "OK Завизировать", -1, 1,
+            {"51:10", "52:5"}, true, "Нет", ""},
+        {"correction", Correction, false, {}, "Создание складской операции", "OK Завизировать", -1, 1,
+            {"51:10", "52:5"}, true, "Да", "Коррекция операции №С-7"},
+        {"new reservation", Reservation, false, {}, "Новое резервирование", "OK Отгрузить", -1, 201, {}, true, "Нет",
+            ""},
+        {"shipment of a reservation: what is left of it", Shipment, false, {}, "Создание складской операции",
+            "OK Завизировать", -1, 1, {"51:6"}, true, "Нет", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QHash<QString, QVariant> row = kShipment;
+        row.insert("CheckDate", c.checkDate);
+        row.insert("HasViza", !c.checkDate.isNull());
+        if (c.opening == Shipment)
+            row.insert("OperVid", 201);
+        const bool fresh = c.opening == New || c.opening == Reservation;
+        serveHeader(fresh ? QHash<QString, QVariant>{} : row);
+        serveLines(fresh ? QList<QVariantList>{} : kLines);
+        server.tables[QStringLiteral("dsOperWare201")].rows = fresh ? QList<QVariantList>{} : kReserved;
+        server.rights = {{7, 0}, {17, 1}};
+        if (!c.readOnlyRights)
+            server.rights.insert({1, 0});
+        TOperWare w;
+        TOperParamz p = params(fresh ? -1 : 7);
+        p.IsCopy = c.opening == Copy;
+        p.IsCorrect = c.opening == Correction;
+        p.IsRez = c.opening == Reservation;
+        w.Initialize(&owner, p);
+        TfOperWare* f = w.fOperWare1;
+        EXPECT_EQ(w.windowTitle(), c.caption);
+        EXPECT_EQ(editorButtons(w), c.buttons);
+        EXPECT_EQ(w.GetID_Oper(), c.id);
+        EXPECT_EQ(f->header()->asInteger(u"OperVid"), c.operVid);
+        QStringList lines;
+        f->lines()->forEachRow([&](const RecordRef& r) {
+            lines << QStringLiteral("%1:%2").arg(r.asInteger(u"id_Goods")).arg(r.asFloat(u"AmountOper"));
+        });
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(f->ToolBar3->isEnabled(), c.linesEditable);
+        EXPECT_EQ(f->edCorrect->text(), c.correct);
+        EXPECT_EQ(f->DBMemo1->toPlainText(), c.comment);
+        if (c.id == -1) {
+            EXPECT_TRUE(f->header()->isNull(u"CheckDate"));
+            EXPECT_FALSE(f->header()->asBoolean(u"HasViza"));
+        }
+        if (c.opening == Shipment) {
+            EXPECT_EQ(f->header()->asInteger(u"id_OperParent"), 7);
+        }
+    }
+}
+
+TEST_F(OperWareTest, ATypedQuantityUpdatesTheSumsWithoutReadingTheLines)
+{
+    TOperWare w;
+    w.Initialize(&owner, params(7));
+    TfOperWare* f = w.fOperWare1;
+    EXPECT_DOUBLE_EQ(f->GetLinesSum().toDouble(), 325);
+    const int reads = server.reads;
+    server.take();
+    QAbstractItemModel* model = f->DBGridEh1->model();
+    const int column = f->DBGridEh1->model()->columnOfField(QStringLiteral("AmountOper"));
+    ASSERT_TRUE(model->setData(model->index(0, column), 20.0, Qt::EditRole));
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(f->GetLinesSum().toDouble(), 450);
+    EXPECT_EQ(server.reads, reads);
+    EXPECT_EQ(server.take(), QStringList());
+}
+
+TEST_F(OperWareTest, AnOutsideRepresentativeIsMatchedThroughTheOtherPartyPicker)
+{
+    QHash<QString, QVariant> row = kShipment;
+    row.insert("id_Repr", QVariant());
+    row.insert("ReprName", QVariant());
+    row.insert("ContrAgentName", QVariant());
+    row.insert("id_Repr_Ex", 900);
+    serveHeader(row);
+    server.tables.insert(QStringLiteral("dsReprSelector"),
+        {QStringLiteral("@id_Repr"),
+            QStringLiteral("id_Repr I;id_ContrAgent I;isJur B;Disabled B;Name S255;CAName S255;id_Bsn I;BsnName S255"),
+            {{21, 31, true, false, "Петров", "ООО Ромашка", 1, "Главный"},
+                {22, 32, true, false, "Орлов", "ООО Лютик", 1, "Главный"}}});
+    TOperWare w;
+    w.Initialize(&owner, params(7));
+    bool shown = false;
+    ExecHook<TRepSelector>::hook = [&](TRepSelector& dlg) {
+        shown = true;
+        EXPECT_EQ(dlg.windowTitle(), "Выбрать контрагента");
+        EXPECT_TRUE(dlg.okButton()->isEnabled());
+        EXPECT_FALSE(dlg.fRepSelector1->aNew->isVisible());
+        dlg.fRepSelector1->cdsReprSelector()->last();
+        return int(QDialog::Accepted);
+    };
+    server.take();
+    w.fOperWare1->BitBtn4->click();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(server.take().contains("dsReprSelector(@id_Repr=900)"));
+    const ClientDataSet& h = *w.fOperWare1->header();
+    EXPECT_EQ(h.asInteger(u"id_Repr"), 22);
+    EXPECT_TRUE(h.isNull(u"id_Repr_Ex"));
+    EXPECT_EQ(h.asString(u"ContrAgentName"), "ООО Лютик");
+    EXPECT_EQ(w.fOperWare1->edReprName->text(), "Орлов");
+
+    // An empty proposal cannot be taken; cancelling changes nothing.
+    server.tables[QStringLiteral("dsReprSelector")].rows.clear();
+    TSelectedObj sel;
+    sel.ObjID = 901;
+    ExecHook<TRepSelector>::hook = [](TRepSelector& dlg) {
+        EXPECT_FALSE(dlg.okButton()->isEnabled());
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(SelectRepr(nullptr, QVariant(), 1, QVariant(), ObjKinds{ObjKind::Repr}, 0, sel));
+    EXPECT_EQ(sel.ObjID, 901);
+}
+
+TEST_F(OperWareTest, TheOpeningBalanceFromNewToSaveable)
+{
+    serveHeader({});
+    serveLines({});
+    TOperWare_FFF w;
+    w.Initialize(&owner, params(-1));
+    TfOperWare_FFF* f = w.fOperWare1;
+    EXPECT_EQ(w.windowTitle(), "Создание складской операции");
+    EXPECT_EQ(f->cbOperTypeIn->currentText(), "Приходная операция");
+    EXPECT_FALSE(f->cbOperTypeIn->isEnabled());
+    EXPECT_EQ(f->header()->asInteger(u"OperVid"), 101);
+    EXPECT_TRUE(f->fCurSelector1->GetCurID().isNull()) << "no currency before the warehouse";
+    EXPECT_FALSE(w.GetbtnVisaEnabled());
+    double amount = 1;
+    EXPECT_FALSE(w.CheckAmount(amount));
+
+    // The checks in their order, each stopping at the first failure.
+    EXPECT_FALSE(f->CheckInput());
+    f->applyWarehouse(warehouse(1, 41, "Основной склад"));
+    EXPECT_EQ(f->fCurSelector1->GetCurName().toString(), "руб") << "the one quick currency is chosen";
+    EXPECT_FALSE(f->CheckInput());
+    f->addGoodsLine(51, QStringLiteral("Сахар"));
+    f->addGoodsLine(51, QStringLiteral("Сахар"));
+    EXPECT_EQ(f->lines()->recordCount(), 1) << "the same goods twice is refused";
+    f->fCurSelector1->cbCur->setCurrentIndex(0);
+    EXPECT_FALSE(f->CheckInput());
+    f->fCurSelector1->SelectCur(1);
+    EXPECT_TRUE(f->CheckInput()) << "lines without a price pass";
+    EXPECT_EQ(boxes,
+        QStringList({"Введены не все данные|Не введен чужой объект", "Введены не все данные|Не выбраны товары",
+            "Этот товар уже выбран|Этот товар уже выбран. Вы можете изменить его количество",
+            "Введены не все данные|Не выбрана валюта расчета"}));
+    const ClientDataSet& line = *f->lines();
+    EXPECT_EQ(line.asInteger(u"id_Measure"), 5);
+    EXPECT_TRUE(line.isNull(u"PriceOper")) << "no automatic price";
+    EXPECT_TRUE(f->gbWare->aInputSum->isEnabled());
+
+    // A warehouse of another business drops the lines.
+    f->applyWarehouse(warehouse(2, 42, "Склад филиала"));
+    EXPECT_EQ(f->lines()->recordCount(), 0);
+    EXPECT_EQ(f->edReprName->text(), "Склад филиала");
+    EXPECT_EQ(f->DBEdit8->text(), "Филиал");
+    EXPECT_FALSE(f->gbWare->aDelWare->isEnabled());
+}
+
+TEST_F(OperWareTest, TheOpeningBalanceAsksToConvertPricesOnAnyMeasureChange)
+{
+    serveLines({{1, 7, 10.0, 5, 12.5, QVariant(), 9.0, 51, "кг", 1.0, 10.0, "Сахар", 51}});
+    QHash<QString, QVariant> row = kShipment;
+    row.insert("OperVid", 101);
+    row.insert("OperTypeIn", true);
+    row.insert("id_Repr", QVariant());
+    serveHeader(row);
+    TOperWare_FFF w;
+    w.Initialize(&owner, params(7));
+    // The bag holds one base unit: the coefficient stays, the question is asked.
+    ExecHook<TOperMesSelector>::hook = [](TOperMesSelector& picker) {
+        picker.cdsMeasureGetList.last();
+        return int(QDialog::Accepted);
+    };
+    boxes.clear();
+    w.fOperWare1->ChangeMeasure();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith("Изменена единица измерения|Вы изменили единицу измерения. Пересчитать "
+                                         "\"Цену за единицу\" и \"Себестоимость единицы\"?"));
+    const ClientDataSet& line = *w.fOperWare1->lines();
+    EXPECT_EQ(line.asString(u"MeasureName"), "меш");
+    EXPECT_DOUBLE_EQ(line.asFloat(u"PriceOper"), 12.5);
+    EXPECT_DOUBLE_EQ(line.asFloat(u"PriceInv"), 9.0);
+}
+
+TEST_F(OperWareTest, ACopiedOpeningBalanceIsANewOneOfTheCurrentUser)
+{
+    QHash<QString, QVariant> row = kShipment;
+    row.insert("OperVid", 101);
+    row.insert("OperTypeIn", true);
+    row.insert("CheckDate", QDateTime(QDate(2026, 4, 4), QTime(9, 0)));
+    row.insert("HasViza", true);
+    serveHeader(row);
+    TDM dm;
+    dm.FIO = QStringLiteral("Кузнецов");
+    dm.id_User = 3;
+    TOperWare_FFF w;
+    TOperParamz p = params(7);
+    p.IsCopy = true;
+    w.Initialize(&owner, p);
+    const ClientDataSet& h = *w.fOperWare1->header();
+    EXPECT_EQ(w.GetID_Oper(), -1);
+    EXPECT_EQ(h.asInteger(u"OperVid"), 101);
+    EXPECT_EQ(h.asString(u"CreatorFIO"), "Кузнецов");
+    EXPECT_EQ(h.asInteger(u"id_UserCreator"), 3);
+    EXPECT_TRUE(h.isNull(u"CheckDate"));
+    EXPECT_FALSE(h.asBoolean(u"HasViza"));
+    EXPECT_EQ(w.fOperWare1->lines()->recordCount(), 2);
+    EXPECT_FALSE(w.btnVisa->isHidden());
+}
+
+} // namespace
+} // namespace qrt::test
