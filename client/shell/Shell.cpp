@@ -1,8 +1,10 @@
 #include "Shell.h"
 
+#include "FilterValuePicker.h"
 #include "Journal.h"
 #include "JournalBalances.h"
 #include "Operations.h"
+#include "PickFilterValue.h"
 #include "RefData.h"
 #include "SessionDialogs.h"
 #include "WindowCatalogue.h"
@@ -51,6 +53,7 @@ void SetupShell()
     SetupOperations(Catalogue());
     SetupJournal(Catalogue());
     SetupJournalBalances(Catalogue());
+    SetMainFilterValuePicker(PickFilterValue);
     InstallSessionDialogs();
 }
 
