@@ -5,6 +5,7 @@
 #include "ClientServerTest.h"
 
 #include "FltServer.h"
+#include "QrtValue.h"
 #include "UnivFilter.h"
 #include "frUFFrame.h"
 #include "frUFTree.h"
@@ -319,10 +320,11 @@ TEST_F(FilterConditions, ValuePickerSearchesAndNarrows)
         d.search();
         ASSERT_TRUE(d.cdsObj.isActive());
         EXPECT_GT(d.cdsObj.recordCount(), 0);
-        d.cdsObj.forEachRow([&](const RecordRef& r) {
+        for (int i = 0; i < d.cdsObj.recordCount(); ++i) {
+            const RecordRef r = d.cdsObj.recordAt(i);
             EXPECT_TRUE(r.asString(u"Name").contains("омашка", Qt::CaseInsensitive));
             EXPECT_EQ(r.asInteger(u"id_bsn"), td);
-        });
+        }
         EXPECT_EQ(d.lbCount->text(), QStringLiteral("Всего найдено %1").arg(d.cdsObj.recordCount()));
     }
     // An existing value of a large kind: that one object.
@@ -343,10 +345,10 @@ TEST_F(FilterConditions, ValuePickerSearchesAndNarrows)
         d.start(2, -1);
         const auto allOfBusiness = [&] {
             bool all = true;
-            d.cdsObj.forEachRow([&](const RecordRef& r) {
-                const QVariant b = r.value(u"id_bsn");
-                all = all && (b.isNull() || b.toInt() == td);
-            });
+            for (int i = 0; i < d.cdsObj.recordCount(); ++i) {
+                const QVariant b = d.cdsObj.recordAt(i).value(u"id_bsn");
+                all = all && (isNullish(b) || b.toInt() == td);
+            }
             return all;
         };
         const int whole = d.cdsObj.recordCount();

@@ -409,6 +409,8 @@ void TUFFrame::buildList()
     static_cast<QHBoxLayout*>(m_editors->layout())->addWidget(panel, 1);
 
     for (const QString& item : SplitListValue(c->Par1)) {
+        if (item.trimmed().isEmpty())
+            continue;
         auto* row = new QListWidgetItem(lbList);
         if (m->IsObject()) {
             const int id = item.trimmed().toInt();
