@@ -9,6 +9,7 @@
 #include "uArc.h"
 #include "uDM.h"
 #include "uFltList.h"
+#include "uUFForm.h"
 
 #include <QToolButton>
 
@@ -63,6 +64,10 @@ void SetupJournal(WindowCatalogue& catalogue)
         TParamBlnc p;
         InitParamBlnc(p);
         ShowArc(p);
+    });
+    catalogue.addOpener(QStringLiteral("aEditFilter"), [] {
+        if (TDM* dm = TDM::instance())
+            ShowUFForm(dm->rsFlt(), 1, dm->id_User, nullptr, -1, MainFilterValuePicker());
     });
     catalogue.addOpener(QStringLiteral("aShowFltList"), [] { ShowFltList(MainFilterValuePicker()); });
     catalogue.services.arcBsnId = [] {

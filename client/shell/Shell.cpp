@@ -1,9 +1,11 @@
 #include "Shell.h"
 
 #include "Budgets.h"
+#include "FilterValuePicker.h"
 #include "Journal.h"
 #include "JournalBalances.h"
 #include "Operations.h"
+#include "PickFilterValue.h"
 #include "RefData.h"
 #include "SessionDialogs.h"
 #include "WindowCatalogue.h"
@@ -53,6 +55,7 @@ void SetupShell()
     SetupJournal(Catalogue());
     SetupJournalBalances(Catalogue());
     SetupBudgets(Catalogue());
+    SetMainFilterValuePicker(PickFilterValue);
     InstallSessionDialogs();
 }
 
