@@ -14,10 +14,20 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 
 -- Businesses of the selector (one business, or all of the user's for NULL and
--- -13) in which the session user holds the function.
+-- -13) in which the session user holds the function. One business asked is
+-- answered by its right alone, without reading the user's other businesses.
 CREATE OR REPLACE FUNCTION op_journal_businesses(p_id_business integer, p_id_func integer) RETURNS integer[]
-LANGUAGE sql STABLE AS $$
-    SELECT coalesce(array_agg(b), '{}') FROM qrt_business_scope(p_id_business) b WHERE qrt_has_right(p_id_func, b)
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF p_id_business IS NULL OR p_id_business = -13 THEN
+        RETURN (SELECT coalesce(array_agg(b), '{}') FROM qrt_business_scope(p_id_business) b
+                WHERE qrt_has_right(p_id_func, b));
+    END IF;
+    IF p_id_business > 0 AND qrt_has_right(p_id_func, p_id_business) THEN
+        RETURN ARRAY[p_id_business];
+    END IF;
+    RETURN '{}'::integer[];
+END
 $$;
 
 -- Kind groups of the journal's "Тип операций" menu; a kind is left out only
