@@ -755,15 +755,20 @@ void TUFForm::AddGrpMember(const QVariant& relId, const QVariant& objId, const Q
     DBGrid1->setCurrentCell(int(m_levels.size()) - 1, 0);
 }
 
+bool TUFForm::removeCurrent(QList<Level>& rows, const QTableWidget* grid)
+{
+    const int row = grid->currentRow();
+    if (row < 0 || row >= rows.size() || !confirmDelete(QStringLiteral("Удалить параметр \"%1\"?").arg(rows[row].text)))
+        return false;
+    rows.removeAt(row);
+    setModified();
+    return true;
+}
+
 void TUFForm::DeleteGrp()
 {
-    const int row = DBGrid1->currentRow();
-    if (row < 0 || row >= m_levels.size()
-        || !confirmDelete(QStringLiteral("Удалить параметр \"%1\"?").arg(m_levels[row].text)))
-        return;
-    m_levels.removeAt(row);
-    setModified();
-    refreshLevels();
+    if (removeCurrent(m_levels, DBGrid1))
+        refreshLevels();
 }
 
 // Moving a level changes the tree's order: a change to save.
@@ -801,13 +806,8 @@ void TUFForm::AddAggMember(const QVariant& relId, const QVariant& propId)
 
 void TUFForm::DeleteAgg()
 {
-    const int row = DBGrid2->currentRow();
-    if (row < 0 || row >= m_aggs.size()
-        || !confirmDelete(QStringLiteral("Удалить параметр \"%1\"?").arg(m_aggs[row].text)))
-        return;
-    m_aggs.removeAt(row);
-    setModified();
-    refreshAggs();
+    if (removeCurrent(m_aggs, DBGrid2))
+        refreshAggs();
 }
 
 // Another function is another result: a change to save.

@@ -171,6 +171,8 @@ private:
     void setModified() { m_modified = true; }
     void reportSkipped(const QStringList& skipped);
     bool confirmDelete(const QString& text);
+    // Removes the current row of a level or aggregate grid after the question.
+    bool removeCurrent(QList<Level>& rows, const QTableWidget* grid);
     void saveToFileAsked();
     void loadFromFileAsked();
 
