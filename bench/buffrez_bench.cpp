@@ -28,24 +28,11 @@
 
 using namespace qrt;
 using namespace qrt::client;
+using bench::columnsOf;
 using bench::scalar;
+using bench::sqlTime;
 
 namespace {
-
-// The declared, not calculated fields of a provider, as lower-case columns.
-std::string columnsOf(const char* provider)
-{
-    std::string out;
-    for (const FieldDef& f : server::findProvider(QString::fromLatin1(provider))->fields)
-        if (!f.has(FieldCalculated))
-            out += (out.empty() ? "" : ", ") + f.name.toLower().toStdString();
-    return out;
-}
-
-std::string sqlTime(const QDateTime& t)
-{
-    return "'" + t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString() + "'::timestamp";
-}
 
 // 300 reservations of the business in the month (once), made by the
 // operation functions as the bench user.
