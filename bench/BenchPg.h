@@ -101,6 +101,12 @@ inline std::pair<int, QDate> busiestBusinessLastMonth(PGconn* c)
     return {business, last};
 }
 
+// How many rows a query returns.
+inline int rowsOf(PGconn* c, const std::string& sql)
+{
+    return std::stoi(scalar(c, "SELECT count(*) FROM (" + sql + ") x"));
+}
+
 // The declared, not calculated fields of a provider, as lower-case columns.
 inline std::string columnsOf(const char* provider)
 {

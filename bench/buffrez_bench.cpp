@@ -29,6 +29,7 @@
 using namespace qrt;
 using namespace qrt::client;
 using bench::columnsOf;
+using bench::rowsOf;
 using bench::scalar;
 using bench::sqlTime;
 
@@ -97,11 +98,6 @@ std::string bufferOf1000(PGconn* c, int business)
             + ", id_oper FROM (SELECT id_oper FROM oper WHERE id_business = " + std::to_string(business)
             + " AND NOT deleted AND NOT pending ORDER BY datecreate DESC LIMIT 1000) x");
     return id;
-}
-
-int rowsOf(PGconn* direct, const std::string& sql)
-{
-    return std::stoi(scalar(direct, "SELECT count(*) FROM (" + sql + ") x"));
 }
 
 void compareReservations(PGconn* direct, int business, const QDateTime& from, const QDateTime& to)

@@ -36,6 +36,7 @@
 using namespace qrt;
 using namespace qrt::client;
 using bench::columnsOf;
+using bench::rowsOf;
 using bench::scalar;
 using bench::sqlTime;
 
@@ -106,11 +107,6 @@ int openFrame(TfArc& frame, const Period& p)
     frame.ApplyOperFilter();
     frame.grab();
     return frame.dataSet()->recordCount();
-}
-
-int rowsOf(PGconn* direct, const std::string& sql)
-{
-    return std::stoi(scalar(direct, "SELECT count(*) FROM (" + sql + ") x"));
 }
 
 // The frame opened on a period until its first paint (provider read, data
