@@ -1,8 +1,11 @@
 // libpq helpers of the benchmarks that read the private cluster (QRT_PG*).
 #pragma once
 
+#include "ProviderCatalog.h"
+
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <libpq-fe.h>
 
 #include <cstdio>
@@ -96,6 +99,28 @@ inline std::pair<int, QDate> busiestBusinessLastMonth(PGconn* c)
                 + std::to_string(business))),
         Qt::ISODate);
     return {business, last};
+}
+
+// How many rows a query returns.
+inline int rowsOf(PGconn* c, const std::string& sql)
+{
+    return std::stoi(scalar(c, "SELECT count(*) FROM (" + sql + ") x"));
+}
+
+// The declared, not calculated fields of a provider, as lower-case columns.
+inline std::string columnsOf(const char* provider)
+{
+    std::string out;
+    for (const FieldDef& f : server::findProvider(QString::fromLatin1(provider))->fields)
+        if (!f.has(FieldCalculated))
+            out += (out.empty() ? "" : ", ") + f.name.toLower().toStdString();
+    return out;
+}
+
+// A moment as an SQL literal.
+inline std::string sqlTime(const QDateTime& t)
+{
+    return "'" + t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString() + "'";
 }
 
 } // namespace qrt::bench

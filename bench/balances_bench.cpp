@@ -20,13 +20,9 @@
 
 using namespace qrt;
 using bench::scalar;
+using bench::sqlTime;
 
 namespace {
-
-std::string sqlTime(const QDateTime& t)
-{
-    return "'" + t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString() + "'";
-}
 
 // The totals' groups summed straight from the row view: the journal's rows
 // of the business and period (both halves, deleted ones left out), each row's

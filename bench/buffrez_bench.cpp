@@ -28,24 +28,12 @@
 
 using namespace qrt;
 using namespace qrt::client;
+using bench::columnsOf;
+using bench::rowsOf;
 using bench::scalar;
+using bench::sqlTime;
 
 namespace {
-
-// The declared, not calculated fields of a provider, as lower-case columns.
-std::string columnsOf(const char* provider)
-{
-    std::string out;
-    for (const FieldDef& f : server::findProvider(QString::fromLatin1(provider))->fields)
-        if (!f.has(FieldCalculated))
-            out += (out.empty() ? "" : ", ") + f.name.toLower().toStdString();
-    return out;
-}
-
-std::string sqlTime(const QDateTime& t)
-{
-    return "'" + t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString() + "'::timestamp";
-}
 
 // 300 reservations of the business in the month (once), made by the
 // operation functions as the bench user.
@@ -110,11 +98,6 @@ std::string bufferOf1000(PGconn* c, int business)
             + ", id_oper FROM (SELECT id_oper FROM oper WHERE id_business = " + std::to_string(business)
             + " AND NOT deleted AND NOT pending ORDER BY datecreate DESC LIMIT 1000) x");
     return id;
-}
-
-int rowsOf(PGconn* direct, const std::string& sql)
-{
-    return std::stoi(scalar(direct, "SELECT count(*) FROM (" + sql + ") x"));
 }
 
 void compareReservations(PGconn* direct, int business, const QDateTime& from, const QDateTime& to)

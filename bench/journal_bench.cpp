@@ -35,19 +35,12 @@
 
 using namespace qrt;
 using namespace qrt::client;
+using bench::columnsOf;
+using bench::rowsOf;
 using bench::scalar;
+using bench::sqlTime;
 
 namespace {
-
-// The declared, not calculated fields of a provider, as lower-case columns.
-std::string columnsOf(const char* provider)
-{
-    std::string out;
-    for (const FieldDef& f : server::findProvider(QString::fromLatin1(provider))->fields)
-        if (!f.has(FieldCalculated))
-            out += (out.empty() ? "" : ", ") + f.name.toLower().toStdString();
-    return out;
-}
 
 struct Period {
     int business;
@@ -55,11 +48,6 @@ struct Period {
     QDateTime to; // the last day, 23:59:59.999
     QString ids; // operations of the period for "dsArcBy_Ones"
 };
-
-std::string sqlTime(const QDateTime& t)
-{
-    return "'" + t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString() + "'";
-}
 
 // A client data set on a provider of the journal, its period set.
 struct JournalClient {
@@ -119,11 +107,6 @@ int openFrame(TfArc& frame, const Period& p)
     frame.ApplyOperFilter();
     frame.grab();
     return frame.dataSet()->recordCount();
-}
-
-int rowsOf(PGconn* direct, const std::string& sql)
-{
-    return std::stoi(scalar(direct, "SELECT count(*) FROM (" + sql + ") x"));
 }
 
 // The frame opened on a period until its first paint (provider read, data

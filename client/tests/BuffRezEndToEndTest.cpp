@@ -3,7 +3,8 @@
 // window's file written and read back (a malformed file refused whole, no
 // operation twice in the temporary buffer); a reservation made in the
 // warehouse editor, listed in "Резервирования" without moving stock, shipped
-// in part from the list, the rest still outstanding.
+// in part from the list, the rest still outstanding; a failed first read of
+// the list shown to the user, the window not left open.
 
 #include "ClientServerTest.h"
 
@@ -33,6 +34,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <memory>
+
 namespace qrt::client::test {
 namespace {
 
@@ -57,27 +60,50 @@ protected:
     {
         ExecHook<TBuffSelector>::hook = {};
         ExecHook<TFrmInputBoxStr>::hook = {};
+        ExecHook<TBsnSelector>::hook = {};
+        form.reset();
+        dm.reset();
         ClientServerTest::TearDown();
+    }
+    // Both servers, the subsystems' windows in the catalogue and the main
+    // window of admin; false when the test is skipped or has failed.
+    bool openAsAdmin()
+    {
+        if (!startClient())
+            return false;
+        SetupRefData(Catalogue());
+        SetupOperations(Catalogue());
+        SetupJournal(Catalogue());
+        dm = std::make_unique<TDM>();
+        login(*dm, "admin", QString::fromUtf8(kAdminPassword));
+        if (HasFatalFailure())
+            return false;
+        form = std::make_unique<TMainForm>(*dm);
+        form->show();
+        return true;
+    }
+    // "Резервирования" opened from the main window for the business.
+    void showReservations(const std::string& business)
+    {
+        ExecHook<TBsnSelector>::hook = [business](TBsnSelector& d) {
+            d.dataSet()->locate(QStringLiteral("id_business"), std::stoi(business));
+            return int(QDialog::Accepted);
+        };
+        form->action(QStringLiteral("aShowArc201"))->trigger();
     }
     std::string q(const char* sql, const std::string& a = {})
     {
         return a.empty() ? scalar(sql) : scalar(sql, {a.c_str()});
     }
+
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(BuffRezEndToEnd, BuffersThroughThePickerAndTheBufferFile)
 {
-    if (!startClient())
+    if (!openAsAdmin())
         return;
-    SetupRefData(Catalogue());
-    SetupOperations(Catalogue());
-    SetupJournal(Catalogue());
-    TDM dm;
-    login(dm, "admin", QString::fromUtf8(kAdminPassword));
-    if (HasFatalFailure())
-        return;
-    TMainForm form(dm);
-    form.show();
     // Three demo operations in the order the buffer lists them.
     const QStringList ids = QString::fromStdString(
         q("SELECT string_agg(id_oper::text, ',' ORDER BY datecreate, id_oper) FROM "
@@ -105,7 +131,7 @@ TEST_F(BuffRezEndToEnd, BuffersThroughThePickerAndTheBufferFile)
         EXPECT_TRUE(d.okButton()->isEnabled());
         return int(QDialog::Accepted);
     };
-    form.action(QStringLiteral("aShowOperBuff"))->trigger();
+    form->action(QStringLiteral("aShowOperBuff"))->trigger();
     TListWindow* window = TListWindow::bringForward(QStringLiteral("TOperBuff"));
     ASSERT_NE(window, nullptr) << boxes.join(" / ").toStdString();
     auto* buff = qobject_cast<TOperBuff*>(window->content());
@@ -153,11 +179,8 @@ TEST_F(BuffRezEndToEnd, BuffersThroughThePickerAndTheBufferFile)
 
 TEST_F(BuffRezEndToEnd, AReservationShippedInPartStaysOutstanding)
 {
-    if (!startClient())
+    if (!openAsAdmin())
         return;
-    SetupRefData(Catalogue());
-    SetupOperations(Catalogue());
-    SetupJournal(Catalogue());
     const std::string td = q("SELECT id_business FROM business WHERE name = 'Торговый дом'");
     const std::string wh
         = q("SELECT id_warehouse FROM warehouse WHERE id_business = $1::int AND name = 'Центральный склад'", td);
@@ -172,15 +195,9 @@ TEST_F(BuffRezEndToEnd, AReservationShippedInPartStaysOutstanding)
     };
     const std::string stockBefore = stock();
     ASSERT_GE(std::stod(stockBefore), 10);
-    TDM dm;
-    login(dm, "admin", QString::fromUtf8(kAdminPassword));
-    if (HasFatalFailure())
-        return;
-    TMainForm form(dm);
-    form.show();
 
     // A reservation of 10 sugar from the main window.
-    form.action(QStringLiteral("aNewRez"))->trigger();
+    form->action(QStringLiteral("aNewRez"))->trigger();
     TOperWare* w = shown<TOperWare>();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
     TfOperWare* f = w->fOperWare1;
@@ -213,11 +230,7 @@ TEST_F(BuffRezEndToEnd, AReservationShippedInPartStaysOutstanding)
     EXPECT_EQ(stock(), stockBefore);
 
     // "Резервирования" for the business lists it, 10 still to ship.
-    ExecHook<TBsnSelector>::hook = [&](TBsnSelector& d) {
-        d.dataSet()->locate(QStringLiteral("id_business"), QString::fromStdString(td).toInt());
-        return int(QDialog::Accepted);
-    };
-    form.action(QStringLiteral("aShowArc201"))->trigger();
+    showReservations(td);
     TArc201* arc = TArc201::instance();
     ASSERT_NE(arc, nullptr) << boxes.join(" / ").toStdString();
     ClientDataSet& rows = *arc->fRepRez1->dataSet();
@@ -261,6 +274,19 @@ TEST_F(BuffRezEndToEnd, AReservationShippedInPartStaysOutstanding)
     EXPECT_EQ(children->dataSet()->value(u"id_OperParent").toString().toStdString(), rez);
     delete TListWindow::bringForward(QStringLiteral("TArc201"));
     EXPECT_EQ(TArc201::instance(), nullptr);
+}
+
+TEST_F(BuffRezEndToEnd, AFailedFirstLoadOfReservationsIsShown)
+{
+    if (!openAsAdmin())
+        return;
+    PQclear(exec(R"(ALTER FUNCTION "UN_ArcBy_201" RENAME TO "UN_ArcBy_201_gone")"));
+    boxes.clear();
+    showReservations(q("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
+    EXPECT_EQ(TArc201::instance(), nullptr);
+    EXPECT_EQ(TListWindow::bringForward(QStringLiteral("TArc201")), nullptr);
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(" / ").toStdString();
+    PQclear(exec(R"(ALTER FUNCTION "UN_ArcBy_201_gone" RENAME TO "UN_ArcBy_201")"));
 }
 
 } // namespace

@@ -298,8 +298,8 @@ void ShowArc201()
     try {
         arc->loadKeepingPosition();
     } catch (...) {
-        delete window; // a failed first load closes the window without a word
-        return;
+        delete window; // the caller's action guard shows the error
+        throw;
     }
     window->showChild();
 }
