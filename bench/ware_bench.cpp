@@ -151,7 +151,7 @@ void compareSave(PGconn* direct, int id)
     w.Initialize(nullptr, paramsOf(id));
     TfOperWare* f = w.fOperWare1;
     ClientDataSet& lines = *f->lines();
-    const std::string editHeader = "SELECT \"OP_OperEdit_v2\"(" + placeholders(78) + ")";
+    const std::string editHeader = "SELECT \"OP_OperEdit_v2\"(" + placeholders(79) + ")";
     const std::string editLine = "SELECT \"OP_OperWareEdit\"(" + placeholders(7) + ")";
     // The calls the save makes, with the values it sends.
     const auto direct_save = [&] {
@@ -159,6 +159,8 @@ void compareSave(PGconn* direct, int id)
         QVariantList header = OperHeaderValues(h, {});
         header[22] = header[22].toInt();
         header.prepend(id);
+        // The function's RateInv, which the member leaves to its default.
+        header.insert(22, QVariant());
         header << h.value(u"CheckDate") << (!h.hasField(u"VatIn") || h.asBoolean(u"VatIn")) << false;
         bench::execute(direct, "BEGIN");
         call(direct, editHeader, header);

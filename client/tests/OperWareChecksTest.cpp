@@ -159,5 +159,30 @@ TEST(OperWareLines, StockInTheLineMeasure)
                        "Вы хотите списать 2.5 кор"));
 }
 
+TEST(OperWareLines, PastedNumbersAsASpreadsheetCopiesThem)
+{
+    const auto none = std::optional<double>();
+    struct Case {
+        const char* name;
+        QString text;
+        QList<QList<std::optional<double>>> rows;
+        QString error;
+    };
+    const QList<Case> cases = {
+        {"one number", "12", {{12}}, {}},
+        {"a column with the closing break", "1,5\r\n2.25\r\n", {{1.5}, {2.25}}, {}},
+        {"quantity and price, blanks and no-break spaces", "3\t1 234,5\n4\t1\u00a0000", {{3, 1234.5}, {4, 1000}}, {}},
+        {"an empty cell keeps its value", "\t7\n5\t", {{none, 7}, {5, none}}, {}},
+        {"a word", "3\nдва\n", {}, "В буфере обмена не число: \"два\"."},
+        {"two separators", "1,234.5", {}, "В буфере обмена не число: \"1,234.5\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PastedNumbers pasted = ParsePastedNumbers(c.text);
+        EXPECT_EQ(pasted.rows, c.rows);
+        EXPECT_EQ(pasted.error, c.error);
+    }
+}
+
 } // namespace
 } // namespace qrt::client

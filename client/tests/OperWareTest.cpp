@@ -223,6 +223,54 @@ TEST_F(OperWareTest, ATypedQuantityUpdatesTheSumsWithoutReadingTheLines)
     EXPECT_EQ(server.take(), QStringList());
 }
 
+TEST_F(OperWareTest, NumbersPastedIntoTheLines)
+{
+    // The shipment's lines: sugar 10 at 12.5, rice 5 at 40; "Ед. изм" between
+    // "Кол-во" and "Цена" is skipped, "Зачтено" is closed without the offset.
+    struct Case {
+        const char* name;
+        int row;
+        const char* field;
+        QString text;
+        QStringList lines; // amount x price
+        QString box;
+    };
+    const QString misfit = QStringLiteral("Вставка из буфера обмена|");
+    const QList<Case> cases = {
+        {"one quantity", 0, "AmountOper", "3", {"3x12.5", "5x40"}, {}},
+        {"quantities and prices down the lines", 0, "AmountOper", "3\t20\r\n4\t30\r\n", {"3x20", "4x30"}, {}},
+        {"an empty cell keeps the quantity", 1, "AmountOper", "\t7", {"10x12.5", "5x7"}, {}},
+        {"a price with a comma", 1, "PriceOper", "1 234,5", {"10x12.5", "5x1234.5"}, {}},
+        {"a word", 0, "AmountOper", "3\nабв", {"10x12.5", "5x40"}, misfit + "В буфере обмена не число: \"абв\"."},
+        {"past the last line", 1, "AmountOper", "1\n2", {"10x12.5", "5x40"},
+            misfit + "В буфере обмена строк: 2, а товаров от текущей строки до конца: 1. Ничего не вставлено."},
+        {"past the last editable column", 0, "AmountOper", "1\t2\t3", {"10x12.5", "5x40"},
+            misfit
+                + "В буфере обмена столбцов: 3, а изменяемых числовых столбцов от текущего: 2. Ничего не вставлено."},
+        {"into the goods name", 0, "WareName", "3", {"10x12.5", "5x40"},
+            misfit + "Числа можно вставить только в изменяемый числовой столбец."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        TOperWare w;
+        w.Initialize(&owner, params(7));
+        TfOperWare* f = w.fOperWare1;
+        f->gbWare->focusLineColumn(c.row, QString::fromLatin1(c.field));
+        f->gbWare->pasteNumbers(c.text);
+        QStringList lines;
+        double sum = 0;
+        f->lines()->forEachRow([&](const RecordRef& r) {
+            lines << QStringLiteral("%1x%2").arg(r.asFloat(u"AmountOper")).arg(r.asFloat(u"PriceOper"));
+            sum += r.asFloat(u"AmountOper") * r.asFloat(u"PriceOper");
+        });
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_DOUBLE_EQ(f->GetLinesSum().toDouble(), sum);
+        EXPECT_EQ(boxes, c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        EXPECT_EQ(f->lines()->currentRow(), c.row);
+    }
+}
+
 TEST_F(OperWareTest, AnOutsideRepresentativeIsMatchedThroughTheOtherPartyPicker)
 {
     QHash<QString, QVariant> row = kShipment;

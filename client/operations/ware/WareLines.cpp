@@ -1,5 +1,9 @@
 #include "WareLines.h"
 
+#include "DataSetFilter.h"
+
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace qrt::client {
@@ -65,6 +69,31 @@ QString StockRefusalText(const QString& wareName, const QString& measure, const 
     return QStringLiteral("Нельзя списать больше, чем остаток на складе.\r\nОстаток равен товара \"%1\" %2 %3\r\n"
                           "Вы хотите списать %4 %3")
         .arg(wareName, amountText(stock.available), measure, amountText(stock.requested));
+}
+
+PastedNumbers ParsePastedNumbers(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\n|\\r"));
+    QStringList lines = text.split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    PastedNumbers pasted;
+    for (const QString& line : std::as_const(lines)) {
+        QList<std::optional<double>> cells;
+        for (const QString& cell : line.split(u'\t')) {
+            if (cell.trimmed().isEmpty()) {
+                cells << std::nullopt;
+                continue;
+            }
+            const std::optional<double> number = parseTypedNumber(cell);
+            if (!number) {
+                return {{}, QStringLiteral("В буфере обмена не число: \"%1\".").arg(cell.trimmed())};
+            }
+            cells << number;
+        }
+        pasted.rows << cells;
+    }
+    return pasted;
 }
 
 } // namespace qrt::client

@@ -3,6 +3,7 @@
 // The arithmetic of goods lines: the line sum, rounding to hundredths, the
 // offset sum and its reverse, and the stock comparison in the line's measure.
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -41,5 +42,15 @@ LineStock CompareLineStock(double availableBase, double requestedBase, double ko
 // "Нельзя списать больше, чем остаток на складе." with the goods, the amounts
 // and the measure.
 QString StockRefusalText(const QString& wareName, const QString& measure, const LineStock& stock);
+
+// Numbers pasted into the goods lines as a spreadsheet copies them: cells
+// split by tabs, rows by line breaks (a closing break adds no row). An empty
+// cell is empty here and leaves its value. error names the first cell that
+// is not a number; rows is then empty.
+struct PastedNumbers {
+    QList<QList<std::optional<double>>> rows;
+    QString error;
+};
+PastedNumbers ParsePastedNumbers(const QString& text);
 
 } // namespace qrt::client

@@ -12,6 +12,8 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QTimer>
 #include <QToolBar>
@@ -86,6 +88,11 @@ TWareLinesGrid::TWareLinesGrid(QWidget* parent)
         else if (field == u"MeasureName")
             emit measureCellActivated();
     });
+    auto* paste = new QAction(DBGridEh1->view());
+    paste->setShortcut(QKeySequence::Paste);
+    paste->setShortcutContext(Qt::WidgetShortcut);
+    DBGridEh1->view()->addAction(paste);
+    connect(paste, &QAction::triggered, this, [this] { pasteNumbers(QGuiApplication::clipboard()->text()); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ToolBar3);
     layout->addWidget(DBGridEh1);
@@ -271,6 +278,74 @@ void TWareLinesGrid::InputLineSum()
     m_lines->edit();
     m_lines->setValue(u"PriceOper", sum.toDouble() / m_lines->asFloat(u"AmountOper"));
     m_lines->post();
+}
+
+QStringList TWareLinesGrid::editableNumberFields(int fromColumn) const
+{
+    const DataSetModel* model = DBGridEh1->model();
+    const int row = m_lines->currentRow();
+    QStringList fields;
+    for (int col = fromColumn; col < model->columnCount(); ++col) {
+        const int fi = model->fieldOfColumn(col);
+        if (fi >= 0 && !DBGridEh1->view()->isColumnHidden(col) && m_lines->field(fi).isNumeric()
+            && (model->flags(model->index(row, col)) & Qt::ItemIsEditable))
+            fields << m_lines->field(fi).name();
+    }
+    return fields;
+}
+
+QString TWareLinesGrid::pasteMisfit(const PastedNumbers& pasted, int fields) const
+{
+    const int linesLeft = m_lines->recordCount() - m_lines->currentRow();
+    if (pasted.rows.size() > linesLeft)
+        return QStringLiteral(
+            "В буфере обмена строк: %1, а товаров от текущей строки до конца: %2. Ничего не вставлено.")
+            .arg(pasted.rows.size())
+            .arg(linesLeft);
+    qsizetype width = 0;
+    for (const auto& row : pasted.rows)
+        width = std::max(width, row.size());
+    if (width > fields)
+        return QStringLiteral("В буфере обмена столбцов: %1, а изменяемых числовых столбцов от текущего: %2. "
+                              "Ничего не вставлено.")
+            .arg(width)
+            .arg(fields);
+    return {};
+}
+
+void TWareLinesGrid::pasteNumbers(const QString& text)
+{
+    const QModelIndex current = DBGridEh1->view()->currentIndex();
+    if (!hasLines() || m_readOnly || !current.isValid())
+        return;
+    const QString caption = QStringLiteral("Вставка из буфера обмена");
+    const QStringList fields = editableNumberFields(current.column());
+    if (fields.isEmpty() || DBGridEh1->model()->fieldOfColumn(current.column()) != m_lines->fieldIndex(fields[0])) {
+        DialogService::error(
+            caption, QStringLiteral("Числа можно вставить только в изменяемый числовой столбец."), this);
+        return;
+    }
+    const PastedNumbers pasted = ParsePastedNumbers(text);
+    const QString misfit = pasted.error.isEmpty() ? pasteMisfit(pasted, int(fields.size())) : pasted.error;
+    if (!misfit.isEmpty()) {
+        DialogService::error(caption, misfit, this);
+        return;
+    }
+    if (m_lines->state() != DataSetState::Browse)
+        m_lines->post();
+    const int start = m_lines->currentRow();
+    m_lines->disableControls();
+    for (qsizetype i = 0; i < pasted.rows.size(); ++i) {
+        m_lines->setRecNo(start + int(i) + 1);
+        m_lines->edit();
+        for (qsizetype j = 0; j < pasted.rows[i].size(); ++j)
+            if (pasted.rows[i][j])
+                m_lines->setValue(fields[j], *pasted.rows[i][j]);
+        m_lines->post();
+    }
+    m_lines->setRecNo(start + 1);
+    m_lines->enableControls();
+    emit linesChanged();
 }
 
 void TWareLinesGrid::focusLineColumn(int line, const QString& field)

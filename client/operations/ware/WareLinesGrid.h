@@ -8,6 +8,7 @@
 
 #include "ClientDataSet.h"
 #include "DataSetModel.h"
+#include "WareLines.h"
 
 #include <QGroupBox>
 
@@ -58,6 +59,11 @@ public:
     void RemoveGoods();
     void ClearLines();
     void InputLineSum();
+    // Ctrl+V: the numbers of the text into the editable number cells from
+    // the current one, down the lines and across the editable columns to its
+    // right. Nothing is written when a cell is not a number or the text
+    // reaches past the last line or column.
+    void pasteNumbers(const QString& text);
     void focusLineColumn(int line, const QString& field);
 
     QToolBar* ToolBar3 = nullptr;
@@ -78,6 +84,10 @@ signals:
 
 private:
     QAction* addTool(const char* name, const QString& caption);
+    // The editable number fields of the grid from the column on.
+    QStringList editableNumberFields(int fromColumn) const;
+    // Why the pasted rows do not fit the lines from the current one, empty when they do.
+    QString pasteMisfit(const PastedNumbers& pasted, int fields) const;
 
     ClientDataSet* m_lines = nullptr;
     QString m_layoutKey;
