@@ -79,7 +79,8 @@ LANGUAGE sql AS $$
     SELECT 1
 $$;
 
--- The operations of a buffer of the session user, with the buffer item.
+-- The operations of a buffer of the session user, with the buffer item; the
+-- buffer's ids are read first, so the journal is narrowed by them as constants.
 CREATE OR REPLACE FUNCTION "OP_BuffOperGetList"(p_id_buff integer DEFAULT NULL)
 RETURNS TABLE (id_oper integer, id_operparent integer, id_old_oper integer, datecreate timestamp(3),
                id_lc_oper integer, opervid integer, id_replicator integer, replicatorshortname varchar,
@@ -117,7 +118,15 @@ RETURNS TABLE (id_oper integer, id_operparent integer, id_old_oper integer, date
                onlydate timestamp(3), is_mirr boolean, id_acc_group integer, id_warehouse_group integer,
                id_manufact_group integer, creatorfio varchar, checkerfio varchar, id_buffitem integer,
                id_buff integer, id_oper2 integer)
-LANGUAGE sql STABLE AS $$
+LANGUAGE plpgsql STABLE
+SET plan_cache_mode = force_custom_plan AS $$
+#variable_conflict use_column
+DECLARE
+    v_ids integer[] := ARRAY(
+        SELECT bi.id_oper FROM oper_buff bb JOIN oper_buff_item bi ON bi.id_buff = bb.id_buff
+        WHERE bb.id_buff = p_id_buff AND bb.id_user = qrt_session_user());
+BEGIN
+    RETURN QUERY
     SELECT j.id_oper, j.id_operparent, j.id_old_oper, j.datecreate, j.id_lc_oper, j.opervid, j.id_replicator,
            j.replicatorshortname, j.id_usercreator, j.id_business, j.id_currencybsn, j.businessname, j.businessnum,
            j.datelocal, j.correct, j.opertypein, j.id_currencyoper, j.currencyopername, j.currencyopershortname,
@@ -138,12 +147,12 @@ LANGUAGE sql STABLE AS $$
            j.str10, j.str11, j.str12, j.str13, j.str14, j.str15, j.id_operware, j.opervidname, j.crn_opersumrez,
            j.onlydate, j.is_mirr, j.id_acc_group, j.id_warehouse_group, j.id_manufact_group, j.creatorfio,
            j.checkerfio, i.id_buffitem, i.id_buff, j.id_oper
-    FROM oper_buff b
-    JOIN oper_buff_item i ON i.id_buff = b.id_buff
-    JOIN op_journal j ON j.id_oper = i.id_oper
-    WHERE b.id_buff = p_id_buff AND b.id_user = qrt_session_user() AND j.id_business IN (SELECT unnest(op_visible_businesses()))
-      AND op_permitted((SELECT qrt_user_limited()), j.id_contragent, j.id_acc, j.id_acc_ext)
-    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware
+    FROM op_journal j
+    JOIN oper_buff_item i ON i.id_oper = j.id_oper AND i.id_buff = p_id_buff
+    WHERE j.id_oper = ANY (v_ids) AND j.id_business = ANY (op_visible_businesses())
+      AND op_permitted(qrt_user_limited(), j.id_contragent, j.id_acc, j.id_acc_ext)
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware;
+END;
 $$;
 
 -- The operation ids of a buffer file's line: a comma before each decimal id
