@@ -20,8 +20,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -30,15 +32,44 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace qrt::client::test {
 
 inline const char* const kAdminPassword = "Демо-пароль 1";
 
-inline quint16 freePort()
+// The first port of the system's ephemeral range: ports below it are never
+// handed to outgoing connections.
+inline int ephemeralStart()
 {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
+    QFile f(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (f.open(QIODevice::ReadOnly))
+        if (const int start = QString::fromLatin1(f.readAll()).simplified().section(u' ', 0, 0).toInt(); start > 12000)
+            return start;
+    return 32768;
+}
+
+// A free loopback port below the ephemeral range, leased to this test by a
+// lock file so that tests running in parallel never pick the same one.
+inline quint16 leasePort(std::vector<std::unique_ptr<QLockFile>>& leases)
+{
+    const int high = ephemeralStart();
+    const int low = high - 10000;
+    const int start = QRandomGenerator::global()->bounded(low, high);
+    for (int i = 0; i < high - low; ++i) {
+        const auto port = quint16(low + (start - low + i) % (high - low));
+        auto lock
+            = std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("qrt-test-port-%1.lock").arg(port)));
+        if (!lock->tryLock(0))
+            continue;
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, port))
+            continue;
+        leases.push_back(std::move(lock));
+        return port;
+    }
+    return 0;
 }
 
 inline bool waitForPort(quint16 port, QProcess& process)
@@ -148,17 +179,13 @@ protected:
         loadDemoData(root);
         ASSERT_FALSE(HasFatalFailure());
 
-        // Both servers on free loopback ports, each with its own settings folder.
-        qortPort = freePort();
-        mervixPort = freePort();
+        // Both servers on leased loopback ports, each with its own settings folder.
         const QString qortDir = dir.filePath("qort");
         const QString mervixDir = dir.filePath("mervix");
         QDir().mkpath(qortDir);
         QDir().mkpath(mervixDir);
         writeFile(qortDir + "/svc_Qort.conf",
-            QStringLiteral("[Server]\nListen=127.0.0.1:%1\n[Install]\nDefaultServer=%2,%3\nCatalog=%4\nLogin=%5\n"
-                           "DefaultPassword=x\n")
-                .arg(qortPort)
+            QStringLiteral("[Install]\nDefaultServer=%1,%2\nCatalog=%3\nLogin=%4\nDefaultPassword=x\n")
                 .arg(cluster.host, cluster.port, db->name(), cluster.appUser));
         writeFile(mervixDir + "/svc_Mervix.ini",
             QStringLiteral("[Database]\nhost=%1\nport=%2\ndbname=%3\nuser=%4\n")
@@ -171,11 +198,27 @@ protected:
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::ForwardedChannels);
         }
-        qort.start(
-            qortPath, {"--service", "--config", qortDir, "--listen", QStringLiteral("127.0.0.1:%1").arg(qortPort)});
-        mervix.start(mervixPath, {"--config", mervixDir, "--listen", QStringLiteral("127.0.0.1:%1").arg(mervixPort)});
-        ASSERT_TRUE(waitForPort(qortPort, qort)) << "svc_Qort does not serve";
-        ASSERT_TRUE(waitForPort(mervixPort, mervix)) << "svc_Mervix does not serve";
+        qortPort = serve(qort, qortPath, {"--service", "--config", qortDir});
+        ASSERT_NE(qortPort, 0) << "svc_Qort does not serve";
+        mervixPort = serve(mervix, mervixPath, {"--config", mervixDir});
+        ASSERT_NE(mervixPort, 0) << "svc_Mervix does not serve";
+    }
+
+    // Starts a server on a leased port, on another one when the port was taken
+    // meanwhile; the port it serves on, 0 when it never does.
+    quint16 serve(QProcess& process, const QString& path, const QStringList& args)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const quint16 port = leasePort(leases);
+            if (port == 0)
+                return 0;
+            process.start(path, args + QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(port)});
+            if (process.waitForStarted(10000) && waitForPort(port, process))
+                return port;
+            process.kill();
+            process.waitForFinished(2000);
+        }
+        return 0;
     }
 
     // The client's INI names both servers; the splash and the day reminder are off.
@@ -242,6 +285,7 @@ protected:
     quint16 qortPort = 0;
     quint16 mervixPort = 0;
     QTemporaryDir dir;
+    std::vector<std::unique_ptr<QLockFile>> leases;
     QProcess qort;
     QProcess mervix;
 };
