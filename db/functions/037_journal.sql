@@ -61,8 +61,11 @@ $$;
 -- p_doup/p_dodown true: incoming or outgoing rows (either when both); kind
 -- groups as op_kind_shown; p_mirr false: stored halves only; p_ids: those
 -- operations only; p_opcomm: comments that hold the text, without letter case.
--- Each call is planned with its values; a month of a business sorts and
--- collects its rows in memory.
+-- Each call is planned with its values (a month of a business sorts and
+-- collects its rows in memory), except a few operations close together (a
+-- journal's single-row refresh): their id range narrows the rows through the
+-- primary key, and the statement runs on its cached generic plan, since
+-- planning the row view would cost more than reading their rows.
 CREATE OR REPLACE FUNCTION op_journal_rows(
     p_bsns integer[], p_datefrom timestamp, p_dateto timestamp, p_ids integer[] DEFAULT NULL,
     p_hasviza boolean DEFAULT NULL, p_id_contragent integer DEFAULT NULL, p_id_cagroup integer DEFAULT NULL,
@@ -89,9 +92,24 @@ DECLARE
     v_whg integer[];
     v_mng integer[];
     v_reprs integer[];
+    v_idlo integer := -2147483648;
+    v_idhi integer := 2147483647;
 BEGIN
+    IF cardinality(p_ids) BETWEEN 1 AND 50 THEN
+        SELECT min(i), max(i) INTO v_idlo, v_idhi FROM unnest(p_ids) i;
+        IF v_idhi::bigint - v_idlo < 10000 THEN
+            -- Reverted when the function returns (its own SET above).
+            PERFORM set_config('plan_cache_mode', 'force_generic_plan', true);
+        ELSE
+            v_idlo := -2147483648;
+            v_idhi := 2147483647;
+        END IF;
+    END IF;
     -- The counterparty's representatives as constants: the operations are
-    -- narrowed before their goods lines are joined.
+    -- narrowed before their goods lines are joined. They alone decide (a
+    -- representative's counterparty is the row's): a second test of the
+    -- counterparty would make the planner expect a single row and join the
+    -- small tables row by row.
     IF p_id_contragent IS NOT NULL THEN
         v_reprs := ARRAY(SELECT r.id_repr FROM repr r WHERE r.id_contragent = p_id_contragent);
     END IF;
@@ -110,9 +128,10 @@ BEGIN
     WHERE j.id_business = ANY (p_bsns)
       AND (p_datefrom IS NULL OR j.datecreate >= p_datefrom)
       AND (p_dateto IS NULL OR j.datecreate < v_upto)
+      AND j.id_oper BETWEEN v_idlo AND v_idhi
       AND (p_ids IS NULL OR j.id_oper = ANY (p_ids))
       AND (p_hasviza IS NULL OR j.hasviza = p_hasviza)
-      AND (p_id_contragent IS NULL OR (j.id_repr = ANY (v_reprs) AND j.id_contragent = p_id_contragent))
+      AND (p_id_contragent IS NULL OR j.id_repr = ANY (v_reprs))
       AND (p_id_cagroup IS NULL OR j.id_cagroup = p_id_cagroup
            OR (p_id_cagroup = -1 AND j.id_contragent IS NOT NULL AND j.id_cagroup IS NULL))
       AND (NOT coalesce(p_canone, false) OR j.id_contragent IS NULL)

@@ -212,6 +212,11 @@ TEST_F(JournalTest, Filters)
         {"\"UN_ArcBy_Ones\"('" + ids["A"] + "," + ids["T"] + ",')", {"A", "A", "T", "T'"}},
         {"\"UN_ArcBy_Ones\"(' " + ids["T"] + " ', p_is_mirr => false)", {"T"}},
         {R"("UN_ArcBy_Ones"(','))", {}},
+        // A few operations run on the cached generic plan: the other filters still hold.
+        {"\"UN_ArcBy_Ones\"('" + ids["A"] + "," + ids["T"] + "', 101, p_opervid => 2)", {"T", "T'"}},
+        {"\"UN_ArcBy_Ones\"('" + ids["A"] + "," + ids["T"] + "," + ids["M"] + "', 101, false)", {"M", "M'"}},
+        {"\"UN_ArcBy_Ones\"('" + ids["T"] + "', 102)", {}},
+        {"\"UN_ArcBy_Ones\"('" + ids["D"] + "', 101)", {}},
         {R"("UN_ArcBy_Old"(101, p_deleted => false, p_correct => false))",
             {"A", "A", "M", "M'", "S", "P", "T", "T'", "C"}},
         {R"("UN_ArcBy_Old"(101, p_opervid => 0, p_deleted => true))", {"D"}},
