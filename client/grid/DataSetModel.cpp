@@ -2,8 +2,35 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 
 namespace qrt::client {
+
+namespace {
+
+// The style of the cell drawn last: a cell's font, text and background
+// colours are asked for one after another. Another cell, any change of the
+// rows, of the mark or of the current row asks anew, and so does any change
+// the model announces (a hook's own state changes come with one).
+struct StyleCache {
+    QPointer<const DataSetModel> model;
+    int row = -1;
+    int column = -1;
+    quint64 version = 0;
+    bool marked = false;
+    bool current = false;
+    CellStyle style;
+};
+
+thread_local StyleCache t_styleCache;
+
+void forgetStyles(const DataSetModel* model)
+{
+    if (t_styleCache.model == model)
+        t_styleCache = {};
+}
+
+} // namespace
 
 DataSetModel::DataSetModel(ClientDataSet* dataSet, QObject* parent)
     : QAbstractTableModel(parent)
@@ -12,6 +39,8 @@ DataSetModel::DataSetModel(ClientDataSet* dataSet, QObject* parent)
     connect(m_ds, &ClientDataSet::dataSetChanged, this, &DataSetModel::onDataSetChanged);
     connect(m_ds, &ClientDataSet::activeChanged, this, &DataSetModel::onDataSetChanged);
     connect(m_ds, &ClientDataSet::recordChanged, this, &DataSetModel::onRecordChanged);
+    connect(this, &QAbstractItemModel::dataChanged, this, [this] { forgetStyles(this); });
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { forgetStyles(this); });
     onDataSetChanged();
 }
 
@@ -264,8 +293,14 @@ bool DataSetModel::isBoolColumn(int column) const
 
 CellStyle DataSetModel::styleOf(const QModelIndex& index) const
 {
-    CellStyle st;
     const int row = index.row();
+    const bool marked = isMarked(row);
+    const bool current = row == m_ds->currentRow();
+    StyleCache& c = t_styleCache;
+    if (c.model == this && c.row == row && c.column == index.column() && c.version == m_ds->dataVersion()
+        && c.marked == marked && c.current == current)
+        return c.style;
+    CellStyle st;
     if (!m_blockedField.isEmpty()) {
         const int bf = m_ds->fieldIndex(m_blockedField);
         if (bf >= 0 && valueAsInteger(m_ds->valueAt(row, bf)) != 0) {
@@ -275,14 +310,13 @@ CellStyle DataSetModel::styleOf(const QModelIndex& index) const
             st.foreground = QColor(Qt::gray);
         }
     }
-    const bool marked = isMarked(row);
     if (marked)
         st.background = m_markedColor;
     if (m_styleHook) {
-        CellInfo info{
-            row, index.column(), &m_columns[index.column()], m_ds->recordAt(row), row == m_ds->currentRow(), marked};
+        CellInfo info{row, index.column(), &m_columns[index.column()], m_ds->recordAt(row), current, marked};
         m_styleHook(info, st);
     }
+    c = StyleCache{this, row, index.column(), m_ds->dataVersion(), marked, current, st};
     return st;
 }
 

@@ -9,9 +9,11 @@
 #include "ClientDataSet.h"
 #include "Clock.h"
 #include "DataGrid.h"
+#include "GridFrozenColumns.h"
 #include "Journal.h"
 #include "ListWindow.h"
 #include "RefData.h"
+#include "RegistrySettings.h"
 #include "ServerAccess.h"
 #include "SharedRecords.h"
 #include "WindowMessages.h"
@@ -19,9 +21,12 @@
 #include "uArc.h"
 #include "uDM.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -149,3 +154,47 @@ TEST_F(Archive, NewRowsAppearAloneBulkVisaAndDeleteChangeTheSums)
 }
 
 } // namespace
+
+// "Параметры" shows the named-constants frame a later subsystem registers,
+// pointed at the archive's business; the frozen columns come back from the
+// archive's own layout memory.
+TEST_F(Archive, ParametersPanelAndFrozenColumnsFromTheLayoutMemory)
+{
+    TDM dm;
+    const auto windows = qScopeGuard([] { closeWindows(); });
+    if (!start(dm))
+        return;
+    const int td = std::stoi(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
+    QList<int> shownBusinesses;
+    const auto forget = qScopeGuard([] { SetNamedConstantsMaker({}); });
+    SetNamedConstantsMaker([&](QWidget* parent) {
+        auto* frame = new QLabel(parent);
+        frame->setObjectName(QStringLiteral("constants"));
+        return NamedConstantsFrame{frame, [&](int business) { shownBusinesses << business; }};
+    });
+    RegKey(QStringLiteral("TArc\\pmOperFilter")).setInteger(QStringLiteral("FrozenColCnt"), 3);
+
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = td;
+    TArc* arc = ShowArc(p);
+    ASSERT_NE(arc, nullptr) << boxes.join(" / ").toStdString();
+    TfArc* journal = arc->fArc1;
+    EXPECT_EQ(journal->frozenColumns()->count(), 3);
+    ASSERT_FALSE(shownBusinesses.isEmpty());
+    EXPECT_EQ(shownBusinesses.last(), td);
+    QAction* params = journal->action(QStringLiteral("BitBtn2"));
+    ASSERT_NE(params, nullptr);
+    EXPECT_TRUE(params->isEnabled());
+    ASSERT_NE(journal->pnParam->findChild<QLabel*>(QStringLiteral("constants")), nullptr);
+    EXPECT_FALSE(journal->pnParam->isVisibleTo(journal));
+    params->trigger();
+    EXPECT_TRUE(journal->pnParam->isVisibleTo(journal));
+    journal->pnParam->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    EXPECT_FALSE(journal->pnParam->isVisibleTo(journal));
+
+    // Without a registered frame the button waits, disabled.
+    SetNamedConstantsMaker({});
+    TfArc bare;
+    EXPECT_FALSE(bare.action(QStringLiteral("BitBtn2"))->isEnabled());
+}

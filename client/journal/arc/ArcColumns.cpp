@@ -3,6 +3,8 @@
 #include "ClientDataSet.h"
 #include "OperRows.h"
 
+#include <QPointer>
+
 #include <cmath>
 
 namespace qrt::client {
@@ -170,35 +172,69 @@ void AddArcCalcFields(ClientDataSet& ds)
     });
 }
 
+namespace {
+
+// What a row's cells are drawn by: the row bold, the one name shown red and
+// bold, the operation not complete enough for a visa.
+struct ArcRowLook {
+    bool bold = false;
+    QStringView redField;
+    bool incomplete = false;
+};
+
+ArcRowLook rowLook(const RecordRef& r)
+{
+    ArcRowLook look;
+    look.bold = valueAsInteger(fieldOf(r, u"DTDiff")) != 0 && valueAsInteger(fieldOf(r, u"HasViza")) == 0;
+    const auto withoutMain = [&r](QStringView name, QStringView main) {
+        return !valueAsString(fieldOf(r, name)).isEmpty() && isNullish(fieldOf(r, main));
+    };
+    if (withoutMain(u"SrcName", u"SrcID_Main"))
+        look.redField = u"SrcName";
+    else if (withoutMain(u"ReprName", u"ReprID_Main"))
+        look.redField = u"ReprName";
+    else if (withoutMain(u"WareName", u"WareID_Main"))
+        look.redField = u"WareName";
+    look.incomplete = !IsOperRowComplete(r);
+    return look;
+}
+
+// The cells of a row are drawn one after another, each asking for its font
+// and colours: the row's look is read once and kept until another row, or
+// any change of the rows, is drawn.
+const ArcRowLook& cachedRowLook(const RecordRef& r)
+{
+    struct Cached {
+        QPointer<ClientDataSet> dataSet; // a data set gone is never matched again
+        Bookmark row = 0;
+        quint64 version = 0;
+        ArcRowLook look;
+    };
+    thread_local Cached cache;
+    auto* ds = const_cast<ClientDataSet*>(&r.dataSet());
+    const Bookmark row = r.bookmark();
+    const bool keep = row != 0 && ds->state() == DataSetState::Browse;
+    if (!keep || cache.dataSet != ds || cache.row != row || cache.version != ds->dataVersion())
+        cache = Cached{keep ? ds : nullptr, row, ds->dataVersion(), rowLook(r)};
+    return cache.look;
+}
+
+} // namespace
+
 void StyleArcCell(const CellInfo& cell, CellStyle& style)
 {
-    const RecordRef& r = cell.record;
     if (!cell.gridColumn)
         return;
-    if (valueAsInteger(fieldOf(r, u"DTDiff")) != 0 && !(valueAsInteger(fieldOf(r, u"HasViza")) != 0)) {
-        QFont f;
+    const ArcRowLook& look = cachedRowLook(cell.record);
+    const bool red = !look.redField.isEmpty() && cell.gridColumn->field == look.redField;
+    if (look.bold || red) {
+        QFont f = look.bold ? QFont() : style.font.value_or(QFont());
         f.setBold(true);
         style.font = f;
     }
-    const QString& field = cell.gridColumn->field;
-    const auto withoutMain = [&r](const char* name, const char* main) {
-        return !valueAsString(fieldOf(r, QString::fromLatin1(name))).isEmpty()
-            && isNullish(fieldOf(r, QString::fromLatin1(main)));
-    };
-    bool red = false;
-    if (withoutMain("SrcName", "SrcID_Main"))
-        red = field == u"SrcName";
-    else if (withoutMain("ReprName", "ReprID_Main"))
-        red = field == u"ReprName";
-    else if (withoutMain("WareName", "WareID_Main"))
-        red = field == u"WareName";
-    if (red) {
-        QFont f = style.font.value_or(QFont());
-        f.setBold(true);
-        style.font = f;
+    if (red)
         style.foreground = Qt::red;
-    }
-    if (!cell.current && !cell.marked && !IsOperRowComplete(r))
+    if (!cell.current && !cell.marked && look.incomplete)
         style.background = kArcIncompleteColor;
 }
 

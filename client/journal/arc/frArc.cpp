@@ -11,7 +11,9 @@
 #include "DialogService.h"
 #include "GridExport.h"
 #include "GridFilter.h"
+#include "GridFrozenColumns.h"
 #include "GridLayout.h"
+#include "Journal.h"
 #include "JournalRights.h"
 #include "OperBuffers.h"
 #include "PrgForm.h"
@@ -36,8 +38,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -129,6 +133,10 @@ TfArc::~TfArc()
     SetStatusText(QString(), 2);
     SetStatusText(QString(), 3);
     try {
+        if (pnParam->isVisible())
+            m_paramWidth = pnParam->width();
+        SaveRegValue(m_paramWidth, QString::fromLatin1(kRegRoot) + QString::fromLatin1(kClassName),
+            QStringLiteral("pnParamWidth"));
         SaveLayout();
     } catch (const std::exception& e) {
         ActionGuard::reportError(e);
@@ -244,7 +252,12 @@ void TfArc::buildControls()
     m_grid->setCellStyleHook(StyleArcCell);
     SetupGridEh(m_grid, true, true, true, QString::fromLatin1(kArcNumberFormat), QStringLiteral("yyyy-mm-dd"));
     m_gridFilter->SetDBGrid(m_grid);
-    layout->addWidget(m_grid, 1);
+    m_frozen = new GridFrozenColumns(m_grid);
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    buildParamPanel();
+    Splitter1->addWidget(m_grid);
+    Splitter1->setStretchFactor(1, 1);
+    layout->addWidget(Splitter1, 1);
     connect(m_grid, &DataGrid::currentRowChanged, this, [this] { onRowChanged(); });
     connect(m_grid->view(), &QTableView::clicked, this, [this](const QModelIndex& index) {
         FCurCol = index.isValid() ? index.column() + 1 : -1;
@@ -278,6 +291,56 @@ void TfArc::buildControls()
         updateActions();
         mpGrid->popup(m_grid->view()->viewport()->mapToGlobal(pos));
     });
+}
+
+// The panel holds the named-constants frame when its subsystem registered
+// one; its width is kept per user.
+void TfArc::buildParamPanel()
+{
+    pnParam = new QWidget(Splitter1);
+    pnParam->setObjectName(QStringLiteral("pnParam"));
+    auto* box = new QVBoxLayout(pnParam);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    auto* close = new QPushButton(QStringLiteral("X"), pnParam);
+    close->setObjectName(QStringLiteral("Button2"));
+    close->setFixedWidth(close->fontMetrics().horizontalAdvance(u'X') * 3);
+    connect(close, &QPushButton::clicked, this, [this] { showParamPanel(false); });
+    top->addWidget(close);
+    box->addLayout(top);
+    if (const NamedConstantsMaker& make = GetNamedConstantsMaker()) {
+        const NamedConstantsFrame frame = make(pnParam);
+        if (frame.frame) {
+            box->addWidget(frame.frame, 1);
+            m_constantsBusiness = frame.setBusiness;
+        }
+    }
+    if (!m_constantsBusiness)
+        box->addStretch();
+    Splitter1->addWidget(pnParam);
+    pnParam->hide();
+    const QVariant width
+        = LoadRegValue(QString::fromLatin1(kRegRoot) + QString::fromLatin1(kClassName), QStringLiteral("pnParamWidth"));
+    if (!isNullish(width) && width.toInt() > 0)
+        m_paramWidth = width.toInt();
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+        if (pnParam->isVisible())
+            m_paramWidth = pnParam->width();
+    });
+}
+
+void TfArc::showParamPanel(bool on)
+{
+    if (on == pnParam->isVisible())
+        return;
+    if (!on)
+        m_paramWidth = pnParam->width();
+    pnParam->setVisible(on);
+    if (on) {
+        const int total = Splitter1->width();
+        Splitter1->setSizes({m_paramWidth, std::max(total - m_paramWidth, 0)});
+    }
 }
 
 QAction* TfArc::addArcAction(
@@ -494,6 +557,7 @@ void TfArc::buildActions()
     QAction* aSettings = addArcAction(QStringLiteral("aSettings"), QStringLiteral("Настройка"), [this] {
         bool ext = FShowExtData;
         if (EditArcColumns(m_grid, FFrozenColCnt, ext, QString(), FCanCopyArcLayout, true, FBusiness)) {
+            m_frozen->setCount(FFrozenColCnt);
             m_gridFilter->SetDBGrid(m_grid);
             SaveLayout();
         }
@@ -581,6 +645,10 @@ void TfArc::buildActions()
     visa->setPopupMode(QToolButton::MenuButtonPopup);
     ToolBar1->addWidget(visa);
     ToolBar1->addAction(aSettings);
+    QAction* params = addArcAction(
+        QStringLiteral("BitBtn2"), QStringLiteral("Параметры"), [this] { showParamPanel(!pnParam->isVisible()); },
+        [this] { return bool(m_constantsBusiness); });
+    ToolBar1->addAction(params);
     QAction* toStart = ToolBar1->addAction(QStringLiteral("В начало"));
     toStart->setObjectName(QStringLiteral("btnLastOper"));
     connect(toStart, &QAction::triggered, this, [this] {
@@ -734,6 +802,9 @@ void TfArc::SetParams(const TParamBlnc& p)
 
 void TfArc::SetBusiness(const QVariant& business)
 {
+    // The constants follow the business, also when the archive's selector changes it.
+    if (m_constantsBusiness && !isNullish(business))
+        m_constantsBusiness(business.toInt());
     const bool changed = !m_layoutLoaded || business != FBusiness;
     if (changed) {
         if (m_layoutLoaded)
@@ -969,12 +1040,21 @@ void TfArc::applyTextFilter()
     if (m_ds->isActive() && !text.isEmpty())
         base = base && text.expr(*m_ds);
     m_gridFilter->setDefFilter(base);
+    // Only the titles whose colour changed are drawn again.
+    int first = -1;
+    int last = -1;
     for (int c = 0; c < model->columns().size(); ++c) {
         GridColumn& col = model->column(c);
-        col.titleColor
+        const QColor color
             = !text.isEmpty() && text.matchedFields().contains(col.field.toLower()) ? QColor(Qt::red) : QColor();
+        if (col.titleColor == color)
+            continue;
+        col.titleColor = color;
+        first = first < 0 ? c : first;
+        last = c;
     }
-    emit model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
+    if (first >= 0)
+        emit model->headerDataChanged(Qt::Horizontal, first, last);
 }
 
 // --- state ------------------------------------------------------------------
@@ -1067,6 +1147,7 @@ void TfArc::LoadLayout()
     }
     if (FFrozenColCnt < 0)
         FFrozenColCnt = 0;
+    m_frozen->setCount(FFrozenColCnt);
 }
 
 void TfArc::SaveLayout()

@@ -26,6 +26,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QSplitter;
 class QStatusBar;
 class QTimer;
 class QToolBar;
@@ -34,6 +35,7 @@ class QToolButton;
 namespace qrt::client {
 
 class DataGrid;
+class GridFrozenColumns;
 class TEhGridFilter;
 struct ArcOpenRequest;
 
@@ -53,6 +55,8 @@ public:
     // returns to the frame's own.
     void setDataSet(ClientDataSet* dataSet);
     DataGrid* grid() const { return m_grid; }
+    // The leading columns kept in place (FFrozenColCnt of the layout memory).
+    GridFrozenColumns* frozenColumns() const { return m_frozen; }
     QAction* action(const QString& name) const { return m_actions.value(name); }
     QString hostName() const { return m_hostName; }
 
@@ -97,6 +101,9 @@ public:
     QToolBar* ToolBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
     QWidget* pnFlt = nullptr;
+    // The named-constants panel beside the grid (hidden until "Параметры").
+    QWidget* pnParam = nullptr;
+    QSplitter* Splitter1 = nullptr;
     QLineEdit* edFlt = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QMenu* pmOperFilter = nullptr;
@@ -141,6 +148,8 @@ private:
     QString layoutKey() const;
     QString menuKey() const;
     void loadMenuMemory();
+    void buildParamPanel();
+    void showParamPanel(bool on);
 
     // Rows and the operations of the current row.
     bool hasRows() const;
@@ -171,6 +180,7 @@ private:
     ClientDataSet* m_ds = nullptr;
     QString m_hostName;
     DataGrid* m_grid = nullptr;
+    GridFrozenColumns* m_frozen = nullptr;
     TEhGridFilter* m_gridFilter = nullptr;
     QTimer* m_fltTimer = nullptr;
     QLabel* m_status[3] = {};
@@ -179,6 +189,8 @@ private:
     QHash<QString, QAction*> m_items; // menu items by name
     bool m_layoutLoaded = false;
     FilterExpr m_hostFilter;
+    std::function<void(int)> m_constantsBusiness; // empty while no frame is registered
+    int m_paramWidth = 220;
 };
 
 } // namespace qrt::client
