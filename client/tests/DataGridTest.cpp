@@ -1,9 +1,13 @@
 #include "DataGrid.h"
+#include "GridFrozenColumns.h"
 #include "GridLayout.h"
 #include "RegistrySettings.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -338,4 +342,56 @@ TEST(DataGridColumns, AtLeastAsWideAsTheirTitles)
         EXPECT_GE(grid->view()->columnWidth(2), fm.horizontalAdvance(QStringLiteral("Код")));
         EXPECT_LT(grid->view()->columnWidth(2), fm.horizontalAdvance(QStringLiteral("Очень длинная общая полоса")));
     }
+}
+
+// The frozen overlay shows the first visible columns in the grid's order at
+// their widths, scrolls down with the grid, follows a changed data set and
+// steps aside when it would cover the whole view.
+TEST_F(GridFixture, FrozenColumnsStayInPlaceOverTheGrid)
+{
+    for (int id = 10; id < 40; ++id)
+        ds.appendRecord({id, s("Деталь"), dec("1"), true, false});
+    grid.show();
+    QCoreApplication::processEvents();
+    GridFrozenColumns frozenColumns(&grid);
+    frozenColumns.setCount(2);
+    QTableView* frozen = frozenColumns.view();
+    ASSERT_NE(frozen, nullptr);
+    const auto shown = [&] {
+        QList<int> columns;
+        for (int v = 0; v < frozen->horizontalHeader()->count(); ++v)
+            if (const int c = frozen->horizontalHeader()->logicalIndex(v); !frozen->isColumnHidden(c))
+                columns << c;
+        return columns;
+    };
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(shown(), (QList<int>{0, 1}));
+    EXPECT_EQ(frozen->width(), grid.view()->columnWidth(0) + grid.view()->columnWidth(1));
+
+    grid.view()->setColumnHidden(0, true);
+    grid.view()->horizontalHeader()->moveSection(3, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), (QList<int>{3, 1})) << "hidden columns passed over, moved ones followed";
+
+    grid.view()->verticalScrollBar()->setValue(5);
+    EXPECT_EQ(frozen->verticalScrollBar()->value(), 5);
+    frozen->verticalScrollBar()->setValue(3);
+    EXPECT_EQ(grid.view()->verticalScrollBar()->value(), 3);
+    frozen->setCurrentIndex(grid.model()->index(4, 1));
+    EXPECT_EQ(ds.recNo(), 5) << "a click in the frozen columns moves the grid's cursor";
+
+    ClientDataSet other;
+    other.open(goods());
+    grid.setDataSet(&other);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frozen->model(), grid.model());
+    EXPECT_EQ(frozen->selectionModel(), grid.view()->selectionModel());
+
+    grid.resize(grid.view()->columnWidth(1) + 10, 300);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frozen->isVisible()) << "nothing would be left to scroll";
+    frozenColumns.setCount(0);
+    grid.resize(600, 300);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frozen->isVisible());
 }
