@@ -2,11 +2,11 @@
 
 #include "ActionGuard.h"
 #include "MoneyAdvMenu.h"
+#include "OperEditorWindow.h"
 #include "ServerAccess.h"
 #include "frCurSelector.h"
 #include "frOperWare.h"
 #include "uFormApi_Oper.h"
-#include "uOperWare.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,9 +36,8 @@ QAction* payAction(QMenu* menu, QAction* before, const char* name, const QString
 }
 
 // A payment of the lines' sum (offset: of their offset sum) in the other direction.
-void pay(TOperWare& w, bool offset)
+void pay(TOperEditorWindow& w, TfOperWare* f, bool offset)
 {
-    TfOperWare* f = w.fOperWare1;
     f->StoreControls();
     TOperParamz p;
     InitOperParamz(p);
@@ -53,7 +52,7 @@ void pay(TOperWare& w, bool offset)
 
 } // namespace
 
-QPushButton* AddWarePrintMenu(TOperWare& w, QHBoxLayout* row)
+QPushButton* AddWarePrintMenu(TOperEditorWindow& w, TfOperWare& frame, QHBoxLayout* row)
 {
     static const QList<OperPrintItem> items = {
         {QStringLiteral("Акт приемки"), QStringLiteral("ShowDocFinalAct")},
@@ -66,10 +65,10 @@ QPushButton* AddWarePrintMenu(TOperWare& w, QHBoxLayout* row)
         {QStringLiteral("Товарно-транспортная накладная"), QStringLiteral("ShowDocWBill")},
         {QStringLiteral("Универсальный передаточный документ"), QStringLiteral("ShowDocUPD")},
     };
-    return AddOperPrintButton(w, row, items, w.fOperWare1->lines());
+    return AddOperPrintButton(w, row, items, frame.lines());
 }
 
-QPushButton* AddWareAdvMenu(TOperWare& w, QHBoxLayout* row)
+QPushButton* AddWareAdvMenu(TOperEditorWindow& w, TfOperWare& frame, QHBoxLayout* row)
 {
     QPushButton* button = AddMoneyAdvMenu(w, row, kAdvMenuRight, false);
     if (!button)
@@ -79,8 +78,8 @@ QPushButton* AddWareAdvMenu(TOperWare& w, QHBoxLayout* row)
     QAction* gen = menu->findChild<QAction*>(QStringLiteral("advAPGen"));
     QAction* advPay = payAction(menu, gen, "advPay", QStringLiteral("Создать платеж"));
     QAction* advPaySys = payAction(menu, gen, "advPay_SYS", QStringLiteral("Создать платеж на сумму зачета"));
-    QObject::connect(menu, &QMenu::aboutToShow, &w, [&w, advPay, advPaySys] {
-        TfOperWare* f = w.fOperWare1;
+    TfOperWare* f = &frame;
+    QObject::connect(menu, &QMenu::aboutToShow, &w, [&w, f, advPay, advPaySys] {
         const bool saved = w.GetID_Oper() > 0;
         // The other direction's name, the sum and the currency.
         const QString other = f->cbOperTypeIn->itemText(f->cbOperTypeIn->currentIndex() == 0 ? 1 : 0);
@@ -96,8 +95,8 @@ QPushButton* AddWareAdvMenu(TOperWare& w, QHBoxLayout* row)
                       .arg(other, menuSum(sys), f->fCurSelector2->GetCurName().toString())
                 : QStringLiteral("Создать платеж на сумму зачета"));
     });
-    QObject::connect(advPay, &QAction::triggered, &w, [&w] { ActionGuard::run([&w] { pay(w, false); }); });
-    QObject::connect(advPaySys, &QAction::triggered, &w, [&w] { ActionGuard::run([&w] { pay(w, true); }); });
+    QObject::connect(advPay, &QAction::triggered, &w, [&w, f] { ActionGuard::run([&w, f] { pay(w, f, false); }); });
+    QObject::connect(advPaySys, &QAction::triggered, &w, [&w, f] { ActionGuard::run([&w, f] { pay(w, f, true); }); });
     return button;
 }
 

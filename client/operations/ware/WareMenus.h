@@ -9,11 +9,12 @@ class QPushButton;
 
 namespace qrt::client {
 
-class TOperWare;
+class TOperEditorWindow;
+class TfOperWare;
 
-// Both as AddOperPrintButton and AddMoneyAdvMenu make them; the menu is
-// nullptr without its right.
-QPushButton* AddWarePrintMenu(TOperWare& window, QHBoxLayout* row);
-QPushButton* AddWareAdvMenu(TOperWare& window, QHBoxLayout* row);
+// Both as AddOperPrintButton and AddMoneyAdvMenu make them, for the window
+// that hosts the frame; the menu is nullptr without its right.
+QPushButton* AddWarePrintMenu(TOperEditorWindow& window, TfOperWare& frame, QHBoxLayout* row);
+QPushButton* AddWareAdvMenu(TOperEditorWindow& window, TfOperWare& frame, QHBoxLayout* row);
 
 } // namespace qrt::client

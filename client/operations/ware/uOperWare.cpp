@@ -69,9 +69,9 @@ void TOperWare::initializeMore()
     if (fOperWare1->header()->asInteger(u"OperVid") == 201)
         btnVisa->setText(QStringLiteral("Отгрузить"));
     if (!sbDocForm)
-        sbDocForm = AddWarePrintMenu(*this, buttonRow());
+        sbDocForm = AddWarePrintMenu(*this, *fOperWare1, buttonRow());
     if (!btnAdvMenu)
-        btnAdvMenu = AddWareAdvMenu(*this, buttonRow());
+        btnAdvMenu = AddWareAdvMenu(*this, *fOperWare1, buttonRow());
     // The shipment of a reservation is a new operation, not the reservation.
     if (!params().IsRez && fOperWare1->StartOperVid() == 201 && GetID_Oper() == -1)
         setWindowTitle(QStringLiteral("Создание складской операции"));
