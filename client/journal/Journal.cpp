@@ -37,9 +37,11 @@ const NamedConstantsMaker& GetNamedConstantsMaker()
     return namedConstantsMaker();
 }
 
-TfArc* EmbedOperJournal(QWidget* parent, ClientDataSet* rows, int parentOper)
+TfArc* EmbedOperJournal(
+    QWidget* parent, ClientDataSet* rows, int parentOper, std::function<void(int operId)> onOperChanged)
 {
     auto* frame = new TfArc(parent);
+    frame->FOnOperChanged = std::move(onOperChanged);
     frame->setDataSet(rows);
     // A new operation has no id yet: what is created from it has no parent.
     frame->FOperParent = parentOper > 0 ? QVariant(parentOper) : nullValue();
@@ -105,8 +107,9 @@ void SetupJournal(WindowCatalogue& catalogue)
             arc->fArc1->RefreshArc(operId, false);
     };
     catalogue.services.embedJournal = EmbedJournal;
-    catalogue.services.embedOperJournal = [](QWidget* parent, ClientDataSet* rows, int parentOper) -> QWidget* {
-        return EmbedOperJournal(parent, rows, parentOper);
+    catalogue.services.embedOperJournal
+        = [](QWidget* parent, ClientDataSet* rows, int parentOper, std::function<void(int)> onOperChanged) -> QWidget* {
+        return EmbedOperJournal(parent, rows, parentOper, std::move(onOperChanged));
     };
     SetupJournalRpt(catalogue);
 }

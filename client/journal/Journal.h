@@ -19,8 +19,10 @@ void SetupJournal(WindowCatalogue& catalogue);
 
 // The journal frame over a host's rows (an operation's children): its
 // "Создать" shown, new operations made children of parentOper (none while
-// it is below 1).
-TfArc* EmbedOperJournal(QWidget* parent, ClientDataSet* rows, int parentOper);
+// it is below 1); onOperChanged hears of the operations it re-read or
+// deleted rows for.
+TfArc* EmbedOperJournal(
+    QWidget* parent, ClientDataSet* rows, int parentOper, std::function<void(int operId)> onOperChanged = {});
 
 // The journal frame a buffer window or a reservations window embeds.
 EmbeddedJournal EmbedJournal(QWidget* parent, const QString& hostName, EmbeddedJournalUse use);

@@ -83,7 +83,11 @@ struct CatalogueServices {
     std::function<void(const TParamBlnc& params, int mode)> showMovWH;
     // The operations journal an editor embeds, made under parent over the
     // editor's rows; operations created from it become children of parentOper.
-    std::function<QWidget*(QWidget* parent, ClientDataSet* rows, int parentOper)> embedOperJournal;
+    // onOperChanged (may be empty) hears of every operation the journal
+    // re-read or deleted rows for.
+    std::function<QWidget*(
+        QWidget* parent, ClientDataSet* rows, int parentOper, std::function<void(int operId)> onOperChanged)>
+        embedOperJournal;
     // The journal frame of a buffer window or of a reservation's operations,
     // made under parent; hostName names its layout keys.
     std::function<EmbeddedJournal(QWidget* parent, const QString& hostName, EmbeddedJournalUse use)> embedJournal;
@@ -100,8 +104,11 @@ struct CatalogueServices {
     // (automatic operations), owned by the editor window.
     std::function<void(QWidget* owner, int operId)> runOperGeneration;
     // A printed document of an operation by its opener's name
-    // ("ShowDocPayIn", "ShowDocActCL"), owned by the editor window.
-    std::function<void(QWidget* owner, const QString& document, int operId)> showOperDocument;
+    // ("ShowDocPayIn", "ShowDocInv" ...), owned by the editor window, from
+    // the editor's header and, for goods, its lines (nullptr: none).
+    std::function<void(
+        QWidget* owner, const QString& document, int operId, ClientDataSet* header, ClientDataSet* lines)>
+        showOperDocument;
 };
 
 struct ActionOpener {

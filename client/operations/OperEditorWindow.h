@@ -91,8 +91,10 @@ public:
     QPushButton* btnCancel = nullptr;
     QPushButton* btnOk = nullptr;
 
-protected:
+    // The editor frame the window hosts.
     IOperFrame* frame() const { return m_frame; }
+
+protected:
     const OperWindowTraits& traits() const { return m_traits; }
     // Where a window adds its own buttons (print, menu), left of the
     // closing buttons.

@@ -17,8 +17,8 @@
 #include "uDM.h"
 
 #include <QApplication>
-#include <QLayout>
 #include <QHash>
+#include <QLayout>
 
 #include <memory>
 
@@ -390,11 +390,12 @@ void showOperReport(
 
 } // namespace
 
-QWidget* EmbedChildOperations(QWidget* page, ClientDataSet* rows, int parentOper)
+QWidget* EmbedChildOperations(
+    QWidget* page, ClientDataSet* rows, int parentOper, std::function<void(int operId)> onOperChanged)
 {
     QWidget* journal = nullptr;
     if (const auto& embed = Catalogue().services.embedOperJournal) {
-        journal = embed(page, rows, parentOper);
+        journal = embed(page, rows, parentOper, std::move(onOperChanged));
     } else {
         auto* grid = new DataGrid(page);
         grid->setDataSet(rows);

@@ -63,7 +63,8 @@ void CopyOper(const ClientDataSet& header);
 // operation.
 // The journal of an editor's child operations over its rows, made in page
 // (the journal's frame, or a plain grid without the journal subsystem).
-QWidget* EmbedChildOperations(QWidget* page, ClientDataSet* rows, int parentOper);
+QWidget* EmbedChildOperations(
+    QWidget* page, ClientDataSet* rows, int parentOper, std::function<void(int operId)> onOperChanged = {});
 
 void ShowOperCABalance(const ClientDataSet& header);
 void ShowOperAccCard(const ClientDataSet& header);

@@ -344,7 +344,7 @@ TEST_F(JournalBalancesTest, AnEditorEmbedsTheJournalOverItsRows)
 
     const std::pair<int, const char*> cases[] = {{7, "Fin -1 0 0 7"}, {-1, "Fin -1 0 0 -"}};
     for (const auto& [parent, expected] : cases) {
-        auto* arc = qobject_cast<TfArc*>(Catalogue().services.embedOperJournal(&page, &children, parent));
+        auto* arc = qobject_cast<TfArc*>(Catalogue().services.embedOperJournal(&page, &children, parent, {}));
         ASSERT_TRUE(arc);
         EXPECT_EQ(arc->grid()->dataSet(), &children);
         EXPECT_EQ(arc->grid()->model()->rowCount(), 2);

@@ -2,9 +2,12 @@
 // each opening of a warehouse operation, the opening-balance editor's
 // warehouse, lines and checks, and the other-party picker.
 
+#include "ChildOperPage.h"
 #include "DataGrid.h"
+#include "InputDialogs.h"
 #include "OperTestSupport.h"
 #include "WareLinesGrid.h"
+#include "WindowCatalogue.h"
 #include "frCurSelector.h"
 #include "frOperWare.h"
 #include "frOperWare_FFF.h"
@@ -19,8 +22,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QToolBar>
 
 namespace qrt::test {
@@ -412,6 +418,203 @@ TEST_F(OperWareTest, ACopiedOpeningBalanceIsANewOneOfTheCurrentUser)
     EXPECT_FALSE(h.asBoolean(u"HasViza"));
     EXPECT_EQ(w.fOperWare1->lines()->recordCount(), 2);
     EXPECT_FALSE(w.btnVisa->isHidden());
+}
+
+// "Доп. функции" in its order with the payments among the shared items, the
+// windows of later subsystems offered once they register, the print menu,
+// and the visa removed: the window reloads editable with one of each button.
+TEST_F(OperWareTest, TheExtraAndPrintMenusOfTheWarehouseWindow)
+{
+    QHash<QString, QVariant> row = kShipment;
+    row.insert("CheckDate", QDateTime(QDate(2026, 4, 4), QTime(9, 0)));
+    row.insert("HasViza", true);
+    row.insert("id_ContrAgent", 3);
+    serveHeader(row);
+    TOperWare w;
+    w.Initialize(&owner, params(7));
+    ASSERT_NE(w.btnAdvMenu, nullptr);
+    QMenu* menu = w.btnAdvMenu->menu();
+    const auto state = [](QMenu* m) {
+        emit m->aboutToShow();
+        QStringList out;
+        for (QAction* a : m->actions())
+            out << (a->isEnabled() ? a->text() : u'(' + a->text() + u')');
+        return out.join(u", ");
+    };
+    EXPECT_EQ(state(menu),
+        "(Пометить), Снять визу, Копировать, Зачесть сумму тем днем, Создать платеж, Приходная операция 325 руб, "
+        "(Создать платеж на сумму зачета), (Генерировать), (Взаиморассчеты с контрагентом), (Карточка счета)");
+    QMenu* print = w.sbDocForm->menu();
+    ASSERT_NE(print, nullptr);
+    EXPECT_FALSE(w.sbDocForm->isEnabled());
+    EXPECT_EQ(state(print),
+        "Акт приемки, Доверенность, Заявка на склад, Приходный кассовый ордер, Счет, Счет-фактура, Товарная "
+        "накладная, Товарно-транспортная накладная, Универсальный передаточный документ");
+
+    QStringList opened;
+    Catalogue().services.showReport = [&](const QString& report, const TParamBlnc&, int) { opened << report; };
+    Catalogue().services.runOperGeneration = [&](QWidget*, int id) { opened << QStringLiteral("gen %1").arg(id); };
+    Catalogue().services.showOperDocument
+        = [&](QWidget*, const QString& document, int id, ClientDataSet* header, ClientDataSet* lines) {
+              opened << QStringLiteral("%1 %2 %3 %4")
+                            .arg(document)
+                            .arg(id)
+                            .arg(int(header == w.GetOperCDS()))
+                            .arg(lines ? lines->recordCount() : -1);
+          };
+    const auto forget = qScopeGuard([] {
+        Catalogue().services.showReport = nullptr;
+        Catalogue().services.runOperGeneration = nullptr;
+        Catalogue().services.showOperDocument = nullptr;
+    });
+    EXPECT_TRUE(state(menu).endsWith("Генерировать, Взаиморассчеты с контрагентом, (Карточка счета)"));
+    for (const char* name : {"advAPGen", "advBalance"})
+        menu->findChild<QAction*>(QString::fromLatin1(name))->trigger();
+    print->findChild<QAction*>(QStringLiteral("ShowDocInv"))->trigger();
+    EXPECT_EQ(opened, QStringList({"gen 7", "ShowBalance_v2", "ShowDocInv 7 1 2"}));
+
+    // The visa removed on the server: the operation is read again, editable.
+    row.insert("CheckDate", QVariant());
+    row.insert("HasViza", false);
+    serveHeader(row);
+    server.answer = [](const QString& member, QVariantList&) { return QVariant(member == "OP_OperDelCheckDate_v2"); };
+    server.take();
+    menu->findChild<QAction*>(QStringLiteral("advUnViza"))->trigger();
+    EXPECT_TRUE(server.take().contains("OP_OperDelCheckDate_v2(7)"));
+    EXPECT_EQ(boxes.last(), "Подтвердите снятие визирования|Снять визирование?");
+    EXPECT_EQ(editorButtons(w), "OK Завизировать");
+    EXPECT_TRUE(w.fOperWare1->ToolBar3->isEnabled());
+    EXPECT_EQ(w.findChildren<QPushButton*>(QStringLiteral("btnAdvMenu")).size(), 1);
+    EXPECT_EQ(w.findChildren<QPushButton*>(QStringLiteral("sbDocForm")).size(), 1);
+    EXPECT_TRUE(state(menu).startsWith("Пометить, (Снять визу)"));
+
+    // Opened to delete: nothing to print.
+    TOperWare toDelete;
+    TOperParamz p = params(7);
+    p.IsDelete = true;
+    toDelete.Initialize(&owner, p);
+    EXPECT_TRUE(toDelete.sbDocForm->isHidden());
+}
+
+// The tabs of related operations: the journal made on the first press and
+// read again on every press, for the operation as parent, with the switches
+// of its list; the reservation's lines read again after a change unless
+// they are being edited.
+TEST_F(OperWareTest, TheRelatedOperationsTabs)
+{
+    server.tables.insert(QStringLiteral("dsArc2"),
+        {QStringLiteral("@DateFrom;@DateTo;@id_OperParent;@OperWare;@OperFin;@OperOffset;@id_user"),
+            QStringLiteral("id_Oper I;OperVid I"), {{12, 2}}});
+    const QString from = QDate::currentDate().addDays(-3650).toString(Qt::ISODate);
+    const QString to = QDate::currentDate().addDays(3650).toString(Qt::ISODate);
+    struct Case {
+        const char* name;
+        bool reservation;
+        const char* button;
+        QString switches; // the kind switches of the read
+    };
+    const Case cases[] = {
+        {"generated operations", false, "btnShowOper", "@OperWare=,@OperFin=true,@OperOffset=true"},
+        {"a reservation's operations", true, "Button1", "@OperWare=true,@OperFin=,@OperOffset="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QHash<QString, QVariant> row = kShipment;
+        row.insert("OperVid", c.reservation ? 201 : 1);
+        serveHeader(row);
+        TOperWare w;
+        TOperParamz p = params(7);
+        p.IsRez = c.reservation;
+        w.Initialize(&owner, p);
+        TfOperWare* f = w.fOperWare1;
+        EXPECT_EQ(f->PageControl->isTabVisible(f->PageControl->indexOf(f->tsOperList)), c.reservation);
+        auto* button = f->findChild<QPushButton*>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        server.take();
+        button->click();
+        const QStringList reads = server.take();
+        ASSERT_EQ(reads.size(), 1);
+        EXPECT_TRUE(reads[0].startsWith(QStringLiteral("dsArc2(@DateFrom=") + from)) << reads[0].toStdString();
+        EXPECT_TRUE(reads[0].contains(QStringLiteral("@DateTo=") + to));
+        EXPECT_TRUE(
+            reads[0].contains(QStringLiteral("@id_OperParent=7,") + c.switches + QStringLiteral(",@id_user=1)")))
+            << reads[0].toStdString();
+        TChildOperPage* page = c.reservation ? f->tsOperList : f->tsOperList_Off;
+        QWidget* journal = page->fArc1;
+        ASSERT_NE(journal, nullptr);
+        button->click();
+        EXPECT_EQ(page->fArc1, journal);
+        EXPECT_EQ(page->cdsOpers.recordCount(), 1);
+        EXPECT_EQ(server.take().size(), 1);
+    }
+
+    // The reservation's lines after a change in its operations.
+    QHash<QString, QVariant> row = kShipment;
+    row.insert("OperVid", 201);
+    serveHeader(row);
+    TOperWare w;
+    TOperParamz p = params(7);
+    p.IsRez = true;
+    w.Initialize(&owner, p);
+    TfOperWare* f = w.fOperWare1;
+    server.take();
+    f->RereadReservationLines();
+    EXPECT_TRUE(server.take().join(u' ').startsWith("dsOperWare201(@id_Oper=7,@Mode=0)"));
+    f->lines()->edit();
+    f->lines()->setValue(u"AmountOper", 8.0);
+    f->lines()->post();
+    f->RereadReservationLines();
+    EXPECT_EQ(server.take(), QStringList());
+    EXPECT_DOUBLE_EQ(f->lines()->asFloat(u"AmountOper"), 8.0);
+}
+
+// "+" beside a distribution: refused without an own object, then the new
+// item of the business chosen and written into the header, the other list
+// keeping its choice; a -1 of the server is said.
+TEST_F(OperWareTest, ADistributionAddedFromTheEditor)
+{
+    server.tables[QStringLiteral("dsFormal")].rows = {{9, "Реклама"}};
+    server.tables[QStringLiteral("dsFunc")].rows = {{4, "Склад"}};
+    QVariant added = 9;
+    server.answer = [&](const QString& member, QVariantList&) -> QVariant {
+        if (member == u"GetBsnCur")
+            return 1;
+        return member == u"OP_FormalDistribAdd" ? added : QVariant(true);
+    };
+    int asked = 0;
+    ExecHook<TFrmInputBoxStr>::hook = [&](TFrmInputBoxStr& d) {
+        ++asked;
+        EXPECT_EQ(d.windowTitle(), "Новое формальное распределения");
+        EXPECT_EQ(d.Edit1->maxLength(), 50);
+        d.Edit1->setText(QStringLiteral("Реклама"));
+        return int(QDialog::Accepted);
+    };
+    const auto unhook = qScopeGuard([] { ExecHook<TFrmInputBoxStr>::hook = nullptr; });
+    TOperWare w;
+    w.Initialize(&owner, params(-1));
+    TfOperWare* f = w.fOperWare1;
+    EXPECT_FALSE(f->sbForm->isEnabled());
+    f->AddDistribution(true);
+    EXPECT_EQ(boxes.last(), "Сначала выберите склад|Не введен склад");
+    EXPECT_EQ(asked, 0);
+
+    f->applyOwnObject(warehouse(1, 41, "Основной склад"));
+    EXPECT_TRUE(f->sbForm->isEnabled());
+    EXPECT_TRUE(f->sbFunc->isEnabled());
+    f->lcFuncDistrib->setCurrentIndex(f->lcFuncDistrib->findData(4));
+    server.take();
+    f->sbForm->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(server.take().contains("OP_FormalDistribAdd(Реклама,1)"));
+    EXPECT_EQ(f->lcFormalDistrib->currentText(), "Реклама");
+    EXPECT_EQ(f->header()->asInteger(u"id_FormalDistrib"), 9);
+    EXPECT_EQ(f->header()->asString(u"FormalDistribName"), "Реклама");
+    EXPECT_EQ(f->header()->asInteger(u"id_FuncDistrib"), 4);
+
+    added = -1;
+    f->sbForm->click();
+    EXPECT_EQ(errors.last(), "Распределение не добавлено");
+    EXPECT_EQ(f->header()->asInteger(u"id_FormalDistrib"), 9);
 }
 
 } // namespace

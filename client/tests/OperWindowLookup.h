@@ -12,14 +12,20 @@ namespace qrt::test {
 
 using namespace qrt::client;
 
-// The empty-operation editor on the screen, if one is open.
-inline TOperEmpty* shownEmptyEditor()
+// The editor window of a class on the screen, if one is open.
+template <class Editor> Editor* shownEditorOf()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<TOperEmpty*>(w); e && e->isVisible())
+        if (auto* e = qobject_cast<Editor*>(w); e && e->isVisible())
             return e;
     return nullptr;
+}
+
+// The empty-operation editor on the screen, if one is open.
+inline TOperEmpty* shownEmptyEditor()
+{
+    return shownEditorOf<TOperEmpty>();
 }
 
 // Opens the empty-operation editor through its opener; the window shown, if any.

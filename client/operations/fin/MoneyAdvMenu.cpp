@@ -4,6 +4,7 @@
 #include "ClientDataSet.h"
 #include "DialogService.h"
 #include "OperEditorWindow.h"
+#include "Rights.h"
 #include "ServerAccess.h"
 #include "UserError.h"
 #include "WindowCatalogue.h"
@@ -59,18 +60,36 @@ void removeVisa(TOperEditorWindow& w)
 
 } // namespace
 
-QPushButton* AddMoneyPrintButton(TOperEditorWindow& w, QHBoxLayout* row, const QString& document)
+QPushButton* AddOperPrintButton(
+    TOperEditorWindow& w, QHBoxLayout* row, const QList<OperPrintItem>& items, ClientDataSet* lines)
 {
     auto* button = new QPushButton(QStringLiteral("Распечатать"), &w);
     button->setObjectName(QStringLiteral("sbDocForm"));
     button->setAutoDefault(false);
+    button->setVisible(!w.params().IsDelete && Server().hasRight(Right::Documents, QVariant()));
     button->setEnabled(bool(Catalogue().services.showOperDocument));
-    QObject::connect(button, &QPushButton::clicked, &w, [&w, document] {
-        ActionGuard::run([&w, document] {
-            if (const auto& show = Catalogue().services.showOperDocument)
-                show(&w, document, w.GetID_Oper());
+    const auto print = [&w, lines](const QString& document) {
+        ActionGuard::run([&w, lines, document] {
+            const auto& show = Catalogue().services.showOperDocument;
+            if (!show)
+                return;
+            w.frame()->StoreControls();
+            show(&w, document, w.GetID_Oper(), w.GetOperCDS(), lines);
         });
-    });
+    };
+    if (items.size() == 1) {
+        const QString document = items.first().document;
+        QObject::connect(button, &QPushButton::clicked, &w, [print, document] { print(document); });
+    } else {
+        auto* menu = new QMenu(button);
+        menu->setObjectName(QStringLiteral("PopupMenu1"));
+        for (const OperPrintItem& item : items) {
+            QAction* a = menu->addAction(item.caption);
+            a->setObjectName(item.document);
+            QObject::connect(a, &QAction::triggered, &w, [print, document = item.document] { print(document); });
+        }
+        button->setMenu(menu);
+    }
     row->insertWidget(row->count() - 2, button);
     return button;
 }

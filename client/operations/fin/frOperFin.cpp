@@ -1,6 +1,7 @@
 #include "frOperFin.h"
 
 #include "ActionGuard.h"
+#include "ChildOperPage.h"
 #include "ClientConfig.h"
 #include "DataSetHelpers.h"
 #include "QrtValue.h"
@@ -178,33 +179,17 @@ TfOperFin::TfOperFin(QWidget* parent)
     });
     connect(DBEdit4, &QLineEdit::textChanged, this, [this] { PaintRequired(); });
 
-    auto* generated = new QWidget(PageControl);
-    generated->setObjectName(QStringLiteral("tsGenerated"));
-    btnShowOper = button(generated, "btnShowOper", QStringLiteral("Показать операции"));
-    (new QVBoxLayout(generated))->addWidget(btnShowOper, 0, Qt::AlignLeft);
-    PageControl->addTab(generated, QStringLiteral("Сгенерированные операции"));
-    connect(btnShowOper, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { ShowGenerated(); }); });
+    tsOperList_Off = new TChildOperPage(PageControl, "btnShowOper", QStringLiteral("Показать операции"),
+        {QStringLiteral("@OperFin"), QStringLiteral("@OperOffset")});
+    tsOperList_Off->setObjectName(QStringLiteral("tsOperList_Off"));
+    tsOperList_Off->setParentOper([this] { return GetID(); });
+    btnShowOper = tsOperList_Off->button;
+    PageControl->addTab(tsOperList_Off, QStringLiteral("Сгенерированные операции"));
 }
 
 void TfOperFin::ShowGenerated()
 {
-    WaitCursor wait;
-    QWidget* page = btnShowOper->parentWidget();
-    if (!fArc1) {
-        cdsGenerated.setSource(ServerProviders());
-        cdsGenerated.setProviderName(QStringLiteral("dsArc2"));
-        fArc1 = EmbedChildOperations(page, &cdsGenerated, m_params.id_Oper);
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    cdsGenerated.close();
-    SetDSParamIfExists(cdsGenerated, QStringLiteral("@DateFrom"), now.addDays(-3650));
-    SetDSParamIfExists(cdsGenerated, QStringLiteral("@DateTo"), now.addDays(3650));
-    SetDSParamIfExists(cdsGenerated, QStringLiteral("@id_OperParent"), m_params.id_Oper);
-    SetDSParamIfExists(cdsGenerated, QStringLiteral("@OperFin"), true);
-    SetDSParamIfExists(cdsGenerated, QStringLiteral("@OperOffset"), true);
-    if (TDM* dm = TDM::instance())
-        SetDSParamIfExists(cdsGenerated, QStringLiteral("@id_user"), dm->userId());
-    cdsGenerated.open();
+    tsOperList_Off->ShowOperations();
 }
 
 void TfOperFin::initNewKind()

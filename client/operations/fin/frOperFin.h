@@ -11,6 +11,8 @@ class QCheckBox;
 
 namespace qrt::client {
 
+class TChildOperPage;
+
 // The offset sum of a conversion: forward sum × r1 / r2, reverse sum × r2 /
 // r1, rounded to hundredths with a tie going to the even hundredth.
 double ConvertOffsetSum(double sum, double r1, double r2, bool forward);
@@ -54,9 +56,8 @@ public:
     QPushButton* sbConvert = nullptr;
     TfCurSelector* fCurSelector2 = nullptr;
     QComboBox* cbKoef = nullptr;
+    TChildOperPage* tsOperList_Off = nullptr; // "Сгенерированные операции"
     QPushButton* btnShowOper = nullptr;
-    QWidget* fArc1 = nullptr; // the journal, made at the first "Показать операции"
-    ClientDataSet cdsGenerated;
 
 protected:
     QList<MoneyChangeLine> changeLines() const override;

@@ -1,10 +1,12 @@
 #include "frOperMoney.h"
 
+#include "ActionGuard.h"
 #include "BudgetLinks.h"
 #include "ChangeLog.h"
 #include "DataSetFilter.h"
 #include "DialogService.h"
 #include "InputDialogs.h"
+#include "OperDistrib.h"
 #include "QrtValue.h"
 #include "RegistrySettings.h"
 #include "SelectedObj.h"
@@ -143,23 +145,14 @@ void TfOperMoney::buildLayout(Parts parts)
     if (parts.distributions) {
         lcFormalDistrib = distributionCombo(data, "lcFormalDistrib");
         lcFuncDistrib = distributionCombo(data, "lcFuncDistrib");
-        sbForm = smallButton(data, "sbForm", QStringLiteral("+"), QStringLiteral("Добавить формальное распределение"));
-        sbFunc
-            = smallButton(data, "sbFunc", QStringLiteral("+"), QStringLiteral("Добавить функциональное распределение"));
-        sbForm->setEnabled(false);
-        sbFunc->setEnabled(false);
+        sbForm = DistribAddButton(data, "sbForm", QStringLiteral("Добавить формальное распределение"));
+        sbFunc = DistribAddButton(data, "sbFunc", QStringLiteral("Добавить функциональное распределение"));
         auto* dist = new QFormLayout;
-        auto* formal = new QHBoxLayout;
-        formal->addWidget(lcFormalDistrib, 1);
-        formal->addWidget(sbForm);
-        auto* func = new QHBoxLayout;
-        func->addWidget(lcFuncDistrib, 1);
-        func->addWidget(sbFunc);
-        dist->addRow(QStringLiteral("Формальное распр."), formal);
-        dist->addRow(QStringLiteral("Функциональное распр."), func);
+        dist->addRow(QStringLiteral("Формальное распр."), DistribRow(lcFormalDistrib, sbForm));
+        dist->addRow(QStringLiteral("Функциональное распр."), DistribRow(lcFuncDistrib, sbFunc));
         m_dataLayout->addLayout(dist);
-        connect(sbForm, &QPushButton::clicked, this, [this] { AddDistribution(true); });
-        connect(sbFunc, &QPushButton::clicked, this, [this] { AddDistribution(false); });
+        connect(sbForm, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { AddDistribution(true); }); });
+        connect(sbFunc, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { AddDistribution(false); }); });
     }
 
     auto* comment = new QGroupBox(QStringLiteral("Комментарий"), data);
@@ -656,19 +649,9 @@ void TfOperMoney::AddDistribution(bool formal)
 {
     if (!distributionAllowed())
         return;
-    QVariant name;
-    const QString caption = formal ? QStringLiteral("Новое формальное распределения")
-                                   : QStringLiteral("Новое функциональное распределения");
-    if (!InputString(this, caption, QStringLiteral("Название"), name, 50))
-        return;
-    const QVariant id = CallServer(formal ? QStringLiteral("OP_FormalDistribAdd") : QStringLiteral("OP_FuncDistribAdd"),
-        {name, record()->asInteger(u"id_business")});
-    if (isNullish(id) || id.toInt() == -1)
-        return;
     StoreControls();
-    editRecord();
-    record()->setValue(formal ? u"id_FormalDistrib" : u"id_FuncDistrib", id);
-    record()->post();
+    if (!AddNewDistribution(this, formal, *record()))
+        return;
     reopenDistributions();
     PaintRequired();
 }

@@ -104,7 +104,7 @@ void TOperFin::initializeMore()
 {
     // The menu right of the kind is its visa right.
     if (!sbDocForm)
-        sbDocForm = AddMoneyPrintButton(*this, buttonRow(), QStringLiteral("ShowDocPayIn"));
+        sbDocForm = AddOperPrintButton(*this, buttonRow(), {{QString(), QStringLiteral("ShowDocPayIn")}});
     if (!btnAdvMenu)
         btnAdvMenu = AddMoneyAdvMenu(*this, buttonRow(), kFinVisaRight, false);
 }

@@ -60,7 +60,7 @@ void TOperOffset::initializeMore()
 {
     // The menu right of the kind is its visa right.
     if (!sbDocForm)
-        sbDocForm = AddMoneyPrintButton(*this, buttonRow(), QStringLiteral("ShowDocActCL"));
+        sbDocForm = AddOperPrintButton(*this, buttonRow(), {{QString(), QStringLiteral("ShowDocActCL")}});
     if (!btnAdvMenu)
         btnAdvMenu = AddMoneyAdvMenu(*this, buttonRow(), kOffsetVisaRight, true);
 }

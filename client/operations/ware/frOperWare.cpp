@@ -2,10 +2,12 @@
 
 #include "ActionGuard.h"
 #include "ChangeLog.h"
+#include "ChildOperPage.h"
 #include "ClientConfig.h"
 #include "DataGrid.h"
 #include "DialogService.h"
 #include "InputDialogs.h"
+#include "OperDistrib.h"
 #include "OperRows.h"
 #include "QrtValue.h"
 #include "RpcConnection.h"
@@ -132,12 +134,38 @@ TfOperWare::TfOperWare(QWidget* parent)
     infoLayout->addLayout(infoForm);
     infoLayout->addStretch(1);
     PageControl->addTab(info, QStringLiteral("Доп. информация"));
+    buildOperLists();
     (new QVBoxLayout(this))->addWidget(PageControl);
 
     bindField(QStringLiteral("Imp_PayBasic"), edImp_PayBasic, FieldAs::Plain);
     bindField(QStringLiteral("AccInv_PayAssignment"), edAccInv_PayAssignment, FieldAs::Plain);
     bindField(QStringLiteral("Contract"), edContract, FieldAs::Plain);
     bindField(QStringLiteral("OpComment"), DBMemo1, FieldAs::Plain);
+}
+
+void TfOperWare::buildOperLists()
+{
+    tsOperList = new TChildOperPage(
+        PageControl, "Button1", QStringLiteral("Операции по резервированию"), {QStringLiteral("@OperWare")});
+    tsOperList_Off = new TChildOperPage(PageControl, "btnShowOper", QStringLiteral("Показать операции"),
+        {QStringLiteral("@OperFin"), QStringLiteral("@OperOffset")});
+    tsOperList->setObjectName(QStringLiteral("tsOperList"));
+    tsOperList_Off->setObjectName(QStringLiteral("tsOperList_Off"));
+    for (TChildOperPage* page : {tsOperList, tsOperList_Off}) {
+        page->setParentOper([this] { return GetID(); });
+        page->setOnOperChanged([this](int) { RereadReservationLines(); });
+    }
+    PageControl->addTab(tsOperList, QStringLiteral("Операции"));
+    PageControl->addTab(tsOperList_Off, QStringLiteral("Сгенерированные операции"));
+}
+
+void TfOperWare::RereadReservationLines()
+{
+    // What the user typed into the lines is never thrown away.
+    if (m_lines != &cdsOperWare201 || !cdsOperWare201.isActive() || cdsOperWare201.hasChanges())
+        return;
+    cdsOperWare201.close();
+    cdsOperWare201.open();
 }
 
 void TfOperWare::prepareLineSet(ClientDataSet& ds)
@@ -251,10 +279,14 @@ void TfOperWare::buildBottom(QWidget* page)
     lcFormalDistrib->setObjectName(QStringLiteral("lcFormalDistrib"));
     lcFuncDistrib = new QComboBox(P_FF);
     lcFuncDistrib->setObjectName(QStringLiteral("lcFuncDistrib"));
+    sbForm = DistribAddButton(P_FF, "sbForm", QStringLiteral("Добавить формальное распределение"));
+    sbFunc = DistribAddButton(P_FF, "sbFunc", QStringLiteral("Добавить функциональное распределение"));
     auto* ff = new QFormLayout(P_FF);
     ff->addRow(QStringLiteral("Суть операции"), cbKoef);
-    ff->addRow(QStringLiteral("Формальное распределение"), lcFormalDistrib);
-    ff->addRow(QStringLiteral("Функциональное распределение"), lcFuncDistrib);
+    ff->addRow(QStringLiteral("Формальное распределение"), DistribRow(lcFormalDistrib, sbForm));
+    ff->addRow(QStringLiteral("Функциональное распределение"), DistribRow(lcFuncDistrib, sbFunc));
+    connect(sbForm, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { AddDistribution(true); }); });
+    connect(sbFunc, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { AddDistribution(false); }); });
     connect(cbKoef, &QComboBox::activated, this, [this] { UpdateControls(); });
 
     P4 = new QWidget(page);
@@ -346,6 +378,7 @@ void TfOperWare::Open(const TOperParamz& params)
     if (m_params.id_Oper != -1)
         MarkUnmatched();
     P_FF->setVisible(!m_params.IsRez);
+    PageControl->setTabVisible(PageControl->indexOf(tsOperList), m_params.IsRez);
     fExtDataVal1->setVisible(!m_params.IsRez);
     const int priceInvCol = DBGridEh1->model()->columnOfField(QStringLiteral("PriceInv"));
     if (priceInvCol >= 0)
@@ -513,9 +546,28 @@ void TfOperWare::reopenDistributions()
         ds.open();
         ds.forEachRow(
             [&](const RecordRef& r) { box->addItem(r.asString(u"Name"), r.value(QString::fromLatin1(key))); });
+        box->setCurrentIndex(std::max(0, box->findData(record()->value(QString::fromLatin1(key)))));
     };
     reopen(cdsFormal, "dsFormal", lcFormalDistrib, "id_FormalDistrib");
     reopen(cdsFunc, "dsFunc", lcFuncDistrib, "id_FuncDistrib");
+    for (QPushButton* b : {sbForm, sbFunc})
+        b->setEnabled(!isNullish(business) && !m_readOnly);
+}
+
+void TfOperWare::AddDistribution(bool formal)
+{
+    if (DBEdit3->text().trimmed().isEmpty()) {
+        DialogService::error(QStringLiteral("Сначала выберите склад"), WareCheckText(WareCheck::Own), this);
+        DBEdit3->setFocus();
+        return;
+    }
+    StoreControls();
+    if (!AddNewDistribution(this, formal, *record()))
+        return;
+    // The lists are read again with the new item chosen; the other keeps its choice.
+    reopenDistributions();
+    StoreControls();
+    PaintRequired();
 }
 
 void TfOperWare::showHeader()
@@ -645,6 +697,8 @@ void TfOperWare::setFrameReadOnly(bool readOnly)
     m_readOnly = readOnly;
     for (QWidget* w : std::initializer_list<QWidget*>{cbOperTypeIn, BitBtn1, BitBtn4, DBCheckBox1, cbKoef, P4})
         w->setEnabled(!readOnly && (w != cbOperTypeIn || record()->asInteger(u"OperVid") != kReservation));
+    for (QPushButton* b : {sbForm, sbFunc})
+        b->setEnabled(!readOnly && !isNullish(record()->value(u"id_business")));
     DBMemo1->setReadOnly(readOnly);
     for (QLineEdit* e : {edImp_PayBasic, edAccInv_PayAssignment, edContract})
         e->setReadOnly(readOnly);

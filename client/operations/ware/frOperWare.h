@@ -24,6 +24,7 @@ class QToolBar;
 namespace qrt::client {
 
 class DataGrid;
+class TChildOperPage;
 class TfCurSelector;
 class TfExtDataVal;
 
@@ -75,6 +76,10 @@ public:
     void ConvertSum(bool reverse);
     // "Рассчитать...": a number for the current cell ("Сумма" sets the price).
     void InputCellValue();
+    // A new formal or functional distribution of the business, then chosen.
+    void AddDistribution(bool formal);
+    // The reservation's lines read again (the shipped amounts), unless edited.
+    void RereadReservationLines();
 
     ClientDataSet cdsOperWare;
     ClientDataSet cdsOperWare201;
@@ -107,6 +112,8 @@ public:
     QComboBox* cbKoef = nullptr;
     QComboBox* lcFormalDistrib = nullptr;
     QComboBox* lcFuncDistrib = nullptr;
+    QPushButton* sbForm = nullptr; // "+": a new formal distribution
+    QPushButton* sbFunc = nullptr;
     QWidget* P4 = nullptr;
     TfCurSelector* fCurSelector1 = nullptr;
     QWidget* POther = nullptr;
@@ -121,6 +128,8 @@ public:
     QLineEdit* edDateLocal = nullptr;
     QLineEdit* edCheckerFIO = nullptr;
     QLineEdit* edCheckDate = nullptr;
+    TChildOperPage* tsOperList = nullptr; // "Операции", reservations only
+    TChildOperPage* tsOperList_Off = nullptr; // "Сгенерированные операции"
 
 protected:
     bool checkInput() override;
@@ -133,6 +142,7 @@ private:
     void buildHeader(QWidget* page);
     void buildLines(QWidget* page);
     void buildBottom(QWidget* page);
+    void buildOperLists();
     void prepareLineSet(ClientDataSet& ds);
     // The goods of the line being edited or appended, its measure and prices; posts it.
     void fillGoods(const QVariant& goods, const QString& name, bool replace);

@@ -3,26 +3,22 @@
 #include "ActionGuard.h"
 #include "DataGrid.h"
 #include "DialogService.h"
-#include "MoneyAdvMenu.h"
 #include "OperRows.h"
 #include "QrtValue.h"
 #include "Rights.h"
 #include "ServerAccess.h"
 #include "WareHeader.h"
+#include "WareMenus.h"
 #include "WindowMessages.h"
 #include "frCurSelector.h"
 #include "frOperWare.h"
 #include "uFormApi_Oper.h"
 
 #include <QAbstractItemView>
-#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QLocale>
-#include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace qrt::client {
 
@@ -30,13 +26,6 @@ namespace {
 
 constexpr int kWareVisaRight = 17;
 constexpr int kToProductionVisaRight = 18;
-constexpr int kAdvMenuRight = 18;
-
-// "1 234,5": the sum as the menu shows it.
-QString menuSum(double sum)
-{
-    return QLocale(QLocale::Russian).toString(sum, 'f', 2).remove(QRegularExpression(QStringLiteral(",?0+$")));
-}
 
 OperWindowTraits wareTraits()
 {
@@ -79,55 +68,13 @@ void TOperWare::initializeMore()
     }
     if (fOperWare1->header()->asInteger(u"OperVid") == 201)
         btnVisa->setText(QStringLiteral("Отгрузить"));
-    addAdvMenu();
+    if (!sbDocForm)
+        sbDocForm = AddWarePrintMenu(*this, *fOperWare1, buttonRow());
+    if (!btnAdvMenu)
+        btnAdvMenu = AddWareAdvMenu(*this, *fOperWare1, buttonRow());
     // The shipment of a reservation is a new operation, not the reservation.
     if (!params().IsRez && fOperWare1->StartOperVid() == 201 && GetID_Oper() == -1)
         setWindowTitle(QStringLiteral("Создание складской операции"));
-}
-
-void TOperWare::addAdvMenu()
-{
-    // The copy and the offset of the same day as the money windows have them,
-    // then the payments of the lines' sums.
-    QPushButton* button = AddMoneyAdvMenu(*this, buttonRow(), kAdvMenuRight, false);
-    if (!button)
-        return;
-    QMenu* menu = button->menu();
-    QAction* advPay = menu->addAction(QStringLiteral("Создать платеж"));
-    advPay->setObjectName(QStringLiteral("advPay"));
-    QAction* advPaySys = menu->addAction(QStringLiteral("Создать платеж на сумму зачета"));
-    advPaySys->setObjectName(QStringLiteral("advPay_SYS"));
-    const auto pay = [this](bool offset) {
-        TfOperWare* f = fOperWare1;
-        TOperParamz p;
-        InitOperParamz(p);
-        p.id_Oper = GetID_Oper();
-        p.IsCopy = true;
-        p.IsPay = true;
-        p.PayCurrency = (offset ? f->fCurSelector2 : f->fCurSelector1)->GetCurID();
-        p.PaySumm = offset ? f->GetLinesSysSum() : f->GetLinesSum();
-        p.PayTypeIn = f->cbOperTypeIn->currentIndex() != 0;
-        ShowOperFin(this, p);
-    };
-    connect(menu, &QMenu::aboutToShow, this, [this, advPay, advPaySys] {
-        TfOperWare* f = fOperWare1;
-        const bool saved = GetID_Oper() > 0;
-        // The other direction's name, the sum and the currency.
-        const QString other = f->cbOperTypeIn->itemText(f->cbOperTypeIn->currentIndex() == 0 ? 1 : 0);
-        advPay->setEnabled(saved);
-        advPay->setText(saved
-                ? QStringLiteral("Создать платеж, %1 %2 %3")
-                      .arg(other, menuSum(f->GetLinesSum().toDouble()), f->fCurSelector1->GetCurName().toString())
-                : QStringLiteral("Создать платеж"));
-        const double sys = f->GetLinesSysSum().toDouble();
-        advPaySys->setEnabled(saved && sys > 0);
-        advPaySys->setText(advPaySys->isEnabled()
-                ? QStringLiteral("Создать платеж на сумму зачета, %1 %2 %3")
-                      .arg(other, menuSum(sys), f->fCurSelector2->GetCurName().toString())
-                : QStringLiteral("Создать платеж на сумму зачета"));
-    });
-    connect(advPay, &QAction::triggered, this, [pay] { ActionGuard::run([&] { pay(false); }); });
-    connect(advPaySys, &QAction::triggered, this, [pay] { ActionGuard::run([&] { pay(true); }); });
 }
 
 bool TOperWare::PrevViza(QString& message, QString& caption)

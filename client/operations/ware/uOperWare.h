@@ -19,6 +19,8 @@ public:
     bool CheckAmount(double& amount) override;
 
     TfOperWare* fOperWare1;
+    QPushButton* sbDocForm = nullptr; // "Распечатать" with the documents' menu
+    QPushButton* btnAdvMenu = nullptr; // "Доп. функции", with the menu right
 
 protected:
     void applyVisaState(bool hasVisa) override;
@@ -26,8 +28,6 @@ protected:
 
 private:
     explicit TOperWare(TfOperWare* frame);
-    // "Доп. функции" for the holders of its right.
-    void addAdvMenu();
 };
 
 } // namespace qrt::client
