@@ -1,5 +1,6 @@
 #include "Operations.h"
 
+#include "SharedRecords.h"
 #include "WindowCatalogue.h"
 #include "WindowHost.h"
 #include "uArc201.h"
@@ -61,6 +62,7 @@ void SetupOperations(WindowCatalogue& catalogue)
         QStringLiteral("aEditOperFin_FFF"), [] { ShowOperFin_FFF(WindowHost::mainWindow(), freshParams()); });
     catalogue.addOpener(QStringLiteral("aShowOperBuff"), [] { ShowOperBuff(); });
     catalogue.addOpener(QStringLiteral("aShowArc201"), [] { ShowArc201(); });
+    catalogue.addOpener(QStringLiteral("aShowWizReplaceWare"), [] { ShowWizReplaceWare(TParamBlnc()); });
     catalogue.addOpener(
         QStringLiteral("aEditOperWare_FFF"), [] { ShowOperWare_FFF(WindowHost::mainWindow(), freshParams()); });
 }

@@ -15,6 +15,9 @@
 #include "WindowMessages.h"
 #include "uChange.h"
 #include "uDM.h"
+#include "uWizBackFromCA.h"
+#include "uWizBackToCA.h"
+#include "uWizReplaceWare.h"
 
 #include <QApplication>
 #include <QHash>
@@ -415,6 +418,21 @@ void ShowOperCABalance(const ClientDataSet& header)
 void ShowOperAccCard(const ClientDataSet& header)
 {
     showOperReport(QStringLiteral("ShowAccCard_v2"), header, "id_Acc", &TParamBlnc::id_Acc);
+}
+
+void ShowWizBackToCA(OperOwner owner, int operId)
+{
+    ShowBackToCAWizard(std::move(owner), operId);
+}
+
+void ShowWizBackFromCA(OperOwner owner, int operId)
+{
+    ShowBackFromCAWizard(std::move(owner), operId);
+}
+
+void ShowWizReplaceWare(const TParamBlnc& params)
+{
+    ShowReplaceWareWizard(params);
 }
 
 bool ShowChangeOper(int id_Oper)

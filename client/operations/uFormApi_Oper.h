@@ -14,6 +14,7 @@ class QWidget;
 namespace qrt::client {
 
 class ClientDataSet;
+struct TParamBlnc;
 
 // The editor windows, one per kind family.
 enum class OperEditorKind { Ware, Fin, Offset, Empty, CrnCh, Ware_FFF, Fin_FFF };
@@ -68,6 +69,13 @@ QWidget* EmbedChildOperations(
 
 void ShowOperCABalance(const ClientDataSet& header);
 void ShowOperAccCard(const ClientDataSet& header);
+// The wizards that start from an operation or the main window: the return
+// to a supplier of a receipt, the return from a customer of a shipment
+// (owner receives the change message), and the stock transfer.
+void ShowWizBackToCA(OperOwner owner, int operId);
+void ShowWizBackFromCA(OperOwner owner, int operId);
+void ShowWizReplaceWare(const TParamBlnc& params);
+
 // The revisions dialog "Редакции операций": true when the revision was
 // accepted or rejected.
 bool ShowChangeOper(int id_Oper);

@@ -1,8 +1,9 @@
 -- Goods lines of operations: add, change, delete (the statements of the line
--- providers), the lines of an operation and of a reservation, and the lines
--- that return goods to a counterparty. A line follows the rules of its
--- operation (op_require_changeable); lines of an approved operation are posted
--- again after every change, so stock is checked and valued as at a visa.
+-- providers), the lines of an operation and of a reservation. A line follows
+-- the rules of its operation (op_require_changeable); lines of an approved
+-- operation are posted again after every change, so stock is checked and
+-- valued as at a visa. The line call of the save road and of the wizards is
+-- in 047_wizards_return.sql.
 
 -- Base units in one unit of a line's measure for a goods item: 1 for the item's
 -- own measure (or none), the item's recorded factor, or the factor of a measure
@@ -234,31 +235,4 @@ LANGUAGE sql STABLE AS $$
     JOIN oper_ware w ON w.id_operware = l.id_operware
     JOIN op_reservation_lines(p_id_oper) s ON s.id_operware = l.id_operware
     ORDER BY l.id_operware
-$$;
-
--- A line that returns goods to the counterparty of an incoming operation: a
--- line of the operation with the given values (the offset sum only as given,
--- empty without an offset); with "@OupByInv" the line is valued at the
--- average cost of the goods at the operation's warehouse.
-CREATE OR REPLACE FUNCTION "OP_OperWareAdd_BackToCA"(
-    p_id_oper integer DEFAULT NULL, p_id_goods integer DEFAULT NULL, p_id_measure integer DEFAULT NULL,
-    p_amount double precision DEFAULT NULL, p_priceoper double precision DEFAULT NULL,
-    p_summsys double precision DEFAULT NULL, p_oupbyinv boolean DEFAULT NULL)
-RETURNS integer
-LANGUAGE plpgsql AS $$
-DECLARE
-    o oper%ROWTYPE;
-    v_price double precision := p_priceoper;
-    s record;
-BEGIN
-    o := op_lock(p_id_oper);
-    IF coalesce(p_oupbyinv, false) AND o.id_warehouse IS NOT NULL THEN
-        s := op_stock_at(o.id_warehouse, p_id_goods, NULL);
-        IF s.qty > 0 THEN
-            v_price := (s.val / s.qty * op_measure_koef(p_id_goods, op_ref(p_id_measure)))::double precision;
-        END IF;
-    END IF;
-    PERFORM "OP_OperWareAdd"(o.id_oper, p_id_goods, p_id_measure, p_amount, v_price, p_summsys, NULL);
-    RETURN 1;
-END;
 $$;

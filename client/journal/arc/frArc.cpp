@@ -27,6 +27,7 @@
 #include "uArcProp.h"
 #include "uBuffSelector.h"
 #include "uDM.h"
+#include "uFormApi_Oper.h"
 #include "uValueList.h"
 
 #include <QActionGroup>
@@ -572,8 +573,18 @@ void TfArc::buildActions()
     QAction* aSetBJItem = later("aSetBJItem", QStringLiteral("Выбрать статью бюджета"));
     QAction* aShowOperRepl = later("aShowOperRepl", QStringLiteral("Перенести операции"));
     QAction* aShowOperBlockIT = later("aShowOperBlockIT", QStringLiteral("Закрытие периода от редактирования"));
-    QAction* aBackToCA = later("aBackToCA", QStringLiteral("Возврат контрагенту"));
-    QAction* aBackFromCA = later("aBackFromCA", QStringLiteral("Возврат отгрузки"));
+    // The return wizards: an approved warehouse operation with a representative and a warehouse.
+    const auto returnable = [this](bool receipt) {
+        return hasRows() && (curKind() == 1 || curKind() == 101) && curApproved()
+            && cur(u"OperTypeIn").toBool() == receipt && !isNullish(cur(u"id_Repr"))
+            && !isNullish(cur(u"id_Warehouse"));
+    };
+    QAction* aBackToCA = addArcAction(
+        QStringLiteral("aBackToCA"), QStringLiteral("Возврат контрагенту"),
+        [this] { ShowWizBackToCA(window(), int(cur(u"id_Oper").toLongLong())); }, [=] { return returnable(true); });
+    QAction* aBackFromCA = addArcAction(
+        QStringLiteral("aBackFromCA"), QStringLiteral("Возврат отгрузки"),
+        [this] { ShowWizBackFromCA(window(), int(cur(u"id_Oper").toLongLong())); }, [=] { return returnable(false); });
     QAction* aA2 = later("aA2", QStringLiteral("Карточка счета"));
     QAction* aB2 = later("aB2", QStringLiteral("Взаиморасчеты с контрагентом"));
     QAction* aWHRep = later("aWHRep", QStringLiteral("Движение по складу"));

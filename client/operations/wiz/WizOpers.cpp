@@ -1,0 +1,67 @@
+#include "WizOpers.h"
+
+#include "QrtValue.h"
+#include "ServerAccess.h"
+#include "ServerTrans.h"
+#include "UserError.h"
+#include "uDM.h"
+#include "uUnivOper_v2.h"
+
+namespace qrt::client {
+
+namespace {
+
+constexpr int kHeaderValues = 74; // before VatIn and AutoGen
+constexpr int kExtraValues = 45; // Dig1-15, Str1-15, Date1-15
+
+QVariant loggedInUser()
+{
+    return TDM::instance() ? QVariant(DM().userId()) : QVariant();
+}
+
+} // namespace
+
+QVariantList WizHeaderValues(const WizOperHeader& h)
+{
+    QVariantList v;
+    v << h.operVid << h.business << h.correct << h.typeIn << h.currencyOper << h.priceFin << 0.0 << h.currencySys
+      << QVariant() << QVariant() << h.repr << QVariant() << QVariant() << h.warehouse << h.warehouseExt << QVariant()
+      << h.manufactExt << QVariant() << QVariant() << 0 << h.currencyInv << QVariant() << 0 << loggedInUser()
+      << QVariant() << QVariant() << QVariant() << QVariant() << h.comment;
+    for (int i = 0; i < kExtraValues; ++i)
+        v << QVariant();
+    Q_ASSERT(v.size() == kHeaderValues);
+    v << true << false;
+    return v;
+}
+
+int CreateWizOper(const WizOperHeader& h, const QString& failText)
+{
+    const int id = CallOperAdd(WizHeaderValues(h));
+    if (id < 1)
+        throw UserError(failText);
+    return id;
+}
+
+void AddWizLine(int oper, const QVariant& goods, const QVariant& measure, double amount, const QVariant& price,
+    const QVariant& summSys, bool byStockCost, const QString& failText)
+{
+    const QVariant r = CallServer(
+        QStringLiteral("OP_OperWareAdd_BackToCA"), {oper, goods, measure, amount, price, summSys, byStockCost});
+    if (isNullish(r) || r.toInt() == -1)
+        throw UserError(failText);
+}
+
+void RunWizTrans(const std::function<void()>& fn)
+{
+    RunInServerTrans([](const QString& member) { CallServer(member, {}); }, fn);
+}
+
+void ApproveWizOper(int oper, const QString& failText)
+{
+    const QVariant r = CallServer(QStringLiteral("OP_OperSetCheckDate_v2"), {oper, loggedInUser()});
+    if (isNullish(r) || r.toInt() != 1)
+        throw UserError(failText);
+}
+
+} // namespace qrt::client
