@@ -13,29 +13,7 @@
 
 #include <QToolButton>
 
-#include <utility>
-
 namespace qrt::client {
-
-namespace {
-
-NamedConstantsMaker& namedConstantsMaker()
-{
-    static NamedConstantsMaker make;
-    return make;
-}
-
-} // namespace
-
-void SetNamedConstantsMaker(NamedConstantsMaker make)
-{
-    namedConstantsMaker() = std::move(make);
-}
-
-const NamedConstantsMaker& GetNamedConstantsMaker()
-{
-    return namedConstantsMaker();
-}
 
 TfArc* EmbedOperJournal(QWidget* parent, ClientDataSet* rows, int parentOper)
 {

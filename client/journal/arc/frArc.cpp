@@ -2,6 +2,7 @@
 
 #include "ActionGuard.h"
 #include "ArcColumns.h"
+#include "ArcConstants.h"
 #include "ArcEditors.h"
 #include "ArcFilters.h"
 #include "ArcMessages.h"
@@ -13,7 +14,6 @@
 #include "GridFilter.h"
 #include "GridFrozenColumns.h"
 #include "GridLayout.h"
-#include "Journal.h"
 #include "JournalRights.h"
 #include "OperBuffers.h"
 #include "PrgForm.h"
