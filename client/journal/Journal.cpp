@@ -17,26 +17,6 @@
 
 namespace qrt::client {
 
-namespace {
-
-NamedConstantsMaker& namedConstantsMaker()
-{
-    static NamedConstantsMaker make;
-    return make;
-}
-
-} // namespace
-
-void SetNamedConstantsMaker(NamedConstantsMaker make)
-{
-    namedConstantsMaker() = std::move(make);
-}
-
-const NamedConstantsMaker& GetNamedConstantsMaker()
-{
-    return namedConstantsMaker();
-}
-
 TfArc* EmbedOperJournal(
     QWidget* parent, ClientDataSet* rows, int parentOper, std::function<void(int operId)> onOperChanged)
 {

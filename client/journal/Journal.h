@@ -3,9 +3,8 @@
 // The operations journal subsystem's face: its set-up registers the archive
 // window's opener and the archive's services with the window catalogue.
 
+#include "ArcConstants.h" // the "Параметры" panel's maker, registered by a later subsystem
 #include "WindowCatalogue.h"
-
-#include <functional>
 
 class QWidget;
 
@@ -26,19 +25,5 @@ TfArc* EmbedOperJournal(
 
 // The journal frame a buffer window or a reservations window embeds.
 EmbeddedJournal EmbedJournal(QWidget* parent, const QString& hostName, EmbeddedJournalUse use);
-
-// The named-constants frame of a business, made under a parent, and how it
-// is pointed at a business.
-struct NamedConstantsFrame {
-    QWidget* frame = nullptr;
-    std::function<void(int business)> setBusiness;
-};
-using NamedConstantsMaker = std::function<NamedConstantsFrame(QWidget* parent)>;
-
-// The maker of the frame the journal's "Параметры" panel holds, registered
-// by the subsystem that owns the named constants; until then (empty) the
-// button stays disabled. Journals made afterwards hold the frame.
-void SetNamedConstantsMaker(NamedConstantsMaker make);
-const NamedConstantsMaker& GetNamedConstantsMaker();
 
 } // namespace qrt::client

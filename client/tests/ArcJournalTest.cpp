@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace qrt;
 using namespace qrt::client;
 
@@ -136,11 +138,27 @@ TEST(ArcFilters, TextAndUserFilters)
         {"скидка", {QStringLiteral("OpComment")}, {2}, {QStringLiteral("opcomment")}},
         {"", shown, {1, 2, 3}, {}},
     };
-    for (const Case& c : cases) {
-        const ArcTextFilter text(QString::fromUtf8(c.typed), c.shown);
-        EXPECT_EQ(passing(ds, text.expr(ds)), c.ids) << c.typed;
-        EXPECT_EQ(text.matchedFields(), c.matched) << c.typed;
-    }
+    // Each case read from the data set and from the texts kept across keys.
+    auto kept = std::make_shared<ArcSearchTexts>();
+    kept->fill(ds);
+    for (const Case& c : cases)
+        for (const auto& texts : {std::shared_ptr<ArcSearchTexts>(), kept}) {
+            const ArcTextFilter text(QString::fromUtf8(c.typed), c.shown);
+            EXPECT_EQ(passing(ds, text.expr(ds, texts)), c.ids) << c.typed << bool(texts);
+            EXPECT_EQ(text.matchedFields(), c.matched) << c.typed << bool(texts);
+        }
+    // A changed row forgotten is read again; one not forgotten keeps its old text.
+    ds.setFiltered(false);
+    ds.setRecNo(2);
+    ds.edit();
+    ds.setValue(u"ContrAgentName", QStringLiteral("Гамма"));
+    ds.post();
+    const Bookmark changed = ds.bookmark();
+    const ArcTextFilter gamma(QStringLiteral("гамма"), shown);
+    EXPECT_EQ(passing(ds, gamma.expr(ds, kept)), QList<int>{}) << "the kept text is the one read";
+    kept->forget(changed);
+    EXPECT_EQ(passing(ds, gamma.expr(ds, kept)), QList<int>{2});
+    ds.setFiltered(false);
     EXPECT_EQ(passing(ds, ArcUserFilterExpr(ArcUserFilter::Own, 7)), QList<int>{1});
     EXPECT_EQ(passing(ds, ArcUserFilterExpr(ArcUserFilter::Unassigned, 7)), QList<int>{2});
     EXPECT_EQ(passing(ds, ArcUserFilterExpr(ArcUserFilter::Assigned, 7)), (QList<int>{1, 3}));

@@ -124,35 +124,69 @@ bool ArcTextFilter::matchesNumber(double value) const
     return containsSkippingBlanks(v, m_qNumber);
 }
 
-FilterExpr ArcTextFilter::expr(const ClientDataSet& dataSet) const
+void ArcSearchTexts::fill(const ClientDataSet& dataSet)
+{
+    if (!dataSet.isActive())
+        return;
+    m_rows.reserve(dataSet.recordCount());
+    for (int r = 0; r < dataSet.recordCount(); ++r)
+        textsOf(dataSet.recordAt(r));
+}
+
+const QStringList& ArcSearchTexts::textsOf(const RecordRef& row)
+{
+    const Bookmark b = row.bookmark();
+    if (b != 0)
+        if (const auto it = m_rows.constFind(b); it != m_rows.cend())
+            return *it;
+    QStringList texts;
+    const ClientDataSet& ds = row.dataSet();
+    for (const QString& name : ArcTextFilter::searchedFields()) {
+        const int i = ds.fieldIndex(name);
+        texts << (i >= 0 && !ds.field(i).isNumeric() ? valueAsString(row.value(i)) : QString());
+    }
+    if (b == 0)
+        return m_unread = texts;
+    return *m_rows.insert(b, texts);
+}
+
+FilterExpr ArcTextFilter::expr(const ClientDataSet& dataSet, std::shared_ptr<ArcSearchTexts> texts) const
 {
     if (isEmpty())
         return FilterExpr();
     struct Probe {
         int field;
+        int searched; // place in searchedFields()
         QString name;
         bool numeric;
     };
     auto probes = std::make_shared<QList<Probe>>();
-    for (const QString& name : searchedFields()) {
+    for (int n = 0; n < searchedFields().size(); ++n) {
+        const QString& name = searchedFields().at(n);
         const int i = dataSet.fieldIndex(name);
         if (i >= 0 && m_shown.contains(name.toLower()))
-            probes->append({i, name.toLower(), dataSet.field(i).isNumeric()});
+            probes->append({i, n, name.toLower(), dataSet.field(i).isNumeric()});
     }
     m_matched->clear();
     const ArcTextFilter self = *this;
     auto seen = std::make_shared<std::vector<char>>(probes->size(), 0); // a probe has matched some row
-    return FilterExpr::predicate([self, probes, seen](const RecordRef& row) {
+    return FilterExpr::predicate([self, probes, seen, texts](const RecordRef& row) {
         bool any = false;
+        const QStringList* kept = texts ? &texts->textsOf(row) : nullptr;
         for (qsizetype i = 0; i < probes->size(); ++i) {
             const Probe& p = probes->at(i);
             // Once the row passes, a field that already coloured its title needs no look.
             if ((p.numeric && !self.m_numbersPossible) || (any && (*seen)[size_t(i)]))
                 continue;
-            const QVariant v = row.value(p.field);
-            if (isNullish(v))
-                continue;
-            const bool hit = p.numeric ? self.matchesNumber(valueAsFloat(v)) : self.matchesText(valueAsString(v));
+            bool hit = false;
+            if (kept && !p.numeric) {
+                hit = self.matchesText(kept->at(p.searched));
+            } else {
+                const QVariant v = row.value(p.field);
+                if (isNullish(v))
+                    continue;
+                hit = p.numeric ? self.matchesNumber(valueAsFloat(v)) : self.matchesText(valueAsString(v));
+            }
             if (hit) {
                 if (!std::exchange((*seen)[size_t(i)], char(1)))
                     self.m_matched->insert(p.name);

@@ -5,9 +5,11 @@
 // shown text columns as the user types (numbers as "0.00" text with the
 // decimal comma, blanks ignored).
 
+#include "ClientDataSet.h"
 #include "DataSetFilter.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -16,7 +18,24 @@
 
 namespace qrt::client {
 
-class ClientDataSet;
+// The searched fields' texts of a journal's rows, copied out of the data set
+// once (when the rows are read, or when a row is first searched): each key
+// typed then searches them in place instead of copying every value again. A
+// row whose values change is forgotten and read again.
+class ArcSearchTexts {
+public:
+    void clear() { m_rows.clear(); }
+    void forget(Bookmark row) { m_rows.remove(row); }
+    // Reads the rows the data set shows.
+    void fill(const ClientDataSet& dataSet);
+    // The row's texts in the order of ArcTextFilter::searchedFields() (empty
+    // for a field the data set lacks, a number or a Null).
+    const QStringList& textsOf(const RecordRef& row);
+
+private:
+    QHash<Bookmark, QStringList> m_rows;
+    QStringList m_unread; // a row without a bookmark
+};
 
 // The radio items of "Обработчик".
 enum class ArcUserFilter { Own, Unassigned, Assigned, All };
@@ -34,8 +53,9 @@ public:
 
     bool isEmpty() const { return m_p.isEmpty(); }
     // The row condition over the data set; every field that matched is noted
-    // in matchedFields() (without letter case, lower-cased names).
-    FilterExpr expr(const ClientDataSet& dataSet) const;
+    // in matchedFields() (without letter case, lower-cased names). The texts
+    // are read through texts when given.
+    FilterExpr expr(const ClientDataSet& dataSet, std::shared_ptr<ArcSearchTexts> texts = {}) const;
     const QSet<QString>& matchedFields() const { return *m_matched; }
 
     // One value against the text: numbers as "0.00" with the decimal comma.

@@ -2,6 +2,7 @@
 
 #include "ActionGuard.h"
 #include "ArcColumns.h"
+#include "ArcConstants.h"
 #include "ArcEditors.h"
 #include "ArcFilters.h"
 #include "ArcMessages.h"
@@ -13,7 +14,6 @@
 #include "GridFilter.h"
 #include "GridFrozenColumns.h"
 #include "GridLayout.h"
-#include "Journal.h"
 #include "JournalRights.h"
 #include "OperBuffers.h"
 #include "PrgForm.h"
@@ -111,6 +111,7 @@ TfArc::TfArc(QWidget* parent, const QString& hostName)
     m_extDict.setProviderName(QStringLiteral("dsExtDataDict"));
     m_ds = &m_cds;
     AddArcCalcFields(m_cds);
+    watchSearchTexts();
 
     buildMenus();
     buildControls();
@@ -778,6 +779,7 @@ void TfArc::NotifyOwner(int id)
 void TfArc::setDataSet(ClientDataSet* dataSet)
 {
     m_ds = dataSet ? dataSet : &m_cds;
+    watchSearchTexts();
     m_grid->setDataSet(m_ds);
     m_gridFilter->SetDBGrid(m_grid);
     AddArcCalcFields(*m_ds);
@@ -934,6 +936,10 @@ void TfArc::RefreshArc(int id, bool mirror)
         FIDList.Clear();
     AddArcCalcFields(*m_ds);
     m_ds->open();
+    // Read for the text filter now, so that typing only searches.
+    m_searchTexts->clear();
+    if (!pnFlt->isHidden())
+        m_searchTexts->fill(*m_ds);
     SetupGridEh(m_grid, true, true, true, QString::fromLatin1(kArcNumberFormat), QStringLiteral("yyyy-mm-dd"));
     for (const char* f : {"DateCreate", "RealDataCreate"})
         if (m_ds->hasField(QString::fromLatin1(f)))
@@ -1049,7 +1055,7 @@ void TfArc::applyTextFilter()
             shown.insert(model->columns().at(c).field);
     const ArcTextFilter text(pnFlt->isVisible() ? edFlt->text() : QString(), shown);
     if (m_ds->isActive() && !text.isEmpty())
-        base = base && text.expr(*m_ds);
+        base = base && text.expr(*m_ds, m_searchTexts);
     m_gridFilter->setDefFilter(base);
     // Only the titles whose colour changed are drawn again.
     int first = -1;
@@ -1066,6 +1072,20 @@ void TfArc::applyTextFilter()
     }
     if (first >= 0)
         emit model->headerDataChanged(Qt::Horizontal, first, last);
+}
+
+// A row's values changed: its texts are read again when searched; new rows
+// (another read) forget them all.
+void TfArc::watchSearchTexts()
+{
+    disconnect(m_rowChanged);
+    disconnect(m_rowsChanged);
+    m_searchTexts->clear();
+    m_rowChanged = connect(m_ds, &ClientDataSet::recordChanged, this, [this](int row) {
+        if (row >= 0 && row < m_ds->recordCount())
+            m_searchTexts->forget(m_ds->bookmarkAt(row));
+    });
+    m_rowsChanged = connect(m_ds, &ClientDataSet::activeChanged, this, [this] { m_searchTexts->clear(); });
 }
 
 // --- state ------------------------------------------------------------------

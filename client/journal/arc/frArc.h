@@ -8,6 +8,7 @@
 // ids) and every action on the listed operations.
 
 #include "ArcBulk.h"
+#include "ArcFilters.h"
 #include "ClientDataSet.h"
 #include "DataSetFilter.h"
 #include "OperRecords.h"
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -145,6 +147,7 @@ private:
     void reopenOwn();
     void applyExtDataTitles();
     void applyPeriod(int preset);
+    void watchSearchTexts();
     QString layoutKey() const;
     QString menuKey() const;
     void loadMenuMemory();
@@ -189,6 +192,10 @@ private:
     QHash<QString, QAction*> m_items; // menu items by name
     bool m_layoutLoaded = false;
     FilterExpr m_hostFilter;
+    // The searched texts of the shown rows, read once a read for the text filter.
+    std::shared_ptr<ArcSearchTexts> m_searchTexts = std::make_shared<ArcSearchTexts>();
+    QMetaObject::Connection m_rowChanged;
+    QMetaObject::Connection m_rowsChanged;
     std::function<void(int)> m_constantsBusiness; // empty while no frame is registered
     int m_paramWidth = 220;
 };
