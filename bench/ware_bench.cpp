@@ -19,6 +19,8 @@
 #include "uUnivOper_v2.h"
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QTableView>
 
 #include <algorithm>
 #include <cstdio>
@@ -197,26 +199,62 @@ void compareStockCheck(PGconn* direct, int id, TOperWare& w)
     bench::reportRatio("warehouse editor, 500 lines, stock check vs libpq", 2.0, r, note);
 }
 
-// A quantity typed into one line of 500 until the footer's sums are painted
-// (the client test shows that no line is read again).
+// The area the grid's rows repaint, counted from the paint events of its viewport.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* viewport)
+        : m_viewport(viewport)
+    {
+        viewport->installEventFilter(this);
+    }
+    qint64 pixels = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_viewport && event->type() == QEvent::Paint)
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                pixels += qint64(r.width()) * r.height();
+        return false;
+    }
+
+private:
+    QWidget* m_viewport;
+};
+
+// A quantity typed into one line of 500 until what changed is painted: the
+// event loop posts the line and paints the regions it marked (the cell's
+// row and the footers), as a shown window does; the client test shows that
+// no line is read again.
 void typedQuantity(TOperWare& w)
 {
     TfOperWare* f = w.fOperWare1;
     ClientDataSet& lines = *f->lines();
     DataGrid* grid = f->DBGridEh1;
-    lines.setRecNo(250);
+    lines.setRecNo(10);
     const int column = grid->model()->columnOfField(QStringLiteral("AmountOper"));
+    w.grab();
+    QCoreApplication::processEvents();
+    PaintedArea painted(grid->view()->viewport());
     const double before = f->GetLinesSum().toDouble();
-    const double s = bench::seconds([&] {
-        grid->model()->setData(grid->model()->index(249, column), lines.asFloat(u"AmountOper") + 1, Qt::EditRole);
-        QCoreApplication::processEvents();
-        w.grab();
-    });
+    std::vector<double> runs;
+    for (int i = 0; i < 9; ++i) {
+        runs.push_back(bench::seconds([&] {
+            grid->model()->setData(grid->model()->index(9, column), lines.asFloat(u"AmountOper") + 1, Qt::EditRole);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }));
+    }
+    std::sort(runs.begin(), runs.end());
     const double after = f->GetLinesSum().toDouble();
-    char note[200];
-    std::snprintf(note, sizeof note, "sum %.2f -> %.2f", before, after);
-    bench::reportBound(
-        "warehouse editor, 500 lines, a typed quantity until the sums are painted", "ms", 50, s * 1e3, note);
+    const QWidget* viewport = grid->view()->viewport();
+    const double share
+        = double(painted.pixels) / 9 / (double(viewport->width()) * std::max(1, viewport->height())) * 100;
+    char note[240];
+    std::snprintf(note, sizeof note, "median of 9; sum %.2f -> %.2f; rows repainted per entry: %.1f%% of the grid",
+        before, after, share);
+    bench::reportBound("warehouse editor, 500 lines, a typed quantity until the sums are painted", "ms", 50,
+        runs[runs.size() / 2] * 1e3, note);
 }
 
 } // namespace

@@ -41,37 +41,60 @@ TfCurSelector::TfCurSelector(QWidget* parent)
     connect(cbCur, &QComboBox::activated, this, [this](int i) { ActionGuard::run([this, i] { onActivated(i); }); });
 }
 
+void TfCurSelector::prepareCurrencyRead(ClientDataSet& cds, const QVariant& business, const QVariant& fastAccess)
+{
+    cds.close();
+    cds.setSource(ServerProviders());
+    cds.setProviderName(QStringLiteral("dsCur2"));
+    cds.setParam(u"@AvForPay", true);
+    cds.setParam(u"@id_Bsn", business);
+    cds.setParam(u"@FastAccess", fastAccess);
+}
+
 void TfCurSelector::LoadCurrencies(const QVariant& business, bool shortNames, bool withAll)
 {
     if (m_business == business)
         return;
+    ClientDataSet cds;
+    prepareCurrencyRead(cds, business, true);
+    cds.open();
+    showCurrencies(business, shortNames, withAll, cds);
+    if (withAll) {
+        cbCur->addItem(QString(105, u'-'));
+        prepareCurrencyRead(cds, business, QVariant());
+        cds.open();
+        addCurrencies(cds);
+    }
+    cbCur->setCurrentIndex(cbCur->count() == 2 ? 1 : -1);
+    fitRows();
+}
+
+void TfCurSelector::LoadCurrenciesFrom(const QVariant& business, bool shortNames, ClientDataSet& fastAccess)
+{
+    if (m_business == business)
+        return;
+    showCurrencies(business, shortNames, false, fastAccess);
+    cbCur->setCurrentIndex(cbCur->count() == 2 ? 1 : -1);
+    fitRows();
+}
+
+void TfCurSelector::showCurrencies(const QVariant& business, bool shortNames, bool withAll, ClientDataSet& cds)
+{
     m_business = business;
     m_shortNames = shortNames;
     cbCur->clear();
     if (!withAll)
         cbCur->addItem(kChoose);
-    ClientDataSet cds;
-    cds.setSource(ServerProviders());
-    cds.setProviderName(QStringLiteral("dsCur2"));
-    cds.setParam(u"@AvForPay", true);
-    cds.setParam(u"@id_Bsn", business);
-    const auto addAll = [&](const QVariant& fastAccess) {
-        cds.close();
-        cds.setParam(u"@FastAccess", fastAccess);
-        cds.open();
-        for (cds.first(); !cds.eof(); cds.next()) {
-            TCurObj cur(cds.value(u"Id_Currency"), cds.asString(shortNames ? u"ShortName" : u"Name").trimmed());
-            cur.RateRBL = CurrencyRatePerUnit(cds.asBoolean(u"Base"), cds.asFloat(u"Rate"), cds.asInteger(u"Value"));
-            addCurrency(cbCur->count(), cur);
-        }
-    };
-    addAll(true);
-    if (withAll) {
-        cbCur->addItem(QString(105, u'-'));
-        addAll(QVariant());
+    addCurrencies(cds);
+}
+
+void TfCurSelector::addCurrencies(ClientDataSet& cds)
+{
+    for (cds.first(); !cds.eof(); cds.next()) {
+        TCurObj cur(cds.value(u"Id_Currency"), cds.asString(m_shortNames ? u"ShortName" : u"Name").trimmed());
+        cur.RateRBL = CurrencyRatePerUnit(cds.asBoolean(u"Base"), cds.asFloat(u"Rate"), cds.asInteger(u"Value"));
+        addCurrency(cbCur->count(), cur);
     }
-    cbCur->setCurrentIndex(cbCur->count() == 2 ? 1 : -1);
-    fitRows();
 }
 
 QVariant TfCurSelector::GetCurID() const

@@ -16,6 +16,8 @@ class QLabel;
 
 namespace qrt::client {
 
+class ClientDataSet;
+
 // One currency of the list with its rate per unit (0 at creation).
 class TCurObj : public TDBObj {
 public:
@@ -36,6 +38,12 @@ public:
     explicit TfCurSelector(QWidget* parent = nullptr);
 
     void LoadCurrencies(const QVariant& business, bool shortNames, bool withAll);
+    // The quick-access list of LoadCurrencies (without all currencies) read
+    // by the caller, for instance together with its other data sets:
+    // whether the selector needs it, the read made ready, and the list shown.
+    bool needsCurrencies(const QVariant& business) const { return m_business != business; }
+    static void prepareCurrencyRead(ClientDataSet& cds, const QVariant& business, const QVariant& fastAccess);
+    void LoadCurrenciesFrom(const QVariant& business, bool shortNames, ClientDataSet& fastAccess);
     QVariant GetCurID() const;
     QVariant GetCurName() const;
     double GetCurRate() const;
@@ -50,6 +58,8 @@ protected:
 
 private:
     void addCurrency(int index, const TCurObj& cur);
+    void showCurrencies(const QVariant& business, bool shortNames, bool withAll, ClientDataSet& cds);
+    void addCurrencies(ClientDataSet& cds);
     int findCurrency(const QVariant& id) const;
     void fitRows();
     void onActivated(int index);

@@ -4,10 +4,12 @@
 // without a visa with the refusal's text; the approved receipt read-only.
 // Then 50 pairs of gloves received at 100 and 3 packs of 10 shipped: the
 // goods list's stock and average price and the counterparty's balance; and a
-// warehouse opening balance from the main window.
+// warehouse opening balance from the main window; and the goods of an
+// operation received into stock.
 
 #include "ClientServerTest.h"
 
+#include "ActionGuard.h"
 #include "DataGrid.h"
 #include "Operations.h"
 #include "RefData.h"
@@ -300,6 +302,80 @@ TEST_F(OperWareEndToEnd, FiftyInThirtyOutInPacksThenAnOpeningBalance)
                 "o.id_warehouse = $1::int AND o.id_oper > $2::int",
                   wh, lastOper),
         "1|5|80|true")
+        << boxes.join(" / ").toStdString();
+}
+
+// "Отоварить": the goods of an operation received into stock as a new goods
+// item. Opening and cancelling leaves no goods item behind; the save makes it
+// in the business's receipt category and measure together with the receipt;
+// a business without receipt settings refuses to open.
+TEST_F(OperWareEndToEnd, ReceivingIntoStockMakesTheGoodsItemOnlyWithTheSave)
+{
+    TDM dm;
+    if (!start(dm))
+        return;
+    TMainForm form(dm);
+    form.show();
+    const std::string source = q("INSERT INTO oper (datecreate, datelocal, opervid, id_usercreator, id_business, "
+                                 "opertypein, id_currencyoper, priceoper, id_repr, opcomment) SELECT "
+                                 "localtimestamp(3), localtimestamp(3), 1, (SELECT min(id_user) FROM users), "
+                                 "$1::int, false, id_currency, 150, $2::int, 'Витрина холодильная' FROM business "
+                                 "WHERE id_business = $1::int RETURNING id_oper",
+        td, repr);
+    const auto receive = [&](const std::string& id) {
+        TOperParamz p;
+        InitOperParamz(p);
+        p.id_Oper = QString::fromStdString(id).toInt();
+        p.IsCopy = true;
+        p.IsReceive = true;
+        ShowOperWare(&form, p);
+        return shownWareEditor();
+    };
+    const auto madeGoods = [&] {
+        return q("SELECT count(*) || '|' || coalesce(min(c.name), '') || '|' || coalesce(min(m.shortname), '') "
+                 "FROM goods g JOIN ctg_goods c USING (id_ctg_goods) JOIN measure m ON m.id_measure = g.id_measure "
+                 "WHERE g.name = 'Витрина холодильная'");
+    };
+
+    TOperWare* w = receive(source);
+    ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
+    TfOperWare* f = w->fOperWare1;
+    EXPECT_EQ(f->GetID(), -1);
+    EXPECT_EQ(f->cbOperTypeIn->currentIndex(), 0);
+    EXPECT_EQ(f->DBEdit3->text(), "Центральный склад");
+    EXPECT_EQ(f->header()->value(u"id_Warehouse").toString().toStdString(), wh);
+    ClientDataSet* lines = f->lines();
+    ASSERT_EQ(lines->recordCount(), 1);
+    EXPECT_EQ(lines->asString(u"WareName"), "Витрина холодильная");
+    EXPECT_EQ(lines->asString(u"MeasureName"), "шт");
+    EXPECT_DOUBLE_EQ(lines->asFloat(u"AmountOper"), 1);
+    EXPECT_DOUBLE_EQ(lines->asFloat(u"PriceOper"), 150);
+    EXPECT_EQ(madeGoods(), "0||") << "nothing is made on open";
+    delete w;
+    EXPECT_EQ(madeGoods(), "0||") << "nor left by a cancel";
+
+    w = receive(source);
+    ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
+    boxes.clear();
+    w->btnOk->click();
+    ASSERT_EQ(shownWareEditor(), nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(madeGoods(), "1|Хозтовары|шт");
+    EXPECT_EQ(q("SELECT count(*) || '|' || min(w.amountoper)::float8 || '|' || min(w.priceoper)::float8 || '|' || "
+                "bool_and(o.opertypein) || '|' || min(o.id_warehouse) FROM oper o JOIN oper_ware w USING (id_oper) "
+                "JOIN goods g USING (id_goods) WHERE g.name = 'Витрина холодильная' AND o.id_oper > $1::int",
+                  source),
+        "1|1|150|true|" + wh);
+
+    // The production business has no receipt settings.
+    const std::string elsewhere = q("INSERT INTO oper (datecreate, datelocal, opervid, id_usercreator, "
+                                    "id_business, opertypein, priceoper, opcomment) SELECT localtimestamp(3), "
+                                    "localtimestamp(3), 1, (SELECT min(id_user) FROM users), id_business, false, 70, "
+                                    "'Тара' FROM business WHERE name = 'Производство' RETURNING id_oper");
+    boxes.clear();
+    EXPECT_FALSE(ActionGuard::run([&] { receive(elsewhere); }));
+    EXPECT_EQ(shownWareEditor(), nullptr);
+    EXPECT_TRUE(boxes.join(" / ").contains(
+        QStringLiteral("Для бизнеса \"Производство\" не заданы склад, категория и единица измерения")))
         << boxes.join(" / ").toStdString();
 }
 

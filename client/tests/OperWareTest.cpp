@@ -18,15 +18,21 @@
 #include "uOperWare.h"
 #include "uOperWare_FFF.h"
 #include "uRepSelector.h"
+#include "uWareFinder.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 
 namespace qrt::test {
@@ -227,6 +233,128 @@ TEST_F(OperWareTest, ATypedQuantityUpdatesTheSumsWithoutReadingTheLines)
     EXPECT_DOUBLE_EQ(f->GetLinesSum().toDouble(), 450);
     EXPECT_EQ(server.reads, reads);
     EXPECT_EQ(server.take(), QStringList());
+}
+
+// What a typed quantity repaints of the shown grid: its own row, no other.
+TEST_F(OperWareTest, ATypedQuantityRepaintsItsRowOnly)
+{
+    TOperWare w;
+    w.resize(1000, 700);
+    w.Initialize(&owner, params(7));
+    w.show();
+    QCoreApplication::processEvents();
+    TfOperWare* f = w.fOperWare1;
+    QTableView* view = f->DBGridEh1->view();
+    struct PaintedRegion : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } painted;
+    QAbstractItemModel* model = view->model();
+    const int column = f->DBGridEh1->model()->columnOfField(QStringLiteral("AmountOper"));
+    view->setCurrentIndex(model->index(1, column));
+    QCoreApplication::processEvents();
+    view->viewport()->installEventFilter(&painted);
+    ASSERT_TRUE(model->setData(model->index(1, column), 7.0, Qt::EditRole));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(f->GetLinesSum().toDouble(), 405);
+    ASSERT_FALSE(painted.region.isEmpty());
+    // The row with its grid lines.
+    const QRect row
+        = QRect(0, view->rowViewportPosition(1), view->viewport()->width(), view->rowHeight(1)).adjusted(0, -1, 0, 1);
+    EXPECT_TRUE(row.contains(painted.region.boundingRect()))
+        << "painted " << painted.region.boundingRect().y() << "+" << painted.region.boundingRect().height();
+}
+
+// Enter on the lines posts a line being edited, otherwise enters the next
+// shown column, from the last the first; a "." or "," typed into a number
+// is the locale's decimal separator.
+TEST_F(OperWareTest, KeyboardEntryOfTheLines)
+{
+    TOperWare w;
+    w.resize(1000, 700);
+    w.Initialize(&owner, params(7));
+    w.show();
+    TfOperWare* f = w.fOperWare1;
+    DataGrid* grid = f->DBGridEh1;
+    QTableView* view = grid->view();
+    const auto enter = [&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &key);
+    };
+    const auto column = [&](const char* field) { return grid->model()->columnOfField(QString::fromLatin1(field)); };
+    view->setCurrentIndex(grid->model()->index(0, column("AmountOper")));
+    enter();
+    EXPECT_EQ(view->currentIndex().column(), column("MeasureName"));
+    int last = grid->model()->columnCount() - 1;
+    while (view->isColumnHidden(last))
+        --last;
+    view->setCurrentIndex(grid->model()->index(0, last));
+    enter();
+    EXPECT_EQ(view->currentIndex().column(), 0);
+
+    f->lines()->edit();
+    f->lines()->setValue(u"PriceOper", 13.0);
+    view->setCurrentIndex(grid->model()->index(0, column("PriceOper")));
+    enter();
+    EXPECT_EQ(f->lines()->state(), DataSetState::Browse);
+    EXPECT_EQ(view->currentIndex().column(), column("PriceOper"));
+
+    for (const char* separator : {".", ","}) {
+        SCOPED_TRACE(separator);
+        const QLocale keep;
+        QLocale::setDefault(QLocale(QLocale::Russian));
+        view->setCurrentIndex(grid->model()->index(1, column("AmountOper")));
+        view->edit(view->currentIndex());
+        auto* editor = view->viewport()->findChild<QAbstractSpinBox*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        for (const QString& typed : {QStringLiteral("2"), QString::fromLatin1(separator), QStringLiteral("5")}) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+            QCoreApplication::sendEvent(editor, &key);
+        }
+        QKeyEvent commit(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &commit);
+        QCoreApplication::processEvents();
+        QLocale::setDefault(keep);
+        EXPECT_DOUBLE_EQ(f->lines()->asFloat(u"AmountOper"), 2.5);
+    }
+}
+
+// "Найти товар": goods picked in the goods finder become lines as the
+// picker's choice does, a goods item already there after the question.
+TEST_F(OperWareTest, GoodsTakenFromTheFinder)
+{
+    server.tables.insert(QStringLiteral("dsFindGoods"),
+        {QStringLiteral("@id_business;@id_Ctg;@Name"), QStringLiteral("ID I;Name S255;ShortName S100;BarCode S20"),
+            {{53, "Соль", "", ""}, {51, "Сахар", "", ""}}});
+    TOperWare w;
+    w.Initialize(&owner, params(7));
+    TfOperWare* f = w.fOperWare1;
+    f->gbWare->aFindWare->trigger();
+    TWareFinder* finder = TWareFinder::instance();
+    ASSERT_NE(finder, nullptr) << boxes.join(" / ").toStdString();
+    finder->fWareFinder->cdsFindGoods.setSource(&server);
+    finder->fWareFinder->SearchGoods(QStringLiteral("С"));
+    finder->fWareFinder->Pick();
+    ASSERT_EQ(f->lines()->recordCount(), 3) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(f->lines()->asString(u"WareName"), "Соль");
+    EXPECT_EQ(f->lines()->asString(u"MeasureName"), "кг");
+    EXPECT_TRUE(finder->isVisible()) << "the finder stays for the next goods";
+
+    boxes.clear();
+    answerYes = false;
+    finder->fWareFinder->cdsFindGoods.setRecNo(2);
+    finder->fWareFinder->Pick();
+    EXPECT_EQ(f->lines()->recordCount(), 3);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.value(0).startsWith("Этот товар уже выбран|")) << boxes.join(" / ").toStdString();
+    delete finder;
 }
 
 TEST_F(OperWareTest, NumbersPastedIntoTheLines)

@@ -232,3 +232,14 @@ BEGIN
     END LOOP;
 END;
 $$;
+
+-- Goods received into stock from an operation of the trading house go to its
+-- central warehouse as household goods counted in pieces.
+INSERT INTO goods_receipt_setting (id_business, id_warehouse, id_ctg_goods, id_measure)
+SELECT b.id_business, w.id_warehouse, c.id_ctg_goods, m.id_measure
+FROM business b
+JOIN warehouse w ON w.id_business = b.id_business AND w.name = 'Центральный склад'
+JOIN ctg_goods c ON c.id_business = b.id_business AND c.id_basectg_goods IS NULL AND c.name = 'Хозтовары'
+JOIN measure m ON m.id_business = b.id_business AND m.shortname = 'шт'
+WHERE b.name = 'Торговый дом'
+ON CONFLICT (id_business) DO NOTHING;

@@ -198,3 +198,17 @@ LANGUAGE sql STABLE AS $$
     WHERE s.id_warehouse IS NOT NULL OR r.id_warehouse IS NOT NULL
     ORDER BY w.name COLLATE "ru-x-icu", w.id_warehouse
 $$;
+
+-- The receipt settings of a business the user may see: the warehouse with its
+-- name, the category and the measure with its short name; no row when the
+-- business has none.
+CREATE OR REPLACE FUNCTION "OP_GoodsReceiptGet"(p_id_business integer DEFAULT NULL)
+RETURNS TABLE (id_warehouse integer, warehousename varchar, id_ctg_goods integer, id_measure integer,
+               measurename varchar)
+LANGUAGE sql STABLE AS $$
+    SELECT s.id_warehouse, w.name, s.id_ctg_goods, s.id_measure, m.shortname
+    FROM goods_receipt_setting s
+    JOIN warehouse w ON w.id_warehouse = s.id_warehouse
+    JOIN measure m ON m.id_measure = s.id_measure
+    WHERE s.id_business = p_id_business AND op_visible(p_id_business)
+$$;

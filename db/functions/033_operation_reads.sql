@@ -401,7 +401,9 @@ RETURNS TABLE (id_oper_extdata integer, id_oper integer, type integer, numprm in
 LANGUAGE sql STABLE AS $$
     SELECT (n.type - 1) * 15 + n.numprm, o.id_oper, n.type, n.numprm, n.parname, n.visible, v.digval, v.strval,
            v.dateval
-    FROM oper_extdata_names n
+    FROM (SELECT coalesce((SELECT x.id_business FROM oper x WHERE x.id_oper = p_id_oper AND NOT x.pending),
+                          p_id_business) AS id_business) b
+    JOIN oper_extdata_names n ON n.id_business = b.id_business
     LEFT JOIN oper o ON o.id_oper = p_id_oper AND NOT o.pending
     LEFT JOIN LATERAL (SELECT x.digval, x.strval, x.dateval
                        FROM (VALUES (1, 1, o.dig1, NULL::varchar, NULL::timestamp),
@@ -450,7 +452,7 @@ LANGUAGE sql STABLE AS $$
                     (3, 14, NULL::double precision, NULL::varchar, o.date14),
                     (3, 15, NULL::double precision, NULL::varchar, o.date15)) AS x(type, numprm, digval, strval, dateval)
                        WHERE x.type = n.type AND x.numprm = n.numprm) v ON o.id_oper IS NOT NULL
-    WHERE n.id_business = coalesce(o.id_business, p_id_business) AND op_visible(n.id_business)
+    WHERE (SELECT op_visible(b.id_business))
     ORDER BY n.ordnum, n.type, n.numprm
 $$;
 

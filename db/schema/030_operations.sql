@@ -318,3 +318,13 @@ $$;
 
 -- Reservations of a business by date.
 CREATE INDEX IF NOT EXISTS oper_reservation_bsn_date ON oper (id_business, datecreate) WHERE opervid = 201;
+
+-- Where goods received into stock from an operation go, per business: the
+-- warehouse, the category of the goods item made for them and its measure.
+CREATE TABLE IF NOT EXISTS goods_receipt_setting (
+    id_business  integer PRIMARY KEY REFERENCES business (id_business) ON DELETE CASCADE,
+    id_warehouse integer NOT NULL REFERENCES warehouse (id_warehouse),
+    id_ctg_goods integer NOT NULL REFERENCES ctg_goods (id_ctg_goods),
+    id_measure   integer NOT NULL REFERENCES measure (id_measure)
+);
+COMMENT ON TABLE goods_receipt_setting IS 'настройки приема товара на склад';

@@ -1,5 +1,6 @@
 #include "WareLinesGrid.h"
 
+#include "ActionGuard.h"
 #include "DataGrid.h"
 #include "DialogService.h"
 #include "GridLayout.h"
@@ -7,14 +8,19 @@
 #include "QrtValue.h"
 #include "RpcConnection.h"
 #include "ServerAccess.h"
+#include "WareFinderSelect.h"
 #include "WareLines.h"
 #include "uOperMesSelector.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -34,6 +40,30 @@ GridColumn column(const char* field, const QString& title, int width, bool readO
     c.readOnly = readOnly;
     return c;
 }
+
+// The number editors of the lines: a "." or "," typed becomes the decimal
+// separator of the editor's locale (the view puts the delegate's filter on
+// its editors).
+class DecimalKeysDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const QString separator = static_cast<QWidget*>(watched)->locale().decimalPoint();
+            if ((key->text() == u"." || key->text() == u",") && key->text() != separator) {
+                QKeyEvent typed(
+                    QEvent::KeyPress, separator == u"," ? Qt::Key_Comma : Qt::Key_Period, key->modifiers(), separator);
+                QCoreApplication::sendEvent(watched, &typed);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+};
 
 // The common value of a field over the lines, invalid when they differ.
 QVariant commonValue(const ClientDataSet& d, QStringView field)
@@ -57,11 +87,13 @@ TWareLinesGrid::TWareLinesGrid(QWidget* parent)
     ToolBar3 = new QToolBar(this);
     ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
     aAddWare = addTool("aAddWare", QStringLiteral("Добавить товар"));
+    aFindWare = addTool("aFindWare", QStringLiteral("Найти товар"));
     aDelWare = addTool("aDelWare", QStringLiteral("Убрать товар"));
     ToolBar3->addSeparator();
     aInputSum = addTool("aInputSum", QStringLiteral("Ввести сумму товара"));
     aClear = addTool("aClear", QStringLiteral("Очистить"));
     connect(aAddWare, &QAction::triggered, this, &TWareLinesGrid::addGoodsRequested);
+    connect(aFindWare, &QAction::triggered, this, &TWareLinesGrid::findGoodsRequested);
     connect(aDelWare, &QAction::triggered, this, [this] { RemoveGoods(); });
     connect(aInputSum, &QAction::triggered, this, [this] { InputLineSum(); });
     connect(aClear, &QAction::triggered, this, [this] { ClearLines(); });
@@ -92,6 +124,8 @@ TWareLinesGrid::TWareLinesGrid(QWidget* parent)
     paste->setShortcut(QKeySequence::Paste);
     paste->setShortcutContext(Qt::WidgetShortcut);
     DBGridEh1->view()->addAction(paste);
+    DBGridEh1->view()->installEventFilter(this);
+    m_decimalKeys = new DecimalKeysDelegate(this);
     connect(paste, &QAction::triggered, this, [this] { pasteNumbers(QGuiApplication::clipboard()->text()); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ToolBar3);
@@ -102,6 +136,52 @@ TWareLinesGrid::~TWareLinesGrid()
 {
     if (!m_layoutKey.isEmpty())
         SaveGridEhLayout(DBGridEh1, m_layoutKey);
+}
+
+bool TWareLinesGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && hasLines()) {
+            enterPressed();
+            return true;
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+void TWareLinesGrid::enterPressed()
+{
+    // A line being edited is posted; otherwise the next column is entered,
+    // from the last column the first.
+    if (m_lines->state() != DataSetState::Browse) {
+        m_lines->post();
+        return;
+    }
+    QAbstractItemView* view = DBGridEh1->view();
+    const QModelIndex current = view->currentIndex();
+    const int columns = DBGridEh1->model()->columnCount();
+    if (!current.isValid() || columns == 0)
+        return;
+    int col = current.column();
+    for (int step = 0; step < columns; ++step) {
+        col = (col + 1) % columns;
+        if (!DBGridEh1->view()->isColumnHidden(col))
+            break;
+    }
+    view->setCurrentIndex(DBGridEh1->model()->index(current.row(), col));
+}
+
+void TWareLinesGrid::findGoods(
+    const QVariant& business, std::function<void(const QVariant& goods, const QString& name)> take)
+{
+    // The finder may outlive the editor; its picks then go nowhere. A failure
+    // is shown here, the finder itself would swallow it.
+    QPointer<TWareLinesGrid> self(this);
+    FindGoods(window(), business, [self, take = std::move(take)](const QVariant& goods, const QString& name) {
+        if (self)
+            ActionGuard::run([&] { take(goods, name); });
+    });
 }
 
 void TWareLinesGrid::rememberLayout(const QString& key)
@@ -156,6 +236,11 @@ void TWareLinesGrid::showLines(ClientDataSet* ds, const QList<GridColumn>& extra
     columns << extra;
     DBGridEh1->setDataSet(ds);
     DBGridEh1->setColumns(columns);
+    for (int col = 0; col < columns.size(); ++col) {
+        const int fi = DBGridEh1->model()->fieldOfColumn(col);
+        DBGridEh1->view()->setItemDelegateForColumn(
+            col, fi >= 0 && ds->field(fi).isNumeric() ? m_decimalKeys : nullptr);
+    }
     // The grid made a new model: a typed value is posted at once, so the
     // totals follow every entry, and the current cell is told.
     for (const QMetaObject::Connection& c : std::as_const(m_modelConnections))
@@ -184,6 +269,7 @@ void TWareLinesGrid::updateActions()
 {
     const bool has = hasLines();
     aAddWare->setEnabled(!m_readOnly);
+    aFindWare->setEnabled(!m_readOnly);
     aClear->setEnabled(has && !m_readOnly);
     aDelWare->setEnabled(has && !m_readOnly);
     aInputSum->setEnabled(has && !m_readOnly && (!m_lineSumAllowed || m_lineSumAllowed()));

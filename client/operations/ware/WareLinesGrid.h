@@ -16,6 +16,7 @@
 #include <optional>
 
 class QAction;
+class QStyledItemDelegate;
 class QToolBar;
 
 namespace qrt::client {
@@ -56,6 +57,9 @@ public:
     // state and answers the ratio of the new coefficient to the old (1 when
     // the old one is unknown); nothing when cancelled.
     std::optional<double> pickMeasure();
+    // Opens the goods finder on the business; each goods item picked there
+    // goes to take while this box lives, a failure shown as any action's.
+    void findGoods(const QVariant& business, std::function<void(const QVariant& goods, const QString& name)> take);
     void RemoveGoods();
     void ClearLines();
     void InputLineSum();
@@ -68,6 +72,7 @@ public:
 
     QToolBar* ToolBar3 = nullptr;
     QAction* aAddWare = nullptr;
+    QAction* aFindWare = nullptr;
     QAction* aDelWare = nullptr;
     QAction* aInputSum = nullptr;
     QAction* aClear = nullptr;
@@ -75,6 +80,8 @@ public:
 
 signals:
     void addGoodsRequested();
+    // "Найти товар": goods taken from the goods finder.
+    void findGoodsRequested();
     // A double click on "Наименование" or "Ед. изм" of a filled line.
     void goodsCellActivated();
     void measureCellActivated();
@@ -82,7 +89,12 @@ signals:
     // The grid's current cell moved.
     void currentCellChanged();
 
+protected:
+    // Enter on the grid: see enterPressed.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void enterPressed();
     QAction* addTool(const char* name, const QString& caption);
     // The editable number fields of the grid from the column on.
     QStringList editableNumberFields(int fromColumn) const;
@@ -93,6 +105,7 @@ private:
     QString m_layoutKey;
     QList<QMetaObject::Connection> m_modelConnections;
     bool m_readOnly = false;
+    QStyledItemDelegate* m_decimalKeys = nullptr;
     std::function<void(const CellInfo&, CellStyle&)> m_rules;
     std::function<bool()> m_lineSumAllowed;
 };

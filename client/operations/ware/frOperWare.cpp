@@ -45,6 +45,7 @@ namespace qrt::client {
 namespace {
 
 constexpr int kReservation = 201;
+constexpr int kGoodsNameLength = 255;
 
 QLineEdit* documentEdit(QWidget* parent, const char* name)
 {
@@ -244,6 +245,7 @@ void TfOperWare::buildLines(QWidget* page)
     aCalcCell = action("aCalcCell", QStringLiteral("Рассчитать..."), [this] { InputCellValue(); });
     connect(gbWare, &TWareLinesGrid::currentCellChanged, this, [this] { updateActions(); });
     connect(gbWare, &TWareLinesGrid::addGoodsRequested, this, [this] { SelectGoods(false); });
+    connect(gbWare, &TWareLinesGrid::findGoodsRequested, this, [this] { FindGoods(); });
     connect(gbWare, &TWareLinesGrid::goodsCellActivated, this, [this] { SelectGoods(true); });
     connect(gbWare, &TWareLinesGrid::measureCellActivated, this, [this] { ChangeMeasure(); });
     connect(gbWare, &TWareLinesGrid::linesChanged, this, [this] { updateActions(); });
@@ -354,6 +356,8 @@ void TfOperWare::Open(const TOperParamz& params)
     openLines();
     if (m_startOperVid == kReservation && m_kind == 1 && !isNullish(m_params.id_OperParent))
         shipReservation();
+    if (m_params.IsReceive)
+        prepareReceipt();
     if (m_kind != kReservation)
         fExtDataVal1->Open(
             m_params.id_Oper == -1 ? QVariant() : QVariant(m_params.id_Oper), record()->value(u"id_business"));
@@ -428,7 +432,11 @@ void TfOperWare::openExisting()
     loadCurrencies();
     fCurSelector1->SelectCur(record()->value(u"Id_CurrencyOper"));
     fCurSelector2->SelectCur(record()->value(u"Id_CurrencySys"));
-    readBsnCurrency();
+    // The header carries its business's currency.
+    if (!set(*record(), u"Id_CurrencyBsn"))
+        readBsnCurrency();
+    else
+        m_bsnCurrency = record()->value(u"Id_CurrencyBsn");
     CheckBox1->setChecked(!record()->isNull(u"Id_CurrencySys"));
     cbOperTypeIn->setCurrentIndex(record()->asBoolean(u"OperTypeIn") ? 0 : 1);
     SetKoeff(int(record()->asInteger(u"Koeff")));
@@ -505,6 +513,66 @@ void TfOperWare::shipReservation()
     }
 }
 
+void TfOperWare::prepareReceipt()
+{
+    ClientDataSet& r = *record();
+    // The goods item is named by the comment, within the length of a goods name.
+    const QString name = r.asString(u"OpComment").trimmed().left(kGoodsNameLength);
+    if (name.isEmpty())
+        throw UserError(QStringLiteral("Чтобы принять товар на склад, у операции должен быть комментарий: "
+                                       "он станет названием нового товара."));
+    ClientDataSet settings;
+    settings.setSource(ServerProviders());
+    settings.setProviderName(QStringLiteral("dsGoodsReceipt"));
+    settings.setParam(u"@id_business", r.value(u"id_business"));
+    settings.open();
+    if (settings.isEmpty())
+        throw UserError(QStringLiteral("Для бизнеса \"%1\" не заданы склад, категория и единица измерения "
+                                       "приема товара на склад.")
+                            .arg(r.asString(u"BusinessName")));
+    cbOperTypeIn->setCurrentIndex(0);
+    editRecord();
+    r.setValue(u"id_Warehouse", settings.value(u"id_Warehouse"));
+    r.setValue(u"id_Manufact", QVariant());
+    r.setValue(u"SrcName", settings.value(u"WarehouseName"));
+    r.setValue(u"OperTypeIn", true);
+    postRecord();
+    // The goods item itself is made by the save, in its transaction.
+    m_receiptCategory = settings.value(u"id_Ctg_Goods");
+    m_lines->append();
+    m_lines->setValue(u"WareName", name);
+    m_lines->setValue(u"MeasureName", settings.value(u"MeasureName"));
+    m_lines->setValue(u"id_Measure", settings.value(u"id_Measure"));
+    m_lines->setValue(u"RealKoef", 1.0);
+    m_lines->setValue(u"AmountOper", 1.0);
+    m_lines->setValue(u"PriceOper", r.value(u"PriceOper"));
+    m_lines->post();
+}
+
+std::optional<int> TfOperWare::createReceiptGoods()
+{
+    if (isNullish(m_receiptCategory) || !m_lines->isActive())
+        return std::nullopt;
+    const int idField = m_lines->requireField(u"id_Goods");
+    for (int row = 0; row < m_lines->recordCount(); ++row) {
+        if (!isNullish(m_lines->valueAt(row, idField)))
+            continue;
+        const int keep = m_lines->recNo();
+        m_lines->setRecNo(row + 1);
+        const QVariant goods = CallServer(QStringLiteral("WareAdd"),
+            {0, m_receiptCategory, m_lines->asString(u"WareName"), QVariant(), QVariant(), false,
+                m_lines->value(u"id_Measure"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+        if (isNullish(goods) || goods.toInt() <= 0)
+            throw UserError(QStringLiteral("Не удалось создать товар для приема на склад."));
+        m_lines->edit();
+        m_lines->setValue(u"id_Goods", goods);
+        m_lines->post();
+        m_lines->setRecNo(keep);
+        return row;
+    }
+    return std::nullopt;
+}
+
 void TfOperWare::turnIntoNew()
 {
     m_params.id_Oper = -1;
@@ -525,10 +593,16 @@ void TfOperWare::readBsnCurrency()
 
 void TfOperWare::loadCurrencies()
 {
+    // Both selectors show the quick-access currencies of the business: one reading serves them.
     const QVariant business = record()->value(u"id_business");
     const QVariant bsn = isNullish(business) ? QVariant(-1) : business;
-    fCurSelector1->LoadCurrencies(bsn, true, false);
-    fCurSelector2->LoadCurrencies(bsn, true, false);
+    if (!fCurSelector1->needsCurrencies(bsn) && !fCurSelector2->needsCurrencies(bsn))
+        return;
+    ClientDataSet currencies;
+    TfCurSelector::prepareCurrencyRead(currencies, bsn, true);
+    currencies.open();
+    fCurSelector1->LoadCurrenciesFrom(bsn, true, currencies);
+    fCurSelector2->LoadCurrenciesFrom(bsn, true, currencies);
 }
 
 void TfOperWare::reopenDistributions()
@@ -878,8 +952,25 @@ bool TfOperWare::HasChanges()
 QVariant TfOperWare::writeToServer()
 {
     int id = m_params.id_Oper;
-    SaveOperation(
-        id, *record(), m_readOnly ? nullptr : m_lines, m_kind == kReservation ? nullptr : fExtDataVal1, nullptr, false);
+    // A goods item received into stock exists only with the saved operation:
+    // when the save fails its line waits for the next save again.
+    const std::optional<int> receiptRow = createReceiptGoods();
+    try {
+        SaveOperation(id, *record(), m_readOnly ? nullptr : m_lines, m_kind == kReservation ? nullptr : fExtDataVal1,
+            nullptr, false);
+    } catch (...) {
+        if (receiptRow) {
+            const int keep = m_lines->recNo();
+            m_lines->setRecNo(*receiptRow + 1);
+            m_lines->edit();
+            m_lines->setValue(u"id_Goods", QVariant());
+            m_lines->post();
+            m_lines->setRecNo(keep);
+        }
+        throw;
+    }
+    if (receiptRow)
+        m_receiptCategory = QVariant();
     return id;
 }
 
@@ -1138,11 +1229,23 @@ void TfOperWare::SelectGoods(bool replace)
             this, int(record()->asInteger(u"id_business")), sel, QVariant(), ObjKinds{ObjKind::Goods}, 0, -1)
         || m_readOnly || sel.ObjType != ObjGoods)
         return;
-    if (replace && !m_lines->isEmpty() && m_lines->value(u"id_Goods") == sel.ObjID) {
+    takeGoods(sel.ObjID, sel.ObjName, replace);
+}
+
+void TfOperWare::FindGoods()
+{
+    if (!requireHeaderForGoods() || m_readOnly)
         return;
-    }
+    gbWare->findGoods(record()->value(u"id_business"),
+        [this](const QVariant& goods, const QString& name) { takeGoods(goods, name, false); });
+}
+
+void TfOperWare::takeGoods(const QVariant& goods, const QString& name, bool replace)
+{
+    if (m_readOnly || (replace && !m_lines->isEmpty() && m_lines->value(u"id_Goods") == goods))
+        return;
     const int keep = m_lines->recNo();
-    const int row = m_lines->findRow({QStringLiteral("id_Goods")}, {sel.ObjID});
+    const int row = m_lines->findRow({QStringLiteral("id_Goods")}, {goods});
     if (row >= 0) {
         m_lines->setRecNo(row + 1);
         if (record()->asInteger(u"OperVid") == kReservation) {
@@ -1164,7 +1267,8 @@ void TfOperWare::SelectGoods(bool replace)
         if (keep > 0)
             m_lines->setRecNo(keep);
     }
-    fillGoods(sel.ObjID, sel.ObjName, replace);
+    fillGoods(goods, name, replace);
+    updateActions();
     focusLineColumn(m_lines->currentRow(), QStringLiteral("AmountOper"));
     updateActions();
 }

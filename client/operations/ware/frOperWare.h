@@ -12,6 +12,8 @@
 #include "WareLines.h"
 #include "WareLinesGrid.h"
 
+#include <optional>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -67,6 +69,12 @@ public:
 
     // Line operations.
     void SelectGoods(bool replace);
+    // "Найти товар": every goods item picked in the goods finder is taken
+    // as SelectGoods takes the picker's choice.
+    void FindGoods();
+    // The chosen goods into a new line (or the current one when replacing),
+    // after the duplicate question.
+    void takeGoods(const QVariant& goods, const QString& name, bool replace);
     // Adds a line of goods as the picker returns it (id, name).
     void addGoodsLine(const QVariant& goods, const QString& name);
     void RemoveGoods();
@@ -150,6 +158,13 @@ private:
     void openExisting();
     void openLines();
     void shipReservation();
+    // Receiving the goods of the opened operation into stock: the business's
+    // receipt warehouse as the own object and one line of amount 1 at the
+    // operation's sum, for a goods item named by the comment.
+    void prepareReceipt();
+    // Makes the goods item of the receipt line that still lacks one (inside
+    // the save's transaction); the row it went into.
+    std::optional<int> createReceiptGoods();
     void turnIntoNew();
     void showHeader();
     void showInfo();
@@ -180,6 +195,9 @@ private:
     bool m_paintRequired = false;
     bool m_readOnly = false;
     ClientDataSet* m_lines = &cdsOperWare;
+    // The category of the goods item still to be made for a receipt, empty
+    // when there is none.
+    QVariant m_receiptCategory;
 };
 
 } // namespace qrt::client

@@ -96,6 +96,11 @@ QWidget* TfOperWare_FFF::buildData()
 
     gbWare = new TWareLinesGrid(page);
     connect(gbWare, &TWareLinesGrid::addGoodsRequested, this, [this] { SelectGoods(); });
+    connect(gbWare, &TWareLinesGrid::findGoodsRequested, this, [this] {
+        if (requireHeader(true) && !m_readOnly)
+            gbWare->findGoods(record()->value(u"id_business"),
+                [this](const QVariant& goods, const QString& name) { addGoodsLine(goods, name); });
+    });
     connect(gbWare, &TWareLinesGrid::measureCellActivated, this, [this] { ChangeMeasure(); });
     layout->addWidget(gbWare, 1);
     return page;

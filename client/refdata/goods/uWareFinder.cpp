@@ -1,6 +1,7 @@
 #include "uWareFinder.h"
 
 #include "RegistrySettings.h"
+#include "WareFinderSelect.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -76,6 +77,17 @@ void ShowWareFinder(const QVariant& ctg, const QVariant& business, QObject* owne
     finder->show();
     finder->raise();
     finder->activateWindow();
+}
+
+void FindGoods(
+    QObject* owner, const QVariant& business, std::function<void(const QVariant& goods, const QString& name)> picked)
+{
+    auto handler = [picked = std::move(picked)](int goods, int) {
+        const TWareFinder* finder = TWareFinder::instance();
+        if (goods > 0 && finder)
+            picked(goods, finder->fWareFinder->cdsFindGoods.asString(u"Name"));
+    };
+    ShowWareFinder(QVariant(), business, owner, handler, false);
 }
 
 } // namespace qrt::client
