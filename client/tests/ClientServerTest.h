@@ -32,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+#include <sys/prctl.h>
 #include <vector>
 
 namespace qrt::client::test {
@@ -197,6 +199,9 @@ protected:
         for (QProcess* p : {&qort, &mervix}) {
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::ForwardedChannels);
+            // A test that crashes takes its servers with it: they share its
+            // output, and the test runner waits until that closes.
+            p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         }
         qortPort = serve(qort, qortPath, {"--service", "--config", qortDir});
         ASSERT_NE(qortPort, 0) << "svc_Qort does not serve";
