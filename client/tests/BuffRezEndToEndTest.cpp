@@ -39,15 +39,6 @@
 namespace qrt::client::test {
 namespace {
 
-template <class Window> Window* shown()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<Window*>(w); e && e->isVisible())
-            return e;
-    return nullptr;
-}
-
 QString readFile(const QString& path)
 {
     QFile f(path);
@@ -198,7 +189,7 @@ TEST_F(BuffRezEndToEnd, AReservationShippedInPartStaysOutstanding)
 
     // A reservation of 10 sugar from the main window.
     form->action(QStringLiteral("aNewRez"))->trigger();
-    TOperWare* w = shown<TOperWare>();
+    TOperWare* w = shownWindow<TOperWare>();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
     TfOperWare* f = w->fOperWare1;
     TSelectedObj own;
@@ -225,7 +216,7 @@ TEST_F(BuffRezEndToEnd, AReservationShippedInPartStaysOutstanding)
     f->lines()->setValue(u"PriceOper", 120);
     f->lines()->post();
     w->btnOk->click();
-    ASSERT_EQ(shown<TOperWare>(), nullptr) << boxes.join(" / ").toStdString();
+    ASSERT_EQ(shownWindow<TOperWare>(), nullptr) << boxes.join(" / ").toStdString();
     const std::string rez = q("SELECT max(id_oper) FROM oper WHERE opervid = 201");
     EXPECT_EQ(stock(), stockBefore);
 
@@ -247,7 +238,7 @@ TEST_F(BuffRezEndToEnd, AReservationShippedInPartStaysOutstanding)
 
     // "Отгрузить" opens the shipment of what is left; 4 of it approved on OK.
     arc->fRepRez1->findChild<QAction*>(QStringLiteral("aSend"))->trigger();
-    w = shown<TOperWare>();
+    w = shownWindow<TOperWare>();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
     ClientDataSet* lines = w->fOperWare1->lines();
     ASSERT_EQ(lines->recordCount(), 1);
@@ -256,7 +247,7 @@ TEST_F(BuffRezEndToEnd, AReservationShippedInPartStaysOutstanding)
     lines->setValue(u"AmountOper", 4);
     lines->post();
     w->btnOk->click();
-    ASSERT_EQ(shown<TOperWare>(), nullptr) << boxes.join(" / ").toStdString();
+    ASSERT_EQ(shownWindow<TOperWare>(), nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(q("SELECT count(*) || '|' || count(checkdate) FROM oper WHERE id_operparent = $1::int", rez), "1|1");
     EXPECT_EQ(std::stod(stock()), std::stod(stockBefore) - 4);
     // The editor's change message re-read the list with the window's filters.

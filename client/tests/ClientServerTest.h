@@ -16,6 +16,7 @@
 #include "uDM.h"
 #include "uLogIn.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -116,6 +117,16 @@ inline void writeFile(const QString& path, const QString& text)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
     f.write(text.toUtf8());
+}
+
+// The visible top-level window of the class, after the deferred deletes ran; nullptr when none.
+template <class Window> Window* shownWindow()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<Window*>(w); e && e->isVisible())
+            return e;
+    return nullptr;
 }
 
 class ClientServerTest : public qrt::test::DatabaseTest {

@@ -34,15 +34,6 @@
 namespace qrt::client::test {
 namespace {
 
-template <class Window> Window* shown()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<Window*>(w); e && e->isVisible())
-            return e;
-    return nullptr;
-}
-
 // The opener of a wizard: keeps the change messages it receives.
 class Opener : public QObject {
 public:
@@ -154,7 +145,7 @@ TEST_F(WizardsEndToEnd, ReturnToTheSupplierRevaluesTheRestAndOffsetsTheDifferenc
 
     Opener opener;
     ShowWizBackToCA(&opener, second);
-    TWizBackToCA* w = shown<TWizBackToCA>();
+    TWizBackToCA* w = shownWindow<TWizBackToCA>();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
     TfWizBackToCA* f = w->fWizBackToCA1;
     ClientDataSet* lines = f->lines();
@@ -171,7 +162,7 @@ TEST_F(WizardsEndToEnd, ReturnToTheSupplierRevaluesTheRestAndOffsetsTheDifferenc
     f->setRevaluationRepr(repr);
     boxes.clear();
     w->btnOk->click();
-    ASSERT_EQ(shown<TWizBackToCA>(), nullptr) << boxes.join(" / ").toStdString();
+    ASSERT_EQ(shownWindow<TWizBackToCA>(), nullptr) << boxes.join(" / ").toStdString();
 
     // 16 left worth 3000 - 800; the supplier is owed 800 less; the
     // revaluation's representative nets to nothing.
@@ -195,12 +186,12 @@ TEST_F(WizardsEndToEnd, ReturnToTheSupplierRevaluesTheRestAndOffsetsTheDifferenc
     wareOper(false, 16, 150);
     const std::string count = operCount();
     ShowWizBackToCA(&opener, first);
-    w = shown<TWizBackToCA>();
+    w = shownWindow<TWizBackToCA>();
     ASSERT_NE(w, nullptr);
     w->fWizBackToCA1->setRevaluationRepr(repr);
     boxes.clear();
     w->btnOk->click();
-    EXPECT_EQ(shown<TWizBackToCA>(), w) << "the window stays open with the input";
+    EXPECT_EQ(shownWindow<TWizBackToCA>(), w) << "the window stays open with the input";
     EXPECT_TRUE(boxes.join(" / ").contains(QStringLiteral("Нельзя списать больше"))) << boxes.join(" / ").toStdString();
     EXPECT_EQ(operCount(), count);
     EXPECT_EQ(opener.changed.size(), 1);
@@ -222,7 +213,7 @@ TEST_F(WizardsEndToEnd, ReturnFromTheCustomerComesBackAtTheAveragePrice)
     Opener opener;
     EXPECT_THROW(ShowWizBackFromCA(&opener, second), std::exception) << "a receipt is no shipment";
     ShowWizBackFromCA(&opener, shipment);
-    TWizBackFromCA* w = shown<TWizBackFromCA>();
+    TWizBackFromCA* w = shownWindow<TWizBackFromCA>();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
     ClientDataSet* lines = w->fWizBackFromCA1->lines();
     lines->edit();
@@ -230,7 +221,7 @@ TEST_F(WizardsEndToEnd, ReturnFromTheCustomerComesBackAtTheAveragePrice)
     lines->post();
     boxes.clear();
     w->btnOk->click();
-    ASSERT_EQ(shown<TWizBackFromCA>(), nullptr) << boxes.join(" / ").toStdString();
+    ASSERT_EQ(shownWindow<TWizBackFromCA>(), nullptr) << boxes.join(" / ").toStdString();
 
     const auto [qty, value] = stock(wh);
     EXPECT_DOUBLE_EQ(qty, 16);
@@ -252,7 +243,7 @@ TEST_F(WizardsEndToEnd, TransferMovesTheWholeStockAtTheAveragePrice)
     const auto shopBefore = stock(shop);
     const std::string last = q("SELECT max(id_oper) FROM oper");
     ShowWizReplaceWare(TParamBlnc());
-    TWizReplaceWare* w = shown<TWizReplaceWare>();
+    TWizReplaceWare* w = shownWindow<TWizReplaceWare>();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
     w->fBsnSelector1->SetBsnID(n(td));
     TSelectedObj from;
@@ -268,7 +259,7 @@ TEST_F(WizardsEndToEnd, TransferMovesTheWholeStockAtTheAveragePrice)
     w->AddChosenWare(n(idle), QStringLiteral("Батарейка"));
     boxes.clear();
     w->btnOk->click();
-    ASSERT_EQ(shown<TWizReplaceWare>(), nullptr) << boxes.join(" / ").toStdString();
+    ASSERT_EQ(shownWindow<TWizReplaceWare>(), nullptr) << boxes.join(" / ").toStdString();
     const QString shownBoxes = boxes.join(" / ");
     EXPECT_TRUE(shownBoxes.contains(QStringLiteral("Сгенерировать операции по 2 товарам?"))
         && shownBoxes.endsWith(QStringLiteral("Переведено 1 товаров")))

@@ -15,6 +15,7 @@
 #include "SysObjSelect.h"
 #include "UserError.h"
 #include "WareHeader.h"
+#include "WareStock.h"
 #include "frCurSelector.h"
 #include "frExtDataVal.h"
 #include "uDM.h"
@@ -1042,18 +1043,7 @@ bool TfOperWare::CheckAmount(QString* text)
     m_lines->forEachRow([&](const RecordRef& r) {
         requested[r.asInteger(u"id_Goods")] += r.asFloat(u"AmountOper") * LineKoef(r.value(u"RealKoef"));
     });
-    QStringList ids;
-    for (auto it = requested.cbegin(); it != requested.cend(); ++it)
-        ids << QString::number(it.key());
-    ClientDataSet stock;
-    stock.setSource(ServerProviders());
-    stock.setProviderName(QStringLiteral("dsStockGoods"));
-    stock.setParam(u"@id_Warehouse", warehouse);
-    stock.setParam(u"@GoodsList", ids.join(u','));
-    stock.open();
-    QHash<qint64, double> available;
-    stock.forEachRow(
-        [&](const RecordRef& r) { available.insert(r.asInteger(u"id_Goods"), r.asFloat(u"TotalAmount")); });
+    const QHash<qint64, double> available = ReadGoodsStock(warehouse, requested.keys());
     // A goods item the server no longer knows has no stock to read.
     if (available.size() != requested.size()) {
         if (text)

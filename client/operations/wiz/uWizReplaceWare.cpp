@@ -12,6 +12,7 @@
 #include "SharedRecords.h"
 #include "SysObjSelect.h"
 #include "UserError.h"
+#include "WareStock.h"
 #include "WindowCatalogue.h"
 #include "WizOpers.h"
 
@@ -32,8 +33,6 @@ namespace qrt::client {
 namespace {
 
 const QString kMissing = QStringLiteral("Введены не все данные");
-// Ids per stock reading, within the length of its list parameter.
-constexpr int kStockChunk = 2000;
 
 QPushButton* actionButton(QAction* action, QWidget* parent)
 {
@@ -368,19 +367,10 @@ QList<std::pair<QVariant, double>> TWizReplaceWare::goodsInStock()
         cdsGoods.open();
         cdsGoods.forEachRow([&](const RecordRef& r) { ids << r.value(u"id_Goods"); });
     }
-    QHash<qint64, double> stock;
-    for (qsizetype from = 0; from < ids.size(); from += kStockChunk) {
-        QStringList list;
-        for (const QVariant& id : ids.mid(from, kStockChunk))
-            list << QString::number(id.toLongLong());
-        ClientDataSet s;
-        s.setSource(ServerProviders());
-        s.setProviderName(QStringLiteral("dsStockGoods"));
-        s.setParam(u"@id_Warehouse", m_source);
-        s.setParam(u"@GoodsList", list.join(u','));
-        s.open();
-        s.forEachRow([&](const RecordRef& r) { stock.insert(r.asInteger(u"id_Goods"), r.asFloat(u"TotalAmount")); });
-    }
+    QList<qint64> keys;
+    for (const QVariant& id : std::as_const(ids))
+        keys << id.toLongLong();
+    const QHash<qint64, double> stock = ReadGoodsStock(m_source, keys);
     QList<std::pair<QVariant, double>> result;
     for (const QVariant& id : std::as_const(ids))
         if (const double qty = stock.value(id.toLongLong()); qty > 0)
