@@ -179,6 +179,8 @@ TEST_F(WizardsEndToEnd, RevaluationChecksAndRuns)
     // the difference booked with the representative, the opener told.
     const auto [amount, price] = stockAndPrice(goods[0]);
     const double newPrice = std::round(price * 100) / 100 + 7.25;
+    // The balance as the administrator sees it.
+    PQclear(exec("SELECT set_config('qrt.id_user', (SELECT id_user FROM users WHERE login = 'admin')::text, false)"));
     const double caBefore = std::stod(q("SELECT coalesce(sum(opersumm), 0) FROM \"UN_CASumm\"("
                                         "(SELECT id_contragent FROM repr WHERE id_repr = $1::int), NULL, "
                                         "(SELECT id_currency FROM business WHERE id_business = $2::int))",
