@@ -226,6 +226,7 @@ constexpr MemberBinding kBindings[] = {
     {"OP_BuffDel",                  "OP_BuffDel",                  "",                   Exec,   One,     LogRaise, M1},
     {"OP_BuffAddItem",              "OP_BuffAddItem",              "",                   Exec,   One,     LogRaise, M1},
     {"OP_BuffAddList",              "OP_BuffAddList",              "",                   Exec,   RetVal,  LogRaise, M1},
+    {"WZ_RequireCleared",           "WZ_RequireCleared",           "",                   Exec,   One,     LogRaise, M1},
     {"OP_FuncDistribAdd",           "OP_FuncDistribAdd",           "",                   Exec,   RetVal,  LogRaise, M1},
     {"OP_FuncDistribEdit",          "OP_FuncDistribEdit",          "",                   Exec,   One,     LogRaise, M1},
     {"OP_FuncDistribDel",           "OP_FuncDistribDel",           "",                   Exec,   One,     LogRaise, M1},

@@ -1044,7 +1044,9 @@ void ClientDataSet::setValueInternal(int field, const QVariant& value, bool bypa
     if (field < 0 || field >= m_fields.size())
         throw DataSetError(tr("Нет поля с номером %1").arg(field));
     const FieldInfo& f = m_fields[field];
-    if (f.kind != FieldKind::Data || f.slot < 0)
+    // An internal field without a calculation is a value the client keeps in the row.
+    const bool kept = f.kind == FieldKind::Data || (f.kind == FieldKind::InternalCalc && !f.calc);
+    if (!kept || f.slot < 0)
         throw DataSetError(tr("Поле %1 вычисляемое, его нельзя изменить").arg(f.def.name));
     if (f.readOnly && !bypassReadOnly)
         throw DataSetError(tr("Поле %1 только для чтения").arg(f.def.name));

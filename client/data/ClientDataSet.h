@@ -233,6 +233,7 @@ public:
     // Fields defined on the client, kept across re-opening; add them while
     // the data set is closed.
     void addCalculatedField(const FieldDef& def, CalcFunction fn);
+    // Stored in the row; without fn a value the client sets (not read-only once setFieldReadOnly clears it).
     void addInternalCalcField(const FieldDef& def, CalcFunction fn);
     void addLookupField(const FieldDef& def, const QString& keyFields, const ClientDataSet* lookupDataSet,
         const QString& lookupKeyFields, const QString& resultField);

@@ -4,11 +4,14 @@
 // it. The subsystem that owns the list frame registers a factory for its kind
 // with the window catalogue; the catalogue creates the list on first need.
 
+#include "QrtValue.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -38,6 +41,16 @@ public:
         Q_UNUSED(caName);
         Q_UNUSED(caId);
         return false;
+    }
+    // The objects of the list as id and name in its order: all of them, or the
+    // marked rows (the current one when none is marked); only the current
+    // one unless the list says otherwise.
+    virtual QList<std::pair<QVariant, QString>> objects(bool markedOnly) const
+    {
+        Q_UNUSED(markedOnly);
+        if (isNullish(currentId()))
+            return {};
+        return {{currentId(), currentName()}};
     }
     // The goods list: the category it shows; -1 when none.
     virtual int currentCategory() const { return -1; }

@@ -1,5 +1,6 @@
 #include "Operations.h"
 
+#include "Rights.h"
 #include "SharedRecords.h"
 #include "WindowCatalogue.h"
 #include "WindowHost.h"
@@ -13,6 +14,10 @@
 #include "uOperOffset.h"
 #include "uOperWare.h"
 #include "uOperWare_FFF.h"
+#include "uRepRez.h"
+#include "uWizNoDeptAcc.h"
+#include "uWizNoDeptCA.h"
+#include "uWizReVal.h"
 
 namespace qrt::client {
 
@@ -31,6 +36,14 @@ TOperParamz freshParams(bool TOperParamz::*flag)
 {
     TOperParamz p = freshParams();
     p.*flag = true;
+    return p;
+}
+
+// A fresh balance filter, as the main window's wizard actions pass it.
+TParamBlnc freshBalanceFilter()
+{
+    TParamBlnc p;
+    InitParamBlnc(p);
     return p;
 }
 
@@ -65,6 +78,18 @@ void SetupOperations(WindowCatalogue& catalogue)
     catalogue.addOpener(QStringLiteral("aShowWizReplaceWare"), [] { ShowWizReplaceWare(TParamBlnc()); });
     catalogue.addOpener(
         QStringLiteral("aEditOperWare_FFF"), [] { ShowOperWare_FFF(WindowHost::mainWindow(), freshParams()); });
+    // The wizards; the goods list opens the revaluation and the reservations.
+    catalogue.addOpener(QStringLiteral("aReVal"), [] { ShowReValWizard(WindowHost::mainWindow(), QVariant(), -1); });
+    catalogue.addOpener(QStringLiteral("aShowWizNoDeptCA"), [] { ShowNoDeptCAWizard(freshBalanceFilter(), false); });
+    catalogue.addOpener(QStringLiteral("aShowWizNoDeptAcc"), [] { ShowNoDeptAccWizard(freshBalanceFilter()); });
+    catalogue.services.showReValWizard = [](QWidget* owner, const QVariant& warehouse, const QVariant& goods) {
+        DemandOperRight(Right::Revaluation);
+        ShowReValWizard(owner, warehouse, goods.toInt());
+    };
+    catalogue.services.showRepRez = [](const QVariant& goods, const QVariant& warehouse) {
+        DemandOperRight(Right::ViewOperations);
+        ShowRepRez(goods, warehouse);
+    };
 }
 
 } // namespace qrt::client

@@ -40,9 +40,9 @@ QWidget* ownerWidget(const OperOwner& owner)
     return qobject_cast<QWidget*>(owner.data());
 }
 
-// The kind's right in any business: without it the rights message, and the
-// action stops.
-void demandRight(int right)
+} // namespace
+
+void DemandOperRight(int right)
 {
     if (Server().hasRight(right, QVariant()))
         return;
@@ -52,6 +52,8 @@ void demandRight(int right)
     throw SilentAbort();
 }
 
+namespace {
+
 QVariant userId()
 {
     return TDM::instance() ? QVariant(DM().userId()) : QVariant();
@@ -60,7 +62,7 @@ QVariant userId()
 void openEditor(OperEditorKind kind, int right, OperOwner owner, const TOperParamz& params)
 {
     if (params.id_Oper == -1 || params.IsCorrect || params.IsCopy)
-        demandRight(right);
+        DemandOperRight(right);
     const OperEditorFactory make = factories().value(kind);
     if (!make)
         throw UserError(QStringLiteral("Редактор операций этого вида недоступен"));

@@ -22,6 +22,8 @@ enum class OperEditorKind { Ware, Fin, Offset, Empty, CrnCh, Ware_FFF, Fin_FFF }
 // Makes an unshown editor window of a kind; each editor unit registers its own.
 using OperEditorFactory = std::function<IOper*()>;
 void RegisterOperEditor(OperEditorKind kind, OperEditorFactory make);
+// A right in any business: without it the rights message, and the action stops.
+void DemandOperRight(int right);
 bool HasOperEditor(OperEditorKind kind);
 // The editor of an operation kind (OperVid), if it has one.
 bool OperEditorKindOf(int operVid, OperEditorKind& kind);

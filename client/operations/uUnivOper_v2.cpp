@@ -4,6 +4,7 @@
 #include "AppErrorLog.h"
 #include "ClientDataSet.h"
 #include "DataSetHelpers.h"
+#include "QortInterface.h"
 #include "QrtValue.h"
 #include "ServerAccess.h"
 #include "ServerTrans.h"
@@ -107,6 +108,20 @@ int CallOperAdd(const QVariantList& values)
         throw UserError(QStringLiteral("Неверное число значений операции: %1").arg(values.size()));
     const QVariant id = CallServer(QStringLiteral("OP_OperAdd_v2"), values);
     return isNullish(id) ? -1 : id.toInt();
+}
+
+QVariantList OperAddValues(const QVariantHash& named)
+{
+    const MemberDecl* add = findMember(std::string_view("OP_OperAdd_v2"));
+    QVariantList values(add->args.size());
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        const QByteArray name = it.key().toLatin1();
+        const int i = add->argIndex(std::string_view(name.constData(), size_t(name.size())));
+        if (i < 0)
+            throw UserError(QStringLiteral("Неизвестное значение операции: %1").arg(it.key()));
+        values[i] = it.value();
+    }
+    return values;
 }
 
 bool SaveOperation(int& id_Oper, const ClientDataSet& header, ClientDataSet* lines, TfExtDataVal* extData,

@@ -7,6 +7,7 @@
 
 #include "BudgetLinks.h"
 
+#include <QVariantHash>
 #include <QVariantList>
 
 namespace qrt::client {
@@ -23,6 +24,10 @@ QVariantList OperHeaderValues(const ClientDataSet& header, const TExtValues& ext
 // Creates an operation from the 76 values of OP_OperAdd_v2; the new id, or
 // -1. Errors of the server reach the caller.
 int CallOperAdd(const QVariantList& values);
+
+// The 76 values of OP_OperAdd_v2 from the named ones (argument names, letter
+// case ignored); every value not named is empty. An unknown name throws.
+QVariantList OperAddValues(const QVariantHash& named);
 
 // Saves the operation of the header: id -1 creates it and receives the new
 // id, any other id changes it. Every failure rolls back (when the routine

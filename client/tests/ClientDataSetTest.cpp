@@ -671,6 +671,9 @@ TEST(ClientDataSetFields, CalculatedInternalCalcLookupAndAggregates)
     ds.setValue(u"Cur", s("AAA"));
     ds.post();
     EXPECT_EQ(ds.value(u"Upper").toString(), s("AAA"));
+    ds.edit();
+    EXPECT_THROW(ds.setValue(u"Upper", s("BBB")), DataSetError) << "a calculated one is not set";
+    ds.cancel();
     ds.setSort({{QStringLiteral("Upper")}});
     EXPECT_EQ(ds.valueAt(0, 0).toInt(), 2);
 
@@ -691,6 +694,22 @@ TEST(ClientDataSetFields, CalculatedInternalCalcLookupAndAggregates)
     EXPECT_TRUE(isNull(ds.aggregate(u"Qty", AggregateKind::Sum)));
     EXPECT_EQ(ds.aggregate(u"Qty", AggregateKind::Count).toInt(), 0);
     EXPECT_GT(calcCalls, 0);
+}
+
+// An internal field without a calculation holds what the client sets, row by row.
+TEST(ClientDataSetFields, AnInternalFieldWithoutCalculationKeepsItsValue)
+{
+    ClientDataSet ds;
+    ds.addInternalCalcField(fd("NewPrice F"), nullptr);
+    ds.setFieldReadOnly(QStringLiteral("NewPrice"), false);
+    ds.open(DataPacket{{fd("Qty I")}, {{2}, {3}}, {}});
+    ds.edit();
+    ds.setValue(u"NewPrice", 7.5);
+    ds.post();
+    ds.next();
+    EXPECT_TRUE(isNull(ds.value(u"NewPrice")));
+    ds.first();
+    EXPECT_DOUBLE_EQ(ds.value(u"NewPrice").toDouble(), 7.5);
 }
 
 // ---- cursor, events and controls --------------------------------------------------------

@@ -105,7 +105,7 @@ TWareLinesGrid::TWareLinesGrid(QWidget* parent)
         if (!cell.gridColumn)
             return;
         const QString& f = cell.gridColumn->field;
-        if ((f == u"PriceOper" || f == u"AmountOper") && cell.record.asFloat(f) == 0)
+        if (!m_look.stockReadOnly && (f == u"PriceOper" || f == u"AmountOper") && cell.record.asFloat(f) == 0)
             style.background = kMissingInput;
         if (m_rules)
             m_rules(cell, style);
@@ -214,7 +214,7 @@ void TWareLinesGrid::showLines(ClientDataSet* ds, const QList<GridColumn>& extra
     columns << column("WareName", QStringLiteral("Наименование"), 220, true);
     // No amount total while the lines use different measures; the common
     // measure stands under "Ед. изм".
-    columns << column("AmountOper", QStringLiteral("Кол-во"), 70, false);
+    columns << column("AmountOper", m_look.amountTitle, 70, m_look.stockReadOnly);
     FooterCell amount = FooterCell::aggregate(FooterKind::Custom, {}, QStringLiteral("0.##"));
     amount.custom = [](const ClientDataSet& d) -> QVariant {
         if (!commonValue(d, u"id_Measure").isValid())
@@ -224,13 +224,13 @@ void TWareLinesGrid::showLines(ClientDataSet* ds, const QList<GridColumn>& extra
         return total;
     };
     columns.last().footers << amount;
-    columns << column("MeasureName", QStringLiteral("Ед. изм"), 60, true);
+    columns << column("MeasureName", m_look.measureTitle, 60, true);
     FooterCell measure = FooterCell::aggregate(FooterKind::Custom);
     measure.custom = [](const ClientDataSet& d) { return commonValue(d, u"MeasureName"); };
     columns.last().footers << measure;
-    columns << column("PriceOper", QStringLiteral("Цена"), 80, false);
+    columns << column("PriceOper", m_look.priceTitle, 80, m_look.stockReadOnly);
     columns.last().displayFormat = QStringLiteral("0.00");
-    columns << column("SummOper2", QStringLiteral("Сумма"), 90, true);
+    columns << column("SummOper2", m_look.sumTitle, 90, true);
     columns.last().footers << FooterCell::aggregate(FooterKind::Sum);
     columns.last().displayFormat = QStringLiteral("#,##0.00");
     columns << extra;
@@ -271,6 +271,7 @@ void TWareLinesGrid::updateActions()
     aAddWare->setEnabled(!m_readOnly);
     aFindWare->setEnabled(!m_readOnly);
     aClear->setEnabled(has && !m_readOnly);
+    aClear->setVisible(!m_look.stockReadOnly);
     aDelWare->setEnabled(has && !m_readOnly);
     aInputSum->setEnabled(has && !m_readOnly && (!m_lineSumAllowed || m_lineSumAllowed()));
 }
@@ -362,7 +363,7 @@ void TWareLinesGrid::InputLineSum()
             QStringLiteral("Сумма"), sum))
         return;
     m_lines->edit();
-    m_lines->setValue(u"PriceOper", sum.toDouble() / m_lines->asFloat(u"AmountOper"));
+    m_lines->setValue(m_look.linePriceField, sum.toDouble() / m_lines->asFloat(u"AmountOper"));
     m_lines->post();
 }
 

@@ -23,6 +23,19 @@ namespace qrt::client {
 
 class DataGrid;
 
+// The titles of the standard columns and what the user may change in them:
+// the warehouse editors take amount and price; the revaluation shows the
+// stock and its average price read-only and takes a new price of its own.
+struct WareLinesLook {
+    QString amountTitle = QStringLiteral("Кол-во");
+    QString measureTitle = QStringLiteral("Ед. изм");
+    QString priceTitle = QStringLiteral("Цена");
+    QString sumTitle = QStringLiteral("Сумма");
+    bool stockReadOnly = false;
+    // The price "Ввести сумму товара" sets from the sum.
+    QString linePriceField = QStringLiteral("PriceOper");
+};
+
 class TWareLinesGrid : public QGroupBox {
     Q_OBJECT
 
@@ -41,6 +54,8 @@ public:
     // The grid's layout under the key: restored now, kept when the box goes.
     void rememberLayout(const QString& key);
 
+    // Before showLines.
+    void setLook(const WareLinesLook& look) { m_look = look; }
     void setLinesReadOnly(bool readOnly);
     // Further cell rules after the red cells of a zero amount or price.
     void setCellRules(std::function<void(const CellInfo&, CellStyle&)> rules) { m_rules = std::move(rules); }
@@ -106,6 +121,7 @@ private:
     QList<QMetaObject::Connection> m_modelConnections;
     bool m_readOnly = false;
     QStyledItemDelegate* m_decimalKeys = nullptr;
+    WareLinesLook m_look;
     std::function<void(const CellInfo&, CellStyle&)> m_rules;
     std::function<bool()> m_lineSumAllowed;
 };

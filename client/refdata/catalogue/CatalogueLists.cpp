@@ -22,6 +22,20 @@ namespace qrt::client {
 
 namespace {
 
+// The id and name of the grid's marked rows (the current one when none is
+// marked), or of every row in the grid's order.
+QList<std::pair<QVariant, QString>> gridObjects(DataGrid* grid, ClientDataSet* ds, const QString& key, bool markedOnly)
+{
+    QList<std::pair<QVariant, QString>> out;
+    if (!ds->isActive() || ds->isEmpty())
+        return out;
+    if (markedOnly)
+        grid->forEachMarkedOrCurrent([&] { out.append({ds->value(key), ds->asString(u"Name")}); });
+    else
+        ds->forEachRow([&](const RecordRef& r) { out.append({r.value(key), r.asString(u"Name")}); });
+    return out;
+}
+
 // A list with a group tree; Init is the frame's own loader (InitAccs, ...).
 template <class Frame, auto Init> class GroupedList : public CatalogueList {
 public:
@@ -39,6 +53,10 @@ public:
     QString currentName() const override { return currentValue(QStringLiteral("Name")).toString(); }
     QVariant currentBusiness() const override { return m_business; }
     QList<QWidget*> pickGrids() const override { return {m_frame->grid()}; }
+    QList<std::pair<QVariant, QString>> objects(bool markedOnly) const override
+    {
+        return gridObjects(m_frame->grid(), m_frame->dataSet(), m_frame->keyField(), markedOnly);
+    }
 
 private:
     QVariant currentValue(const QString& field) const
@@ -126,6 +144,11 @@ public:
         return true;
     }
     QList<QWidget*> pickGrids() const override { return {m_frame->fCntrAgentList1->grid()}; }
+    QList<std::pair<QVariant, QString>> objects(bool markedOnly) const override
+    {
+        TfCntrAgentList* list = m_frame->fCntrAgentList1;
+        return gridObjects(list->grid(), list->dataSet(), QStringLiteral("id_ContrAgent"), markedOnly);
+    }
 
 private:
     TfCaNavigator* m_frame;
