@@ -45,7 +45,8 @@ protected:
         td = q("SELECT id_business FROM business WHERE name = 'Торговый дом'");
         wh = q("SELECT id_warehouse FROM warehouse WHERE id_business = $1::int AND name = 'Центральный склад'",
             {td.c_str()});
-        repr = q("SELECT min(r.id_repr) FROM repr r WHERE r.id_business = $1::int", {td.c_str()});
+        repr = q("SELECT min(r.id_repr) FROM repr r WHERE r.id_business = $1::int AND r.id_contragent IS NOT NULL",
+            {td.c_str()});
         return !HasFatalFailure();
     }
 
@@ -218,12 +219,13 @@ TEST_F(WizReValEndToEnd, RevaluationChecksAndRuns)
     const double booked = std::round(amount * (newPrice - price) * 100) / 100;
     EXPECT_EQ(
         std::stod(q("SELECT priceoper FROM oper WHERE id_oper > $1::int AND opervid = 4", {writeOff.c_str()})), booked);
-    // The stock gained value: an outgoing offset, the business owes less.
+    // The pair is booked with the representative at the old and the new
+    // price; the offset takes the difference back: the balance stays.
     EXPECT_NEAR(std::stod(q("SELECT coalesce(sum(opersumm), 0) FROM \"UN_CASumm\"("
                             "(SELECT id_contragent FROM repr WHERE id_repr = $1::int), NULL, "
                             "(SELECT id_currency FROM business WHERE id_business = $2::int))",
                     {repr.c_str(), td.c_str()})),
-        caBefore - booked, 1e-9);
+        caBefore, 1e-9);
 }
 
 TEST_F(WizReValEndToEnd, WriteOffsLeaveEachCurrencyAtZero)

@@ -29,6 +29,7 @@
 #include "uWizReplaceWare.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 
 namespace qrt::client::test {
@@ -50,9 +51,12 @@ class WizardsEndToEnd : public ClientServerTest {
 protected:
     void TearDown() override
     {
+        // Deleting one window may delete another of the list: guard each.
+        QList<QPointer<QWidget>> wizards;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->inherits("qrt::client::TWizWindow"))
-                delete w;
+                wizards << w;
+        qDeleteAll(wizards);
         dm.reset();
         ClientServerTest::TearDown();
     }
