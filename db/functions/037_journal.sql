@@ -30,6 +30,16 @@ BEGIN
 END
 $$;
 
+-- The representatives of a counterparty (PL/pgSQL, not inlined: the planner
+-- reads their ids when it weighs the counterparty's rows, and an index
+-- condition reads them once).
+CREATE OR REPLACE FUNCTION op_ca_reprs(p_id_contragent integer) RETURNS integer[]
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN ARRAY(SELECT r.id_repr FROM repr r WHERE r.id_contragent = p_id_contragent);
+END
+$$;
+
 -- Kind groups of the journal's "Тип операций" menu; a kind is left out only
 -- when the flag of its group is false.
 CREATE OR REPLACE FUNCTION op_kind_shown(p_opervid integer, p_fin boolean, p_ware boolean, p_service boolean,
@@ -47,25 +57,38 @@ LANGUAGE sql IMMUTABLE AS $$
     END, true)
 $$;
 
+-- Always true, and declared too costly to run: op_journal_rows tests it only
+-- while its caller's values are unknown. Planned for known values, the test
+-- folds away; on a cached generic plan (values unknown) it stays at that cost,
+-- so a prepared statement over the journal is never moved onto a generic plan,
+-- which could use no index for the filters the call leaves empty.
+CREATE OR REPLACE FUNCTION op_values_unknown() RETURNS boolean
+LANGUAGE plpgsql STABLE COST 1000000000 AS $$
+BEGIN
+    RETURN true;
+END
+$$;
+
 -- Journal rows by filter; NULL means no restriction unless said otherwise.
--- Businesses: p_bsns (from op_journal_businesses). Period on the operation's
--- day: from p_datefrom, up to the end of the day of p_dateto whether it comes
--- as 23:59:59.999 of the last day or as the midnight after it. Objects are
--- those of the row's own side (a mirror half shows the other object of an
--- operation between own objects): account, warehouse, production unit, their
--- groups with the groups below; counterparty, its group (-1: counterparties in
--- no group), representative; p_canone true: only operations without a
--- counterparty; p_allrepr/p_allwh/p_allacc/p_allmn true drop that object's
--- filter. p_hasviza: approved or not; p_correct true: corrections only;
--- p_deleted true: deleted only, otherwise deleted operations are left out.
--- p_doup/p_dodown true: incoming or outgoing rows (either when both); kind
--- groups as op_kind_shown; p_mirr false: stored halves only; p_ids: those
--- operations only; p_opcomm: comments that hold the text, without letter case.
--- Each call is planned with its values (a month of a business sorts and
--- collects its rows in memory), except a few operations close together (a
--- journal's single-row refresh): their id range narrows the rows through the
--- primary key, and the statement runs on its cached generic plan, since
--- planning the row view would cost more than reading their rows.
+-- Businesses: p_bsns (from op_journal_businesses, read once per statement),
+-- and when one business was asked, p_id_business too (the planner then weighs
+-- its rows by their share of the table). Period on the operation's day: from
+-- p_datefrom, up to the end of the day of p_dateto whether it comes as
+-- 23:59:59.999 of the last day or as the midnight after it. Objects are those
+-- of the row's own side (a mirror half shows the other object of an operation
+-- between own objects): account, warehouse, production unit, their groups
+-- with the groups below; counterparty (through its representatives), its
+-- group (-1: counterparties in no group), representative; p_canone true:
+-- only operations without a counterparty. p_hasviza: approved or not;
+-- p_correct true: corrections only; p_deleted true: deleted only, otherwise
+-- deleted operations are left out. p_doup/p_dodown true: incoming or outgoing
+-- rows (either when both); kind groups as op_kind_shown; p_mirr false: stored
+-- halves only; p_ids: those operations only; p_opcomm: comments that hold the
+-- text, without letter case. Unordered. One statement, inlined into its
+-- caller with the caller's conditions: planned for the caller's values (see
+-- op_values_unknown), the filters left empty fold away and the business and
+-- period, the operation ids, the representatives and the comment reach their
+-- indexes; rows leave as they are read.
 CREATE OR REPLACE FUNCTION op_journal_rows(
     p_bsns integer[], p_datefrom timestamp, p_dateto timestamp, p_ids integer[] DEFAULT NULL,
     p_hasviza boolean DEFAULT NULL, p_id_contragent integer DEFAULT NULL, p_id_cagroup integer DEFAULT NULL,
@@ -78,60 +101,20 @@ CREATE OR REPLACE FUNCTION op_journal_rows(
     p_mirr boolean DEFAULT NULL, p_id_operparent integer DEFAULT NULL, p_opertypein boolean DEFAULT NULL,
     p_id_formaldistrib integer DEFAULT NULL, p_id_funcdistrib integer DEFAULT NULL, p_opcomm text DEFAULT NULL,
     p_ordnum integer DEFAULT NULL, p_id_acc_group integer DEFAULT NULL, p_id_warehouse_group integer DEFAULT NULL,
-    p_id_manufact_group integer DEFAULT NULL)
+    p_id_manufact_group integer DEFAULT NULL, p_id_business integer DEFAULT NULL)
 RETURNS SETOF op_journal
-LANGUAGE plpgsql STABLE
-SET plan_cache_mode = force_custom_plan
-SET work_mem = '64MB'
-SET jit = off AS $$
-DECLARE
-    v_limited boolean := qrt_user_limited();
-    v_upto timestamp := date_trunc('day', p_dateto - interval '1 millisecond') + interval '1 day';
-    v_comm text := '%' || qrt_like_literal(p_opcomm) || '%';
-    v_accg integer[];
-    v_whg integer[];
-    v_mng integer[];
-    v_reprs integer[];
-    v_idlo integer := -2147483648;
-    v_idhi integer := 2147483647;
-BEGIN
-    IF cardinality(p_ids) BETWEEN 1 AND 50 THEN
-        SELECT min(i), max(i) INTO v_idlo, v_idhi FROM unnest(p_ids) i;
-        IF v_idhi::bigint - v_idlo < 10000 THEN
-            -- Reverted when the function returns (its own SET above).
-            PERFORM set_config('plan_cache_mode', 'force_generic_plan', true);
-        ELSE
-            v_idlo := -2147483648;
-            v_idhi := 2147483647;
-        END IF;
-    END IF;
-    -- The counterparty's representatives as constants: the operations are
-    -- narrowed before their goods lines are joined. They alone decide (a
-    -- representative's counterparty is the row's): a second test of the
-    -- counterparty would make the planner expect a single row and join the
-    -- small tables row by row.
-    IF p_id_contragent IS NOT NULL THEN
-        v_reprs := ARRAY(SELECT r.id_repr FROM repr r WHERE r.id_contragent = p_id_contragent);
-    END IF;
-    IF p_id_acc_group IS NOT NULL THEN
-        v_accg := ARRAY(SELECT ref_acc_group_down(p_id_acc_group));
-    END IF;
-    IF p_id_warehouse_group IS NOT NULL THEN
-        v_whg := ARRAY(SELECT ref_wh_group_down(p_id_warehouse_group));
-    END IF;
-    IF p_id_manufact_group IS NOT NULL THEN
-        v_mng := ARRAY(SELECT ref_mn_group_down(p_id_manufact_group));
-    END IF;
-    RETURN QUERY
+LANGUAGE sql STABLE AS $$
     SELECT j.*
     FROM op_journal j
-    WHERE j.id_business = ANY (p_bsns)
+    WHERE (p_datefrom IS NULL OR p_datefrom IS NOT NULL OR op_values_unknown())
+      AND j.id_business = ANY ((SELECT p_bsns)::integer[])
+      AND (coalesce(p_id_business, -13) < 1 OR j.id_business = p_id_business)
       AND (p_datefrom IS NULL OR j.datecreate >= p_datefrom)
-      AND (p_dateto IS NULL OR j.datecreate < v_upto)
-      AND j.id_oper BETWEEN v_idlo AND v_idhi
+      AND (p_dateto IS NULL
+           OR j.datecreate < date_trunc('day', p_dateto - interval '1 millisecond') + interval '1 day')
       AND (p_ids IS NULL OR j.id_oper = ANY (p_ids))
       AND (p_hasviza IS NULL OR j.hasviza = p_hasviza)
-      AND (p_id_contragent IS NULL OR j.id_repr = ANY (v_reprs))
+      AND (p_id_contragent IS NULL OR j.id_repr = ANY (op_ca_reprs(p_id_contragent)))
       AND (p_id_cagroup IS NULL OR j.id_cagroup = p_id_cagroup
            OR (p_id_cagroup = -1 AND j.id_contragent IS NOT NULL AND j.id_cagroup IS NULL))
       AND (NOT coalesce(p_canone, false) OR j.id_contragent IS NULL)
@@ -139,9 +122,9 @@ BEGIN
       AND (p_id_warehouse IS NULL OR j.id_warehouse = p_id_warehouse)
       AND (p_id_acc IS NULL OR j.id_acc = p_id_acc)
       AND (p_id_manufact IS NULL OR j.id_manufact = p_id_manufact)
-      AND (v_accg IS NULL OR j.id_acc_group = ANY (v_accg))
-      AND (v_whg IS NULL OR j.id_warehouse_group = ANY (v_whg))
-      AND (v_mng IS NULL OR j.id_manufact_group = ANY (v_mng))
+      AND (p_id_acc_group IS NULL OR j.id_acc_group IN (SELECT ref_acc_group_down(p_id_acc_group)))
+      AND (p_id_warehouse_group IS NULL OR j.id_warehouse_group IN (SELECT ref_wh_group_down(p_id_warehouse_group)))
+      AND (p_id_manufact_group IS NULL OR j.id_manufact_group IN (SELECT ref_mn_group_down(p_id_manufact_group)))
       AND (NOT coalesce(p_correct, false) OR j.correct)
       AND j.deleted = coalesce(p_deleted, false)
       AND (p_opervid IS NULL OR j.opervid = p_opervid)
@@ -154,14 +137,35 @@ BEGIN
       AND (p_opertypein IS NULL OR j.opertypein = p_opertypein)
       AND (p_id_formaldistrib IS NULL OR j.id_formaldistrib = p_id_formaldistrib)
       AND (p_id_funcdistrib IS NULL OR j.id_funcdistrib = p_id_funcdistrib)
-      AND (p_opcomm IS NULL OR j.opcomment ILIKE v_comm)
+      AND (p_opcomm IS NULL OR j.opcomment ILIKE '%' || qrt_like_literal(p_opcomm) || '%')
       AND (p_ordnum IS NULL OR EXISTS (SELECT 1 FROM oper x WHERE x.id_oper = j.id_oper AND x.ordnum = p_ordnum))
-      AND (NOT v_limited
+      AND ((SELECT NOT qrt_user_limited())
            OR (ref_ca_visible(j.id_contragent)
                AND (j.id_acc IS NULL OR ref_acc_visible(j.id_acc))
                AND (j.id_acc_ext IS NULL OR ref_acc_visible(j.id_acc_ext))))
-    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware;
-END;
+$$;
+
+-- The most journal rows one list may return (setting journal_row_cap).
+CREATE OR REPLACE FUNCTION op_journal_row_cap() RETURNS integer
+LANGUAGE sql STABLE AS $$
+    SELECT qrt_setting_int('journal_row_cap', 200000)
+$$;
+
+-- Refuses a journal list longer than the row cap.
+CREATE OR REPLACE FUNCTION op_journal_refuse() RETURNS bigint
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RAISE EXCEPTION 'Слишком много операций за период: больше % строк. Сузьте период или условия отбора.',
+        op_journal_row_cap();
+END
+$$;
+
+-- A row's number in a journal list (p_n), refused past the cap (p_cap): the
+-- list's last sort key, so the rows stream in order and the list stops at
+-- the first row past the cap.
+CREATE OR REPLACE FUNCTION op_journal_cap(p_n bigint, p_cap integer) RETURNS bigint
+LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN p_n > p_cap THEN op_journal_refuse() ELSE p_n END
 $$;
 
 -- The journal of a business (-13 or NULL: all of the user's) and period.
@@ -177,18 +181,25 @@ CREATE OR REPLACE FUNCTION "UN_ArcBy_v3"(
     p_is_mirr boolean DEFAULT NULL, p_id_operparent integer DEFAULT NULL, p_canone boolean DEFAULT NULL)
 RETURNS SETOF op_journal
 LANGUAGE sql STABLE AS $$
-    SELECT * FROM op_journal_rows(
+    SELECT j.* FROM op_journal_rows(
         op_journal_businesses(p_id_business, 7), p_datefrom, p_dateto, p_hasviza => p_hasviza,
         p_id_contragent => p_id_contragent, p_id_cagroup => p_id_cagroup, p_canone => p_canone,
         p_id_repr => p_id_repr, p_id_warehouse => p_id_warehouse, p_id_acc => p_id_acc,
         p_id_manufact => p_id_manufact, p_correct => p_correct, p_deleted => p_deleted, p_opervid => p_opervid,
         p_koeff => p_koeff, p_doup => p_doup, p_dodown => p_dodown, p_fin => p_operfin, p_ware => p_operware,
         p_service => p_operservice, p_offset => p_operoffset, p_crn => p_opercrn, p_empty => p_operempty,
-        p_201 => p_oper201, p_mirr => p_is_mirr, p_id_operparent => p_id_operparent)
+        p_201 => p_oper201, p_mirr => p_is_mirr, p_id_operparent => p_id_operparent,
+        p_id_business => p_id_business) j
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware,
+             op_journal_cap(row_number() OVER (ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware),
+                            (SELECT op_journal_row_cap()))
 $$;
 
 -- The journal rows of the listed operations ("1,2,3"; refused unless digits
--- and commas) that pass the journal's filters.
+-- and commas) that pass the journal's filters: a journal's single-row refresh.
+-- The ids narrow the rows through the primary key, and the statement runs on
+-- its cached generic plan (planning the row view costs more than reading a
+-- few operations' rows).
 CREATE OR REPLACE FUNCTION "UN_ArcBy_Ones"(
     p_id_operlist text DEFAULT NULL, p_id_business integer DEFAULT NULL, p_hasviza boolean DEFAULT NULL,
     p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL, p_id_contragent integer DEFAULT NULL,
@@ -200,15 +211,26 @@ CREATE OR REPLACE FUNCTION "UN_ArcBy_Ones"(
     p_operoffset boolean DEFAULT NULL, p_opercrn boolean DEFAULT NULL, p_operempty boolean DEFAULT NULL,
     p_oper201 boolean DEFAULT NULL, p_is_mirr boolean DEFAULT NULL, p_id_operparent integer DEFAULT NULL)
 RETURNS SETOF op_journal
-LANGUAGE sql STABLE AS $$
-    SELECT * FROM op_journal_rows(
-        op_journal_businesses(p_id_business, 7), p_datefrom, p_dateto, qrt_require_id_list(p_id_operlist),
+LANGUAGE plpgsql STABLE
+SET plan_cache_mode = force_generic_plan
+SET jit = off AS $$
+DECLARE
+    v_ids integer[] := qrt_require_id_list(p_id_operlist);
+    v_bsns integer[] := op_journal_businesses(p_id_business, 7);
+BEGIN
+    RETURN QUERY
+    SELECT j.* FROM op_journal_rows(
+        v_bsns, p_datefrom, p_dateto,
         p_hasviza => p_hasviza, p_id_contragent => p_id_contragent, p_id_cagroup => p_id_cagroup,
         p_id_repr => p_id_repr, p_id_warehouse => p_id_warehouse, p_id_acc => p_id_acc,
         p_id_manufact => p_id_manufact, p_correct => p_correct, p_deleted => p_deleted, p_opervid => p_opervid,
         p_koeff => p_koeff, p_doup => p_doup, p_dodown => p_dodown, p_fin => p_operfin, p_ware => p_operware,
         p_service => p_operservice, p_offset => p_operoffset, p_crn => p_opercrn, p_empty => p_operempty,
-        p_201 => p_oper201, p_mirr => p_is_mirr, p_id_operparent => p_id_operparent)
+        p_201 => p_oper201, p_mirr => p_is_mirr, p_id_operparent => p_id_operparent,
+        p_id_business => p_id_business) j
+    WHERE j.id_oper = ANY (v_ids)
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware;
+END
 $$;
 
 -- The journal with the search filters: direction, distributions, a comment
@@ -227,7 +249,7 @@ CREATE OR REPLACE FUNCTION "UN_ArcBy_v4"(
     p_id_warehouse_group integer DEFAULT NULL, p_id_manufact_group integer DEFAULT NULL)
 RETURNS SETOF op_journal
 LANGUAGE sql STABLE AS $$
-    SELECT * FROM op_journal_rows(
+    SELECT j.* FROM op_journal_rows(
         op_journal_businesses(p_id_business, 7), p_datefrom, p_dateto, p_hasviza => p_hasviza,
         p_id_contragent => p_id_contragent, p_id_cagroup => p_id_cagroup, p_id_repr => p_id_repr,
         p_id_warehouse => p_id_warehouse, p_id_acc => p_id_acc, p_id_manufact => p_id_manufact,
@@ -237,7 +259,10 @@ LANGUAGE sql STABLE AS $$
         p_id_operparent => p_id_operparent, p_opertypein => p_opertypein, p_id_formaldistrib => p_id_formaldistrib,
         p_id_funcdistrib => p_id_funcdistrib, p_opcomm => p_opcomm, p_ordnum => p_ordernum,
         p_id_acc_group => p_id_acc_group, p_id_warehouse_group => p_id_warehouse_group,
-        p_id_manufact_group => p_id_manufact_group)
+        p_id_manufact_group => p_id_manufact_group, p_id_business => p_id_business) j
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware,
+             op_journal_cap(row_number() OVER (ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware),
+                            (SELECT op_journal_row_cap()))
 $$;
 
 -- The control lists' journal (right 6): the journal's filters without the
@@ -253,12 +278,15 @@ CREATE OR REPLACE FUNCTION "UN_ArcBy_Old"(
     p_opercrn boolean DEFAULT NULL, p_operempty boolean DEFAULT NULL, p_is_mirr boolean DEFAULT NULL)
 RETURNS SETOF op_journal
 LANGUAGE sql STABLE AS $$
-    SELECT * FROM op_journal_rows(
+    SELECT j.* FROM op_journal_rows(
         op_journal_businesses(p_id_business, 6), p_datefrom, p_dateto, p_hasviza => p_hasviza,
         p_id_contragent => p_id_contragent, p_id_cagroup => p_id_cagroup, p_id_repr => p_id_repr,
         p_id_warehouse => p_id_warehouse, p_id_acc => p_id_acc, p_id_manufact => p_id_manufact,
         p_correct => p_correct, p_deleted => p_deleted, p_opervid => p_opervid, p_koeff => p_koeff,
         p_doup => p_doup, p_dodown => p_dodown, p_fin => p_operfin, p_ware => p_operware,
         p_service => p_operservice, p_offset => p_operoffset, p_crn => p_opercrn, p_empty => p_operempty,
-        p_mirr => p_is_mirr)
+        p_mirr => p_is_mirr, p_id_business => p_id_business) j
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware,
+             op_journal_cap(row_number() OVER (ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware),
+                            (SELECT op_journal_row_cap()))
 $$;

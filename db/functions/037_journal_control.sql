@@ -1,5 +1,6 @@
 -- The control lists with a rule of their own, over the journal's rows
--- (op_journal_rows): the accountant's checks before a period is closed. Only
+-- (op_journal_rows, their rule joining the journal's filters, under the
+-- journal's row cap): the accountant's checks before a period is closed. Only
 -- businesses where the session user holds the control-list right (6); the
 -- period bound is the journal's (the last day at 23:59:59.999 or the midnight
 -- after it give the same rows). The other lists (deleted, corrections, empty,
@@ -17,15 +18,19 @@ CREATE OR REPLACE FUNCTION "UN_ArcMinusOper"(
     p_id_user integer DEFAULT NULL)
 RETURNS SETOF op_journal
 LANGUAGE sql STABLE AS $$
-    SELECT * FROM op_journal_rows(
+    SELECT j.* FROM op_journal_rows(
         op_journal_businesses(p_id_business, 6), p_datefrom, p_dateto, p_hasviza => p_hasviza,
         p_id_contragent => CASE WHEN p_allrepr THEN NULL ELSE p_id_contragent END,
         p_id_cagroup => CASE WHEN p_allrepr THEN NULL ELSE p_id_cagroup END, p_canone => p_canone,
         p_id_repr => CASE WHEN p_allrepr THEN NULL ELSE p_id_repr END,
         p_id_warehouse => CASE WHEN p_allwh THEN NULL ELSE p_id_warehouse END,
         p_id_acc => CASE WHEN p_allacc THEN NULL ELSE p_id_acc END,
-        p_id_manufact => CASE WHEN p_allmn THEN NULL ELSE p_id_manufact END, p_opervid => 1, p_mirr => false) j
+        p_id_manufact => CASE WHEN p_allmn THEN NULL ELSE p_id_manufact END, p_opervid => 1, p_mirr => false,
+        p_id_business => p_id_business) j
     WHERE j.operdeltacrn < -0.005
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware,
+             op_journal_cap(row_number() OVER (ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware),
+                            (SELECT op_journal_row_cap()))
 $$;
 
 -- Control list (right 6): operations not approved on their own day (never
@@ -39,15 +44,19 @@ CREATE OR REPLACE FUNCTION "UN_ArcFogetOper"(
     p_id_manufact integer DEFAULT NULL, p_allmn boolean DEFAULT NULL, p_id_user integer DEFAULT NULL)
 RETURNS SETOF op_journal
 LANGUAGE sql STABLE AS $$
-    SELECT * FROM op_journal_rows(
+    SELECT j.* FROM op_journal_rows(
         op_journal_businesses(p_id_business, 6), p_datefrom, p_dateto,
         p_id_contragent => CASE WHEN p_allrepr THEN NULL ELSE p_id_contragent END,
         p_id_cagroup => CASE WHEN p_allrepr THEN NULL ELSE p_id_cagroup END, p_canone => p_canone,
         p_id_repr => CASE WHEN p_allrepr THEN NULL ELSE p_id_repr END,
         p_id_warehouse => CASE WHEN p_allwh THEN NULL ELSE p_id_warehouse END,
         p_id_acc => CASE WHEN p_allacc THEN NULL ELSE p_id_acc END,
-        p_id_manufact => CASE WHEN p_allmn THEN NULL ELSE p_id_manufact END, p_mirr => false) j
+        p_id_manufact => CASE WHEN p_allmn THEN NULL ELSE p_id_manufact END, p_mirr => false,
+        p_id_business => p_id_business) j
     WHERE j.checkdate IS NULL OR j.checkdate::date > j.datecreate::date
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware,
+             op_journal_cap(row_number() OVER (ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware),
+                            (SELECT op_journal_row_cap()))
 $$;
 
 -- Control list (right 6): internal operations, between two own objects of the
@@ -57,6 +66,10 @@ CREATE OR REPLACE FUNCTION "UN_ArcSelfOper"(
     p_id_user integer DEFAULT NULL)
 RETURNS SETOF op_journal
 LANGUAGE sql STABLE AS $$
-    SELECT * FROM op_journal_rows(op_journal_businesses(p_id_business, 6), p_datefrom, p_dateto, p_mirr => false) j
+    SELECT j.* FROM op_journal_rows(op_journal_businesses(p_id_business, 6), p_datefrom, p_dateto, p_mirr => false,
+                                    p_id_business => p_id_business) j
     WHERE num_nonnulls(j.id_acc_ext, j.id_warehouse_ext, j.id_manufact_ext) > 0
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware,
+             op_journal_cap(row_number() OVER (ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware),
+                            (SELECT op_journal_row_cap()))
 $$;

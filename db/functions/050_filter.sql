@@ -187,7 +187,7 @@ CREATE OR REPLACE FUNCTION "FLT_FoundRows"(p_bsns text DEFAULT NULL, p_opers tex
 RETURNS SETOF op_journal
 LANGUAGE sql STABLE AS $$
     SELECT j.*
-    FROM op_journal_rows(p_bsns::integer[], NULL, NULL, ARRAY(SELECT DISTINCT unnest(p_opers::integer[]))) j
+    FROM op_journal_rows(p_bsns::integer[], NULL, NULL, p_opers::integer[]) j
     JOIN unnest(p_opers::integer[], p_mirrs::boolean[], p_wares::integer[]) k(id_oper, is_mirr, id_operware)
       ON k.id_oper = j.id_oper AND k.is_mirr = j.is_mirr AND k.id_operware IS NOT DISTINCT FROM j.id_operware
     ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware

@@ -143,9 +143,13 @@ LANGUAGE sql STABLE AS $$
     SELECT s.share, r.*
     FROM (SELECT bln_detail_scope(p_id_business) AS bsns,
                  bln_detail_figure(p_israwz, p_isnotrawz, p_iscrn, p_isup, p_isinfrommanuf, p_isdown) AS figure) c
-    CROSS JOIN LATERAL op_journal_rows(c.bsns, p_datefrom, p_dateto, p_hasviza => true, p_mirr => false) r
+    -- Each row made once (OFFSET 0): the share reads the finished row.
+    CROSS JOIN LATERAL (SELECT * FROM op_journal_rows(c.bsns, p_datefrom, p_dateto, p_hasviza => true, p_mirr => false,
+                                                          p_id_business => p_id_business)
+                        OFFSET 0) r
     CROSS JOIN LATERAL (SELECT bln_detail_share(c.figure, r) AS share) s
     WHERE (p_dateto IS NULL OR r.datecreate < p_dateto)
       AND s.share IS NOT NULL
       AND (p_id_manufact IS NULL OR c.figure NOT IN (1, 5) OR r.id_manufact_ext = p_id_manufact)
+    ORDER BY r.datecreate, r.id_oper, r.is_mirr, r.id_operware
 $$;

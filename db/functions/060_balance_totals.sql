@@ -50,7 +50,8 @@ CREATE OR REPLACE FUNCTION "UN_ArcSumm"(p_id_business integer DEFAULT NULL, p_da
 RETURNS TABLE (tab integer, totalnum integer, id_currency integer, currencyname varchar, sum double precision)
 LANGUAGE sql STABLE AS $$
     SELECT t.tab, t.totalnum, t.id_currency, min(t.currencyname), sum(t.amount)
-    FROM op_journal_rows(op_journal_businesses(p_id_business, 7), p_datefrom, p_dateto, p_hasviza => p_hasviza) r
+    FROM op_journal_rows(op_journal_businesses(p_id_business, 7), p_datefrom, p_dateto, p_hasviza => p_hasviza,
+                         p_id_business => p_id_business) r
     CROSS JOIN LATERAL op_total_parts(r) t
     WHERE t.tab = 0 OR coalesce(p_kinds, 31) & (1 << (t.tab - 1)) <> 0
     GROUP BY t.tab, t.totalnum, t.id_currency

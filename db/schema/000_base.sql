@@ -45,3 +45,29 @@ BEGIN
     RETURN v_result;
 END;
 $$;
+
+-- Settings of the whole system, one value per name (read by qrt_setting_int).
+CREATE TABLE IF NOT EXISTS qrt_setting (
+    name  varchar(100) PRIMARY KEY,
+    value text NOT NULL
+);
+COMMENT ON TABLE qrt_setting IS 'настройки системы';
+
+-- journal_row_cap: the most journal rows one list may return; a longer list is
+-- refused (a year of the busiest business fits).
+INSERT INTO qrt_setting (name, value) VALUES ('journal_row_cap', '200000') ON CONFLICT (name) DO NOTHING;
+
+-- A setting as an integer; p_default when it is not set.
+CREATE OR REPLACE FUNCTION qrt_setting_int(p_name text, p_default integer) RETURNS integer
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce((SELECT s.value::integer FROM qrt_setting s WHERE s.name = p_name), p_default)
+$$;
+
+-- The servers' statements run without JIT: a journal's statement over a year
+-- passes the JIT threshold, and compiling it (about half a second) costs more
+-- than it saves.
+DO $$
+BEGIN
+    EXECUTE format('ALTER DATABASE %I SET jit = off', current_database());
+END
+$$;

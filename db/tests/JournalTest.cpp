@@ -283,6 +283,36 @@ TEST_F(JournalTest, ControlLists)
         "201 Иванов Иван");
 }
 
+// The lists stop at the row cap (setting journal_row_cap) with the refusal the
+// user reads: the cap counts a list's own rows, after its filters and a control
+// list's rule, so a narrower list fits again; the rows come in the journal's
+// order. The single-row refresh reads ids and is not capped.
+TEST_F(JournalTest, RowCap)
+{
+    journal();
+    const auto cap = [&](const char* value) {
+        PQclear(exec("UPDATE qrt_setting SET value = $1 WHERE name = 'journal_row_cap'", {value}));
+    };
+    const auto refusal = [](const char* cap) {
+        return std::string("Слишком много операций за период: больше ") + cap
+            + " строк. Сузьте период или условия отбора.";
+    };
+    cap("9");
+    std::string order;
+    for (const char* row : {"A", "A", "S", "P", "M", "M'", "T", "T'", "C"})
+        order += (order.empty() ? "" : ",") + ids[std::string(row, 1)] + (row[1] ? "'" : "");
+    EXPECT_EQ(list(R"(SELECT id_oper || CASE WHEN is_mirr THEN '''' ELSE '' END FROM "UN_ArcBy_v3"(101))"), order);
+    cap("8");
+    for (const char* call : {R"("UN_ArcBy_v3"(101))", R"("UN_ArcBy_v4"(-13))", R"("UN_ArcBy_Old"(101))"})
+        EXPECT_EQ(failureOf(std::string("SELECT * FROM ") + call), refusal("8")) << call;
+    cap("3");
+    EXPECT_EQ(rows(R"("UN_ArcBy_v3"(101, p_opervid => 2, p_is_mirr => false))"), (Rows{"P", "T", "C"}));
+    EXPECT_EQ(rows(R"("UN_ArcSelfOper"(101))"), (Rows{"M", "T"}));
+    EXPECT_EQ(rows("\"UN_ArcBy_Ones\"('" + ids["A"] + "," + ids["T"] + "')"), (Rows{"A", "A", "T", "T'"}));
+    cap("1");
+    EXPECT_EQ(failureOf(R"(SELECT * FROM "UN_ArcSelfOper"(101))"), refusal("1"));
+}
+
 // A user without the viewing right (7) or the control-list right (6) in a
 // business sees nothing of it; malformed id lists and an absent list are refused.
 TEST_F(JournalTest, RightsAndIdLists)
