@@ -198,3 +198,45 @@ TEST_F(Archive, ParametersPanelAndFrozenColumnsFromTheLayoutMemory)
     TfArc bare;
     EXPECT_FALSE(bare.action(QStringLiteral("BitBtn2"))->isEnabled());
 }
+
+// The journal's row cap (a setting): a period with more rows than the cap is
+// refused with the server's text in the user's box, the journal stays usable,
+// and the same period reads again once it fits.
+TEST_F(Archive, RowCapRefusalReachesTheUserAndThePeriodReadsOnceItFits)
+{
+    TDM dm;
+    const auto windows = qScopeGuard([] { closeWindows(); });
+    if (!start(dm))
+        return;
+    const auto setCap = [this](int rows) {
+        PQclear(exec(
+            ("UPDATE qrt_setting SET value = '" + std::to_string(rows) + "' WHERE name = 'journal_row_cap'").c_str()));
+    };
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = std::stoi(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
+    TArc* arc = ShowArc(p);
+    ASSERT_NE(arc, nullptr) << boxes.join(" / ").toStdString();
+    TfArc* journal = arc->fArc1;
+    journal->dtFrom->setDate(Clock::today().addDays(-150));
+    QAction* refresh = journal->action(QStringLiteral("aRefreshe"));
+    refresh->trigger();
+    const int rows = journal->dataSet()->recordCount();
+    ASSERT_GT(rows, 1) << boxes.join(" / ").toStdString();
+
+    setCap(rows - 1);
+    boxes.clear();
+    refresh->trigger();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().endsWith(
+        QStringLiteral(" | Слишком много операций за период: больше %1 строк. Сузьте период или условия отбора.")
+            .arg(rows - 1)))
+        << boxes.first().toStdString();
+    EXPECT_TRUE(journal->isEnabled());
+
+    setCap(rows);
+    boxes.clear();
+    refresh->trigger();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(journal->dataSet()->recordCount(), rows);
+}

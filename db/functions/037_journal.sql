@@ -69,6 +69,11 @@ BEGIN
 END
 $$;
 
+DROP FUNCTION IF EXISTS op_journal_rows(integer[], timestamp, timestamp, integer[], boolean, integer, integer, boolean,
+    integer, integer, integer, integer, boolean, boolean, integer, integer, boolean, boolean, boolean, boolean, boolean,
+    boolean, boolean, boolean, boolean, boolean, integer, boolean, integer, integer, text, integer, integer, integer,
+    integer);
+
 -- Journal rows by filter; NULL means no restriction unless said otherwise.
 -- Businesses: p_bsns (from op_journal_businesses, read once per statement),
 -- and when one business was asked, p_id_business too (the planner then weighs
