@@ -143,32 +143,67 @@ double maxOf(const std::vector<double>& v)
 }
 
 // The text filter typed key by key and re-sorts by title, each with its paint.
+// A key's time is split into its phases: the rows matched and the view
+// rebuilt (controls held back), the grid told (model and view), the footer
+// sums, the paint; the split of the slowest key goes with the figure.
 void clientKeys(TfArc& frame)
 {
     const int rows = frame.dataSet()->recordCount();
+    ClientDataSet* ds = frame.dataSet();
+    DataSetModel* model = frame.grid()->model();
     std::vector<double> filter;
-    for (const char* typed : {"с", "ср", "сро", "сроч", "срочн", "срочно", "срочн", "сроч", "сро", "ср", "с", ""})
-        filter.push_back(bench::seconds([&] {
-            frame.edFlt->setText(QString::fromUtf8(typed));
+    double split[4] = {};
+    for (const char* typed : {"с", "ср", "сро", "сроч", "срочн", "срочно", "срочн", "сроч", "сро", "ср", "с", ""}) {
+        double phase[4];
+        frame.edFlt->setText(QString::fromUtf8(typed));
+        phase[0] = bench::seconds([&] {
+            ds->disableControls();
             frame.applyTextFilter();
-            frame.grab();
-        }));
+        });
+        phase[1] = bench::seconds([&] { ds->enableControls(); });
+        phase[2] = bench::seconds([&] {
+            for (int c = 0; c < model->columnCount(); ++c)
+                model->footerValue(c, 0);
+        });
+        phase[3] = bench::seconds([&] { frame.grab(); });
+        filter.push_back(phase[0] + phase[1] + phase[2] + phase[3]);
+        if (filter.back() >= *std::max_element(filter.begin(), filter.end()))
+            std::copy(std::begin(phase), std::end(phase), std::begin(split));
+    }
     std::vector<double> sort;
+    double sortSplit[4] = {};
     const QList<GridColumn> columns = frame.grid()->model()->columns();
     for (const char* field : {"DateCreate", "SummSys", "ContrAgentName", "WareName", "OperNum", "id_Oper"})
         for (int c = 0; c < columns.size(); ++c)
             if (columns.at(c).field.compare(QString::fromLatin1(field), Qt::CaseInsensitive) == 0)
-                for (int twice = 0; twice < 2; ++twice)
-                    sort.push_back(bench::seconds([&] {
+                for (int twice = 0; twice < 2; ++twice) {
+                    double phase[4];
+                    phase[0] = bench::seconds([&] {
+                        ds->disableControls();
                         frame.grid()->sortByColumn(c);
-                        frame.grab();
-                    }));
-    char note[200];
-    std::snprintf(note, sizeof note, "%d rows, %zu keys typed and cleared, median %.1f ms a key", rows, filter.size(),
-        bench::median(filter) * 1e3);
+                    });
+                    phase[1] = bench::seconds([&] { ds->enableControls(); });
+                    phase[2] = bench::seconds([&] {
+                        for (int k = 0; k < model->columnCount(); ++k)
+                            model->footerValue(k, 0);
+                    });
+                    phase[3] = bench::seconds([&] { frame.grab(); });
+                    sort.push_back(phase[0] + phase[1] + phase[2] + phase[3]);
+                    if (sort.back() >= *std::max_element(sort.begin(), sort.end()))
+                        std::copy(std::begin(phase), std::end(phase), std::begin(sortSplit));
+                }
+    char note[300];
+    std::snprintf(note, sizeof note,
+        "%d rows, %zu keys typed and cleared, median %.1f ms a key; slowest: match %.1f, grid told %.1f, footer "
+        "%.1f, paint %.1f ms",
+        rows, filter.size(), bench::median(filter) * 1e3, split[0] * 1e3, split[1] * 1e3, split[2] * 1e3,
+        split[3] * 1e3);
     bench::reportBound("journal frame: client text filter, slowest key", "ms", 16, maxOf(filter) * 1e3, note);
-    std::snprintf(note, sizeof note, "%d rows, %zu title clicks over 6 columns, median %.1f ms a click", rows,
-        sort.size(), bench::median(sort) * 1e3);
+    std::snprintf(note, sizeof note,
+        "%d rows, %zu title clicks over 6 columns, median %.1f ms a click; slowest: sort %.1f, grid told %.1f, "
+        "footer %.1f, paint %.1f ms",
+        rows, sort.size(), bench::median(sort) * 1e3, sortSplit[0] * 1e3, sortSplit[1] * 1e3, sortSplit[2] * 1e3,
+        sortSplit[3] * 1e3);
     bench::reportBound("journal frame: re-sort by a title, slowest click", "ms", 16, maxOf(sort) * 1e3, note);
 }
 
@@ -271,33 +306,39 @@ int main(int argc, char** argv)
             c.connect({QStringLiteral("127.0.0.1"), qort.port(), QStringLiteral("svc_Qort.Qort"), {}, 5000, 600000,
                 kDefaultMaxFrameSize});
             c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
-            compare(c, direct, month, "dsArc2 one business, one month: svc_Qort to data set vs libpq");
-            compare(c, direct, large, "dsArc2 one business, about 20,000 rows: svc_Qort to data set vs libpq");
-            for (const char* provider : {"dsArc2", "dsA4", "dsArcOld", "dsArcBy_Ones", "dsMinus", "dsFoget", "dsSelf",
-                     "dsArc201", "dsGoodsRez"}) {
-                JournalClient client(c, provider);
-                int rows = 0;
-                const double s = bench::seconds([&] { rows = client.open(month); });
-                char note[120];
-                std::snprintf(note, sizeof note, "%d rows", rows);
-                bench::reportBound(
-                    (std::string(provider) + " one business, one month, end to end").c_str(), "s", 1.0, s, note);
+            // QRT_JOURNAL_KEYS_ONLY=n: only the client keys on about 20,000 rows, n rounds (for a profiler).
+            const int keyRounds = qEnvironmentVariableIntValue("QRT_JOURNAL_KEYS_ONLY");
+            if (keyRounds == 0) {
+                compare(c, direct, month, "dsArc2 one business, one month: svc_Qort to data set vs libpq");
+                compare(c, direct, large, "dsArc2 one business, about 20,000 rows: svc_Qort to data set vs libpq");
+                for (const char* provider : {"dsArc2", "dsA4", "dsArcOld", "dsArcBy_Ones", "dsMinus", "dsFoget",
+                         "dsSelf", "dsArc201", "dsGoodsRez"}) {
+                    JournalClient client(c, provider);
+                    int rows = 0;
+                    const double s = bench::seconds([&] { rows = client.open(month); });
+                    char note[120];
+                    std::snprintf(note, sizeof note, "%d rows", rows);
+                    bench::reportBound(
+                        (std::string(provider) + " one business, one month, end to end").c_str(), "s", 1.0, s, note);
+                }
+                const Period year{
+                    business, QDateTime(last.addYears(-1).addDays(1), QTime(0, 0)), QDateTime(last, end), {}};
+                const int counterparty = std::stoi(scalar(direct,
+                    "SELECT r.id_contragent FROM oper o JOIN repr r ON r.id_repr = o.id_repr WHERE o.id_business = "
+                        + std::to_string(business) + " AND o.datecreate >= " + sqlTime(year.from)
+                        + " AND o.datecreate <= " + sqlTime(year.to)
+                        + " GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"));
+                compareNarrowed(c, direct, year, "dsArc2", u"@id_ContrAgent", counterparty,
+                    " AND id_repr = ANY ('"
+                        + scalar(direct,
+                            "SELECT array_agg(id_repr)::text FROM repr WHERE id_contragent = "
+                                + std::to_string(counterparty))
+                        + "')",
+                    "dsArc2 one business, a year, one counterparty: svc_Qort to data set vs indexed SQL over libpq");
+                compareNarrowed(c, direct, year, "dsA4", u"@OpComm", QStringLiteral("срочно"),
+                    " AND opcomment ILIKE '%срочно%'",
+                    "dsA4 one business, a year, a word of the comment: svc_Qort to data set vs indexed SQL over libpq");
             }
-            const Period year{business, QDateTime(last.addYears(-1).addDays(1), QTime(0, 0)), QDateTime(last, end), {}};
-            const int counterparty = std::stoi(scalar(direct,
-                "SELECT r.id_contragent FROM oper o JOIN repr r ON r.id_repr = o.id_repr WHERE o.id_business = "
-                    + std::to_string(business) + " AND o.datecreate >= " + sqlTime(year.from)
-                    + " AND o.datecreate <= " + sqlTime(year.to) + " GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"));
-            compareNarrowed(c, direct, year, "dsArc2", u"@id_ContrAgent", counterparty,
-                " AND id_repr = ANY ('"
-                    + scalar(direct,
-                        "SELECT array_agg(id_repr)::text FROM repr WHERE id_contragent = "
-                            + std::to_string(counterparty))
-                    + "')",
-                "dsArc2 one business, a year, one counterparty: svc_Qort to data set vs indexed SQL over libpq");
-            compareNarrowed(c, direct, year, "dsA4", u"@OpComm", QStringLiteral("срочно"),
-                " AND opcomment ILIKE '%срочно%'",
-                "dsA4 one business, a year, a word of the comment: svc_Qort to data set vs indexed SQL over libpq");
             auto dm = std::make_unique<TDM>();
             if (!bench::loginClient(*dm, qort.port())) {
                 std::fprintf(stderr, "journal_bench: the client did not log in\n");
@@ -307,11 +348,17 @@ int main(int argc, char** argv)
                 TfArc frame;
                 frame.resize(1400, 900);
                 frame.show();
-                compareFrame(frame, direct, month, "journal frame, one month, to first paint vs libpq");
-                compareRefresh(frame, direct, month.ids.section(u',', 0, 0).toInt());
-                compareFrame(frame, direct, large, "journal frame, about 20,000 rows, to first paint vs libpq");
-                clientKeys(frame);
-                compareBulkVisa(direct, business);
+                if (keyRounds > 0) {
+                    openFrame(frame, large);
+                    for (int i = 0; i < keyRounds; ++i)
+                        clientKeys(frame);
+                } else {
+                    compareFrame(frame, direct, month, "journal frame, one month, to first paint vs libpq");
+                    compareRefresh(frame, direct, month.ids.section(u',', 0, 0).toInt());
+                    compareFrame(frame, direct, large, "journal frame, about 20,000 rows, to first paint vs libpq");
+                    clientKeys(frame);
+                    compareBulkVisa(direct, business);
+                }
             }
         }
     }

@@ -454,6 +454,24 @@ QVariant RecordRef::value(int field) const
     return m_ds->computedValue(field, m_row, m_values);
 }
 
+std::optional<QStringView> RecordRef::textView(int field) const
+{
+    const FieldInfo& f = m_ds->m_fields.at(field);
+    const CellStore& cells = m_ds->m_cells;
+    if (m_values || !m_row || f.slot < 0 || f.slot >= cells.width() || f.kind == FieldKind::Calculated
+        || f.kind == FieldKind::Lookup)
+        return std::nullopt;
+    switch (cells.kind(m_row->cells, f.slot)) {
+    case CellStore::Text:
+        return cells.text(m_row->cells, f.slot);
+    case CellStore::Empty:
+    case CellStore::Null:
+        return QStringView();
+    default:
+        return std::nullopt;
+    }
+}
+
 QVariant RecordRef::value(QStringView name) const
 {
     return value(m_ds->requireField(name));
@@ -2469,10 +2487,25 @@ QVariant ClientDataSet::aggregate(QStringView field, AggregateKind kind) const
             const CellStore::Kind k = m_cells.kind(r->cells, f.slot);
             if (k == CellStore::Null || k == CellStore::Empty || k == CellStore::Missing)
                 continue;
+            const quint64 p = m_cells.payload(r->cells, f.slot);
             if (k == CellStore::Double) {
                 ++count;
                 decimal = integral = false;
-                realSum += std::bit_cast<double>(m_cells.payload(r->cells, f.slot));
+                realSum += std::bit_cast<double>(p);
+                continue;
+            }
+            if (k >= CellStore::Decimal0 && decimal) {
+                ++count;
+                const Decimal d(Int128(qint64(p)), k - CellStore::Decimal0);
+                const int scale = std::max(decSum.scale(), d.scale());
+                decSum = Decimal(decSum.rescaled(scale).units() + d.rescaled(scale).units(), scale);
+                realSum += d.toDouble();
+                continue;
+            }
+            if ((k == CellStore::Int16 || k == CellStore::Int32 || k == CellStore::Int64) && integral) {
+                ++count;
+                intSum += qint64(p);
+                realSum += double(qint64(p));
                 continue;
             }
         }

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -132,6 +133,13 @@ public:
     qint64 asInteger(QStringView name) const { return valueAsInteger(value(name)); }
     QString asString(QStringView name) const { return valueAsString(value(name)); }
     bool asBoolean(QStringView name) const { return valueAsInteger(value(name)) != 0; }
+
+    // Reads in place. A stored text without a copy: an empty view for Empty
+    // and Null, nullopt when the row's storage holds no text there (another
+    // kind, the row being edited, a computed field). The view lives until the
+    // data set's rows change.
+    std::optional<QStringView> textView(int field) const;
+
     const ClientDataSet& dataSet() const { return *m_ds; }
     Bookmark bookmark() const;
 
@@ -487,6 +495,11 @@ private:
     mutable QHash<QString, QHash<QString, const detail::RowData*>> m_lookupIndex;
 
     Events m_events;
+
+    // Every stored row in the sort order, kept while the rows, their values
+    // and the sort stay (a filter change then only picks from it).
+    std::vector<detail::RowData*> m_sortedAll;
+    quint64 m_sortedAllVersion = ~quint64(0);
 };
 
 } // namespace qrt::client

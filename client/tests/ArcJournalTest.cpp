@@ -136,6 +136,11 @@ TEST(ArcFilters, TextAndUserFilters)
         {"-12,25", shown, {3}, {QStringLiteral("summoper")}},
         {"скидка", shown, {}, {}},
         {"скидка", {QStringLiteral("OpComment")}, {2}, {QStringLiteral("opcomment")}},
+        // Neither across two fields nor in a hidden one.
+        {"альфаоплата", {QStringLiteral("ContrAgentName"), QStringLiteral("OpComment")}, {}, {}},
+        {"оплата", {QStringLiteral("OpComment"), QStringLiteral("ContrAgentName")}, {1}, {QStringLiteral("opcomment")}},
+        {"а", {QStringLiteral("ContrAgentName"), QStringLiteral("OpComment")}, {1, 2, 3},
+            {QStringLiteral("contragentname"), QStringLiteral("opcomment")}},
         {"", shown, {1, 2, 3}, {}},
     };
     // Each case read from the data set and from the texts kept across keys.

@@ -696,6 +696,23 @@ TEST(ClientDataSetFields, CalculatedInternalCalcLookupAndAggregates)
     EXPECT_GT(calcCalls, 0);
 }
 
+// A text read in place agrees with the stored value, and steps aside for the
+// row being edited and for fields that hold no text.
+TEST_F(DataSetFixture, TextViewReadsStoredTextsInPlace)
+{
+    const int name = ds.fieldIndex(u"Name");
+    EXPECT_EQ(ds.recordAt(1).textView(name), std::optional<QStringView>(u"бета"));
+    EXPECT_EQ(ds.recordAt(1).textView(ds.fieldIndex(u"id")), std::nullopt) << "an integer is no text";
+    ds.setRecNo(3);
+    ds.edit();
+    ds.setValue(u"Name", nullValue());
+    EXPECT_EQ(ds.currentRecord().textView(name), std::nullopt) << "the edit buffer is read as values";
+    ds.post();
+    const std::optional<QStringView> posted = ds.recordAt(2).textView(name);
+    ASSERT_TRUE(posted.has_value());
+    EXPECT_TRUE(posted->isEmpty()) << "Null reads as an empty text";
+}
+
 // An internal field without a calculation holds what the client sets, row by row.
 TEST(ClientDataSetFields, AnInternalFieldWithoutCalculationKeepsItsValue)
 {

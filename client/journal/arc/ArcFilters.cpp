@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,8 @@ bool isBlank(QChar c)
         return u == u' ' || (u >= u'\t' && u <= u'\r');
     if (u < 0x1680)
         return u == 0x85 || u == 0xA0;
-    return c.isSpace();
+    // The kept texts' field end counts as a blank, so that no text holds it.
+    return u == ArcSearchTexts::kEnd.unicode() || c.isSpace();
 }
 
 QString withoutBlanks(QStringView s)
@@ -110,11 +112,6 @@ ArcTextFilter::ArcTextFilter(const QString& typed, const QSet<QString>& shown)
         m_shown.insert(f.toLower());
 }
 
-bool ArcTextFilter::matchesText(QStringView valueText) const
-{
-    return containsSkippingBlanks(valueText, m_qFolded);
-}
-
 bool ArcTextFilter::matchesNumber(double value) const
 {
     if (!m_numbersPossible)
@@ -122,6 +119,34 @@ bool ArcTextFilter::matchesNumber(double value) const
     QString v = QString::number(value, 'f', 2);
     v.replace(u'.', kComma);
     return containsSkippingBlanks(v, m_qNumber);
+}
+
+int ArcSearchTexts::Row::fieldAt(qsizetype pos) const
+{
+    return int(std::upper_bound(start.begin(), start.end(), quint32(pos)) - start.begin()) - 1;
+}
+
+ArcSearchTexts::Row ArcSearchTexts::read(const RecordRef& row)
+{
+    Row out;
+    const ClientDataSet& ds = row.dataSet();
+    const QStringList& names = ArcTextFilter::searchedFields();
+    for (int n = 0; n < kArcSearchedFields; ++n) {
+        out.start[size_t(n)] = quint32(out.text.size());
+        const int i = ds.fieldIndex(names.at(n));
+        if (i >= 0 && !ds.field(i).isNumeric()) {
+            QString copy;
+            std::optional<QStringView> text = row.textView(i);
+            if (!text)
+                text = copy = valueAsString(row.value(i));
+            for (QChar c : *text)
+                if (!isBlank(c))
+                    out.text.append(c.toCaseFolded());
+        }
+        out.text.append(kEnd);
+    }
+    out.start[kArcSearchedFields] = quint32(out.text.size());
+    return out;
 }
 
 void ArcSearchTexts::fill(const ClientDataSet& dataSet)
@@ -133,65 +158,78 @@ void ArcSearchTexts::fill(const ClientDataSet& dataSet)
         textsOf(dataSet.recordAt(r));
 }
 
-const QStringList& ArcSearchTexts::textsOf(const RecordRef& row)
+const ArcSearchTexts::Row& ArcSearchTexts::textsOf(const RecordRef& row)
 {
     const Bookmark b = row.bookmark();
-    if (b != 0)
-        if (const auto it = m_rows.constFind(b); it != m_rows.cend())
-            return *it;
-    QStringList texts;
-    const ClientDataSet& ds = row.dataSet();
-    for (const QString& name : ArcTextFilter::searchedFields()) {
-        const int i = ds.fieldIndex(name);
-        texts << (i >= 0 && !ds.field(i).isNumeric() ? valueAsString(row.value(i)) : QString());
-    }
     if (b == 0)
-        return m_unread = texts;
-    return *m_rows.insert(b, texts);
+        return m_unread = read(row);
+    if (const auto it = m_rows.constFind(b); it != m_rows.cend())
+        return *it;
+    return *m_rows.insert(b, read(row));
 }
 
 FilterExpr ArcTextFilter::expr(const ClientDataSet& dataSet, std::shared_ptr<ArcSearchTexts> texts) const
 {
     if (isEmpty())
         return FilterExpr();
-    struct Probe {
-        int field;
-        int searched; // place in searchedFields()
-        QString name;
-        bool numeric;
+    // What one key looks for, shared by the row tests of one filtering pass.
+    struct Pass {
+        ArcTextFilter filter;
+        std::shared_ptr<ArcSearchTexts> texts;
+        std::array<char, kArcSearchedFields> shownText{}; // a shown text field, by searched place
+        std::array<char, kArcSearchedFields> seen{}; // a field that has matched some row
+        QList<std::pair<int, int>> numbers; // shown number fields: (field, searched place)
+        int unseen = 0; // shown fields not yet matched
+        void hit(int n)
+        {
+            if (std::exchange(seen[size_t(n)], char(1)))
+                return;
+            --unseen;
+            filter.m_matched->insert(searchedFields().at(n).toLower());
+        }
     };
-    auto probes = std::make_shared<QList<Probe>>();
-    for (int n = 0; n < searchedFields().size(); ++n) {
+    auto pass = std::make_shared<Pass>(Pass{*this, std::move(texts), {}, {}, {}, 0});
+    for (int n = 0; n < kArcSearchedFields; ++n) {
         const QString& name = searchedFields().at(n);
         const int i = dataSet.fieldIndex(name);
-        if (i >= 0 && m_shown.contains(name.toLower()))
-            probes->append({i, n, name.toLower(), dataSet.field(i).isNumeric()});
+        if (i < 0 || !m_shown.contains(name.toLower()))
+            continue;
+        if (dataSet.field(i).isNumeric()) {
+            if (m_numbersPossible)
+                pass->numbers.append({i, n});
+            else
+                continue;
+        } else {
+            pass->shownText[size_t(n)] = 1;
+        }
+        ++pass->unseen;
     }
     m_matched->clear();
-    const ArcTextFilter self = *this;
-    auto seen = std::make_shared<std::vector<char>>(probes->size(), 0); // a probe has matched some row
-    return FilterExpr::predicate([self, probes, seen, texts](const RecordRef& row) {
+    return FilterExpr::predicate([pass](const RecordRef& row) {
+        Pass& p = *pass;
         bool any = false;
-        const QStringList* kept = texts ? &texts->textsOf(row) : nullptr;
-        for (qsizetype i = 0; i < probes->size(); ++i) {
-            const Probe& p = probes->at(i);
-            // Once the row passes, a field that already coloured its title needs no look.
-            if ((p.numeric && !self.m_numbersPossible) || (any && (*seen)[size_t(i)]))
+        // Once the row passes, a field that already coloured its title needs no look.
+        for (const auto& [field, n] : std::as_const(p.numbers)) {
+            if (any && p.seen[size_t(n)])
                 continue;
-            bool hit = false;
-            if (kept && !p.numeric) {
-                hit = self.matchesText(kept->at(p.searched));
-            } else {
-                const QVariant v = row.value(p.field);
-                if (isNullish(v))
-                    continue;
-                hit = p.numeric ? self.matchesNumber(valueAsFloat(v)) : self.matchesText(valueAsString(v));
-            }
-            if (hit) {
-                if (!std::exchange((*seen)[size_t(i)], char(1)))
-                    self.m_matched->insert(p.name);
+            const QVariant v = row.value(field);
+            if (!isNullish(v) && p.filter.matchesNumber(valueAsFloat(v))) {
+                p.hit(n);
                 any = true;
             }
+        }
+        ArcSearchTexts::Row fresh;
+        const ArcSearchTexts::Row& r = p.texts ? p.texts->textsOf(row) : (fresh = ArcSearchTexts::read(row));
+        const QStringView text(r.text);
+        for (qsizetype at = text.indexOf(p.filter.m_qFolded); at >= 0;) {
+            const int n = r.fieldAt(at);
+            if (p.shownText[size_t(n)]) {
+                p.hit(n);
+                any = true;
+                if (p.unseen == 0)
+                    break;
+            }
+            at = text.indexOf(p.filter.m_qFolded, r.start[size_t(n) + 1]);
         }
         return any;
     });

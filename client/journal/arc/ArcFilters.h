@@ -14,27 +14,43 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 
 namespace qrt::client {
 
-// The searched fields' texts of a journal's rows, copied out of the data set
-// once (when the rows are read, or when a row is first searched): each key
-// typed then searches them in place instead of copying every value again. A
-// row whose values change is forgotten and read again.
+// How many fields the text filter searches (ArcTextFilter::searchedFields()).
+constexpr int kArcSearchedFields = 28;
+
+// The searched fields' texts of a journal's rows, read out of the data set
+// once (when the rows are read, or when a row is first searched) in the form
+// they are compared in: each key typed then only searches them. A row whose
+// values change is forgotten and read again.
 class ArcSearchTexts {
 public:
+    // A row's texts case-folded and without blanks, one after another in the
+    // order of ArcTextFilter::searchedFields(), each closed by kEnd (empty for
+    // a field the data set lacks, a number or a Null); field i spans
+    // [start[i], start[i + 1] - 1).
+    struct Row {
+        QString text;
+        std::array<quint32, kArcSearchedFields + 1> start{};
+        // The searched field an occurrence at pos lies in.
+        int fieldAt(qsizetype pos) const;
+    };
+    static constexpr QChar kEnd = QChar(0xFFFF);
+    // The row's texts read afresh.
+    static Row read(const RecordRef& row);
+
     void clear() { m_rows.clear(); }
     void forget(Bookmark row) { m_rows.remove(row); }
     // Reads the rows the data set shows.
     void fill(const ClientDataSet& dataSet);
-    // The row's texts in the order of ArcTextFilter::searchedFields() (empty
-    // for a field the data set lacks, a number or a Null).
-    const QStringList& textsOf(const RecordRef& row);
+    const Row& textsOf(const RecordRef& row);
 
 private:
-    QHash<Bookmark, QStringList> m_rows;
-    QStringList m_unread; // a row without a bookmark
+    QHash<Bookmark, Row> m_rows;
+    Row m_unread; // a row without a bookmark
 };
 
 // The radio items of "Обработчик".
@@ -58,8 +74,7 @@ public:
     FilterExpr expr(const ClientDataSet& dataSet, std::shared_ptr<ArcSearchTexts> texts = {}) const;
     const QSet<QString>& matchedFields() const { return *m_matched; }
 
-    // One value against the text: numbers as "0.00" with the decimal comma.
-    bool matchesText(QStringView valueText) const;
+    // A number against the text, as "0.00" with the decimal comma.
     bool matchesNumber(double value) const;
 
 private:
