@@ -240,6 +240,7 @@ constexpr ArgDecl a_DCh_OperWare[] = {
 constexpr ArgDecl a_OP_BuffAddItem[] = {I("id_Buff"), I("id_Oper")};
 constexpr ArgDecl a_OP_BuffAddList[] = {I("id_Buff"), V("LDList")};
 constexpr ArgDecl a_WZ_RequireCleared[] = {I("id_Oper")};
+constexpr ArgDecl a_WZ_RequireReturnWithin[] = {I("id_Oper"), I("id_OperSrc")};
 constexpr ArgDecl a_OP_OperWareAdd_BackToCA[] = {
     I("id_Oper"), V("id_Goods"), V("id_Measure"), V("Amount"), V("PriceOper"), V("SummSys"), B("OupByInv")
 };
@@ -835,11 +836,12 @@ constexpr MemberDecl kMembers[] = {
     {"OP_OperListDel",               1670, Method,   a_OP_OperList,                    RVar},
     {"OP_BuffAddList",               1700, Method,   a_OP_BuffAddList,                 RInt},
     {"WZ_RequireCleared",            1760, Method,   a_WZ_RequireCleared,              RInt},
+    {"WZ_RequireReturnWithin",       1761, Method,   a_WZ_RequireReturnWithin,         RInt},
 };
 
 // clang-format on
 
-static_assert(std::size(kMembers) == 281);
+static_assert(std::size(kMembers) == 282);
 
 char lowerAscii(char c)
 {

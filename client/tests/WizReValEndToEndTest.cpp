@@ -5,24 +5,17 @@
 // with nothing written; the debt write-off leaving a counterparty at zero in
 // each currency; the account write-off leaving the account at zero.
 
-#include "ClientServerTest.h"
+#include "WizEndToEnd.h"
 
 #include "ActionGuard.h"
-#include "Operations.h"
-#include "RefData.h"
 #include "RpcConnection.h"
 #include "SharedRecords.h"
 #include "WareLinesGrid.h"
-#include "WindowMessages.h"
-#include "frWizReVal.h"
-#include "uDM.h"
 #include "uWizNoDeptAcc.h"
 #include "uWizNoDeptCA.h"
 #include "uWizReVal.h"
 
-#include <QApplication>
 #include <QLineEdit>
-#include <QPointer>
 
 #include <cmath>
 #include <functional>
@@ -30,23 +23,15 @@
 namespace qrt::client::test {
 namespace {
 
-class WizReValEndToEnd : public ClientServerTest {
+class WizReValEndToEnd : public WizServerTest {
 protected:
-    std::string q(const char* sql, std::initializer_list<const char*> params = {}) { return scalar(sql, params); }
-    int qi(const char* sql, std::initializer_list<const char*> params = {}) { return std::stoi(q(sql, params)); }
+    int qi(const char* sql, std::initializer_list<const char*> params = {}) { return std::stoi(scalar(sql, params)); }
 
-    bool start(TDM& dm)
+    bool start()
     {
-        if (!startClient())
+        if (!startWizards())
             return false;
-        SetupRefData(Catalogue());
-        SetupOperations(Catalogue());
-        login(dm, "admin", QString::fromUtf8(kAdminPassword));
-        td = q("SELECT id_business FROM business WHERE name = 'Торговый дом'");
-        wh = q("SELECT id_warehouse FROM warehouse WHERE id_business = $1::int AND name = 'Центральный склад'",
-            {td.c_str()});
-        repr = q("SELECT min(r.id_repr) FROM repr r WHERE r.id_business = $1::int AND r.id_contragent IS NOT NULL",
-            {td.c_str()});
+        repr = q("SELECT min(r.id_repr) FROM repr r WHERE r.id_business = $1::int AND r.id_contragent IS NOT NULL", td);
         return !HasFatalFailure();
     }
 
@@ -59,30 +44,9 @@ protected:
     }
     int opers() { return qi("SELECT count(*) FROM oper"); }
 
-    // A revaluation frame on the warehouse with the goods listed and the representative chosen.
     void prepare(TfWizReVal& f, const std::vector<std::string>& goods, bool withRepr = true)
     {
-        f.InitReVal(std::stoi(wh), std::stoi(goods.at(0)));
-        for (size_t i = 1; i < goods.size(); ++i) {
-            f.gbWare->putGoods(std::stoi(goods[i]), QStringLiteral("товар"), false);
-            f.FillLineCost();
-            f.lines()->post();
-        }
-        if (withRepr) {
-            TSelectedObj r;
-            r.ObjID = std::stoi(repr);
-            r.ObjName = QStringLiteral("Представитель");
-            r.CAName = QStringLiteral("Контрагент");
-            r.ObjType = ObjRepr;
-            f.applyRepr(r);
-        }
-    }
-    void setNewPrice(TfWizReVal& f, int line, double price)
-    {
-        f.lines()->setRecNo(line + 1);
-        f.lines()->edit();
-        f.lines()->setValue(u"SSPrice", price);
-        f.lines()->post();
+        prepareReVal(f, n(wh), goods, withRepr ? QVariant(n(repr)) : QVariant());
     }
     std::pair<double, double> stockAndPrice(const std::string& goods)
     {
@@ -91,13 +55,12 @@ protected:
         return {r.args.value(4).toDouble(), r.args.value(2).toDouble()};
     }
 
-    std::string td, wh, repr;
+    std::string repr;
 };
 
 TEST_F(WizReValEndToEnd, RevaluationChecksAndRuns)
 {
-    TDM dm;
-    if (!start(dm))
+    if (!start())
         return;
     const std::vector<std::string> goods = stocked();
     ASSERT_EQ(goods.size(), 2u);
@@ -105,7 +68,7 @@ TEST_F(WizReValEndToEnd, RevaluationChecksAndRuns)
         = q("SELECT g.id_goods FROM goods g JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods "
             "WHERE c.id_business = $1::int AND NOT EXISTS (SELECT 1 FROM op_stock_move m WHERE m.id_goods = g.id_goods "
             "AND m.id_warehouse = $2::int) ORDER BY g.id_goods LIMIT 1",
-            {td.c_str(), wh.c_str()});
+            td, wh);
 
     // Each check stops OK with its text, and the price of 0 is accepted.
     struct Case {
@@ -185,60 +148,48 @@ TEST_F(WizReValEndToEnd, RevaluationChecksAndRuns)
     const double caBefore = std::stod(q("SELECT coalesce(sum(opersumm), 0) FROM \"UN_CASumm\"("
                                         "(SELECT id_contragent FROM repr WHERE id_repr = $1::int), NULL, "
                                         "(SELECT id_currency FROM business WHERE id_business = $2::int))",
-        {repr.c_str(), td.c_str()}));
-    QStringList told;
-    struct Receiver : QObject {
-        QStringList* got;
-        bool event(QEvent* e) override
-        {
-            if (int(e->type()) == WM_OPERCHANGED)
-                *got << QString::number(static_cast<WindowMessageEvent*>(e)->wParam);
-            return QObject::event(e);
-        }
-    } receiver;
-    receiver.got = &told;
-    QPointer<TWizReVal> window = ShowReValWizard(&receiver, std::stoi(wh), std::stoi(goods[0]));
+        repr, td));
+    Opener opener;
+    QPointer<TWizReVal> window = ShowReValWizard(&opener, std::stoi(wh), std::stoi(goods[0]));
     ASSERT_TRUE(window);
     prepare(*window->fWizReVal1, {goods[0]});
     setNewPrice(*window->fWizReVal1, 0, newPrice);
     boxes.clear();
     window->pressOk();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::sendPostedEvents(&receiver);
+    QCoreApplication::sendPostedEvents(&opener);
     EXPECT_TRUE(window.isNull()) << boxes.join(u'\n').toStdString();
-    ASSERT_EQ(told.size(), 1);
-    const std::string writeOff = told[0].toStdString();
+    ASSERT_EQ(opener.changed.size(), 1);
+    const std::string writeOff = std::to_string(opener.changed[0]);
     EXPECT_EQ(opers(), before + 3);
     EXPECT_EQ(q("SELECT string_agg(opervid || ':' || opertypein || ':' || (checkdate IS NOT NULL) || ':' || opcomment, "
                 "', ' ORDER BY id_oper) FROM oper WHERE id_oper >= $1::int",
-                  {writeOff.c_str()}),
+                  writeOff),
         "1:false:true:Переоценка - авт., 1:true:true:Переоценка - авт., 4:false:true:Возврат, взаимозачет - авт.");
     const auto [amountAfter, priceAfter] = stockAndPrice(goods[0]);
     EXPECT_NEAR(amountAfter, amount, 1e-9);
     EXPECT_NEAR(priceAfter, newPrice, 0.005 / amount);
     const double booked = std::round(amount * (newPrice - price) * 100) / 100;
-    EXPECT_EQ(
-        std::stod(q("SELECT priceoper FROM oper WHERE id_oper > $1::int AND opervid = 4", {writeOff.c_str()})), booked);
+    EXPECT_EQ(std::stod(q("SELECT priceoper FROM oper WHERE id_oper > $1::int AND opervid = 4", writeOff)), booked);
     // The pair is booked with the representative at the old and the new
     // price; the offset takes the difference back: the balance stays.
     EXPECT_NEAR(std::stod(q("SELECT coalesce(sum(opersumm), 0) FROM \"UN_CASumm\"("
                             "(SELECT id_contragent FROM repr WHERE id_repr = $1::int), NULL, "
                             "(SELECT id_currency FROM business WHERE id_business = $2::int))",
-                    {repr.c_str(), td.c_str()})),
+                    repr, td)),
         caBefore, 1e-9);
 }
 
 TEST_F(WizReValEndToEnd, WriteOffsLeaveEachCurrencyAtZero)
 {
-    TDM dm;
-    if (!start(dm))
+    if (!start())
         return;
-    const std::string ca = q("SELECT r.id_contragent FROM repr r WHERE r.id_repr = $1::int", {repr.c_str()});
+    const std::string ca = q("SELECT r.id_contragent FROM repr r WHERE r.id_repr = $1::int", repr);
     // Two currencies on the counterparty: 12.34 dollars paid to it, 100.50 roubles received.
-    const std::string dollar = q("SELECT min(id_currency) FROM currency WHERE id_bsn = $1::int", {td.c_str()});
+    const std::string dollar = q("SELECT min(id_currency) FROM currency WHERE id_bsn = $1::int", td);
     ASSERT_FALSE(dollar.empty());
-    const std::string acc = q("SELECT min(id_acc) FROM acc WHERE id_business = $1::int", {td.c_str()});
-    const std::string other = q("SELECT max(id_acc) FROM acc WHERE id_business = $1::int", {td.c_str()});
+    const std::string acc = q("SELECT min(id_acc) FROM acc WHERE id_business = $1::int", td);
+    const std::string other = q("SELECT max(id_acc) FROM acc WHERE id_business = $1::int", td);
     ASSERT_NE(acc, other);
     PQclear(exec("SELECT set_config('qrt.id_user', (SELECT id_user FROM users WHERE login = 'admin')::text, false)"));
     PQclear(exec("SELECT \"OP_OperSetCheckDate_v2\"(\"OP_OperAdd_v2\"(p_opervid => 2, p_id_business => $1::int, "
@@ -283,7 +234,7 @@ TEST_F(WizReValEndToEnd, WriteOffsLeaveEachCurrencyAtZero)
     EXPECT_EQ(boxes[0], " | Сгенерировать зачетные операции по 1 контрагентам?");
     EXPECT_TRUE(boxes[1].startsWith(" | Создано ")) << boxes[1].toStdString();
     EXPECT_EQ(balances(), "");
-    EXPECT_EQ(q("SELECT count(*) FROM \"UN_CASumm\"($1::int, NULL, NULL) WHERE opersumm <> 0", {ca.c_str()}), "0");
+    EXPECT_EQ(q("SELECT count(*) FROM \"UN_CASumm\"($1::int, NULL, NULL) WHERE opersumm <> 0", ca), "0");
 
     // The till's balances moved to the other account: the till at zero in each currency.
     QPointer<TWizNoDeptAcc> accWizard = new TWizNoDeptAcc;

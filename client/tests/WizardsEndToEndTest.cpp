@@ -11,130 +11,56 @@
 // - Transferring the chosen goods to the shop: one approved operation with
 //   the whole stock at the average price; a goods item without stock is
 //   skipped.
+// - All four in sequence on goods and counterparties of their own: the
+//   stock, the average price and every balance after each wizard equal the
+//   figures worked out by hand, and the written-off supplier ends at zero.
 
-#include "ClientServerTest.h"
+#include "WizEndToEnd.h"
 
-#include "Operations.h"
-#include "QrtValue.h"
-#include "RefData.h"
-#include "ServerAccess.h"
+#include "ActionGuard.h"
 #include "SharedRecords.h"
-#include "WindowMessages.h"
-#include "WizOpers.h"
 #include "frWizBackFromCA.h"
 #include "frWizBackToCA.h"
 #include "uFormApi_Oper.h"
 #include "uWizBackFromCA.h"
 #include "uWizBackToCA.h"
+#include "uWizNoDeptCA.h"
+#include "uWizReVal.h"
 #include "uWizReplaceWare.h"
 
-#include <QApplication>
-#include <QPointer>
 #include <QPushButton>
 
 namespace qrt::client::test {
 namespace {
 
-// The opener of a wizard: keeps the change messages it receives.
-class Opener : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (isWindowMessage(e, WM_OPERCHANGED))
-            changed << static_cast<WindowMessageEvent*>(e)->wParam;
-        return QObject::event(e);
-    }
-    QList<qint64> changed;
-};
-
-class WizardsEndToEnd : public ClientServerTest {
+class WizardsEndToEnd : public WizServerTest {
 protected:
-    void TearDown() override
-    {
-        // Deleting one window may delete another of the list: guard each.
-        QList<QPointer<QWidget>> wizards;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->inherits("qrt::client::TWizWindow"))
-                wizards << w;
-        qDeleteAll(wizards);
-        dm.reset();
-        ClientServerTest::TearDown();
-    }
-
-    template <class... Args> std::string q(const char* sql, const Args&... args)
-    {
-        return scalar(sql, {args.c_str()...});
-    }
-    int n(const std::string& s) { return QString::fromStdString(s).toInt(); }
-
     bool start()
     {
-        if (!startClient())
+        if (!startWizards())
             return false;
-        SetupRefData(Catalogue());
-        SetupOperations(Catalogue());
-        td = q("SELECT id_business FROM business WHERE name = 'Торговый дом'");
-        currency = q("SELECT id_currency FROM business WHERE id_business = $1::int", td);
-        wh = q("SELECT id_warehouse FROM warehouse WHERE id_business = $1::int AND name = 'Центральный склад'", td);
-        shop = q("SELECT id_warehouse FROM warehouse WHERE id_business = $1::int AND name = 'Склад магазина'", td);
         supplier = q("SELECT min(id_repr) FROM repr WHERE id_business = $1::int AND id_contragent IS NOT NULL", td);
         other = q("SELECT min(id_repr) FROM repr WHERE id_business = $1::int AND id_contragent IS NOT NULL AND "
                   "id_contragent <> (SELECT id_contragent FROM repr WHERE id_repr = $2::int)",
             td, supplier);
-        const std::string category = q("SELECT min(id_ctg_goods) FROM ctg_goods WHERE id_business = $1::int", td);
-        goods = q("INSERT INTO goods (id_ctg_goods, name, id_measure) SELECT $1::int, 'Фонарь', g.id_measure "
-                  "FROM goods g WHERE g.name = 'Сахар-песок' RETURNING id_goods",
-            category);
-        idle = q("INSERT INTO goods (id_ctg_goods, name, id_measure) SELECT $1::int, 'Батарейка', g.id_measure "
-                 "FROM goods g WHERE g.name = 'Сахар-песок' RETURNING id_goods",
-            category);
-        dm = std::make_unique<TDM>();
-        login(*dm, "admin", QString::fromUtf8(kAdminPassword));
-        if (HasFatalFailure())
-            return false;
+        goods = newGoods("Фонарь");
+        idle = newGoods("Батарейка");
         // 10 at 100 and 10 at 200 from the supplier.
         receipt(10, 100);
         second = receipt(10, 200);
         return !HasFatalFailure();
     }
 
-    // An approved warehouse operation of the goods with the supplier.
+    using WizServerTest::stock;
+    using WizServerTest::wareOper;
     int wareOper(bool in, double amount, double price)
     {
-        WizOperHeader h;
-        h.business = n(td);
-        h.typeIn = in;
-        h.currencyOper = n(currency);
-        h.repr = n(supplier);
-        h.warehouse = n(wh);
-        int id = -1;
-        RunWizTrans([&] {
-            id = CreateWizOper(h, QStringLiteral("header"));
-            AddWizLine(id, n(goods), QVariant(), amount, price, QVariant(), false, QStringLiteral("line"));
-            ApproveWizOper(id, QStringLiteral("visa"));
-        });
-        return id;
+        return WizServerTest::wareOper(goods, supplier, wh, in, amount, price);
     }
     int receipt(double amount, double price) { return wareOper(true, amount, price); }
+    std::pair<double, double> stock(const std::string& warehouse) { return WizServerTest::stock(warehouse, goods); }
 
-    // Stock and value of the goods at a warehouse.
-    std::pair<double, double> stock(const std::string& warehouse, const std::string& item = {})
-    {
-        const QStringList s = QString::fromStdString(
-            q("SELECT qty::float8 || '|' || val::float8 FROM op_stock_at($1::int, $2::int, NULL)", warehouse,
-                item.empty() ? goods : item))
-                                  .split('|');
-        return {s.value(0).toDouble(), s.value(1).toDouble()};
-    }
-    double balance(const std::string& repr)
-    {
-        return VarAsFloat(CallServer(QStringLiteral("GetCASumm"),
-            {n(currency), n(q("SELECT id_contragent FROM repr WHERE id_repr = $1::int", repr))}));
-    }
-    std::string operCount() { return q("SELECT count(*) FROM oper"); }
-
-    std::unique_ptr<TDM> dm;
-    std::string td, currency, wh, shop, supplier, other, goods, idle;
+    std::string supplier, other, goods, idle;
     int second = -1;
 };
 
@@ -159,10 +85,7 @@ TEST_F(WizardsEndToEnd, ReturnToTheSupplierRevaluesTheRestAndOffsetsTheDifferenc
     lines->setValue(u"BackAmount", 4.0);
     lines->post();
     EXPECT_DOUBLE_EQ(lines->asFloat(u"BackSumm"), 800);
-    TSelectedObj repr;
-    repr.ObjID = n(other);
-    repr.ObjName = QStringLiteral("Представитель");
-    repr.CAName = QStringLiteral("Контрагент");
+    const TSelectedObj repr = chosen(n(other), QStringLiteral("Представитель"));
     f->setRevaluationRepr(repr);
     boxes.clear();
     w->btnOk->click();
@@ -238,6 +161,29 @@ TEST_F(WizardsEndToEnd, ReturnFromTheCustomerComesBackAtTheAveragePrice)
         "true:true:600:true");
     ASSERT_EQ(opener.changed.size(), 1);
     EXPECT_EQ(std::to_string(opener.changed[0]), ret);
+
+    // More than was shipped, past the window's check: the server refuses
+    // it with the goods item's figures and the run writes nothing.
+    ShowWizBackFromCA(&opener, shipment);
+    w = shownWindow<TWizBackFromCA>();
+    ASSERT_NE(w, nullptr);
+    lines = w->fWizBackFromCA1->lines();
+    lines->edit();
+    lines->setValue(u"BackAmount", 7.0);
+    lines->post();
+    const std::string count = operCount();
+    try {
+        w->fWizBackFromCA1->CreateBackFromCAOpers();
+        ADD_FAILURE() << "a return beyond the shipment was written";
+    } catch (const std::exception& e) {
+        const QString text = ActionGuard::errorText(e);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Возвращаемое количество не может превышать количество "
+                                                   "отгруженного: товар \"Фонарь\", возвращается 7 ")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(", в операции 6 "))) << text.toStdString();
+    }
+    EXPECT_EQ(operCount(), count);
+    EXPECT_EQ(w->fWizBackFromCA1->createdId(), -1);
 }
 
 TEST_F(WizardsEndToEnd, TransferMovesTheWholeStockAtTheAveragePrice)
@@ -250,15 +196,8 @@ TEST_F(WizardsEndToEnd, TransferMovesTheWholeStockAtTheAveragePrice)
     TWizReplaceWare* w = shownWindow<TWizReplaceWare>();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
     w->fBsnSelector1->SetBsnID(n(td));
-    TSelectedObj from;
-    from.ObjID = n(wh);
-    from.ObjName = QStringLiteral("Центральный склад");
-    from.ObjType = ObjWarehouse;
-    w->setSource(from);
-    TSelectedObj to = from;
-    to.ObjID = n(shop);
-    to.ObjName = QStringLiteral("Склад магазина");
-    w->setDestination(to);
+    w->setSource(chosen(n(wh), QStringLiteral("Центральный склад"), ObjWarehouse));
+    w->setDestination(chosen(n(shop), QStringLiteral("Склад магазина"), ObjWarehouse));
     w->AddChosenWare(n(goods), QStringLiteral("Фонарь"));
     w->AddChosenWare(n(idle), QStringLiteral("Батарейка"));
     boxes.clear();
@@ -278,6 +217,98 @@ TEST_F(WizardsEndToEnd, TransferMovesTheWholeStockAtTheAveragePrice)
                 "USING (id_oper) WHERE o.id_oper > $1::int",
                   last),
         "1:true:20:150:" + shop);
+}
+
+// A return to the supplier, a transfer, a revaluation and the supplier's
+// debt write-off, driven through the wizards one after the other. The
+// supplier delivers 10 at 100 and 10 at 200 to the central warehouse:
+//   stock 20, value 1000 + 2000 = 3000, average 150; the supplier is owed 3000.
+// Return 4 of the second delivery at 200 (800), appraised with the valuer:
+//   the return takes 4 x 150 = 600 of value: 16 left worth 2400;
+//   P' = 150 - (200 x 4 - 150 x 4) / 16 = 137.5; written off 16 x 150 = 2400,
+//   taken in 16 x 137.5 = 2200, D = 2200 - 2400 = -200: an incoming offset of
+//   200 with the valuer, whose balance -2400 + 2200 + 200 = 0;
+//   the supplier is owed 3000 - 800 = 2200.
+// Transfer the whole stock to the shop: 16 worth 2200 (at 137.5) moves,
+//   the central warehouse holds 0; no balance moves.
+// Revalue the shop's 16 to 150: written off 16 x 137.5 = 2200, taken in
+//   16 x 150 = 2400, an outgoing offset of 200 with the valuer:
+//   -2200 + 2400 - 200 = 0; the shop holds 16 worth 2400.
+// Write the supplier's debt off: an outgoing offset of 2200 leaves it at 0.
+TEST_F(WizardsEndToEnd, TheFourWizardsInSequenceKeepStockAndBalancesExact)
+{
+    if (!startWizards())
+        return;
+    const std::string item = newGoods("Фонарь");
+    const std::string supplier = newRepr("Поставщик фонарей");
+    const std::string valuer = newRepr("Оценщик");
+    wareOper(item, supplier, wh, true, 10, 100);
+    const int delivery = wareOper(item, supplier, wh, true, 10, 200);
+    const auto expect
+        = [&](const char* step, std::pair<double, double> central, std::pair<double, double> atShop, double owed) {
+              SCOPED_TRACE(step);
+              const auto near = [](std::pair<double, double> got, std::pair<double, double> want) {
+                  EXPECT_NEAR(got.first, want.first, 1e-9);
+                  EXPECT_NEAR(got.second, want.second, 0.005);
+              };
+              near(stock(wh, item), central);
+              near(stock(shop, item), atShop);
+              EXPECT_NEAR(balance(supplier), owed, 0.005);
+              EXPECT_NEAR(balance(valuer), 0, 0.005);
+          };
+    expect("the deliveries", {20, 3000}, {0, 0}, 3000);
+
+    Opener opener;
+    ShowWizBackToCA(&opener, delivery);
+    auto* back = shownWindow<TWizBackToCA>();
+    ASSERT_NE(back, nullptr) << boxes.join(" / ").toStdString();
+    ClientDataSet* lines = back->fWizBackToCA1->lines();
+    lines->edit();
+    lines->setValue(u"BackAmount", 4.0);
+    lines->post();
+    back->fWizBackToCA1->setRevaluationRepr(chosen(n(valuer), QStringLiteral("Оценщик")));
+    back->btnOk->click();
+    ASSERT_EQ(shownWindow<TWizBackToCA>(), nullptr) << boxes.join(" / ").toStdString();
+    expect("the return", {16, 2200}, {0, 0}, 2200);
+    EXPECT_NEAR(stock(wh, item).second / 16, 137.5, 1e-9);
+
+    ShowWizReplaceWare(TParamBlnc());
+    auto* transfer = shownWindow<TWizReplaceWare>();
+    ASSERT_NE(transfer, nullptr);
+    transfer->fBsnSelector1->SetBsnID(n(td));
+    transfer->setSource(chosen(n(wh), QStringLiteral("Центральный склад"), ObjWarehouse));
+    transfer->setDestination(chosen(n(shop), QStringLiteral("Склад магазина"), ObjWarehouse));
+    transfer->AddChosenWare(n(item), QStringLiteral("Фонарь"));
+    transfer->btnOk->click();
+    ASSERT_EQ(shownWindow<TWizReplaceWare>(), nullptr) << boxes.join(" / ").toStdString();
+    expect("the transfer", {0, 0}, {16, 2200}, 2200);
+
+    QPointer<TWizReVal> reval = ShowReValWizard(&opener, n(shop), n(item));
+    ASSERT_TRUE(reval);
+    reval->fWizReVal1->applyRepr(chosen(n(valuer), QStringLiteral("Оценщик"), ObjRepr));
+    ASSERT_NEAR(reval->fWizReVal1->lines()->asFloat(u"PriceOper"), 137.5, 1e-9);
+    setNewPrice(*reval->fWizReVal1, 0, 150);
+    reval->btnOk->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(reval.isNull()) << boxes.join(" / ").toStdString();
+    expect("the revaluation", {0, 0}, {16, 2400}, 2200);
+    EXPECT_NEAR(stock(shop, item).second / 16, 150, 1e-9);
+
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = n(td);
+    p.id_ContrAgent = n(contragentOf(supplier));
+    QPointer<TWizNoDeptCA> writeOff = new TWizNoDeptCA;
+    writeOff->InitNoDeptCA(p, false);
+    writeOff->btnOk->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(writeOff.isNull()) << boxes.join(" / ").toStdString();
+    expect("the write-off", {0, 0}, {16, 2400}, 0);
+    PQclear(exec("SELECT set_config('qrt.id_user', (SELECT id_user FROM users WHERE login = 'admin')::text, false)"));
+    EXPECT_EQ(
+        q("SELECT count(*) FROM \"UN_CASumm\"($1::int, NULL, NULL) WHERE opersumm <> 0", contragentOf(supplier)), "0")
+        << "exactly zero in every currency";
+    EXPECT_EQ(opener.changed.size(), 2) << "the return's offset and the revaluation's write-off";
 }
 
 } // namespace

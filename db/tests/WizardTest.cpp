@@ -6,9 +6,9 @@ using qrt::test::DatabaseTest;
 
 namespace {
 
-// Business 101 (roubles, dollars of its own) with a warehouse, an account and
-// counterparty Альфа with one representative; user 201 holds the operation
-// and visa rights there.
+// Business 101 (roubles, dollars of its own) with a warehouse, an account,
+// goods Гвозди (also sold in tens) and Шурупы, and counterparty Альфа with
+// one representative; user 201 holds the operation and visa rights there.
 const char* const kFixture = R"sql(
 INSERT INTO currency (id_currency, id_bsn, name, shortname, base) VALUES (11, NULL, 'Рубль', 'руб', true);
 INSERT INTO business (id_business, name, id_currency) VALUES (101, 'Бизнес 1', 11);
@@ -23,6 +23,9 @@ INSERT INTO warehouse (id_warehouse, id_business, name) VALUES (2101, 101, 'Ск
 INSERT INTO acc (id_acc, id_business, name) VALUES (1101, 101, 'Касса');
 INSERT INTO ctg_goods (id_ctg_goods, id_business, name) VALUES (6001, 101, 'Товары');
 INSERT INTO goods (id_goods, id_ctg_goods, name, id_measure, price) VALUES (6101, 6001, 'Гвозди', 7001, 1);
+INSERT INTO goods (id_goods, id_ctg_goods, name, id_measure) VALUES (6102, 6001, 'Шурупы', 7001);
+INSERT INTO measure (id_measure, name, shortname) VALUES (7002, 'Десяток', 'дес');
+INSERT INTO goods_measure (id_goods, id_measure, koef) VALUES (6101, 7002, 10);
 INSERT INTO contragent (id_contragent, id_business, name) VALUES (4101, 101, 'Альфа');
 INSERT INTO repr (id_repr, id_contragent, id_business, name) VALUES (5101, 4101, 101, 'Альфа');
 SELECT set_config('qrt.id_user', '201', false);
@@ -84,6 +87,43 @@ TEST_F(WizardTest, AWriteOffMustLeaveItsObjectAtZero)
     EXPECT_EQ(cleared(approved(2, false, "p_id_acc => 1101, p_pricefinoper => 50", nullptr, 12)), "");
 
     EXPECT_EQ(failure(R"(SELECT "WZ_RequireCleared"(-5))"), "Операция -5 не найдена");
+}
+
+// A return takes back no more of a goods item than its source moved, summed
+// over its lines in base units; the line call answers 1 or raises its reason.
+TEST_F(WizardTest, AReturnStaysWithinItsSourceAndItsLinesNameTheirRefusal)
+{
+    const std::string source = approved(1, true, "p_id_warehouse => 2101, p_id_repr => 5101", "10");
+    const auto returnOf = [&](std::initializer_list<std::pair<int, const char*>> lines, int measure = 7001) {
+        const std::string id = scalar(R"(SELECT "OP_OperAdd_v2"(p_opervid => 1, p_id_business => 101,
+            p_correct => true, p_opertypein => false, p_id_currencyoper => 11, p_id_warehouse => 2101,
+            p_id_repr => 5101))");
+        for (const auto& [goods, amount] : lines)
+            EXPECT_EQ(scalar(R"(SELECT "OP_OperWareAdd_BackToCA"($1::int, $2::int, $3::int, $4::float8, 50, NULL,
+                                false))",
+                          {id.c_str(), std::to_string(goods).c_str(), std::to_string(measure).c_str(), amount}),
+                "1");
+        return failureOf(R"(SELECT "WZ_RequireReturnWithin"($1::int, $2::int))", {id.c_str(), source.c_str()});
+    };
+    struct Case {
+        const char* name;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"all of it", returnOf({{6101, "10"}})},
+        {"two lines over it", returnOf({{6101, "6"}, {6101, "5"}})},
+        {"a goods item it did not move", returnOf({{6102, "1"}})},
+        {"in tens", returnOf({{6101, "1.5"}}, 7002)},
+    };
+    const std::string over = "Возвращаемое количество не может превышать количество отгруженного: ";
+    EXPECT_EQ(cases[0].refusal, "");
+    EXPECT_EQ(
+        cases[1].refusal, over + "товар \"Гвозди\", возвращается 11 шт, в операции 10 шт.\r\nНичего не записано.");
+    EXPECT_NE(cases[2].refusal.find("товар \"Шурупы\", возвращается 1 шт, в операции 0 шт."), std::string::npos);
+    EXPECT_NE(cases[3].refusal.find("возвращается 15 шт, в операции 10 шт."), std::string::npos);
+
+    EXPECT_EQ(failure(R"(SELECT "OP_OperWareAdd_BackToCA"($1::int, 9999, NULL, 1, 1, NULL, false))", {source.c_str()}),
+        "Товар не найден в бизнесе операции");
 }
 
 } // namespace

@@ -30,8 +30,10 @@ const char* const kLogAndRaise
       "xxx_Group_Del_v2 xxx_Group_Edit_v2 xxx_SetGrp ";
 
 // The members of the operation editors and the wizards: a refusal reaches the window with its reason.
-const char* const kOperationRefusalsRaise = "OP_DoCancel OP_DoOk OP_EmptyAdd OP_EmptyEdit OP_OperAdd_v2 OP_OperDel "
-                                            "OP_OperEdit_v2 OP_OperGetEditID OP_OperSetOperState_v2 WZ_RequireCleared";
+const char* const kOperationRefusalsRaise
+    = "OP_DoCancel OP_DoOk OP_EmptyAdd OP_EmptyEdit OP_OperAdd_v2 OP_OperDel "
+      "OP_OperEdit_v2 OP_OperGetEditID OP_OperSetOperState_v2 OP_OperWareAdd_BackToCA "
+      "WZ_RequireCleared WZ_RequireReturnWithin";
 
 // The buffer members raise the database's reason (another user's buffer, a
 // malformed list of operations) rather than answering -1.

@@ -177,6 +177,7 @@ void TfWizBack::openSource(int operId, bool typeIn, const QString& wrongSource)
     cdsOperFin.open();
     if (cdsOperFin.isEmpty() || cdsOperFin.asBoolean(u"OperTypeIn") != typeIn || cdsOperFin.isNull(u"id_Repr"))
         throw UserError(wrongSource);
+    m_source = operId;
     m_business = cdsOperFin.value(u"id_business");
     m_curOper = cdsOperFin.value(u"Id_CurrencyOper");
     m_curSys = cdsOperFin.value(u"Id_CurrencySys");

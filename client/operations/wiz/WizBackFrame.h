@@ -80,6 +80,7 @@ protected:
     QVariant m_curBsn;
     QVariant m_repr;
     QVariant m_warehouse;
+    int m_source = -1;
     int m_createdId = -1;
 
 private:

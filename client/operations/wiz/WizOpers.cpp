@@ -1,6 +1,7 @@
 #include "WizOpers.h"
 
 #include "QrtValue.h"
+#include "RpcError.h"
 #include "ServerAccess.h"
 #include "ServerTrans.h"
 #include "UserError.h"
@@ -26,8 +27,8 @@ QVariantList WizHeaderValues(const WizOperHeader& h)
     QVariantList v;
     v << h.operVid << h.business << h.correct << h.typeIn << h.currencyOper << h.priceFin << 0.0 << h.currencySys
       << QVariant() << QVariant() << h.repr << QVariant() << QVariant() << h.warehouse << h.warehouseExt << QVariant()
-      << h.manufactExt << QVariant() << QVariant() << 0 << h.currencyInv << QVariant() << 0 << WizUserId()
-      << QVariant() << QVariant() << QVariant() << QVariant() << h.comment;
+      << h.manufactExt << QVariant() << QVariant() << 0 << h.currencyInv << QVariant() << 0 << WizUserId() << QVariant()
+      << QVariant() << QVariant() << QVariant() << h.comment;
     for (int i = 0; i < kExtraValues; ++i)
         v << QVariant();
     Q_ASSERT(v.size() == kHeaderValues);
@@ -55,8 +56,15 @@ int CreateWizOper(const QVariantHash& named)
 void AddWizLine(int oper, const QVariant& goods, const QVariant& measure, double amount, const QVariant& price,
     const QVariant& summSys, bool byStockCost, const QString& failText)
 {
-    const QVariant r = CallServer(
-        QStringLiteral("OP_OperWareAdd_BackToCA"), {oper, goods, measure, amount, price, summSys, byStockCost});
+    QVariant r;
+    try {
+        r = CallServer(
+            QStringLiteral("OP_OperWareAdd_BackToCA"), {oper, goods, measure, amount, price, summSys, byStockCost});
+    } catch (const RpcError& e) {
+        if (e.kind() != RpcError::Kind::Server)
+            throw;
+        throw UserError(failText + QStringLiteral("\r\n") + e.message());
+    }
     if (isNullish(r) || r.toInt() == -1)
         throw UserError(failText);
 }
@@ -78,6 +86,13 @@ void RequireWrittenOff(int id)
     const QVariant answer = CallServer(QStringLiteral("WZ_RequireCleared"), {id});
     if (isNullish(answer) || answer.toInt() != 1)
         throw UserError(QStringLiteral("Не удалось проверить остаток после списания"));
+}
+
+void RequireReturnWithin(int returnId, int sourceId)
+{
+    const QVariant answer = CallServer(QStringLiteral("WZ_RequireReturnWithin"), {returnId, sourceId});
+    if (isNullish(answer) || answer.toInt() != 1)
+        throw UserError(QStringLiteral("Не удалось проверить количество возврата"));
 }
 
 } // namespace qrt::client

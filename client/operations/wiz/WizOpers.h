@@ -44,7 +44,8 @@ int CreateWizOper(const WizOperHeader& h, const QString& failText);
 // not generated, the logged-in user as creator, everything else not named
 // empty. The new id, or -1.
 int CreateWizOper(const QVariantHash& named);
-// Adds a goods line through OP_OperWareAdd_BackToCA; -1 raises failText.
+// Adds a goods line through OP_OperWareAdd_BackToCA; a refusal raises
+// failText followed by the server's reason.
 void AddWizLine(int oper, const QVariant& goods, const QVariant& measure, double amount, const QVariant& price,
     const QVariant& summSys, bool byStockCost, const QString& failText);
 // Runs fn in one server transaction: commits when it returns, rolls back
@@ -55,5 +56,8 @@ void ApproveWizOper(int oper, const QString& failText);
 // Raises the server's reason when the approved write-off did not leave what
 // it wrote off at zero (the balance changed since it was read).
 void RequireWrittenOff(int id);
+// Raises the server's reason when the return takes back more of a goods item
+// than its source operation moved.
+void RequireReturnWithin(int returnId, int sourceId);
 
 } // namespace qrt::client

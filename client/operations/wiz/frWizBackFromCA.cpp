@@ -85,6 +85,7 @@ void TfWizBackFromCA::createOpers()
             cdsOperWare.asFloat(u"BackAmount"), linePrice, cdsOperWare.value(u"BackSumm"), false,
             failed + QStringLiteral(" - товары"));
     }
+    RequireReturnWithin(m_createdId, m_source);
     ApproveWizOper(m_createdId, QStringLiteral("Ошибка при автоматическом визировании возвратной операции"));
 }
 

@@ -154,6 +154,7 @@ void TfWizBackToCA::createOpers()
         AddWizLine(m_createdId, r.value(u"id_Goods"), r.value(u"id_Measure"), back, sum / back, QVariant(), false,
             kReturnFailed + QStringLiteral(" - товары"));
     });
+    RequireReturnWithin(m_createdId, m_source);
     ApproveWizOper(m_createdId, QStringLiteral("Ошибка при автоматическом визировании возвратной операции"));
 }
 

@@ -348,15 +348,11 @@ void TfWizReVal::createOpers()
         difference += cdsOperWare.asFloat(u"SummOper2") - cdsOperWare.asFloat(u"SSSumm");
         const QVariant goods = cdsOperWare.value(u"id_Goods");
         const QVariant measure = cdsOperWare.value(u"id_Measure");
-        const QVariant amount = cdsOperWare.value(u"AmountOper");
-        const auto addLine = [&](int oper, double price, bool byCost, const QString& failure) {
-            const QVariant answer = CallServer(QStringLiteral("OP_OperWareAdd_BackToCA"),
-                {oper, goods, measure, amount, std::abs(price), QVariant(), byCost});
-            if (isNullish(answer) || answer.toInt() == -1)
-                throw UserError(failure);
-        };
-        addLine(writeOff, cdsOperWare.asFloat(u"PriceOper"), true, kCreateFailed + QStringLiteral(" - списание"));
-        addLine(receipt, cdsOperWare.asFloat(u"SSPrice"), false, kCreateFailed + QStringLiteral(" - прием"));
+        const double amount = cdsOperWare.asFloat(u"AmountOper");
+        AddWizLine(writeOff, goods, measure, amount, std::abs(cdsOperWare.asFloat(u"PriceOper")), QVariant(), true,
+            kCreateFailed + QStringLiteral(" - списание"));
+        AddWizLine(receipt, goods, measure, amount, std::abs(cdsOperWare.asFloat(u"SSPrice")), QVariant(), false,
+            kCreateFailed + QStringLiteral(" - прием"));
     }
     ApproveWizOper(writeOff, kVisaFailed);
     // The write-off must have taken the whole stock it read.
