@@ -49,7 +49,7 @@ protected:
         // Deleting one window may delete another of the list: guard each.
         QList<QPointer<QWidget>> wizards;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->inherits("qrt::client::TWizWindow") || w->inherits("qrt::client::TWizardWindow"))
+            if (w->inherits("qrt::client::TWizWindow"))
                 wizards << w;
         qDeleteAll(wizards);
         dm.reset();
