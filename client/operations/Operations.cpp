@@ -15,9 +15,6 @@
 #include "uOperWare.h"
 #include "uOperWare_FFF.h"
 #include "uRepRez.h"
-#include "uWizNoDeptAcc.h"
-#include "uWizNoDeptCA.h"
-#include "uWizReVal.h"
 
 namespace qrt::client {
 
@@ -79,12 +76,12 @@ void SetupOperations(WindowCatalogue& catalogue)
     catalogue.addOpener(
         QStringLiteral("aEditOperWare_FFF"), [] { ShowOperWare_FFF(WindowHost::mainWindow(), freshParams()); });
     // The wizards; the goods list opens the revaluation and the reservations.
-    catalogue.addOpener(QStringLiteral("aReVal"), [] { ShowReValWizard(WindowHost::mainWindow(), QVariant(), -1); });
-    catalogue.addOpener(QStringLiteral("aShowWizNoDeptCA"), [] { ShowNoDeptCAWizard(freshBalanceFilter(), false); });
-    catalogue.addOpener(QStringLiteral("aShowWizNoDeptAcc"), [] { ShowNoDeptAccWizard(freshBalanceFilter()); });
+    catalogue.addOpener(QStringLiteral("aReVal"), [] { OpenReValWizard(WindowHost::mainWindow(), QVariant(), -1); });
+    catalogue.addOpener(QStringLiteral("aShowWizNoDeptCA"), [] { ShowWizNoDeptCA(freshBalanceFilter(), false); });
+    catalogue.addOpener(QStringLiteral("aShowWizNoDeptAcc"), [] { ShowWizNoDeptAcc(freshBalanceFilter()); });
     catalogue.services.showReValWizard = [](QWidget* owner, const QVariant& warehouse, const QVariant& goods) {
         DemandOperRight(Right::Revaluation);
-        ShowReValWizard(owner, warehouse, goods.toInt());
+        OpenReValWizard(owner, warehouse, goods.toInt());
     };
     catalogue.services.showRepRez = [](const QVariant& goods, const QVariant& warehouse) {
         DemandOperRight(Right::ViewOperations);

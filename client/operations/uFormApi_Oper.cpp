@@ -17,6 +17,9 @@
 #include "uDM.h"
 #include "uWizBackFromCA.h"
 #include "uWizBackToCA.h"
+#include "uWizNoDeptAcc.h"
+#include "uWizNoDeptCA.h"
+#include "uWizReVal.h"
 #include "uWizReplaceWare.h"
 
 #include <QApplication>
@@ -435,6 +438,21 @@ void ShowWizBackFromCA(OperOwner owner, int operId)
 void ShowWizReplaceWare(const TParamBlnc& params)
 {
     ShowReplaceWareWizard(params);
+}
+
+void ShowWizNoDeptCA(const TParamBlnc& params, bool paymentMode)
+{
+    ShowNoDeptCAWizard(params, paymentMode);
+}
+
+void ShowWizNoDeptAcc(const TParamBlnc& params)
+{
+    ShowNoDeptAccWizard(params);
+}
+
+void OpenReValWizard(OperOwner owner, const QVariant& warehouse, int goods)
+{
+    ShowReValWizard(owner.data(), warehouse, goods);
 }
 
 bool ShowChangeOper(int id_Oper)

@@ -71,12 +71,19 @@ QWidget* EmbedChildOperations(
 
 void ShowOperCABalance(const ClientDataSet& header);
 void ShowOperAccCard(const ClientDataSet& header);
-// The wizards that start from an operation or the main window: the return
-// to a supplier of a receipt, the return from a customer of a shipment
-// (owner receives the change message), and the stock transfer.
+// The wizards that start from an operation, the main window or the goods
+// list: the return to a supplier of a receipt, the return from a customer of
+// a shipment (owner receives the change message), the stock transfer, the
+// write-offs of counterparty debts (or, in payment mode, the same-day payment
+// offset) and of account balances, and the revaluation of a warehouse's goods
+// (warehouse Null and goods 0 or less for none; owner receives the change
+// message).
 void ShowWizBackToCA(OperOwner owner, int operId);
 void ShowWizBackFromCA(OperOwner owner, int operId);
 void ShowWizReplaceWare(const TParamBlnc& params);
+void ShowWizNoDeptCA(const TParamBlnc& params, bool paymentMode);
+void ShowWizNoDeptAcc(const TParamBlnc& params);
+void OpenReValWizard(OperOwner owner, const QVariant& warehouse, int goods);
 
 // The revisions dialog "Редакции операций": true when the revision was
 // accepted or rejected.

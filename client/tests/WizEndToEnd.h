@@ -49,7 +49,7 @@ protected:
         // Deleting one window may delete another of the list: guard each.
         QList<QPointer<QWidget>> wizards;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->inherits("qrt::client::TWizWindow") || w->inherits("qrt::client::TWizardWindow"))
+            if (w->inherits("qrt::client::TWizWindow"))
                 wizards << w;
         qDeleteAll(wizards);
         dm.reset();
@@ -167,13 +167,19 @@ inline void prepareReVal(
         f.applyRepr(chosen(repr.toInt(), QStringLiteral("Представитель"), ObjRepr));
 }
 
+// Types a value into a field of the current row, as its grid cell does.
+inline void typeInto(ClientDataSet* rows, QStringView field, double value)
+{
+    rows->edit();
+    rows->setValue(field, value);
+    rows->post();
+}
+
 // Types the new average price into a line of the revaluation (0 the first).
 inline void setNewPrice(TfWizReVal& f, int line, double price)
 {
     f.lines()->setRecNo(line + 1);
-    f.lines()->edit();
-    f.lines()->setValue(u"SSPrice", price);
-    f.lines()->post();
+    typeInto(f.lines(), u"SSPrice", price);
 }
 
 } // namespace qrt::client::test

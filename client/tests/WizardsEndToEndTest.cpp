@@ -81,9 +81,7 @@ TEST_F(WizardsEndToEnd, ReturnToTheSupplierRevaluesTheRestAndOffsetsTheDifferenc
     ClientDataSet* lines = f->lines();
     ASSERT_EQ(lines->recordCount(), 1);
     EXPECT_EQ(lines->asFloat(u"BackAmount"), 10) << "every line starts with its full quantity";
-    lines->edit();
-    lines->setValue(u"BackAmount", 4.0);
-    lines->post();
+    typeInto(lines, u"BackAmount", 4.0);
     EXPECT_DOUBLE_EQ(lines->asFloat(u"BackSumm"), 800);
     const TSelectedObj repr = chosen(n(other), QStringLiteral("Представитель"));
     f->setRevaluationRepr(repr);
@@ -143,9 +141,7 @@ TEST_F(WizardsEndToEnd, ReturnFromTheCustomerComesBackAtTheAveragePrice)
     TWizBackFromCA* w = shownWindow<TWizBackFromCA>();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
     ClientDataSet* lines = w->fWizBackFromCA1->lines();
-    lines->edit();
-    lines->setValue(u"BackAmount", 2.0);
-    lines->post();
+    typeInto(lines, u"BackAmount", 2.0);
     boxes.clear();
     w->btnOk->click();
     ASSERT_EQ(shownWindow<TWizBackFromCA>(), nullptr) << boxes.join(" / ").toStdString();
@@ -168,9 +164,7 @@ TEST_F(WizardsEndToEnd, ReturnFromTheCustomerComesBackAtTheAveragePrice)
     w = shownWindow<TWizBackFromCA>();
     ASSERT_NE(w, nullptr);
     lines = w->fWizBackFromCA1->lines();
-    lines->edit();
-    lines->setValue(u"BackAmount", 7.0);
-    lines->post();
+    typeInto(lines, u"BackAmount", 7.0);
     const std::string count = operCount();
     try {
         w->fWizBackFromCA1->CreateBackFromCAOpers();
@@ -263,9 +257,7 @@ TEST_F(WizardsEndToEnd, TheFourWizardsInSequenceKeepStockAndBalancesExact)
     auto* back = shownWindow<TWizBackToCA>();
     ASSERT_NE(back, nullptr) << boxes.join(" / ").toStdString();
     ClientDataSet* lines = back->fWizBackToCA1->lines();
-    lines->edit();
-    lines->setValue(u"BackAmount", 4.0);
-    lines->post();
+    typeInto(lines, u"BackAmount", 4.0);
     back->fWizBackToCA1->setRevaluationRepr(chosen(n(valuer), QStringLiteral("Оценщик")));
     back->btnOk->click();
     ASSERT_EQ(shownWindow<TWizBackToCA>(), nullptr) << boxes.join(" / ").toStdString();

@@ -40,8 +40,14 @@ QPushButton* moveButton(QWidget* parent, const char* name, const QString& captio
 } // namespace
 
 TWizNoDept::TWizNoDept(const QString& className, const QString& caption, const QString& chosenTitle, ObjKind sourceKind)
-    : TWizardWindow(className, caption)
+    : TWizWindow(className, caption, QSize(600, 400), OperOwner())
 {
+    auto* body = new QWidget(this);
+    m_content = new QVBoxLayout(body);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    setFrame(body,
+        {[this] { return confirm(); }, [this] { return generate(); }, [this] { return m_last; },
+            [this] { return !RxMemoryData1.isEmpty(); }});
     gbSource = new QGroupBox(QStringLiteral("Контрагенты"), this);
     gbSource->setObjectName(QStringLiteral("gbSource"));
     fBsnSelector1 = new TfBsnSelector(gbSource);
@@ -186,11 +192,6 @@ void TWizNoDept::aDelAllExecute()
     updateActions();
 }
 
-bool TWizNoDept::holdsInput() const
-{
-    return !RxMemoryData1.isEmpty();
-}
-
 bool TWizNoDept::checkInput()
 {
     if (!RxMemoryData1.isEmpty())
@@ -200,15 +201,17 @@ bool TWizNoDept::checkInput()
     return false;
 }
 
-bool TWizNoDept::runOk()
+bool TWizNoDept::confirm()
 {
-    if (!checkInput())
-        return false;
-    if (DialogService::ask({QMessageBox::Warning, QString(), question(RxMemoryData1.recordCount()),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
-            this)
-        != QMessageBox::Yes)
-        return false;
+    return checkInput()
+        && DialogService::ask({QMessageBox::Warning, QString(), question(RxMemoryData1.recordCount()),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+               this)
+        == QMessageBox::Yes;
+}
+
+bool TWizNoDept::generate()
+{
     {
         ProgressScope progress(this, QStringLiteral("Идет подготовка к созданию операций..."));
         WaitCursor wait;

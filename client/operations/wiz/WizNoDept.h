@@ -8,7 +8,7 @@
 
 #include "ClientDataSet.h"
 #include "ObjKind.h"
-#include "WizardWindow.h"
+#include "WizWindow.h"
 
 #include <QVariantHash>
 
@@ -17,6 +17,7 @@
 class QAction;
 class QGroupBox;
 class QPushButton;
+class QVBoxLayout;
 
 namespace qrt::client {
 
@@ -25,7 +26,7 @@ class DataGrid;
 class TfBsnSelector;
 class TfCurSelector;
 
-class TWizNoDept : public TWizardWindow {
+class TWizNoDept : public TWizWindow {
     Q_OBJECT
 
 public:
@@ -55,6 +56,8 @@ public:
 protected:
     TWizNoDept(const QString& className, const QString& caption, const QString& chosenTitle, ObjKind sourceKind);
 
+    // The wizard's rows, above the buttons.
+    QVBoxLayout* content() const { return m_content; }
     QVariant business() const;
     // The currency chosen in the selector, Null for all.
     QVariant currency() const;
@@ -83,12 +86,14 @@ protected:
     int m_count = 0;
     int m_last = 0;
 
-    bool runOk() override;
-    bool holdsInput() const override;
-
 private:
+    // The check and the question behind OK.
+    bool confirm();
+    // The run in one server transaction, the closing box, the archive told.
+    bool generate();
     void run();
 
+    QVBoxLayout* m_content = nullptr;
     std::unique_ptr<CatalogueList> m_source;
 };
 

@@ -34,7 +34,7 @@ TWizWindow::TWizWindow(const QString& className, const QString& caption, QSize m
     bottom->addWidget(btnOk);
     bottom->addWidget(btnCancel);
     layout->addLayout(bottom);
-    connect(btnOk, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { btnOkClick(); }); });
+    connect(btnOk, &QPushButton::clicked, this, &TWizWindow::pressOk);
     connect(btnCancel, &QPushButton::clicked, this, [this] {
         m_result = Result::Cancel;
         close();
@@ -47,9 +47,11 @@ void TWizWindow::setFrame(QWidget* frame, WizFrameCalls calls)
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, frame, 1);
 }
 
-void TWizWindow::btnOkClick()
+void TWizWindow::pressOk()
 {
-    if (!m_calls.check())
+    bool checked = false;
+    ActionGuard::run([&] { checked = m_calls.check(); });
+    if (!checked)
         return;
     m_result = Result::Ok;
     close();

@@ -1,12 +1,13 @@
 #pragma once
 
-// The window of a one-frame wizard: the frame above a bottom panel with "OK"
-// and "Отмена". OK runs the frame's check and closes; the closing with OK
-// runs the frame's creation and sends WM_OPERCHANGED with the created id to
-// the window that opened the wizard; a failed creation shows its error and
-// keeps the window open with the user's input. Closing without OK asks
-// "Сохранить данные?" (unless the frame holds no input). Without an opener
-// no message is sent.
+// The window of every wizard: a top-level window of its own with a task-bar
+// entry, freed on close, its position kept under its class name, the
+// wizard's content above a bottom panel with "OK" and "Отмена". OK runs the
+// wizard's check and closes; the closing with OK runs the wizard's creation
+// and sends WM_OPERCHANGED with the created id to the window that opened the
+// wizard; a failed creation shows its error and keeps the window open with
+// the user's input. Closing without OK asks "Сохранить данные?" (unless the
+// wizard holds no input); Yes runs OK. Without an opener no message is sent.
 
 #include "IOper.h"
 
@@ -18,8 +19,9 @@ class QPushButton;
 
 namespace qrt::client {
 
-// What the window asks of its frame.
+// What the window asks of its wizard.
 struct WizFrameCalls {
+    // The check behind OK (and any question before the run).
     std::function<bool()> check;
     std::function<bool()> create;
     std::function<int()> createdId;
@@ -39,6 +41,8 @@ public:
     // Puts the frame above the buttons.
     void setFrame(QWidget* frame, WizFrameCalls calls);
     Result result() const { return m_result; }
+    // What "OK" does: the check, then the closing that creates.
+    void pressOk();
 
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
@@ -48,7 +52,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void btnOkClick();
     bool createAndNotify();
     QString positionKey() const;
 

@@ -4,29 +4,19 @@
 // frame; ShowReValWizard opens it for a warehouse and a goods item and tells
 // the opener about the created write-off with message 1037.
 
-#include "WizardWindow.h"
-
-#include <QPointer>
+#include "WizWindow.h"
 
 namespace qrt::client {
 
 class TfWizReVal;
 
-class TWizReVal : public TWizardWindow {
+class TWizReVal : public TWizWindow {
     Q_OBJECT
 
 public:
     explicit TWizReVal(QObject* notify);
 
     TfWizReVal* fWizReVal1 = nullptr;
-
-protected:
-    // CheckReVal, then CreateReValOpers and the message to the opener.
-    bool runOk() override;
-    bool holdsInput() const override { return true; }
-
-private:
-    QPointer<QObject> m_notify;
 };
 
 // Opens a new revaluation window; the warehouse may be Null and the goods 0
