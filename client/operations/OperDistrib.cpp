@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace qrt::client {
@@ -15,6 +16,22 @@ namespace qrt::client {
 namespace {
 
 constexpr int kDistribNameLength = 50;
+
+class EscToFirst : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        auto* combo = static_cast<QComboBox*>(watched);
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -53,6 +70,11 @@ QHBoxLayout* DistribRow(QComboBox* list, QPushButton* add)
     row->addWidget(list, 1);
     row->addWidget(add);
     return row;
+}
+
+void EscPicksFirst(QComboBox* nature)
+{
+    nature->installEventFilter(new EscToFirst(nature));
 }
 
 } // namespace qrt::client

@@ -1,7 +1,8 @@
 #pragma once
 
-// A new formal or functional distribution of a business, added from an
-// operation editor's "+" beside its distribution list.
+// The nature and distribution controls the operation editors share: a new
+// formal or functional distribution of a business, added from the "+"
+// beside its list, and Esc in the nature combo.
 
 class QComboBox;
 class QHBoxLayout;
@@ -23,5 +24,8 @@ bool AddNewDistribution(QWidget* owner, bool formal, ClientDataSet& header);
 QPushButton* DistribAddButton(QWidget* parent, const char* name, const QString& hint);
 // The list and its "+" in one row.
 QHBoxLayout* DistribRow(QComboBox* list, QPushButton* add);
+// Esc in the nature combo picks its first item, "Расчет с контрагентом", as
+// if the user chose it.
+void EscPicksFirst(QComboBox* nature);
 
 } // namespace qrt::client

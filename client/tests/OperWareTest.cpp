@@ -696,6 +696,20 @@ TEST_F(OperWareTest, TheRelatedOperationsTabs)
     EXPECT_DOUBLE_EQ(f->lines()->asFloat(u"AmountOper"), 8.0);
 }
 
+// Esc in the nature combo picks "Расчет с контрагентом", stored as nature 0.
+TEST_F(OperWareTest, EscInTheNatureComboPicksTheSettlement)
+{
+    TOperWare w;
+    w.Initialize(&owner, params(7));
+    TfOperWare* f = w.fOperWare1;
+    f->cbKoef->setCurrentIndex(2);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(f->cbKoef, &esc);
+    EXPECT_EQ(f->cbKoef->currentText(), "Расчет с контрагентом");
+    f->StoreControls();
+    EXPECT_EQ(f->header()->asInteger(u"Koeff"), 0);
+}
+
 // "+" beside a distribution: refused without an own object, then the new
 // item of the business chosen and written into the header, the other list
 // keeping its choice; a -1 of the server is said.

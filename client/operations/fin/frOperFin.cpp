@@ -4,6 +4,7 @@
 #include "ChildOperPage.h"
 #include "ClientConfig.h"
 #include "DataSetHelpers.h"
+#include "OperDistrib.h"
 #include "QrtValue.h"
 #include "Rights.h"
 #include "ServerAccess.h"
@@ -21,7 +22,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,22 +71,6 @@ bool chosen(const TfCurSelector* selector)
     const QVariant id = selector->GetCurID();
     return !isNullish(id) && id.toInt() > 0;
 }
-
-// Esc in the nature combo picks "Расчет с контрагентом".
-class EscToFirst : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            static_cast<QComboBox*>(watched)->setCurrentIndex(0);
-            return true;
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -153,7 +137,7 @@ TfOperFin::TfOperFin(QWidget* parent)
     cbKoef = new QComboBox(data);
     cbKoef->setObjectName(QStringLiteral("cbKoef"));
     cbKoef->addItems({QStringLiteral("Расчет с контрагентом"), QStringLiteral("Прибыль"), QStringLiteral("Затрата")});
-    cbKoef->installEventFilter(new EscToFirst(cbKoef));
+    EscPicksFirst(cbKoef);
     auto* nature = new QFormLayout;
     nature->addRow(QStringLiteral("Суть операции"), cbKoef);
     dataLayout()->insertWidget(2, SpeedButton1, 0, Qt::AlignRight);

@@ -291,6 +291,7 @@ void TfOperWare::buildBottom(QWidget* page)
     connect(sbForm, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { AddDistribution(true); }); });
     connect(sbFunc, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { AddDistribution(false); }); });
     connect(cbKoef, &QComboBox::activated, this, [this] { UpdateControls(); });
+    EscPicksFirst(cbKoef);
 
     P4 = new QWidget(page);
     P4->setObjectName(QStringLiteral("P4"));
