@@ -6,7 +6,8 @@
 // frame (TfArc, offscreen) opened on both periods until its first paint, a
 // single operation's refresh, the client filter and re-sorts per key; the bulk
 // visa of 1,000 operations; a year narrowed to one counterparty and to a word
-// of the comment, each against the same work over libpq.
+// of the comment, each against the same work over libpq. With
+// QRT_JOURNAL_KEYS_ONLY=n only the client keys run, n rounds (for a profiler).
 
 #include "ArcBulk.h"
 #include "BenchClient.h"
@@ -28,7 +29,9 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,23 +145,20 @@ double maxOf(const std::vector<double>& v)
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
-// The text filter typed key by key and re-sorts by title, each with its paint.
-// A key's time is split into its phases: the rows matched and the view
-// rebuilt (controls held back), the grid told (model and view), the footer
-// sums, the paint; the split of the slowest key goes with the figure.
-void clientKeys(TfArc& frame)
-{
-    const int rows = frame.dataSet()->recordCount();
-    ClientDataSet* ds = frame.dataSet();
-    DataSetModel* model = frame.grid()->model();
-    std::vector<double> filter;
-    double split[4] = {};
-    for (const char* typed : {"с", "ср", "сро", "сроч", "срочн", "срочно", "срочн", "сроч", "сро", "ср", "с", ""}) {
-        double phase[4];
-        frame.edFlt->setText(QString::fromUtf8(typed));
+// One key or title click in its phases: the change itself with the
+// controls held back (rows matched or sorted, the view rebuilt), the grid
+// told (model and view), the footer sums, the paint.
+struct Phases {
+    std::vector<double> totals;
+    std::array<double, 4> slowest{}; // the phases of the slowest
+    void time(TfArc& frame, const std::function<void()>& change)
+    {
+        ClientDataSet* ds = frame.dataSet();
+        DataSetModel* model = frame.grid()->model();
+        std::array<double, 4> phase{};
         phase[0] = bench::seconds([&] {
             ds->disableControls();
-            frame.applyTextFilter();
+            change();
         });
         phase[1] = bench::seconds([&] { ds->enableControls(); });
         phase[2] = bench::seconds([&] {
@@ -166,45 +166,42 @@ void clientKeys(TfArc& frame)
                 model->footerValue(c, 0);
         });
         phase[3] = bench::seconds([&] { frame.grab(); });
-        filter.push_back(phase[0] + phase[1] + phase[2] + phase[3]);
-        if (filter.back() >= *std::max_element(filter.begin(), filter.end()))
-            std::copy(std::begin(phase), std::end(phase), std::begin(split));
+        totals.push_back(phase[0] + phase[1] + phase[2] + phase[3]);
+        if (totals.back() >= *std::max_element(totals.begin(), totals.end()))
+            slowest = phase;
     }
-    std::vector<double> sort;
-    double sortSplit[4] = {};
+};
+
+// The text filter typed key by key and re-sorts by title, each with its
+// paint; the phases of the slowest go with the figure.
+void clientKeys(TfArc& frame)
+{
+    const int rows = frame.dataSet()->recordCount();
+    Phases filter;
+    for (const char* typed : {"с", "ср", "сро", "сроч", "срочн", "срочно", "срочн", "сроч", "сро", "ср", "с", ""}) {
+        frame.edFlt->setText(QString::fromUtf8(typed));
+        filter.time(frame, [&] { frame.applyTextFilter(); });
+    }
+    Phases sort;
     const QList<GridColumn> columns = frame.grid()->model()->columns();
     for (const char* field : {"DateCreate", "SummSys", "ContrAgentName", "WareName", "OperNum", "id_Oper"})
         for (int c = 0; c < columns.size(); ++c)
             if (columns.at(c).field.compare(QString::fromLatin1(field), Qt::CaseInsensitive) == 0)
-                for (int twice = 0; twice < 2; ++twice) {
-                    double phase[4];
-                    phase[0] = bench::seconds([&] {
-                        ds->disableControls();
-                        frame.grid()->sortByColumn(c);
-                    });
-                    phase[1] = bench::seconds([&] { ds->enableControls(); });
-                    phase[2] = bench::seconds([&] {
-                        for (int k = 0; k < model->columnCount(); ++k)
-                            model->footerValue(k, 0);
-                    });
-                    phase[3] = bench::seconds([&] { frame.grab(); });
-                    sort.push_back(phase[0] + phase[1] + phase[2] + phase[3]);
-                    if (sort.back() >= *std::max_element(sort.begin(), sort.end()))
-                        std::copy(std::begin(phase), std::end(phase), std::begin(sortSplit));
-                }
+                for (int twice = 0; twice < 2; ++twice)
+                    sort.time(frame, [&] { frame.grid()->sortByColumn(c); });
     char note[300];
     std::snprintf(note, sizeof note,
         "%d rows, %zu keys typed and cleared, median %.1f ms a key; slowest: match %.1f, grid told %.1f, footer "
         "%.1f, paint %.1f ms",
-        rows, filter.size(), bench::median(filter) * 1e3, split[0] * 1e3, split[1] * 1e3, split[2] * 1e3,
-        split[3] * 1e3);
-    bench::reportBound("journal frame: client text filter, slowest key", "ms", 16, maxOf(filter) * 1e3, note);
+        rows, filter.totals.size(), bench::median(filter.totals) * 1e3, filter.slowest[0] * 1e3,
+        filter.slowest[1] * 1e3, filter.slowest[2] * 1e3, filter.slowest[3] * 1e3);
+    bench::reportBound("journal frame: client text filter, slowest key", "ms", 16, maxOf(filter.totals) * 1e3, note);
     std::snprintf(note, sizeof note,
         "%d rows, %zu title clicks over 6 columns, median %.1f ms a click; slowest: sort %.1f, grid told %.1f, "
         "footer %.1f, paint %.1f ms",
-        rows, sort.size(), bench::median(sort) * 1e3, sortSplit[0] * 1e3, sortSplit[1] * 1e3, sortSplit[2] * 1e3,
-        sortSplit[3] * 1e3);
-    bench::reportBound("journal frame: re-sort by a title, slowest click", "ms", 16, maxOf(sort) * 1e3, note);
+        rows, sort.totals.size(), bench::median(sort.totals) * 1e3, sort.slowest[0] * 1e3, sort.slowest[1] * 1e3,
+        sort.slowest[2] * 1e3, sort.slowest[3] * 1e3);
+    bench::reportBound("journal frame: re-sort by a title, slowest click", "ms", 16, maxOf(sort.totals) * 1e3, note);
 }
 
 // Bulk visa of 1,000 operations through svc_Qort (the frame's call) against

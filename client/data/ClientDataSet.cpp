@@ -810,6 +810,23 @@ DataPacket ClientDataSet::toPacket() const
 
 int ClientDataSet::fieldIndex(QStringView name) const
 {
+    // Names are ASCII as a rule: lowered on the stack and looked up without a
+    // copy (grids ask for every cell they draw).
+    constexpr qsizetype kShort = 64;
+    if (name.size() <= kShort) {
+        char16_t lowered[kShort];
+        bool ascii = true;
+        for (qsizetype i = 0; i < name.size() && ascii; ++i) {
+            const char16_t c = name[i].unicode();
+            ascii = c < 0x80;
+            lowered[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        }
+        if (ascii) {
+            const auto it
+                = m_fieldByName.constFind(QString::fromRawData(reinterpret_cast<const QChar*>(lowered), name.size()));
+            return it == m_fieldByName.constEnd() ? -1 : *it;
+        }
+    }
     const auto it = m_fieldByName.constFind(name.toString().toLower());
     return it == m_fieldByName.constEnd() ? -1 : *it;
 }

@@ -149,12 +149,38 @@ ArcSearchTexts::Row ArcSearchTexts::read(const RecordRef& row)
     return out;
 }
 
+void ArcSearchTexts::clear()
+{
+    m_near.clear();
+    m_rows.clear();
+}
+
+void ArcSearchTexts::forget(Bookmark row)
+{
+    if (row >= m_base && row - m_base < m_near.size())
+        m_near[size_t(row - m_base)].reset();
+    else
+        m_rows.remove(row);
+}
+
 void ArcSearchTexts::fill(const ClientDataSet& dataSet)
 {
     if (!dataSet.isActive())
         return;
-    m_rows.reserve(dataSet.recordCount());
-    for (int r = 0; r < dataSet.recordCount(); ++r)
+    const int n = dataSet.recordCount();
+    if (m_near.empty() && m_rows.isEmpty() && n > 0) {
+        Bookmark low = dataSet.bookmarkAt(0);
+        Bookmark high = low;
+        for (int r = 1; r < n; ++r) {
+            low = std::min(low, dataSet.bookmarkAt(r));
+            high = std::max(high, dataSet.bookmarkAt(r));
+        }
+        if (low != 0 && high - low < Bookmark(2 * n + 1024)) {
+            m_base = low;
+            m_near.resize(size_t(high - low + 1));
+        }
+    }
+    for (int r = 0; r < n; ++r)
         textsOf(dataSet.recordAt(r));
 }
 
@@ -163,6 +189,12 @@ const ArcSearchTexts::Row& ArcSearchTexts::textsOf(const RecordRef& row)
     const Bookmark b = row.bookmark();
     if (b == 0)
         return m_unread = read(row);
+    if (b >= m_base && b - m_base < m_near.size()) {
+        std::optional<Row>& kept = m_near[size_t(b - m_base)];
+        if (!kept)
+            kept = read(row);
+        return *kept;
+    }
     if (const auto it = m_rows.constFind(b); it != m_rows.cend())
         return *it;
     return *m_rows.insert(b, read(row));

@@ -16,6 +16,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace qrt::client {
 
@@ -42,13 +44,17 @@ public:
     // The row's texts read afresh.
     static Row read(const RecordRef& row);
 
-    void clear() { m_rows.clear(); }
-    void forget(Bookmark row) { m_rows.remove(row); }
+    void clear();
+    void forget(Bookmark row);
     // Reads the rows the data set shows.
     void fill(const ClientDataSet& dataSet);
     const Row& textsOf(const RecordRef& row);
 
 private:
+    // The bookmarks of one read lie close together: their rows are kept by
+    // place from m_base, the others by bookmark.
+    std::vector<std::optional<Row>> m_near;
+    Bookmark m_base = 0;
     QHash<Bookmark, Row> m_rows;
     Row m_unread; // a row without a bookmark
 };
