@@ -495,11 +495,6 @@ private:
     mutable QHash<QString, QHash<QString, const detail::RowData*>> m_lookupIndex;
 
     Events m_events;
-
-    // Every stored row in the sort order, kept while the rows, their values
-    // and the sort stay (a filter change then only picks from it).
-    std::vector<detail::RowData*> m_sortedAll;
-    quint64 m_sortedAllVersion = ~quint64(0);
 };
 
 } // namespace qrt::client
