@@ -104,13 +104,15 @@ TEST_F(ArcBudget, ItemGoesToTheFinancialOperationsOnly)
     const auto windows = qScopeGuard([] { closeWindows(); });
     int pickedBudget = 0;
     int item = 0;
+    bool detach = false;
     Catalogue().services.selectBudgetItem
-        = [&](QVariant& position, QString& name, int budget, const QVariant&, int, bool, int mode) {
+        = [&](QVariant& position, QString& name, int budget, const QVariant&, int, bool offerDetach, int mode) {
               EXPECT_EQ(position, QVariant(-1));
+              EXPECT_TRUE(offerDetach);
               EXPECT_EQ(mode, 10);
               pickedBudget = budget;
-              position = item;
-              name = QStringLiteral("Аренда");
+              position = detach ? QVariant() : QVariant(item);
+              name = detach ? QString() : QStringLiteral("Аренда");
               return true;
           };
     TfArc* journal = openArchive(dm);
@@ -147,6 +149,17 @@ TEST_F(ArcBudget, ItemGoesToTheFinancialOperationsOnly)
         EXPECT_EQ(budgetItemOf(idAt(row), budget), QVariant(item)) << idAt(row) << boxes.join(" / ").toStdString();
     EXPECT_TRUE(budgetItemOf(idAt(ware[0]), budget).isNull());
     EXPECT_FALSE(journal->FBusy);
+
+    // "Отцепить" (a Null item) takes the operations out of the budget it was picked on.
+    detach = true;
+    assign->trigger();
+    for (int row : money) {
+        const std::string tie = scalar(("SELECT notuse::text || coalesce(id_bj_item::text, '-') FROM bj_oper_rel "
+                                        "WHERE id_oper = "
+            + std::to_string(idAt(row)) + " AND id_bj_obj = " + std::to_string(budget))
+                                           .c_str());
+        EXPECT_EQ(tie, "true-") << idAt(row) << boxes.join(" / ").toStdString();
+    }
 }
 
 // Each report action is enabled on a row with its object once the reports
