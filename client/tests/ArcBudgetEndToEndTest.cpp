@@ -35,15 +35,6 @@ using namespace qrt::client::test;
 
 class ArcBudget : public ClientServerTest {
 protected:
-    static void closeWindows()
-    {
-        QList<QPointer<TListWindow>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<TListWindow*>(w))
-                windows << window;
-        qDeleteAll(windows);
-    }
-
     // The archive of "Торговый дом" over the last 150 days.
     TfArc* openArchive(TDM& dm)
     {
@@ -101,7 +92,7 @@ QVariant budgetItemOf(int oper, int budget)
 TEST_F(ArcBudget, ItemGoesToTheFinancialOperationsOnly)
 {
     TDM dm;
-    const auto windows = qScopeGuard([] { closeWindows(); });
+    const auto windows = qScopeGuard([] { closeListWindows(); });
     int pickedBudget = 0;
     int item = 0;
     bool detach = false;
@@ -167,7 +158,7 @@ TEST_F(ArcBudget, ItemGoesToTheFinancialOperationsOnly)
 TEST_F(ArcBudget, ReportActionsHandTheRowToTheReport)
 {
     TDM dm;
-    const auto windows = qScopeGuard([] { closeWindows(); });
+    const auto windows = qScopeGuard([] { closeListWindows(); });
     TfArc* journal = openArchive(dm);
     ASSERT_NE(journal, nullptr) << boxes.join(" / ").toStdString();
     ClientDataSet* ds = journal->dataSet();

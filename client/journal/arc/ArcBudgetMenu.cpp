@@ -6,12 +6,12 @@
 #include "QrtValue.h"
 #include "ServerAccess.h"
 #include "WindowCatalogue.h"
-#include "frArc.h"
 #include "uDM.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QWidget>
 
 namespace qrt::client {
 
@@ -31,9 +31,10 @@ QList<int> FinancialOperIds(const QList<ArcRowState>& rows)
     return ids;
 }
 
-ArcBudgetMenu::ArcBudgetMenu(TfArc* frame, QAction* action, std::function<QList<ArcRowState>()> rows)
+ArcBudgetMenu::ArcBudgetMenu(QWidget* frame, bool& busy, QAction* action, std::function<QList<ArcRowState>()> rows)
     : QObject(frame)
     , m_frame(frame)
+    , m_busy(busy)
     , m_action(action)
     , m_rows(std::move(rows))
 {
@@ -93,9 +94,9 @@ bool ArcBudgetMenu::Assign(int budget)
             QStringLiteral("Назначить финансовым операциям статью \"%1\"?").arg(name), false))
         return false;
     const int itemId = isNullish(item) ? -1 : item.toInt();
-    m_frame->FBusy = true;
+    m_busy = true;
     const auto done = qScopeGuard([this] {
-        m_frame->FBusy = false;
+        m_busy = false;
         HideProgress();
     });
     ShowProgress(m_frame, 0, 0, QStringLiteral("Составление списка операций"));

@@ -15,10 +15,9 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace qrt::client {
-
-class TfArc;
 
 // The financial operations (kind 2) among the rows, each once, in order.
 QList<int> FinancialOperIds(const QList<ArcRowState>& rows);
@@ -27,8 +26,9 @@ class ArcBudgetMenu : public QObject {
     Q_OBJECT
 
 public:
-    // rows answers the current row first, then the selected ones.
-    ArcBudgetMenu(TfArc* frame, QAction* action, std::function<QList<ArcRowState>()> rows);
+    // rows answers the current row first, then the selected ones; busy is
+    // the frame's flag, set while the items are assigned.
+    ArcBudgetMenu(QWidget* frame, bool& busy, QAction* action, std::function<QList<ArcRowState>()> rows);
 
     // Re-reads the business's budgets ("cdsBJ_ByOper") into the action.
     void SetupBudgetMenu(const QVariant& business);
@@ -48,7 +48,8 @@ private:
 
     void readBudgets(const QVariant& business);
 
-    TfArc* m_frame;
+    QWidget* m_frame;
+    bool& m_busy;
     QAction* m_action;
     std::function<QList<ArcRowState>()> m_rows;
     QList<Budget> m_budgets;

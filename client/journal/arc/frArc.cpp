@@ -576,7 +576,7 @@ void TfArc::buildActions()
     QAction* aSetBJItem = addArcAction(
         QStringLiteral("aSetBJItem"), QStringLiteral("Выбрать статью бюджета"), [this] { m_budgetMenu->run(); },
         [this] { return hasRows() && m_budgetMenu->hasBudgets(); });
-    m_budgetMenu = new ArcBudgetMenu(this, aSetBJItem, [this] {
+    m_budgetMenu = new ArcBudgetMenu(this, FBusy, aSetBJItem, [this] {
         QList<ArcRowState> rows;
         if (const auto current = currentState())
             rows << *current;
