@@ -321,7 +321,7 @@ constexpr MemberBinding kBindings[] = {
     {"BJ_Ch",                       "BJ_Obj_SetCh",                "",                   Exec,   One,     LogRaise, M1},
     {"BJ_ItemEdit_Check",           "BJ_ItemEdit_Check",           "",                   Exec,   One,     LogRaise, M1},
     {"BJ_SetInitial",               "BJ_SetInitial",               "",                   Exec,   One,     LogRaise, M1},
-    {"BJ_OperRelEDIT",              "BJ_OperRelEDIT",              "",                   Exec,   RNone,   LogRaise, FNone,  "",                "",            AsVar,  0,  0,   true},
+    {"BJ_OperRelEDIT",              "BJ_OperRelEDIT",              "",                   Exec,   RNone,   LogRaise, FNone},
     {"BJ_ObjEdit2",                 "",                            "",                   NoCall, RNone,   LogOnly,  FNone},
     {"BJ_Copy2",                    "",                            "",                   NoCall, RNone,   LogOnly,  FNone},
     // Posting rules, constants and accruals

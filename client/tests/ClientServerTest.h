@@ -10,6 +10,7 @@
 #include "CardFrame.h"
 #include "DialogService.h"
 #include "ExecModal.h"
+#include "ListWindow.h"
 #include "RegistrySettings.h"
 #include "Shell.h"
 #include "WindowCatalogue.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -269,6 +271,16 @@ protected:
             return answer;
         });
         return true;
+    }
+
+    // Closes the list windows, which go before the data module they read through.
+    static void closeListWindows()
+    {
+        QList<QPointer<TListWindow>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<TListWindow*>(w))
+                windows << window;
+        qDeleteAll(windows);
     }
 
     // Logs the data module in with the name and password.

@@ -1,11 +1,13 @@
 #include "frArc.h"
 
 #include "ActionGuard.h"
+#include "ArcBudgetMenu.h"
 #include "ArcColumns.h"
 #include "ArcConstants.h"
 #include "ArcEditors.h"
 #include "ArcFilters.h"
 #include "ArcMessages.h"
+#include "ArcReports.h"
 #include "ClientConfig.h"
 #include "Clock.h"
 #include "DataGrid.h"
@@ -571,7 +573,15 @@ void TfArc::buildActions()
         return a;
     };
     QAction* aSetUser = later("aSetUser", QStringLiteral("Назначить"));
-    QAction* aSetBJItem = later("aSetBJItem", QStringLiteral("Выбрать статью бюджета"));
+    QAction* aSetBJItem = addArcAction(
+        QStringLiteral("aSetBJItem"), QStringLiteral("Выбрать статью бюджета"), [this] { m_budgetMenu->run(); },
+        [this] { return hasRows() && m_budgetMenu->hasBudgets(); });
+    m_budgetMenu = new ArcBudgetMenu(this, FBusy, aSetBJItem, [this] {
+        QList<ArcRowState> rows;
+        if (const auto current = currentState())
+            rows << *current;
+        return rows + selectedStates();
+    });
     QAction* aShowOperRepl = later("aShowOperRepl", QStringLiteral("Перенести операции"));
     QAction* aShowOperBlockIT = later("aShowOperBlockIT", QStringLiteral("Закрытие периода от редактирования"));
     // The return wizards: an approved warehouse operation with a representative and a warehouse.
@@ -586,9 +596,15 @@ void TfArc::buildActions()
     QAction* aBackFromCA = addArcAction(
         QStringLiteral("aBackFromCA"), QStringLiteral("Возврат отгрузки"),
         [this] { ShowWizBackFromCA(window(), int(cur(u"id_Oper").toLongLong())); }, [=] { return returnable(false); });
-    QAction* aA2 = later("aA2", QStringLiteral("Карточка счета"));
-    QAction* aB2 = later("aB2", QStringLiteral("Взаиморасчеты с контрагентом"));
-    QAction* aWHRep = later("aWHRep", QStringLiteral("Движение по складу"));
+    const ArcRowValue row = [this](QStringView field) { return cur(field); };
+    const auto report = [=, this](const ArcReportAction& r) {
+        return addArcAction(
+            QString::fromLatin1(r.name), QString::fromUtf8(r.caption), [=] { OpenArcReport(r, row); },
+            [=] { return ArcReportReady(r, row); });
+    };
+    QAction* aA2 = report(kArcReportActions[0]);
+    QAction* aB2 = report(kArcReportActions[1]);
+    QAction* aWHRep = report(kArcReportActions[2]);
     QAction* aShowDocList = later("aShowDocList", QStringLiteral("Список документов по операции"));
     QAction* aExportAll = later("aExportAll", QStringLiteral("Экспортировать все"));
     QAction* aExportSelected = later("aExportSelected", QStringLiteral("Экспортировать выделенное"));
@@ -828,6 +844,7 @@ void TfArc::SetBusiness(const QVariant& business)
         LoadLayout();
         m_ds->setParamIfExists(u"@id_business", business);
         m_gridFilter->SetDBGrid(m_grid);
+        m_budgetMenu->SetupBudgetMenu(business);
     }
     updateActions();
     const auto canCreate = [&business](int right) { return Server().hasRight(right, business); };

@@ -36,6 +36,7 @@ class QToolButton;
 
 namespace qrt::client {
 
+class ArcBudgetMenu;
 class DataGrid;
 class GridFrozenColumns;
 class TEhGridFilter;
@@ -198,6 +199,7 @@ private:
     QMetaObject::Connection m_rowsChanged;
     std::function<void(int)> m_constantsBusiness; // empty while no frame is registered
     int m_paramWidth = 220;
+    ArcBudgetMenu* m_budgetMenu = nullptr;
 };
 
 } // namespace qrt::client
