@@ -46,16 +46,6 @@ protected:
         ClientServerTest::TearDown();
     }
 
-    // The windows go before the data module they read through.
-    static void closeWindows()
-    {
-        QList<QPointer<TListWindow>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<TListWindow*>(w))
-                windows << window;
-        qDeleteAll(windows);
-    }
-
     bool start(TDM& dm)
     {
         if (!startClient())
@@ -72,7 +62,7 @@ protected:
 TEST_F(Archive, NewRowsAppearAloneBulkVisaAndDeleteChangeTheSums)
 {
     TDM dm;
-    const auto windows = qScopeGuard([] { closeWindows(); });
+    const auto windows = qScopeGuard([] { closeListWindows(); });
     if (!start(dm))
         return;
     const int td = std::stoi(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
@@ -161,7 +151,7 @@ TEST_F(Archive, NewRowsAppearAloneBulkVisaAndDeleteChangeTheSums)
 TEST_F(Archive, ParametersPanelAndFrozenColumnsFromTheLayoutMemory)
 {
     TDM dm;
-    const auto windows = qScopeGuard([] { closeWindows(); });
+    const auto windows = qScopeGuard([] { closeListWindows(); });
     if (!start(dm))
         return;
     const int td = std::stoi(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
@@ -205,7 +195,7 @@ TEST_F(Archive, ParametersPanelAndFrozenColumnsFromTheLayoutMemory)
 TEST_F(Archive, RowCapRefusalReachesTheUserAndThePeriodReadsOnceItFits)
 {
     TDM dm;
-    const auto windows = qScopeGuard([] { closeWindows(); });
+    const auto windows = qScopeGuard([] { closeListWindows(); });
     if (!start(dm))
         return;
     const auto setCap = [this](int rows) {
