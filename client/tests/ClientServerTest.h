@@ -133,6 +133,12 @@ template <class Window> Window* shownWindow()
 
 class ClientServerTest : public qrt::test::DatabaseTest {
 protected:
+    // One value read from the database, its parameters as texts.
+    template <class... Args> std::string q(const char* sql, const Args&... args)
+    {
+        return scalar(sql, {args.c_str()...});
+    }
+
     void TearDown() override
     {
         ExecHook<TLogInForm>::hook = {};

@@ -8,6 +8,7 @@
 // operation received into stock.
 
 #include "ClientServerTest.h"
+#include "OperWindowLookup.h"
 
 #include "ActionGuard.h"
 #include "DataGrid.h"
@@ -36,22 +37,11 @@ namespace {
 
 TOperWare* shownWareEditor()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<TOperWare*>(w); e && e->isVisible())
-            return e;
-    return nullptr;
+    return qrt::test::shownEditorOf<TOperWare>();
 }
 
 class OperWareEndToEnd : public ClientServerTest {
 protected:
-    std::string q(const char* sql) { return scalar(sql); }
-    std::string q(const char* sql, const std::string& a) { return scalar(sql, {a.c_str()}); }
-    std::string q(const char* sql, const std::string& a, const std::string& b)
-    {
-        return scalar(sql, {a.c_str(), b.c_str()});
-    }
-
     // Fills a new editor: the type, the central warehouse, the representative
     // and the settlement currency of the business.
     void fillHeader(TfOperWare* f, int type)

@@ -31,13 +31,6 @@ namespace {
 
 class OperWareExtrasEndToEnd : public ClientServerTest {
 protected:
-    std::string q(const char* sql) { return scalar(sql); }
-    std::string q(const char* sql, const std::string& a) { return scalar(sql, {a.c_str()}); }
-    std::string q(const char* sql, const std::string& a, const std::string& b)
-    {
-        return scalar(sql, {a.c_str(), b.c_str()});
-    }
-
     static TOperWare* shownEditor() { return qrt::test::shownEditorOf<TOperWare>(); }
 
     TOperWare* open(TMainForm& form, const std::string& id)

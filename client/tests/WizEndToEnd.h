@@ -56,10 +56,6 @@ protected:
         ClientServerTest::TearDown();
     }
 
-    template <class... Args> std::string q(const char* sql, const Args&... args)
-    {
-        return scalar(sql, {args.c_str()...});
-    }
     static int n(const std::string& s) { return QString::fromStdString(s).toInt(); }
 
     // Both servers, the administrator logged in, the trading house with its
