@@ -7,12 +7,15 @@
 #include "ArcColumns.h"
 #include "ArcFilters.h"
 #include "ArcMessages.h"
+#include "ClientConfig.h"
 #include "ClientDataSet.h"
 #include "frArc.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,42 @@ TEST(ArcMessages, TheFrameCollectsWhileBusyAndNotInReportMode)
     EXPECT_EQ(frame.FIDList.Count(), 2);
     send(frame, WM_CLEARIDLIST);
     EXPECT_EQ(frame.FIDList.Count(), 0);
+}
+
+// The captions a menu shows, a submenu's items after its caption and "/".
+QStringList shownItems(const QMenu* menu, const QString& prefix = QString())
+{
+    QStringList shown;
+    for (const QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        if (a->menu())
+            shown << shownItems(a->menu(), prefix + a->text() + u'/');
+        else
+            shown << prefix + a->text();
+    }
+    return shown;
+}
+
+// The simple mode keeps the everyday items: "Создать" and "Дополнительно" keep their allowed items,
+// "Документы", "Обработка" and the budget item go; the filter and visa menus stay whole.
+TEST(ArcFrame, SimpleModeKeepsTheEverydayItems)
+{
+    Switches().FIsSimple = true;
+    const auto restore = qScopeGuard([] { Switches().FIsSimple = false; });
+    TfArc frame;
+    const QStringList shown = shownItems(frame.mpGrid);
+    for (const char* kept : {"Создать/Создать складскую операцию", "Создать/Создать финансовую операцию", "Копировать",
+             "Копировать значения", "Удалить", "Открыть", "Выделить все", "Дополнительно/Удалить выделенные"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(kept))) << kept << qPrintable(shown.join(u'|'));
+    for (const QString& item : shown)
+        EXPECT_FALSE(item.startsWith(u"Документы") || item.startsWith(u"Обработка")
+            || item.startsWith(u"Выбрать статью бюджета") || item.startsWith(u"Курсы валют"))
+            << qPrintable(item);
+    EXPECT_FALSE(frame.action(QStringLiteral("aShowArcAnaliz"))->isVisible());
+    EXPECT_FALSE(frame.action(QStringLiteral("aSetBJItem"))->isVisible());
+    EXPECT_TRUE(frame.action(QStringLiteral("aSetViza"))->isVisible());
+    EXPECT_EQ(shownItems(frame.pmOperFilter).size(), frame.pmOperFilter->actions().size() - 1); // less the "-"
 }
 
 // A small journal: (id, kind, SummOper, counterparty, comment, assigned user).

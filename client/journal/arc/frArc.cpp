@@ -128,6 +128,7 @@ TfArc::TfArc(QWidget* parent, const QString& hostName)
         loadMenuMemory();
     SetShowExtData(false);
     UpdateFilterButtons();
+    ApplySimpleMode();
     updateActions();
 }
 
@@ -626,6 +627,7 @@ void TfArc::buildActions()
 
     // Menus.
     auto* PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addActions({aNewWH, aNewFin, aNewZac, aNewEmpty});
     PopupMenu1->addSeparator();
     PopupMenu1->addActions({aNewCorHW, aNewCorFin, aNewCorOffset});
@@ -660,11 +662,12 @@ void TfArc::buildActions()
     auto* pmAutoViza = new QMenu(this);
     pmAutoViza->addActions({aSetViza, aVizaSelected});
     auto* PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     PopupMenu2->addActions({aExportAll, aExportSelected, aImport});
 
     ToolBar1->addWidget(btnCreate);
     ToolBar1->addActions({aCopy, aProperty, aDelete, aRefreshe, aExcel});
-    ToolBar1->addWidget(menuButton(QStringLiteral("Эксп./Имп."), PopupMenu2, ToolBar1));
+    m_expImp = ToolBar1->addWidget(menuButton(QStringLiteral("Эксп./Имп."), PopupMenu2, ToolBar1));
     ToolBar1->addAction(aAnaliz);
     auto* visa = new QToolButton(ToolBar1);
     visa->setDefaultAction(aSetViza);
@@ -861,6 +864,57 @@ void TfArc::SetBusiness(const QVariant& business)
         docs->menuAction()->setVisible(canCreate(Right::Documents));
     if (QMenu* rates = mpGrid->findChild<QMenu*>(QStringLiteral("miCrn")))
         rates->menuAction()->setVisible(Switches().CrnInArc && canCreate(Right::Currencies));
+    ApplySimpleMode();
+}
+
+namespace {
+
+// The menu actions a simple-mode user keeps (names compared without letter case).
+bool keptInSimpleMode(const QAction* a)
+{
+    static const QStringList kept{QStringLiteral("aNewWH"), QStringLiteral("aNewFin"), QStringLiteral("aNewZac"),
+        QStringLiteral("aNewRez"), QStringLiteral("aOperByRez"), QStringLiteral("aA2"), QStringLiteral("aB2"),
+        QStringLiteral("aWHRep"), QStringLiteral("aNewCopyOper2"), QStringLiteral("aUnViza"),
+        QStringLiteral("aCopySel"), QStringLiteral("aDelete"), QStringLiteral("aProperty"),
+        QStringLiteral("aSelectAll"), QStringLiteral("ADelSel"), QStringLiteral("aUnVizaSel"),
+        QStringLiteral("aShowOperRepl")};
+    return kept.contains(a->objectName(), Qt::CaseInsensitive);
+}
+
+// Hides what a simple-mode user does not get; a submenu shows while it holds a
+// visible item. Answers whether the menu holds one.
+bool narrowToSimpleMode(QMenu* menu)
+{
+    bool any = false;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (QMenu* sub = a->menu())
+            a->setVisible(narrowToSimpleMode(sub));
+        else if (!keptInSimpleMode(a))
+            a->setVisible(false);
+        any = any || a->isVisible();
+    }
+    return any;
+}
+
+} // namespace
+
+void TfArc::ApplySimpleMode()
+{
+    if (!Switches().FIsSimple)
+        return;
+    for (const char* hidden : {"BitBtn2", "aShowArcAnaliz"})
+        if (QAction* a = action(QString::fromLatin1(hidden)))
+            a->setVisible(false);
+    m_expImp->setVisible(false);
+    btnUser->hide();
+    // The filter, visa, date and visa-button menus stay whole.
+    narrowToSimpleMode(mpGrid);
+    narrowToSimpleMode(pmUser);
+    for (const char* name : {"PopupMenu1", "PopupMenu2"})
+        if (auto* menu = findChild<QMenu*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
+            narrowToSimpleMode(menu);
 }
 
 void TfArc::applyExtDataTitles()

@@ -81,6 +81,8 @@ public:
     void HideEditActions();
     void SetReportMode();
     void SetShowExtData(bool on);
+    // With the user's simple-mode option: the rarely used buttons and menu items hidden.
+    void ApplySimpleMode();
     void LoadLayout();
     void SaveLayout();
     void UpdateFilterButtons();
@@ -200,6 +202,7 @@ private:
     std::function<void(int)> m_constantsBusiness; // empty while no frame is registered
     int m_paramWidth = 220;
     ArcBudgetMenu* m_budgetMenu = nullptr;
+    QAction* m_expImp = nullptr; // the tool bar's "Эксп./Имп." button
 };
 
 } // namespace qrt::client
