@@ -9,6 +9,7 @@
 #include "BenchQortServer.h"
 #include "BenchRatio.h"
 #include "ClientDataSet.h"
+#include "ProcessMemory.h"
 #include "RpcConnection.h"
 #include "RpcProviderSource.h"
 
@@ -57,6 +58,7 @@ std::string handTotals(int business, const QDateTime& from, const QDateTime& to)
 int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
+    keepFreedMemory();
     QCoreApplication app(argc, argv);
     const QByteArray db = bench::opsDatabase("balances_bench");
     if (db.isEmpty())

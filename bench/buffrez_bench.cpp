@@ -14,6 +14,7 @@
 #include "ClientDataSet.h"
 #include "Journal.h"
 #include "OperRecords.h"
+#include "ProcessMemory.h"
 #include "ProviderCatalog.h"
 #include "WindowCatalogue.h"
 #include "frRepRez.h"
@@ -148,6 +149,7 @@ void compareBuffer(PGconn* direct, const std::string& buffer)
 int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
+    keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QByteArray db = bench::opsDatabase("buffrez_bench");

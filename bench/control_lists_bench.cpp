@@ -10,6 +10,7 @@
 #include "BenchRatio.h"
 #include "BsnSelector.h"
 #include "ClientDataSet.h"
+#include "ProcessMemory.h"
 #include "frArc.h"
 #include "frRptFrame.h"
 #include "uOperList.h"
@@ -89,6 +90,7 @@ void compareList(const ControlListDef& def, PGconn* direct, int business, const 
 int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
+    keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QByteArray db = bench::opsDatabase("control_lists_bench");

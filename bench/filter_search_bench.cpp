@@ -9,6 +9,7 @@
 #include "BenchRatio.h"
 #include "ClientDataSet.h"
 #include "MervixObject.h"
+#include "ProcessMemory.h"
 #include "ProviderCatalog.h"
 #include "RpcConnection.h"
 #include "RpcProviderSource.h"
@@ -89,6 +90,7 @@ void compare(RpcConnection& c, PGconn* direct, const char* provider, int busines
 int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
+    keepFreedMemory();
     QCoreApplication app(argc, argv);
     const QByteArray db = bench::opsDatabase("filter_search_bench");
     if (db.isEmpty())

@@ -11,6 +11,7 @@
 #include "BenchRatio.h"
 #include "ClientConfig.h"
 #include "ExecModal.h"
+#include "ProcessMemory.h"
 #include "RefData.h"
 #include "RegistrySettings.h"
 #include "RpcObject.h"
@@ -265,6 +266,7 @@ int measure(quint16 qortPort, quint16 filterPort, const QByteArray& db, int busi
 int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
+    keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -7,7 +7,8 @@
 // single operation's refresh, the client filter and re-sorts per key; the bulk
 // visa of 1,000 operations; a year narrowed to one counterparty and to a word
 // of the comment, each against the same work over libpq. With
-// QRT_JOURNAL_KEYS_ONLY=n only the client keys run, n rounds (for a profiler).
+// QRT_JOURNAL_KEYS_ONLY=n only the client keys run, n rounds (for a profiler);
+// QRT_JOURNAL_FRAME_ONLY=n only the frame opened on the month, n times.
 
 #include "ArcBulk.h"
 #include "BenchClient.h"
@@ -18,6 +19,7 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "DataSetModel.h"
+#include "ProcessMemory.h"
 #include "ProviderCatalog.h"
 #include "RpcConnection.h"
 #include "RpcProviderSource.h"
@@ -267,6 +269,7 @@ void compareNarrowed(RpcConnection& c, PGconn* direct, const Period& year, const
 int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
+    keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QByteArray db = bench::opsDatabase("journal_bench");
@@ -305,7 +308,8 @@ int main(int argc, char** argv)
             c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
             // QRT_JOURNAL_KEYS_ONLY=n: only the client keys on about 20,000 rows, n rounds (for a profiler).
             const int keyRounds = qEnvironmentVariableIntValue("QRT_JOURNAL_KEYS_ONLY");
-            if (keyRounds == 0) {
+            const int frameRounds = qEnvironmentVariableIntValue("QRT_JOURNAL_FRAME_ONLY");
+            if (keyRounds == 0 && frameRounds == 0) {
                 compare(c, direct, month, "dsArc2 one business, one month: svc_Qort to data set vs libpq");
                 compare(c, direct, large, "dsArc2 one business, about 20,000 rows: svc_Qort to data set vs libpq");
                 for (const char* provider : {"dsArc2", "dsA4", "dsArcOld", "dsArcBy_Ones", "dsMinus", "dsFoget",
@@ -345,7 +349,14 @@ int main(int argc, char** argv)
                 TfArc frame;
                 frame.resize(1400, 900);
                 frame.show();
-                if (keyRounds > 0) {
+                if (frameRounds > 0) {
+                    std::vector<double> times;
+                    for (int i = 0; i < frameRounds; ++i)
+                        times.push_back(bench::seconds([&] { openFrame(frame, month); }));
+                    std::sort(times.begin(), times.end());
+                    std::printf("journal frame, one month, %d opens: median %.1f ms, fastest %.1f ms\n", frameRounds,
+                        times[times.size() / 2] * 1e3, times.front() * 1e3);
+                } else if (keyRounds > 0) {
                     openFrame(frame, large);
                     for (int i = 0; i < keyRounds; ++i)
                         clientKeys(frame);

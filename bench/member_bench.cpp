@@ -7,6 +7,7 @@
 #include "BenchPg.h"
 #include "BenchQortServer.h"
 #include "BenchRatio.h"
+#include "ProcessMemory.h"
 #include "RpcConnection.h"
 
 #include <QCoreApplication>
@@ -59,6 +60,7 @@ void callServer(RpcConnection& c, int calls)
 int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
+    keepFreedMemory();
     QCoreApplication app(argc, argv);
     const QByteArray templ = qgetenv("QRT_BENCH_TEMPLATE");
     if (qgetenv("QRT_PGHOST").isEmpty() || templ.isEmpty()) {

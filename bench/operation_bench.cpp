@@ -9,6 +9,7 @@
 #include "BenchPg.h"
 #include "BenchQortServer.h"
 #include "BenchRatio.h"
+#include "ProcessMemory.h"
 #include "QortInterface.h"
 #include "RpcConnection.h"
 
@@ -308,6 +309,7 @@ void compareWithSmallGroup(PGconn* large, const QByteArray& smallDb)
 int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
+    keepFreedMemory();
     QCoreApplication app(argc, argv);
     const QByteArray db = bench::opsDatabase("operation_bench");
     if (db.isEmpty())

@@ -8,6 +8,7 @@
 #include "BenchRatio.h"
 #include "ClientDataSet.h"
 #include "PgSession.h"
+#include "ProcessMemory.h"
 #include "ProviderEngine.h"
 #include "RpcConnection.h"
 #include "RpcProviderSource.h"
@@ -299,6 +300,7 @@ void reportRatio()
 int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
+    keepFreedMemory();
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--client-memory") == 0)
         return clientMemoryRun(quint16(std::atoi(argv[2])));

@@ -2,6 +2,7 @@
 // the same bytes, and many connections calling at once on loopback.
 
 #include "PacketCodec.h"
+#include "ProcessMemory.h"
 #include "RpcConnection.h"
 #include "RpcServer.h"
 #include "ServerThread.h"
@@ -226,6 +227,7 @@ BENCHMARK(BM_ManyConnections)->Arg(200)->Iterations(3)->UseManualTime()->Unit(be
 int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
+    keepFreedMemory();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -13,6 +13,7 @@
 #include "ClientConfig.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "ProcessMemory.h"
 #include "frExtDataVal.h"
 #include "frOperWare.h"
 #include "uOperWare.h"
@@ -262,6 +263,7 @@ void typedQuantity(TOperWare& w)
 int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
+    keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QByteArray db = bench::opsDatabase("ware_bench");

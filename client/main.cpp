@@ -1,6 +1,7 @@
 // Vexlor_QRT: the desktop client.
 
 #include "ClientInfo.h"
+#include "ProcessMemory.h"
 #include "Shell.h"
 #include "uDM.h"
 #include "uMain.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    qrt::keepFreedMemory();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Vexlor_QRT"));
     app.setApplicationDisplayName(qrt::client::applicationTitle());

@@ -3,6 +3,7 @@
 // the connection limits in [Server] and the limits of a search in [Search].
 
 #include "MervixObject.h"
+#include "ProcessMemory.h"
 #include "RpcServer.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@ void onStop(int)
 int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
+    keepFreedMemory();
     QCoreApplication app(argc, argv);
     QString listen = QStringLiteral("127.0.0.1:212");
     QString configDir = QStringLiteral("/etc/svc_Mervix");

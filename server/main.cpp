@@ -1,6 +1,7 @@
 // svc_Qort: the application server, run as a systemd service or as a desktop
 // program with a tray icon.
 
+#include "ProcessMemory.h"
 #include "QortAssembly.h"
 #include "RpcServer.h"
 #include "ServerInfo.h"
@@ -155,6 +156,7 @@ bool startServing(RpcServer& server, const HostSwitches& sw)
 int main(int argc, char** argv)
 {
     usePlainThreadEventLoops();
+    keepFreedMemory();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
