@@ -71,10 +71,10 @@ bool RegKey::exists() const
 {
     if (m_group.isEmpty())
         return true;
-    const QString parent = m_group.section(QLatin1Char('/'), 0, -2);
-    const QString leaf = m_group.section(QLatin1Char('/'), -1);
-    m_settings->beginGroup(parent);
-    const bool found = m_settings->childGroups().contains(leaf);
+    // Asked inside the group: only its own part of the store is read, not
+    // every window's settings (a key's group exists while it holds a value).
+    m_settings->beginGroup(m_group);
+    const bool found = !m_settings->childKeys().isEmpty() || !m_settings->childGroups().isEmpty();
     m_settings->endGroup();
     return found;
 }

@@ -167,6 +167,7 @@ void TDM::closeConnections()
     m_rsCA->close();
     m_rsFlt->close();
     m_caSource->forgetCachedParams();
+    forgetRights();
 }
 
 void TDM::openConnections()
@@ -254,6 +255,7 @@ bool TDM::Connect()
             } catch (const std::exception&) {
                 isPPP = true; // unknown: the restriction stays on
             }
+            forgetRights();
             lastUser = UserName;
             StoreLastUser(UserName);
             LoadBsnList(m_bsnList, userId(), QVariant());
@@ -279,11 +281,16 @@ bool TDM::Connect()
 
 bool TDM::HasRight(int rightId, const QVariant& business)
 {
+    if (const std::optional<bool> known = m_rights.find(rightId, business))
+        return *known;
+    bool granted = false;
     try {
-        return call(QStringLiteral("Rights_GetUserRights"), {rightId, business, id_User}).result.toInt() >= 1;
+        granted = call(QStringLiteral("Rights_GetUserRights"), {rightId, business, id_User}).result.toInt() >= 1;
     } catch (const std::exception&) {
         return false;
     }
+    m_rights.store(rightId, business, granted);
+    return granted;
 }
 
 void TDM::CheckRight(int rightId, const QVariant& business)

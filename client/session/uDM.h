@@ -8,6 +8,7 @@
 #include "ActionGuard.h"
 #include "ClientConfig.h"
 #include "ClientDataSet.h"
+#include "RightsCache.h"
 #include "RpcConnection.h"
 #include "RpcProviderSource.h"
 #include "SharedHelpers.h"
@@ -79,7 +80,12 @@ public:
     RpcCallResult call(const QString& member, const QVariantList& args = {});
 
     // --- rights -------------------------------------------------------------
+    // Granted answers and refusals are remembered for a short while (RightsCache);
+    // a failed check is not remembered.
     bool HasRight(int rightId, const QVariant& business = QVariant());
+    // The remembered answers are dropped: at login, on closing the connections,
+    // and when the user's rights change.
+    void forgetRights() { m_rights.clear(); }
     // Shows "Нет прав!!!" and stops the action silently when not granted.
     void CheckRight(int rightId, const QVariant& business = QVariant());
 
@@ -132,6 +138,7 @@ private:
     std::unique_ptr<RpcConnection> m_rsFlt;
     std::unique_ptr<RpcProviderSource> m_caSource;
     QList<TBsnObj> m_bsnList;
+    RightsCache m_rights;
     bool m_loginFailed = true;
     struct CacheRow {
         QString type;

@@ -193,6 +193,7 @@ TEST_F(MainFormTest, AccrualOnShowAndTimerNeedRight5000)
         fakeState().rightsInBusiness.clear();
         if (c.right)
             fakeState().rightsInBusiness = {{5000, 3}};
+        dm.forgetRights(); // the rights changed: not the answers remembered for the former case
         dm.config.DefB_APN = c.business;
         int runs = 0;
         Catalogue().services.runAccrual = [&](QWidget*, int, int) { ++runs; };

@@ -42,6 +42,10 @@ TEST_F(RegistryTest, CaptionsWithSlashesStayOneValue)
     EXPECT_EQ(k.value(QStringLiteral("Column_a\\b")).toInt(), 90);
     EXPECT_TRUE(RegKey(QStringLiteral("\\SOFTWARE\\QJ\\Vxlr_QRT\\fWare\\grdList")).exists());
     EXPECT_FALSE(RegKey(QStringLiteral("fWare\\grdOther")).exists());
+    // Top-level groups: one holding only a group exists, a name's prefix does not.
+    EXPECT_TRUE(RegKey(QStringLiteral("fWare")).exists());
+    EXPECT_FALSE(RegKey(QStringLiteral("fWar")).exists());
+    EXPECT_FALSE(RegKey(QStringLiteral("fWare\\grdList\\Column_")).exists());
 }
 
 TEST_F(RegistryTest, StaleStringListLinesStay)

@@ -7,12 +7,14 @@
 #include "ObjKind.h"
 #include "OperBuffers.h"
 #include "RegistrySettings.h"
+#include "RightsCache.h"
 #include "WindowCatalogue.h"
 #include "uDM.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +57,47 @@ TEST_F(RightsTest, HasRightGrantsFromOne)
     EXPECT_TRUE(dm.HasRight(2)); // the fake answers 2
     EXPECT_FALSE(dm.HasRight(3));
     dm.rsCA().close();
-    EXPECT_FALSE(dm.HasRight(1)); // an error is no right
+    EXPECT_FALSE(dm.HasRight(1, 1)); // an error is no right
+}
+
+// An answer serves again per right and business until the rights are
+// forgotten (as at login); a failed check is asked again.
+TEST_F(RightsTest, AnswersAreRememberedUntilForgotten)
+{
+    const auto asked = [] { return fakeState().takeCalls().count("CA:Rights_GetUserRights"); };
+    fakeState().rights = {1};
+    EXPECT_TRUE(dm.HasRight(1));
+    EXPECT_FALSE(dm.HasRight(4));
+    EXPECT_TRUE(dm.HasRight(1, 2));
+    EXPECT_EQ(asked(), 3);
+    fakeState().rights = {4};
+    EXPECT_TRUE(dm.HasRight(1));
+    EXPECT_FALSE(dm.HasRight(4));
+    EXPECT_TRUE(dm.HasRight(1, 2));
+    EXPECT_EQ(asked(), 0);
+    dm.forgetRights();
+    EXPECT_FALSE(dm.HasRight(1));
+    EXPECT_TRUE(dm.HasRight(4));
+    EXPECT_EQ(asked(), 2);
+
+    dm.rsCA().close();
+    EXPECT_FALSE(dm.HasRight(5));
+    dm.rsCA().connect(dm.connectOptions(QString::fromLatin1(TDM::kServerClass)));
+    fakeState().rights = {5};
+    EXPECT_TRUE(dm.HasRight(5));
+}
+
+TEST(RightsCacheTest, AnAnswerOlderThanTheLifetimeIsAskedAgain)
+{
+    RightsCache cache(std::chrono::milliseconds(30));
+    cache.store(1, QVariant(), true);
+    cache.store(1, 3, false);
+    EXPECT_EQ(cache.find(1, QVariant()), true);
+    EXPECT_EQ(cache.find(1, 3), false);
+    EXPECT_EQ(cache.find(1, 4), std::nullopt);
+    QThread::msleep(40);
+    EXPECT_EQ(cache.find(1, QVariant()), std::nullopt);
+    EXPECT_EQ(cache.find(1, 3), std::nullopt);
 }
 
 TEST_F(RightsTest, CheckRightNamesTheFunctionAndTheBusiness)

@@ -96,47 +96,72 @@ RETURNS TABLE (id_oper integer, id_operparent integer, id_old_oper integer, date
                str14 varchar, str15 varchar, opervidname varchar, is_mirr boolean, id_acc_group integer,
                id_warehouse_group integer, id_manufact_group integer, opernum varchar, id_replicator integer,
                vatin boolean)
-LANGUAGE sql STABLE AS $$
+LANGUAGE plpgsql STABLE ROWS 1 SET plan_cache_mode = force_generic_plan AS $$
+#variable_conflict use_column
+DECLARE
+    o oper%ROWTYPE;
+    v_bsn business%ROWTYPE;
+    v_cur_bsn currency%ROWTYPE;
+    v_cur_oper currency%ROWTYPE;
+    v_cur_sys currency%ROWTYPE;
+    v_cur_inv currency%ROWTYPE;
+    v_acc acc%ROWTYPE;
+    v_wh warehouse%ROWTYPE;
+    v_mf manufact%ROWTYPE;
+    v_repr repr%ROWTYPE;
+    v_ca contragent%ROWTYPE;
+    v_acc_ext acc%ROWTYPE;
+    v_wh_ext warehouse%ROWTYPE;
+    v_mf_ext manufact%ROWTYPE;
+    v_formal formal_distrib%ROWTYPE;
+    v_func func_distrib%ROWTYPE;
+BEGIN
+    -- Each read is by primary key, so its plan stays cheap and cached for the session.
+    SELECT * INTO o FROM op_half(p_id_oper, p_is_mirr);
+    IF NOT FOUND AND p_id_oper IS DISTINCT FROM -1 THEN
+        RETURN;
+    END IF;
+    SELECT * INTO v_bsn FROM business t WHERE t.id_business = o.id_business;
+    SELECT * INTO v_cur_bsn FROM currency t WHERE t.id_currency = v_bsn.id_currency;
+    SELECT * INTO v_cur_oper FROM currency t WHERE t.id_currency = o.id_currencyoper;
+    SELECT * INTO v_cur_sys FROM currency t WHERE t.id_currency = o.id_currencysys;
+    SELECT * INTO v_cur_inv FROM currency t WHERE t.id_currency = o.id_currencyinv;
+    SELECT * INTO v_acc FROM acc t WHERE t.id_acc = o.id_acc;
+    SELECT * INTO v_wh FROM warehouse t WHERE t.id_warehouse = o.id_warehouse;
+    SELECT * INTO v_mf FROM manufact t WHERE t.id_manufact = o.id_manufact;
+    SELECT * INTO v_repr FROM repr t WHERE t.id_repr = o.id_repr;
+    SELECT * INTO v_ca FROM contragent t WHERE t.id_contragent = v_repr.id_contragent;
+    SELECT * INTO v_acc_ext FROM acc t WHERE t.id_acc = o.id_acc_ext;
+    SELECT * INTO v_wh_ext FROM warehouse t WHERE t.id_warehouse = o.id_warehouse_ext;
+    SELECT * INTO v_mf_ext FROM manufact t WHERE t.id_manufact = o.id_manufact_ext;
+    SELECT * INTO v_formal FROM formal_distrib t WHERE t.id_formaldistrib = o.id_formaldistrib;
+    SELECT * INTO v_func FROM func_distrib t WHERE t.id_funcdistrib = o.id_funcdistrib;
+    RETURN QUERY
     SELECT coalesce(o.id_oper, -1), o.id_operparent, o.id_old_oper, o.datecreate, o.id_lc_oper, o.opervid,
-           o.id_usercreator, op_user_fio(o.id_usercreator), o.id_business, b.id_currency, b.name, b.num, o.datelocal, o.correct,
-           o.opertypein, o.id_currencyoper, co.name, co.shortname, o.priceoper::double precision, o.rateoper,
-           o.id_currencysys, cs.name, cs.shortname, o.summsys::double precision, o.ratesys, o.id_acc,
-           o.id_warehouse, o.id_manufact, coalesce(a.name, w.name, m.name), coalesce(a.id_main, w.id_main, m.id_main),
+           o.id_usercreator, op_user_fio(o.id_usercreator), o.id_business, v_bsn.id_currency, v_bsn.name,
+           v_bsn.num, o.datelocal, o.correct, o.opertypein, o.id_currencyoper, v_cur_oper.name,
+           v_cur_oper.shortname, o.priceoper::double precision, o.rateoper, o.id_currencysys, v_cur_sys.name,
+           v_cur_sys.shortname, o.summsys::double precision, o.ratesys, o.id_acc, o.id_warehouse, o.id_manufact,
+           coalesce(v_acc.name, v_wh.name, v_mf.name), coalesce(v_acc.id_main, v_wh.id_main, v_mf.id_main),
            o.id_repr, o.id_acc_ext, o.id_warehouse_ext, o.id_manufact_ext,
-           coalesce(r.name, ax.name, wx.name, mx.name), coalesce(r.id_main, ax.id_main, wx.id_main, mx.id_main),
-           o.id_currencyinv, o.rateinv, ci.name, ci.shortname, o.koeff, op_koeff_name(o.koeff), o.checkdate,
-           CASE WHEN o.checkdate IS NOT NULL THEN op_user_fio(o.id_userchecker) END,
-           o.id_formaldistrib, fd.name, o.id_funcdistrib, fu.name, o.deleted, ca.id_contragent, ca.name,
-           ca.id_cagroup, o.priceoper::double precision, op_type_name(o.opertypein), o.checkdate IS NOT NULL,
-           o.operstate, o.hidedoper, o.ratemain, o.id_repr_ex, o.id_doctype, o.imp_paybasic,
-           o.accinv_payassignment, o.contract, co.shortname, o.blocked, cb.shortname, o.opcomment,
-           o.realdatacreate, CASE WHEN o.opertypein THEN 1 ELSE -1 END,
+           coalesce(v_repr.name, v_acc_ext.name, v_wh_ext.name, v_mf_ext.name),
+           coalesce(v_repr.id_main, v_acc_ext.id_main, v_wh_ext.id_main, v_mf_ext.id_main),
+           o.id_currencyinv, o.rateinv, v_cur_inv.name, v_cur_inv.shortname, o.koeff, op_koeff_name(o.koeff),
+           o.checkdate, CASE WHEN o.checkdate IS NOT NULL THEN op_user_fio(o.id_userchecker) END,
+           o.id_formaldistrib, v_formal.name, o.id_funcdistrib, v_func.name, o.deleted, v_ca.id_contragent,
+           v_ca.name, v_ca.id_cagroup, o.priceoper::double precision, op_type_name(o.opertypein),
+           o.checkdate IS NOT NULL, o.operstate, o.hidedoper, o.ratemain, o.id_repr_ex, o.id_doctype,
+           o.imp_paybasic, o.accinv_payassignment, o.contract, v_cur_oper.shortname, o.blocked,
+           v_cur_bsn.shortname, o.opcomment, o.realdatacreate, CASE WHEN o.opertypein THEN 1 ELSE -1 END,
            (SELECT count(*)::integer FROM oper c WHERE c.id_operparent = o.id_oper AND NOT c.pending AND NOT c.deleted),
            o.dig1, o.dig2, o.dig3, o.dig4, o.dig5, o.dig6, o.dig7, o.dig8, o.dig9, o.dig10, o.dig11, o.dig12,
            o.dig13, o.dig14, o.dig15, o.str1, o.str2, o.str3, o.str4, o.str5, o.str6, o.str7, o.str8, o.str9,
            o.str10, o.str11, o.str12, o.str13, o.str14, o.str15, op_kind_name(o.opervid),
            op_side(p_is_mirr) AND num_nonnulls(o.id_acc, o.id_warehouse, o.id_manufact) > 0
                AND num_nonnulls(o.id_acc_ext, o.id_warehouse_ext, o.id_manufact_ext) > 0,
-           a.id_acc_group, w.id_warehouse_group, m.id_manufact_group, coalesce(o.opernum, o.id_oper::text)::varchar,
-           o.id_replicator, o.vatin
-    FROM (SELECT 1) one
-    LEFT JOIN op_half(p_id_oper, p_is_mirr) o ON true
-    LEFT JOIN business b ON b.id_business = o.id_business
-    LEFT JOIN currency cb ON cb.id_currency = b.id_currency
-    LEFT JOIN currency co ON co.id_currency = o.id_currencyoper
-    LEFT JOIN currency cs ON cs.id_currency = o.id_currencysys
-    LEFT JOIN currency ci ON ci.id_currency = o.id_currencyinv
-    LEFT JOIN acc a ON a.id_acc = o.id_acc
-    LEFT JOIN warehouse w ON w.id_warehouse = o.id_warehouse
-    LEFT JOIN manufact m ON m.id_manufact = o.id_manufact
-    LEFT JOIN repr r ON r.id_repr = o.id_repr
-    LEFT JOIN contragent ca ON ca.id_contragent = r.id_contragent
-    LEFT JOIN acc ax ON ax.id_acc = o.id_acc_ext
-    LEFT JOIN warehouse wx ON wx.id_warehouse = o.id_warehouse_ext
-    LEFT JOIN manufact mx ON mx.id_manufact = o.id_manufact_ext
-    LEFT JOIN formal_distrib fd ON fd.id_formaldistrib = o.id_formaldistrib
-    LEFT JOIN func_distrib fu ON fu.id_funcdistrib = o.id_funcdistrib
-    WHERE o.id_oper IS NOT NULL OR p_id_oper = -1
+           v_acc.id_acc_group, v_wh.id_warehouse_group, v_mf.id_manufact_group,
+           coalesce(o.opernum, o.id_oper::text)::varchar, o.id_replicator, o.vatin;
+END;
 $$;
 
 -- The data sheet of an operation or of a pending revision (the revisions

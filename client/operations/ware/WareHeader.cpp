@@ -5,6 +5,7 @@
 #include "uDM.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -80,6 +81,18 @@ QPushButton* PickerButton(QWidget* parent, const char* name)
     b->setObjectName(QString::fromLatin1(name));
     b->setMaximumWidth(30);
     return b;
+}
+
+void MarkUnmatchedLabel(QLabel* label)
+{
+    // A palette and a font, not a style sheet: a style sheet makes the
+    // window polish and paint through the slower sheet style.
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(p);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
 }
 
 void PaintRequiredInput(QWidget* control, bool filled)

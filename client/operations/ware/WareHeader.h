@@ -2,12 +2,14 @@
 
 // Header steps and controls the warehouse editors share: the creator taken
 // from the logged-in user, the header of a copy or correction reset to a new,
-// unapproved operation, the change lines, and the header's edits.
+// unapproved operation, the change lines, the header's edits and the marks
+// of required input and unmatched objects.
 
 #include "OperRecords.h"
 
 #include <QStringList>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -38,5 +40,7 @@ QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name);
 QPushButton* PickerButton(QWidget* parent, const char* name);
 // The window colour when filled, else the required-input colour.
 void PaintRequiredInput(QWidget* control, bool filled);
+// A label of an object without a main-base match: bold and red.
+void MarkUnmatchedLabel(QLabel* label);
 
 } // namespace qrt::client

@@ -234,8 +234,10 @@ void TWareLinesGrid::showLines(ClientDataSet* ds, const QList<GridColumn>& extra
     columns.last().footers << FooterCell::aggregate(FooterKind::Sum);
     columns.last().displayFormat = QStringLiteral("#,##0.00");
     columns << extra;
-    DBGridEh1->setDataSet(ds);
+    // The columns first: the data set then comes to them, and the grid does
+    // not lay out every field of the lines only to replace them.
     DBGridEh1->setColumns(columns);
+    DBGridEh1->setDataSet(ds);
     for (int col = 0; col < columns.size(); ++col) {
         const int fi = DBGridEh1->model()->fieldOfColumn(col);
         DBGridEh1->view()->setItemDelegateForColumn(

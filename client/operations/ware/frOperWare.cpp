@@ -744,7 +744,7 @@ void TfOperWare::MarkUnmatched()
 {
     const auto mark = [this](QLabel* label, QStringView field) {
         if (record()->hasField(field) && record()->isNull(field))
-            label->setStyleSheet(QStringLiteral("font-weight: bold; color: red"));
+            MarkUnmatchedLabel(label);
     };
     mark(lbOwn, u"SrcID_Main");
     mark(lbOther, u"ReprID_Main");

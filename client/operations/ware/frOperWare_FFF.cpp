@@ -217,7 +217,7 @@ void TfOperWare_FFF::PaintRequired()
 void TfOperWare_FFF::MarkUnmatched()
 {
     if (record()->hasField(u"SrcID_Main") && record()->isNull(u"SrcID_Main"))
-        lbWarehouse->setStyleSheet(QStringLiteral("font-weight: bold; color: red"));
+        MarkUnmatchedLabel(lbWarehouse);
 }
 
 void TfOperWare_FFF::setFrameReadOnly(bool readOnly)
