@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 
 #include "GridCellDelegate.h"
+#include "GridScrollBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -301,6 +302,8 @@ DataGrid::DataGrid(QWidget* parent)
     m_view->setWordWrap(false);
     m_view->setTextElideMode(Qt::ElideRight);
     m_view->setItemDelegate(new GridCellDelegate(m_view));
+    m_view->setVerticalScrollBar(new GridScrollBar(Qt::Vertical, m_view));
+    m_view->setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal, m_view));
     m_filterRow = new QWidget(header->viewport());
     m_filterRow->hide();
     m_footer = new FooterBar(m_view, this);
