@@ -16,11 +16,6 @@ using namespace qrt::client;
 
 namespace {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The option a table view gives its delegate.
 class OptionView : public QTableView {
 public:
@@ -50,12 +45,12 @@ DataPacket rows()
     p.fields = {*FieldDef::fromNotation(u"Name S80"), *FieldDef::fromNotation(u"Summ BCD19.2"),
         *FieldDef::fromNotation(u"Ok B"), *FieldDef::fromNotation(u"Disabled B")};
     p.rows = {
-        {s("Короткое"), decimalValue(*Decimal::fromString(u"1234.5")), true, false},
-        {s("Очень длинное наименование контрагента, которое не помещается"),
+        {QStringLiteral("Короткое"), decimalValue(*Decimal::fromString(u"1234.5")), true, false},
+        {QStringLiteral("Очень длинное наименование контрагента, которое не помещается"),
             decimalValue(*Decimal::fromString(u"-98765432.1")), false, false},
-        {s("Заблокированная строка"), decimalValue(*Decimal::fromString(u"0.01")), false, true},
+        {QStringLiteral("Заблокированная строка"), decimalValue(*Decimal::fromString(u"0.01")), false, true},
         {QString(), nullValue(), nullValue(), false},
-        {s("Жирная красная"), decimalValue(*Decimal::fromString(u"5")), true, false},
+        {QStringLiteral("Жирная красная"), decimalValue(*Decimal::fromString(u"5")), true, false},
     };
     return p;
 }
