@@ -3,6 +3,7 @@
 #include "DataSetModel.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -44,10 +45,16 @@ struct KeptText {
     qreal elidedAdvance = 0;
 };
 
-// Painting happens in the GUI thread only.
+// Painting happens in the GUI thread only. The texts hold fonts: they go
+// with the application, before the fonts do.
 QHash<TextKey, KeptText>& keptTexts()
 {
     static QHash<TextKey, KeptText> texts;
+    static const bool released = [] {
+        qAddPostRoutine([] { keptTexts().clear(); });
+        return true;
+    }();
+    Q_UNUSED(released);
     return texts;
 }
 
