@@ -1,5 +1,8 @@
 #include "DataGrid.h"
 
+#include "GridCellDelegate.h"
+#include "GridScrollBar.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -8,7 +11,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace qrt::client {
@@ -153,57 +155,6 @@ void applyColumnWidths(QTableView& view, const QList<GridColumn>& columns)
         view.setColumnHidden(i, !columns[i].visible);
     }
 }
-
-// Booleans as centred check boxes.
-class CheckDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    static bool isCheck(const QModelIndex& index)
-    {
-        return index.data(Qt::CheckStateRole).isValid() && !index.data(Qt::DisplayRole).isValid();
-    }
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (!isCheck(index)) {
-            QStyledItemDelegate::paint(p, option, index);
-            return;
-        }
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        opt.text.clear();
-        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
-        QStyleOptionViewItem box = opt;
-        const int side = 15;
-        box.rect = QRect(opt.rect.center().x() - side / 2, opt.rect.center().y() - side / 2, side, side);
-        box.state &= ~(QStyle::State_On | QStyle::State_Off);
-        box.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, p, opt.widget);
-    }
-
-    bool editorEvent(
-        QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index) override
-    {
-        if (!isCheck(index) || !(index.flags() & Qt::ItemIsUserCheckable))
-            return QStyledItemDelegate::editorEvent(event, model, option, index);
-        bool toggle = false;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            const auto* me = static_cast<QMouseEvent*>(event);
-            toggle = me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint());
-        } else if (event->type() == QEvent::KeyPress) {
-            toggle = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
-        } else if (event->type() == QEvent::MouseButtonDblClick) {
-            return true;
-        }
-        if (!toggle)
-            return false;
-        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-    }
-};
 
 // Footer rows aligned with the columns.
 class FooterBar : public QWidget {
@@ -350,7 +301,9 @@ DataGrid::DataGrid(QWidget* parent)
     m_view->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_view->setWordWrap(false);
     m_view->setTextElideMode(Qt::ElideRight);
-    m_view->setItemDelegate(new CheckDelegate(m_view));
+    m_view->setItemDelegate(new GridCellDelegate(m_view));
+    m_view->setVerticalScrollBar(new GridScrollBar(Qt::Vertical, m_view));
+    m_view->setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal, m_view));
     m_filterRow = new QWidget(header->viewport());
     m_filterRow->hide();
     m_footer = new FooterBar(m_view, this);

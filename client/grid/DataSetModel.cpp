@@ -47,6 +47,7 @@ DataSetModel::DataSetModel(ClientDataSet* dataSet, QObject* parent)
 void DataSetModel::setColumns(const QList<GridColumn>& columns)
 {
     beginResetModel();
+    forgetColumnFields();
     m_columns = columns;
     m_autoColumns = columns.isEmpty();
     if (m_autoColumns)
@@ -58,6 +59,7 @@ void DataSetModel::setColumns(const QList<GridColumn>& columns)
 void DataSetModel::onDataSetChanged()
 {
     beginResetModel();
+    forgetColumnFields();
     if (m_autoColumns && m_ds) {
         QList<GridColumn> cols;
         for (const FieldInfo& f : m_ds->fields()) {
@@ -96,14 +98,53 @@ int DataSetModel::columnOfField(const QString& field) const
 
 int DataSetModel::fieldOfColumn(int column) const
 {
-    if (!m_ds || !m_ds->isActive() || column < 0 || column >= m_columns.size() || m_columns[column].field.isEmpty())
+    return columnField(column).index;
+}
+
+// Fields are added only to a closed data set, and opening it changes its
+// version: the fields read for a version hold until the next one.
+const DataSetModel::ColumnField& DataSetModel::columnField(int column) const
+{
+    static const ColumnField none;
+    if (!m_ds || !m_ds->isActive() || column < 0 || column >= m_columns.size())
+        return none;
+    if (m_fieldsVersion != m_ds->dataVersion())
+        readColumnFields();
+    return m_columnFields[column];
+}
+
+int DataSetModel::blockedFieldIndex() const
+{
+    if (!m_ds || !m_ds->isActive())
         return -1;
-    return m_ds->fieldIndex(m_columns[column].field);
+    if (m_fieldsVersion != m_ds->dataVersion())
+        readColumnFields();
+    return m_blockedIndex;
+}
+
+void DataSetModel::readColumnFields() const
+{
+    m_columnFields.clear();
+    m_columnFields.reserve(m_columns.size());
+    for (const GridColumn& c : m_columns) {
+        ColumnField f;
+        if (!c.field.isEmpty())
+            f.index = m_ds->fieldIndex(c.field);
+        if (f.index >= 0) {
+            const FieldInfo& info = m_ds->field(f.index);
+            f.numeric = info.isNumeric();
+            f.boolean = info.def.type == FieldType::Boolean;
+        }
+        m_columnFields.append(f);
+    }
+    m_blockedIndex = m_blockedField.isEmpty() ? -1 : m_ds->fieldIndex(m_blockedField);
+    m_fieldsVersion = m_ds->dataVersion();
 }
 
 void DataSetModel::setBlockedField(const QString& field)
 {
     m_blockedField = field;
+    forgetColumnFields();
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
@@ -119,7 +160,7 @@ void DataSetModel::setCellStyleHook(CellStyleHook hook)
 
 bool DataSetModel::isMarked(int row) const
 {
-    return row >= 0 && row < rowCount() && m_marked.contains(m_ds->bookmarkAt(row));
+    return !m_marked.isEmpty() && row >= 0 && row < rowCount() && m_marked.contains(m_ds->bookmarkAt(row));
 }
 
 void DataSetModel::setMarked(int row, bool on)
@@ -286,9 +327,32 @@ int DataSetModel::columnCount(const QModelIndex& parent) const
 
 bool DataSetModel::isBoolColumn(int column) const
 {
+    return columnField(column).boolean && m_columns[column].checkBox && !m_columns[column].text;
+}
+
+QString DataSetModel::cellText(int row, int column) const
+{
+    const GridColumn& gc = m_columns[column];
+    if (gc.text)
+        return gc.text(m_ds->recordAt(row), row);
     const int fi = fieldOfColumn(column);
-    return fi >= 0 && m_columns[column].checkBox && !m_columns[column].text
-        && m_ds->field(fi).def.type == FieldType::Boolean;
+    if (fi < 0 || isBoolColumn(column))
+        return {};
+    const FieldInfo& f = m_ds->field(fi);
+    if (!gc.displayFormat.isEmpty() && !f.getText)
+        return formatValue(m_ds->valueAt(row, fi), f.def.type, gc.displayFormat);
+    return m_ds->displayTextAt(row, fi);
+}
+
+Qt::Alignment DataSetModel::cellAlignment(int column) const
+{
+    if (m_columns[column].alignment)
+        return m_columns[column].alignment;
+    if (columnField(column).numeric)
+        return Qt::AlignRight | Qt::AlignVCenter;
+    if (isBoolColumn(column))
+        return Qt::AlignCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
 CellStyle DataSetModel::styleOf(const QModelIndex& index) const
@@ -301,14 +365,11 @@ CellStyle DataSetModel::styleOf(const QModelIndex& index) const
         && c.marked == marked && c.current == current)
         return c.style;
     CellStyle st;
-    if (!m_blockedField.isEmpty()) {
-        const int bf = m_ds->fieldIndex(m_blockedField);
-        if (bf >= 0 && valueAsInteger(m_ds->valueAt(row, bf)) != 0) {
-            QFont f;
-            f.setStrikeOut(true);
-            st.font = f;
-            st.foreground = QColor(Qt::gray);
-        }
+    if (const int blocked = blockedFieldIndex(); blocked >= 0 && valueAsInteger(m_ds->valueAt(row, blocked)) != 0) {
+        QFont f;
+        f.setStrikeOut(true);
+        st.font = f;
+        st.foreground = QColor(Qt::gray);
     }
     if (marked)
         st.background = m_markedColor;
@@ -331,16 +392,10 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     const int fi = fieldOfColumn(col);
     try {
         switch (role) {
-        case Qt::DisplayRole: {
-            if (gc.text)
-                return gc.text(m_ds->recordAt(row), row);
-            if (fi < 0 || isBoolColumn(col))
+        case Qt::DisplayRole:
+            if (!gc.text && (fi < 0 || isBoolColumn(col)))
                 return {};
-            const FieldInfo& f = m_ds->field(fi);
-            if (!gc.displayFormat.isEmpty() && !f.getText)
-                return formatValue(m_ds->valueAt(row, fi), f.def.type, gc.displayFormat);
-            return m_ds->displayTextAt(row, fi);
-        }
+            return cellText(row, col);
         case Qt::EditRole: {
             if (fi < 0)
                 return {};
@@ -357,15 +412,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
             if (!isBoolColumn(col))
                 return {};
             return valueAsInteger(m_ds->valueAt(row, fi)) != 0 ? Qt::Checked : Qt::Unchecked;
-        case Qt::TextAlignmentRole: {
-            if (gc.alignment)
-                return int(gc.alignment);
-            if (fi >= 0 && m_ds->field(fi).isNumeric())
-                return int(Qt::AlignRight | Qt::AlignVCenter);
-            if (isBoolColumn(col))
-                return int(Qt::AlignCenter);
-            return int(Qt::AlignLeft | Qt::AlignVCenter);
-        }
+        case Qt::TextAlignmentRole:
+            return int(cellAlignment(col));
         case Qt::FontRole: {
             const CellStyle st = styleOf(index);
             return st.font ? QVariant(*st.font) : QVariant();
@@ -423,6 +471,27 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     default:
         return {};
     }
+}
+
+CellView DataSetModel::cellView(const QModelIndex& index) const
+{
+    CellView cell;
+    if (!index.isValid() || !m_ds || !m_ds->isActive() || index.row() >= m_ds->recordCount()
+        || index.column() >= m_columns.size())
+        return cell;
+    const int row = index.row();
+    const int col = index.column();
+    try {
+        cell.alignment = cellAlignment(col);
+        cell.checkBox = isBoolColumn(col);
+        if (cell.checkBox)
+            cell.checked = valueAsInteger(m_ds->valueAt(row, fieldOfColumn(col))) != 0;
+        else
+            cell.text = cellText(row, col);
+        cell.style = styleOf(index);
+    } catch (const DataSetError&) {
+    }
+    return cell;
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const

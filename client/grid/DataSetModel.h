@@ -73,6 +73,15 @@ struct CellInfo {
     bool marked = false;
 };
 
+// What one cell shows, read at once for drawing it.
+struct CellView {
+    QString text;
+    Qt::Alignment alignment;
+    CellStyle style;
+    bool checkBox = false; // a Boolean drawn as a check box, without a text
+    bool checked = false;
+};
+
 // Sets fonts and colours of one cell; called after the standard rules
 // (blocked rows grey and struck through, marked rows highlighted).
 using CellStyleHook = std::function<void(const CellInfo&, CellStyle&)>;
@@ -97,6 +106,7 @@ public:
     // Columns; with none set, every visible field of the open data set.
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return m_columns; }
+    // Widths, visibility and titles; a column's field changes through setColumns.
     GridColumn& column(int i) { return m_columns[i]; }
     int columnOfField(const QString& field) const;
     // Field index of a column's field; -1 when none.
@@ -135,6 +145,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // The text, alignment, style and check box of a cell at once (what
+    // data() gives through several roles).
+    CellView cellView(const QModelIndex& index) const;
 
 signals:
     // Footer values may have changed.
@@ -145,6 +158,18 @@ signals:
 private:
     void onDataSetChanged();
     void onRecordChanged(int row);
+    // A column's field as the open data set holds it.
+    struct ColumnField {
+        int index = -1; // -1: none
+        bool numeric = false;
+        bool boolean = false;
+    };
+    const ColumnField& columnField(int column) const;
+    int blockedFieldIndex() const;
+    void readColumnFields() const;
+    void forgetColumnFields() { m_fieldsVersion.reset(); }
+    QString cellText(int row, int column) const;
+    Qt::Alignment cellAlignment(int column) const;
     CellStyle styleOf(const QModelIndex& index) const;
     bool isBoolColumn(int column) const;
 
@@ -156,6 +181,10 @@ private:
     CellStyleHook m_styleHook;
     QColor m_markedColor = QColor(0xC8, 0xDC, 0xF5);
     QSet<Bookmark> m_marked;
+    // The columns' fields and the blocked field, read for one version of the data set.
+    mutable QList<ColumnField> m_columnFields;
+    mutable int m_blockedIndex = -1;
+    mutable std::optional<quint64> m_fieldsVersion;
 };
 
 } // namespace qrt::client

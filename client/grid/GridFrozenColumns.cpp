@@ -1,6 +1,7 @@
 #include "GridFrozenColumns.h"
 
 #include "DataGrid.h"
+#include "GridCellDelegate.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -65,6 +66,7 @@ GridFrozenColumns::GridFrozenColumns(DataGrid* grid)
     overlay->setEditTriggers(QAbstractItemView::NoEditTriggers);
     overlay->setWordWrap(false);
     overlay->setTextElideMode(Qt::ElideRight);
+    overlay->setItemDelegate(new GridCellDelegate(overlay)); // drawn as the grid draws them
     overlay->setFocusPolicy(Qt::NoFocus);
     overlay->setFrameShape(QFrame::NoFrame);
     overlay->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

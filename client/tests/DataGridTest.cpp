@@ -118,6 +118,48 @@ TEST_F(GridFixture, ModelRolesFooterAndCheckBoxes)
     EXPECT_EQ(m->titleParts(2), (QStringList{s("Товар"), s("Сумма")}));
 }
 
+// A cell read at once for drawing shows what the roles give, also after the
+// data set is opened again on fields in another order.
+TEST_F(GridFixture, CellViewAgreesWithTheRolesAcrossAReopen)
+{
+    DataSetModel* m = grid.model();
+    grid.setCellStyleHook([](const CellInfo& c, CellStyle& st) {
+        if (c.column == 2)
+            st.background = QColor(Qt::yellow);
+    });
+    const auto agrees = [m] {
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QModelIndex i = m->index(r, c);
+                const CellView cell = m->cellView(i);
+                SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(r).arg(c).toStdString());
+                EXPECT_EQ(cell.text, m->data(i).toString());
+                EXPECT_EQ(int(cell.alignment), m->data(i, Qt::TextAlignmentRole).toInt());
+                EXPECT_EQ(cell.checkBox, m->data(i, Qt::CheckStateRole).isValid());
+                if (cell.checkBox) {
+                    EXPECT_EQ(cell.checked, m->data(i, Qt::CheckStateRole).toInt() == Qt::Checked);
+                }
+                EXPECT_EQ(cell.style.font.has_value(), m->data(i, Qt::FontRole).isValid());
+                EXPECT_EQ(cell.style.foreground, m->data(i, Qt::ForegroundRole).value<QColor>());
+                EXPECT_EQ(cell.style.background, m->data(i, Qt::BackgroundRole).value<QColor>());
+            }
+    };
+    agrees();
+    EXPECT_TRUE(m->cellView(m->index(1, 1)).style.font->strikeOut());
+
+    DataPacket moved;
+    moved.fields = {fd("Ok B"), fd("Summ BCD19.2"), fd("Name S50"), fd("id_Goods I")};
+    moved.rows = {{false, dec("7"), s("Винт"), 9}, {true, dec("8"), s("Шуруп"), 10}};
+    ds.close();
+    ds.open(moved);
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->cellView(m->index(0, 1)).text, s("Винт"));
+    EXPECT_EQ(m->cellView(m->index(1, 2)).text, s("8,00"));
+    EXPECT_TRUE(m->cellView(m->index(1, 3)).checked);
+    EXPECT_FALSE(m->cellView(m->index(0, 1)).style.font.has_value()); // no blocked field any more
+    agrees();
+}
+
 TEST_F(GridFixture, BlockedRowsMarksAndTheDrawingHook)
 {
     DataSetModel* m = grid.model();
