@@ -243,6 +243,9 @@ void compareBulkVisa(PGconn* direct, int business)
         "%lld operations (sales and money): svc_Qort %.0f ms, libpq %.0f ms; refused %lld / %lld",
         (long long)list.size(), r.ours * 1e3, r.theirs * 1e3, (long long)refusedOurs, (long long)refusedTheirs);
     bench::reportRatio("bulk visa of 1,000 operations: svc_Qort vs libpq, one transaction", 2.0, r, note);
+    // The visas leave dead row versions at the end of the date index, which the
+    // planner walks when it probes the newest dates: the next run starts clean.
+    bench::execute(direct, "VACUUM oper");
 }
 
 // A year of the business narrowed by one provider parameter, end to end,

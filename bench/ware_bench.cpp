@@ -292,6 +292,8 @@ int main(int argc, char** argv)
         }
     }
     bench::execute(direct, "DELETE FROM oper WHERE opcomment = 'ware_bench'");
+    bench::execute(direct, "VACUUM oper");
+    bench::execute(direct, "VACUUM oper_ware");
     PQfinish(direct);
     return status;
 }
