@@ -312,7 +312,9 @@ int main(int argc, char** argv)
             // QRT_JOURNAL_KEYS_ONLY=n: only the client keys on about 20,000 rows, n rounds (for a profiler).
             const int keyRounds = qEnvironmentVariableIntValue("QRT_JOURNAL_KEYS_ONLY");
             const int frameRounds = qEnvironmentVariableIntValue("QRT_JOURNAL_FRAME_ONLY");
-            if (keyRounds == 0 && frameRounds == 0) {
+            // QRT_JOURNAL_NARROWED_ONLY=1: only the year narrowed to a counterparty and to a comment word.
+            const bool narrowedOnly = qEnvironmentVariableIntValue("QRT_JOURNAL_NARROWED_ONLY") > 0;
+            if (keyRounds == 0 && frameRounds == 0 && !narrowedOnly) {
                 compare(c, direct, month, "dsArc2 one business, one month: svc_Qort to data set vs libpq");
                 compare(c, direct, large, "dsArc2 one business, about 20,000 rows: svc_Qort to data set vs libpq");
                 for (const char* provider : {"dsArc2", "dsA4", "dsArcOld", "dsArcBy_Ones", "dsMinus", "dsFoget",
@@ -325,6 +327,8 @@ int main(int argc, char** argv)
                     bench::reportBound(
                         (std::string(provider) + " one business, one month, end to end").c_str(), "s", 1.0, s, note);
                 }
+            }
+            if (keyRounds == 0 && frameRounds == 0) {
                 const Period year{
                     business, QDateTime(last.addYears(-1).addDays(1), QTime(0, 0)), QDateTime(last, end), {}};
                 const int counterparty = std::stoi(scalar(direct,
@@ -343,8 +347,9 @@ int main(int argc, char** argv)
                     " AND opcomment ILIKE '%срочно%'",
                     "dsA4 one business, a year, a word of the comment: svc_Qort to data set vs indexed SQL over libpq");
             }
-            auto dm = std::make_unique<TDM>();
-            if (!bench::loginClient(*dm, qort.port())) {
+            auto dm = narrowedOnly ? nullptr : std::make_unique<TDM>();
+            if (!dm) {
+            } else if (!bench::loginClient(*dm, qort.port())) {
                 std::fprintf(stderr, "journal_bench: the client did not log in\n");
                 status = 1;
             } else {
