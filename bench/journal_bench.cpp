@@ -8,7 +8,8 @@
 // visa of 1,000 operations; a year narrowed to one counterparty and to a word
 // of the comment, each against the same work over libpq. With
 // QRT_JOURNAL_KEYS_ONLY=n only the client keys run, n rounds (for a profiler);
-// QRT_JOURNAL_FRAME_ONLY=n only the frame opened on the month, n times.
+// QRT_JOURNAL_FRAME_ONLY=n only the frame opened on the month, n times;
+// QRT_JOURNAL_NARROWED_ONLY=1 only the year narrowed to a counterparty and to a word.
 
 #include "ArcBulk.h"
 #include "BenchClient.h"
@@ -267,6 +268,41 @@ void compareNarrowed(RpcConnection& c, PGconn* direct, const Period& year, const
     bench::reportRatio(path, 2.0, r, note);
 }
 
+// The journal frame's rows (QRT_JOURNAL_FRAME_ONLY / QRT_JOURNAL_KEYS_ONLY run one part); 1 when the client
+// cannot log in.
+int frameRows(quint16 port, PGconn* direct, const Period& month, const Period& large, int business, int frameRounds,
+    int keyRounds)
+{
+    auto dm = std::make_unique<TDM>();
+    if (!bench::loginClient(*dm, port)) {
+        std::fprintf(stderr, "journal_bench: the client did not log in\n");
+        return 1;
+    }
+    Switches().FIsMegaFlt = true; // the text filter shown
+    TfArc frame;
+    frame.resize(1400, 900);
+    frame.show();
+    if (frameRounds > 0) {
+        std::vector<double> times;
+        for (int i = 0; i < frameRounds; ++i)
+            times.push_back(bench::seconds([&] { openFrame(frame, month); }));
+        std::sort(times.begin(), times.end());
+        std::printf("journal frame, one month, %d opens: median %.1f ms, fastest %.1f ms\n", frameRounds,
+            times[times.size() / 2] * 1e3, times.front() * 1e3);
+    } else if (keyRounds > 0) {
+        openFrame(frame, large);
+        for (int i = 0; i < keyRounds; ++i)
+            clientKeys(frame);
+    } else {
+        compareFrame(frame, direct, month, "journal frame, one month, to first paint vs libpq");
+        compareRefresh(frame, direct, month.ids.section(u',', 0, 0).toInt());
+        compareFrame(frame, direct, large, "journal frame, about 20,000 rows, to first paint vs libpq");
+        clientKeys(frame);
+        compareBulkVisa(direct, business);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -347,35 +383,8 @@ int main(int argc, char** argv)
                     " AND opcomment ILIKE '%срочно%'",
                     "dsA4 one business, a year, a word of the comment: svc_Qort to data set vs indexed SQL over libpq");
             }
-            auto dm = narrowedOnly ? nullptr : std::make_unique<TDM>();
-            if (!dm) {
-            } else if (!bench::loginClient(*dm, qort.port())) {
-                std::fprintf(stderr, "journal_bench: the client did not log in\n");
-                status = 1;
-            } else {
-                Switches().FIsMegaFlt = true; // the text filter shown
-                TfArc frame;
-                frame.resize(1400, 900);
-                frame.show();
-                if (frameRounds > 0) {
-                    std::vector<double> times;
-                    for (int i = 0; i < frameRounds; ++i)
-                        times.push_back(bench::seconds([&] { openFrame(frame, month); }));
-                    std::sort(times.begin(), times.end());
-                    std::printf("journal frame, one month, %d opens: median %.1f ms, fastest %.1f ms\n", frameRounds,
-                        times[times.size() / 2] * 1e3, times.front() * 1e3);
-                } else if (keyRounds > 0) {
-                    openFrame(frame, large);
-                    for (int i = 0; i < keyRounds; ++i)
-                        clientKeys(frame);
-                } else {
-                    compareFrame(frame, direct, month, "journal frame, one month, to first paint vs libpq");
-                    compareRefresh(frame, direct, month.ids.section(u',', 0, 0).toInt());
-                    compareFrame(frame, direct, large, "journal frame, about 20,000 rows, to first paint vs libpq");
-                    clientKeys(frame);
-                    compareBulkVisa(direct, business);
-                }
-            }
+            if (!narrowedOnly)
+                status = frameRows(qort.port(), direct, month, large, business, frameRounds, keyRounds);
         }
     }
     PQfinish(direct);
