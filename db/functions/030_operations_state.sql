@@ -109,59 +109,89 @@ DECLARE
     v_qty numeric;
     v_val numeric;
     v_avg numeric;
+    v_cost numeric;
     v_rowval numeric;
-    v_ids integer[];
-    v_costs numeric[];
     v_changed boolean;
+    v_line_ids integer[] := '{}';
+    v_line_costs numeric[] := '{}';
+    v_dates timestamp[] := '{}';
+    v_opers integer[] := '{}';
+    v_vals numeric[] := '{}';
+    v_qtys_after numeric[] := '{}';
+    v_vals_after numeric[] := '{}';
+    n integer;
+    i integer;
     r record;
 BEGIN
     SELECT b.qty, b.val INTO v_qty, v_val FROM op_stock_before(p_id_warehouse, p_id_goods, p_date, p_id_oper) b;
-    FOR r IN SELECT s.datecreate, s.id_oper, s.qty, s.val, s.qty_after, s.val_after,
-                    CASE WHEN o.id_warehouse = p_id_warehouse THEN o.id_warehouse_ext
-                         ELSE o.id_warehouse END AS other
-             FROM op_stock_run s JOIN oper o ON o.id_oper = s.id_oper
+    -- One reading of the later rows with the lines they move (fetched as the
+    -- walk goes); the changes are written together at the end.
+    FOR r IN SELECT s.datecreate, s.id_oper, s.qty, s.val, s.qty_after, s.val_after, x.other, l.ids, l.qtys, l.costs
+             FROM op_stock_run s
+             JOIN oper o ON o.id_oper = s.id_oper
+             CROSS JOIN LATERAL (SELECT CASE WHEN o.id_warehouse = p_id_warehouse THEN o.id_warehouse_ext
+                                             ELSE o.id_warehouse END AS other) x
+             LEFT JOIN LATERAL (SELECT array_agg(w.id_operware ORDER BY w.id_operware) AS ids,
+                                       array_agg(w.amountoper * w.realkoef ORDER BY w.id_operware) AS qtys,
+                                       array_agg(w.costsum ORDER BY w.id_operware) AS costs
+                                FROM oper_ware w WHERE w.id_oper = s.id_oper AND w.id_goods = p_id_goods) l
+                 ON s.qty < 0 OR (s.qty > 0 AND x.other IS NOT NULL)
              WHERE s.id_warehouse = p_id_warehouse AND s.id_goods = p_id_goods
                AND (s.datecreate, s.id_oper) >= (p_date, p_id_oper)
              ORDER BY s.datecreate, s.id_oper LOOP
         v_rowval := r.val;
         IF r.qty < 0 THEN
             v_avg := CASE WHEN v_qty > 0 THEN v_val / v_qty ELSE 0 END;
-            SELECT array_agg(x.id_operware ORDER BY x.id_operware), array_agg(x.cost ORDER BY x.id_operware),
-                   sum(x.cost), bool_or(x.costsum IS DISTINCT FROM x.cost)
-            INTO v_ids, v_costs, v_rowval, v_changed
-            FROM (SELECT y.id_operware, y.costsum,
-                         CASE WHEN y.last AND v_qty > 0 AND v_qty + r.qty = 0
-                              THEN v_val - coalesce(sum(y.share) OVER (ORDER BY y.id_operware
-                                                    ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0)
-                              ELSE y.share END AS cost
-                  FROM (SELECT w.id_operware, w.costsum, round(w.amountoper * w.realkoef * v_avg, 4) AS share,
-                               w.id_operware = max(w.id_operware) OVER () AS last
-                        FROM oper_ware w WHERE w.id_oper = r.id_oper AND w.id_goods = p_id_goods) y) x;
-            IF v_changed THEN
-                UPDATE oper_ware w SET costsum = x.cost
-                FROM unnest(v_ids, v_costs) x(id_operware, cost)
-                WHERE w.id_operware = x.id_operware;
-                IF r.other IS NOT NULL THEN
-                    RETURN QUERY SELECT r.other, p_id_goods, r.datecreate::timestamp, r.id_oper;
+            v_changed := false;
+            v_rowval := 0;
+            n := cardinality(r.ids);
+            FOR i IN 1 .. n LOOP
+                v_cost := CASE WHEN i = n AND v_qty > 0 AND v_qty + r.qty = 0 THEN v_val - v_rowval
+                               ELSE round(r.qtys[i] * v_avg, 4) END;
+                v_rowval := v_rowval + v_cost;
+                IF r.costs[i] IS DISTINCT FROM v_cost THEN
+                    v_changed := true;
+                    v_line_ids := v_line_ids || r.ids[i];
+                    v_line_costs := v_line_costs || v_cost;
                 END IF;
+            END LOOP;
+            IF v_changed AND r.other IS NOT NULL THEN
+                id_warehouse := r.other;
+                id_goods := p_id_goods;
+                datecreate := r.datecreate;
+                id_oper := r.id_oper;
+                RETURN NEXT;
             END IF;
-            v_rowval := -coalesce(v_rowval, 0);
+            v_rowval := -v_rowval;
         ELSIF r.qty > 0 AND r.other IS NOT NULL THEN
-            SELECT coalesce(sum(w.costsum), 0) INTO v_rowval
-            FROM oper_ware w WHERE w.id_oper = r.id_oper AND w.id_goods = p_id_goods;
+            SELECT coalesce(sum(c), 0) INTO v_rowval FROM unnest(r.costs) c;
         ELSIF r.qty = 0 THEN
             v_rowval := 0;
         END IF;
         v_qty := v_qty + r.qty;
         v_val := CASE WHEN v_qty = 0 THEN 0 ELSE v_val + v_rowval END;
         IF v_rowval <> r.val OR v_qty <> r.qty_after OR v_val <> r.val_after THEN
-            UPDATE op_stock_run s SET val = v_rowval, qty_after = v_qty, val_after = v_val
-            WHERE s.id_warehouse = p_id_warehouse AND s.id_goods = p_id_goods AND s.datecreate = r.datecreate
-              AND s.id_oper = r.id_oper;
+            v_dates := v_dates || r.datecreate::timestamp;
+            v_opers := v_opers || r.id_oper;
+            v_vals := v_vals || v_rowval;
+            v_qtys_after := v_qtys_after || v_qty;
+            v_vals_after := v_vals_after || v_val;
         ELSIF (r.datecreate, r.id_oper) > (p_until_date, p_until_oper) THEN
             EXIT;
         END IF;
     END LOOP;
+    IF cardinality(v_line_ids) > 0 THEN
+        UPDATE oper_ware w SET costsum = x.cost
+        FROM unnest(v_line_ids, v_line_costs) x(id_operware, cost)
+        WHERE w.id_operware = x.id_operware;
+    END IF;
+    IF cardinality(v_opers) > 0 THEN
+        UPDATE op_stock_run s SET val = x.val, qty_after = x.qty_after, val_after = x.val_after
+        FROM unnest(v_dates, v_opers, v_vals, v_qtys_after, v_vals_after) x(datecreate, id_oper, val, qty_after,
+                                                                            val_after)
+        WHERE s.id_warehouse = p_id_warehouse AND s.id_goods = p_id_goods AND s.datecreate = x.datecreate
+          AND s.id_oper = x.id_oper;
+    END IF;
 END;
 $$;
 
