@@ -319,8 +319,8 @@ void compareBackDated(PGconn* large)
         "SELECT percentile_disc(0.9) WITHIN GROUP (ORDER BY s.datecreate) FROM op_stock_run s WHERE s.id_warehouse = "
             + after.warehouse + " AND s.id_goods IN (" + goods + ")");
     const std::string later = scalar(large,
-        "SELECT count(*) FROM op_stock_run s WHERE s.id_warehouse = " + after.warehouse + " AND s.id_goods IN ("
-            + goods + ") AND s.datecreate >= '" + before.moment + "'");
+        "SELECT count(*) FROM op_stock_run s WHERE s.id_warehouse = " + after.warehouse + " AND s.id_goods IN (" + goods
+            + ") AND s.datecreate >= '" + before.moment + "'");
     saveAndVisa(large, before); // warm the caches
     saveAndVisa(large, after);
     std::vector<double> ratios, b, a;
@@ -334,8 +334,8 @@ void compareBackDated(PGconn* large)
     char note[200];
     std::snprintf(note, sizeof note, "%.1f ms against %.1f ms, %s later running rows of its 20 goods recomputed",
         r.ours * 1e3, r.theirs * 1e3, later.c_str());
-    bench::reportRatio("visa of a 20-line shipment dated before the last tenth of its goods' movements vs after them",
-        5.0, r, note);
+    bench::reportRatio(
+        "visa of a 20-line shipment dated before the last tenth of its goods' movements vs after them", 5.0, r, note);
 }
 
 } // namespace

@@ -66,8 +66,8 @@ struct Op {
 // zero value.
 struct Figures {
     std::map<int, std::pair<Money, Money>> stock; // warehouse -> quantity, value
-    std::map<int, std::string> running;          // warehouse -> "qty/value ..." after each operation
-    std::string journal;                         // "id:cost:profit ..." of sales and transfers
+    std::map<int, std::string> running; // warehouse -> "qty/value ..." after each operation
+    std::string journal; // "id:cost:profit ..." of sales and transfers
 };
 
 Figures recompute(const std::map<std::string, Op>& ops)
@@ -121,10 +121,12 @@ Figures recompute(const std::map<std::string, Op>& ops)
 class StockCostTest : public DatabaseTest {
 public:
     StockCostTest() { fixture = kFixture; }
+    using DatabaseTest::exec;
+    using DatabaseTest::failure;
 
     // An operation as the warehouse editor saves it: header, then its lines.
-    void add(const std::string& name, char kind, const std::string& at,
-        std::vector<std::pair<Money, Money>> lines, bool dollars = false)
+    void add(const std::string& name, char kind, const std::string& at, std::vector<std::pair<Money, Money>> lines,
+        bool dollars = false)
     {
         Op op{kind, at, std::move(lines)};
         const std::string other = kind == 'R' ? "p_id_repr => 5101"
@@ -198,66 +200,66 @@ TEST_F(StockCostTest, EveryFigureFollowsTheMovementsInDateOrder)
     using T = StockCostTest;
     const std::vector<Step> steps = {
         {"receipts on days 1 and 3, a sale dated day 2 approved last",
-         [](T& t) {
-             t.add("R1", 'R', "2026-01-01 10:00", {{10, 100}});
-             t.add("R2", 'R', "2026-01-03 10:00", {{10, 200}});
-             t.add("S1", 'S', "2026-01-02 10:00", {{10, 300}});
-             t.visa("R1");
-             t.visa("R2");
-             t.visa("S1");
-         }},
+            [](T& t) {
+                t.add("R1", 'R', "2026-01-01 10:00", {{10, 100}});
+                t.add("R2", 'R', "2026-01-03 10:00", {{10, 200}});
+                t.add("S1", 'S', "2026-01-02 10:00", {{10, 300}});
+                t.visa("R1");
+                t.visa("R2");
+                t.visa("S1");
+            }},
         {"the first receipt's price corrected after the sale",
-         [](T& t) {
-             PQclear(t.exec(R"(SELECT "OP_OperWareEdit"(id_operware, 6101, NULL, 10, 200, NULL, NULL)
+            [](T& t) {
+                PQclear(t.exec(R"(SELECT "OP_OperWareEdit"(id_operware, 6101, NULL, 10, 200, NULL, NULL)
                                FROM oper_ware WHERE id_oper = $1::int)",
-                 {t.id("R1").c_str()}));
-             t.ops["R1"].lines = {{10, 200}};
-         }},
+                    {t.id("R1").c_str()}));
+                t.ops["R1"].lines = {{10, 200}};
+            }},
         {"a transfer on day 4, then a receipt on day 2 approved after it",
-         [](T& t) {
-             t.add("T1", 'T', "2026-01-04 10:00", {{5, 0}});
-             t.visa("T1");
-             t.add("R3", 'R', "2026-01-02 15:00", {{10, 110}});
-             t.visa("R3");
-         }},
+            [](T& t) {
+                t.add("T1", 'T', "2026-01-04 10:00", {{5, 0}});
+                t.visa("T1");
+                t.add("R3", 'R', "2026-01-02 15:00", {{10, 110}});
+                t.visa("R3");
+            }},
         {"the visa of the last receipt removed",
-         [](T& t) {
-             t.call("OP_OperDelCheckDate_v2", "R2");
-             t.ops["R2"].posted = false;
-         }},
+            [](T& t) {
+                t.call("OP_OperDelCheckDate_v2", "R2");
+                t.ops["R2"].posted = false;
+            }},
         {"removing the first receipt's visa is refused: the sale after it would lack stock",
-         [](T& t) {
-             EXPECT_NE(t.failure(R"(SELECT "OP_OperDelCheckDate_v2"($1::int))", {t.id("R1").c_str()}), "");
-         }},
+            [](T& t) {
+                EXPECT_NE(t.failure(R"(SELECT "OP_OperDelCheckDate_v2"($1::int))", {t.id("R1").c_str()}), "");
+            }},
         {"the sale moved to day 5, the last receipt approved again",
-         [](T& t) {
-             PQclear(t.exec(R"(SELECT "OP_ReplaceDate_CH"($1::int, '2026-01-05'))", {t.id("S1").c_str()}));
-             t.ops["S1"].at = "2026-01-05 10:00";
-             t.visa("R2");
-         }},
+            [](T& t) {
+                PQclear(t.exec(R"(SELECT "OP_ReplaceDate_CH"($1::int, '2026-01-05'))", {t.id("S1").c_str()}));
+                t.ops["S1"].at = "2026-01-05 10:00";
+                t.visa("R2");
+            }},
         {"the receipt of day 2 deleted",
-         [](T& t) {
-             t.call("OP_OperDel", "R3");
-             t.ops["R3"].deleted = true;
-         }},
+            [](T& t) {
+                t.call("OP_OperDel", "R3");
+                t.ops["R3"].deleted = true;
+            }},
         {"4 pieces at 25.01 received, then the last 9 pieces sold in three lines at an average of 122.2266...",
-         [](T& t) {
-             t.add("R4", 'R', "2026-01-05 12:00", {{4, 25.01}});
-             t.visa("R4");
-             t.add("S2", 'S', "2026-01-06 10:00", {{2, 150}, {3, 150}, {4, 150}});
-             t.visa("S2");
-         }},
+            [](T& t) {
+                t.add("R4", 'R', "2026-01-05 12:00", {{4, 25.01}});
+                t.visa("R4");
+                t.add("S2", 'S', "2026-01-06 10:00", {{2, 150}, {3, 150}, {4, 150}});
+                t.visa("S2");
+            }},
         {"10 pieces at 10 dollars received today at 90.5, then the day's rate set to 95",
-         [](T& t) {
-             t.add("R5", 'R', t.today + " 08:00", {{10, 10}}, true);
-             t.visa("R5", 90.5L);
-             PQclear(t.exec(R"(SELECT "Crn_CurrencyEditRate"(12, 95))"));
-         }},
+            [](T& t) {
+                t.add("R5", 'R', t.today + " 08:00", {{10, 10}}, true);
+                t.visa("R5", 90.5L);
+                PQclear(t.exec(R"(SELECT "Crn_CurrencyEditRate"(12, 95))"));
+            }},
         {"the dollar receipt's 10 pieces sold today",
-         [](T& t) {
-             t.add("S3", 'S', t.today + " 12:00", {{10, 1000}});
-             t.visa("S3");
-         }},
+            [](T& t) {
+                t.add("S3", 'S', t.today + " 12:00", {{10, 1000}});
+                t.visa("S3");
+            }},
     };
     for (const Step& s : steps) {
         s.act(*this);
