@@ -248,6 +248,8 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT replace(trim_scale(round(p_qty, 2))::text, '.', ',')
 $$;
 
+DROP FUNCTION IF EXISTS op_post(integer);
+
 -- Posts an operation in its present state, in the transaction of the change
 -- that calls it (visa, removed visa, change of header or lines, re-date,
 -- deletion, accepted revision):
@@ -265,7 +267,6 @@ $$;
 --     is refused.
 -- The warehouses are locked first (op_stock_lock), so two changes of the same
 -- stock run one after the other.
-DROP FUNCTION IF EXISTS op_post(integer);
 CREATE OR REPLACE FUNCTION op_post(p_id_oper integer, p_check boolean DEFAULT true) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
