@@ -42,6 +42,7 @@ $$;
 
 DROP FUNCTION IF EXISTS op_stock_unrecord(integer);
 DROP FUNCTION IF EXISTS op_stock_record(integer);
+DROP FUNCTION IF EXISTS op_stock_free(integer, integer, timestamp, integer);
 
 -- Stock and value of one goods item at one warehouse just before a moment
 -- (the operations ordered by date, then id): one index probe.
