@@ -291,8 +291,9 @@ BEGIN
     FROM gone g;
     UPDATE oper_ware SET costsum = NULL WHERE id_oper = p_id_oper AND costsum IS NOT NULL;
     IF v_posted AND o.ratebsn IS NULL THEN
-        UPDATE oper SET ratebsn = op_rate_to_fix(o.id_currencyoper, o.id_business, o.datecreate)
-        WHERE id_oper = p_id_oper;
+        UPDATE oper SET ratebsn = x.rate
+        FROM (SELECT op_rate_to_fix(o.id_currencyoper, o.id_business, o.datecreate) AS rate) x
+        WHERE id_oper = p_id_oper AND x.rate IS NOT NULL;
     ELSIF NOT v_posted AND o.ratebsn IS NOT NULL THEN
         UPDATE oper SET ratebsn = NULL WHERE id_oper = p_id_oper;
     END IF;
