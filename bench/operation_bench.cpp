@@ -1,8 +1,9 @@
 // Balances read from operations against the best hand-written SQL over the
 // same tables, the value invariants over a sample against independent SQL, an
-// operation save with 20 goods lines through svc_Qort, and the visa of a
-// 20-line shipment on the large group against the same visa on a group of
-// 1,000 operations; on databases filled by scripts/gen-operations
+// operation save with 20 goods lines through svc_Qort, the visa of a 20-line
+// shipment on the large group against the same visa on a group of 1,000
+// operations, and a back-dated visa (later costs recomputed) against one after
+// the history; on databases filled by scripts/gen-operations
 // (QRT_BENCH_OPS_DB, QRT_BENCH_OPS operations, 1,000,000 unless told otherwise;
 // QRT_BENCH_OPS_SMALL_DB, 1,000 operations).
 
