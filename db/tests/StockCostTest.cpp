@@ -282,4 +282,42 @@ TEST_F(StockCostTest, EveryFigureFollowsTheMovementsInDateOrder)
     EXPECT_EQ(defPrice("2102"), "5.00/200.00");
 }
 
+// Figures of other currencies in the business currency: an account balance at
+// today's rate and unknown (not 0) while a currency it holds has no rate; a
+// reservation's value and the journal's CRN_OLD_OperSum converted, not the
+// operation currency's amounts.
+TEST_F(StockCostTest, OtherCurrenciesInTheBusinessCurrency)
+{
+    PQclear(exec("INSERT INTO acc (id_acc, id_business, name) VALUES (1101, 101, 'Касса')"));
+    PQclear(exec("INSERT INTO currency (id_currency, id_bsn, name, value) VALUES (13, 101, 'Юань', 1)"));
+    const auto approved = [&](const std::string& fields) {
+        const std::string id
+            = scalar(("SELECT \"OP_OperAdd_v2\"(p_id_business => 101, p_opertypein => true, " + fields + ")").c_str());
+        PQclear(exec(R"(SELECT "OP_OperSetCheckDate_v2"($1::int))", {id.c_str()}));
+        return id;
+    };
+    approved("p_opervid => 2, p_id_currencyoper => 12, p_id_acc => 1101, p_pricefinoper => 100");
+    EXPECT_EQ(scalar(R"(SELECT rbl_totalsum FROM "PL_GetAccSum"(1101))"), "9050");
+    PQclear(exec(R"(SELECT "Crn_CurrencyEditRate"(12, 95))"));
+    EXPECT_EQ(scalar(R"(SELECT rbl_totalsum FROM "PL_GetAccSum"(1101))"), "9500");
+    approved("p_opervid => 2, p_id_currencyoper => 13, p_id_acc => 1101, p_pricefinoper => 10");
+    EXPECT_EQ(scalar(R"(SELECT coalesce(rbl_totalsum::text, 'unknown') FROM "PL_GetAccSum"(1101))"), "unknown");
+
+    const std::string receipt = scalar(R"(SELECT "OP_OperAdd_v2"(p_opervid => 1, p_id_business => 101,
+        p_opertypein => true, p_id_currencyoper => 12, p_id_warehouse => 2101, p_id_repr => 5101))");
+    PQclear(exec(R"(SELECT "OP_OperWareAdd"($1::int, 6101, NULL, 10, 10, NULL, NULL))", {receipt.c_str()}));
+    PQclear(exec(R"(SELECT "OP_OperSetCheckDate_v2"($1::int))", {receipt.c_str()}));
+    const std::string rez = scalar(R"(SELECT "OP_OperAdd_v2"(p_opervid => 201, p_id_business => 101,
+        p_opertypein => false, p_id_currencyoper => 12, p_id_warehouse => 2101, p_id_repr => 5102))");
+    PQclear(exec(R"(SELECT "OP_OperWareAdd"($1::int, 6101, NULL, 2, 10, NULL, NULL))", {rez.c_str()}));
+    EXPECT_EQ(scalar(R"(SELECT concat_ws('/', totalamount, totalsum, totalamountrez, totalsumrez)
+                        FROM "PL_PriceList_Goods"(6101))"),
+        "10.0000/9500.0000/2.0000/1900.0000");
+    EXPECT_EQ(scalar(R"(SELECT crn_old_opersum || '/' || summoper FROM "UN_ArcBy_201"(101))"), "1900/20");
+    EXPECT_EQ(scalar(R"(SELECT crn_old_opersum || '/' || summoper FROM "UN_ArcBy_v3"(101, true, p_is_mirr => false)
+                        WHERE id_oper = $1::int)",
+                  {receipt.c_str()}),
+        "9500/100");
+}
+
 } // namespace
