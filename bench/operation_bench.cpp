@@ -1,8 +1,9 @@
 // Balances read from operations against the best hand-written SQL over the
 // same tables, the value invariants over a sample against independent SQL, an
-// operation save with 20 goods lines through svc_Qort, and the visa of a
-// 20-line shipment on the large group against the same visa on a group of
-// 1,000 operations; on databases filled by scripts/gen-operations
+// operation save with 20 goods lines through svc_Qort, the visa of a 20-line
+// shipment on the large group against the same visa on a group of 1,000
+// operations, and a back-dated visa (later costs recomputed) against one after
+// the history; on databases filled by scripts/gen-operations
 // (QRT_BENCH_OPS_DB, QRT_BENCH_OPS operations, 1,000,000 unless told otherwise;
 // QRT_BENCH_OPS_SMALL_DB, 1,000 operations).
 
@@ -304,6 +305,40 @@ void compareWithSmallGroup(PGconn* large, const QByteArray& smallDb)
     PQfinish(small);
 }
 
+// The visa of a 20-line shipment dated before the last tenth of the large
+// group's movements of its goods at its warehouse (every later row of those
+// goods recomputed, their leaving lines costed again) against the same visa
+// dated after every operation; alternating rounds in rolled-back transactions.
+void compareBackDated(PGconn* large)
+{
+    const Place after = placeIn(large);
+    Place before = after;
+    std::string goods;
+    for (const std::string& g : after.goods)
+        goods += (goods.empty() ? "" : ",") + g;
+    before.moment = scalar(large,
+        "SELECT percentile_disc(0.9) WITHIN GROUP (ORDER BY s.datecreate) FROM op_stock_run s WHERE s.id_warehouse = "
+            + after.warehouse + " AND s.id_goods IN (" + goods + ")");
+    const std::string later = scalar(large,
+        "SELECT count(*) FROM op_stock_run s WHERE s.id_warehouse = " + after.warehouse + " AND s.id_goods IN (" + goods
+            + ") AND s.datecreate >= '" + before.moment + "'");
+    saveAndVisa(large, before); // warm the caches
+    saveAndVisa(large, after);
+    std::vector<double> ratios, b, a;
+    for (int i = 0; i < 15; ++i) {
+        const SaveAndVisa x = saveAndVisa(large, before), y = saveAndVisa(large, after);
+        b.push_back(x.visa);
+        a.push_back(y.visa);
+        ratios.push_back(x.visa / y.visa);
+    }
+    const bench::RatioResult r{bench::median(ratios), bench::median(b) / 1e3, bench::median(a) / 1e3};
+    char note[200];
+    std::snprintf(note, sizeof note, "%.1f ms against %.1f ms, %s later running rows of its 20 goods recomputed",
+        r.ours * 1e3, r.theirs * 1e3, later.c_str());
+    bench::reportRatio(
+        "visa of a 20-line shipment dated before the last tenth of its goods' movements vs after them", 5.0, r, note);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -333,6 +368,7 @@ int main(int argc, char** argv)
     const QByteArray smallDb = qgetenv("QRT_BENCH_OPS_SMALL_DB");
     if (!smallDb.isEmpty())
         compareWithSmallGroup(direct, smallDb);
+    compareBackDated(direct);
 
     int status = checkInvariants(direct) == 0 ? 0 : 1;
     {

@@ -38,6 +38,17 @@ SET id_currency = (SELECT c.id_currency FROM currency c WHERE c.base AND c.id_bs
                    LIMIT 1)
 WHERE b.id_currency IS NULL AND b.id_business IN (SELECT id_business FROM demo_bsn);
 
+-- Every currency has a history row from its creation: the demo's currencies
+-- were made half a year before today, at a rate a little below the present.
+INSERT INTO currency_rate (id_business, id_currency, dateassign, value, realrate)
+SELECT c.id_bsn, c.id_currency, (current_date - 180)::timestamp(3), 1,
+       c.rate - CASE c.isocode WHEN 'USD' THEN 2.5 ELSE 3 END
+FROM currency c
+JOIN demo_bsn d ON d.id_business = c.id_bsn
+WHERE NOT c.base
+  AND NOT EXISTS (SELECT 1 FROM currency_rate h
+                  WHERE h.id_currency = c.id_currency AND h.dateassign < current_date - 5);
+
 -- A short rate history for the last days.
 INSERT INTO currency_rate (id_business, id_currency, dateassign, value, realrate)
 SELECT c.id_bsn, c.id_currency, (current_date - s.day)::timestamp(3), 1,

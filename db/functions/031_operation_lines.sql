@@ -196,8 +196,8 @@ LANGUAGE sql STABLE AS $$
         SELECT cw.id_goods,
                sum(cw.amountoper * cw.realkoef) AS q2,
                sum(cw.amountoper * cw.realkoef) FILTER (WHERE c.checkdate IS NOT NULL) AS q1,
-               sum(cw.amountoper * cw.priceoper) AS so2, sum(cw.summsys) AS ss2,
-               sum(cw.amountoper * cw.priceoper) FILTER (WHERE c.checkdate IS NOT NULL) AS so1,
+               sum(op_line_value(cw.amountoper, cw.priceoper)) AS so2, sum(cw.summsys) AS ss2,
+               sum(op_line_value(cw.amountoper, cw.priceoper)) FILTER (WHERE c.checkdate IS NOT NULL) AS so1,
                sum(cw.summsys) FILTER (WHERE c.checkdate IS NOT NULL) AS ss1
         FROM oper c
         JOIN oper_ware cw ON cw.id_oper = c.id_oper

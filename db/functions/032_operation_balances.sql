@@ -4,13 +4,7 @@
 -- count (an editor checks stock after saving and before its visa, so an
 -- unapproved operation must not count twice); reservations move nothing.
 
--- Rate per unit of a currency in the base currency: 1 for a base currency,
--- Rate / Value otherwise (0 when no rate is known).
-CREATE OR REPLACE FUNCTION op_rate_per_unit(p_id_currency integer) RETURNS numeric
-LANGUAGE sql STABLE AS $$
-    SELECT CASE WHEN c.base THEN 1 ELSE coalesce(c.rate, 0)::numeric / c.value END
-    FROM currency c WHERE c.id_currency = p_id_currency
-$$;
+DROP FUNCTION IF EXISTS op_rate_per_unit(integer);
 
 -- Signed movements of an account up to a moment (NULL: now), one row per
 -- operation currency: with the account as own object an incoming operation adds
@@ -79,51 +73,37 @@ BEGIN
 END;
 $$;
 
--- Balance of an account over all its currencies in the business currency, at
--- the rates per unit of today.
+-- Balance of an account over all its currencies in the business currency, each
+-- currency at its rate of today (op_convert); NULL while a currency it holds
+-- has no rate at all (unknown, not 0).
 CREATE OR REPLACE FUNCTION "PL_GetAccSum"(p_id integer DEFAULT NULL)
 RETURNS TABLE (rbl_totalsum double precision)
 LANGUAGE sql STABLE AS $$
-    SELECT round(coalesce(sum(m.summ * op_rate_per_unit(m.id_currency)), 0)
-                 / coalesce(nullif(op_rate_per_unit(b.id_currency), 0), 1), 2)::double precision
+    SELECT CASE WHEN bool_or(x.bsn IS NULL AND x.summ <> 0) THEN NULL
+                ELSE round(coalesce(sum(x.bsn), 0), 2) END::double precision
     FROM acc a
     JOIN business b ON b.id_business = a.id_business
-    LEFT JOIN lk_acc_movements(a.id_acc, NULL) m ON true
+    LEFT JOIN LATERAL (SELECT m.summ, op_convert(m.summ, m.id_currency, b.id_currency, localtimestamp) AS bsn
+                       FROM lk_acc_movements(a.id_acc, NULL) m) x ON true
     WHERE a.id_acc = p_id AND op_visible(a.id_business) AND ref_acc_visible(a.id_acc)
-    GROUP BY b.id_currency
+    GROUP BY a.id_acc
 $$;
 
--- Stock of a goods item at a warehouse (NULL: every warehouse) in base units,
--- and its average price in the business currency: the value of the stock over
--- its quantity; with no stock the catalogue price and currency of the item.
+-- Stock of a goods item at a warehouse (NULL: every warehouse of its business)
+-- in base units, and its average price in the business currency: the value of
+-- the stock over its quantity, both from the running stock (op_stock_now); with
+-- no stock the catalogue price and currency of the item.
 CREATE OR REPLACE FUNCTION "PL_GetDefPriceGoods"(p_id integer DEFAULT NULL, p_id_warehouse integer DEFAULT NULL)
 RETURNS TABLE (price double precision, id_currency integer, totalamount double precision)
-LANGUAGE plpgsql STABLE AS $$
-#variable_conflict use_column
-DECLARE
-    v_qty numeric;
-    v_val numeric;
-BEGIN
-    IF NOT EXISTS (SELECT 1 FROM goods g JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods
-                   WHERE g.id_goods = p_id AND op_visible(c.id_business)) THEN
-        RETURN;
-    END IF;
-    IF p_id_warehouse IS NULL THEN
-        SELECT coalesce(sum(m.qty), 0), coalesce(sum(m.val), 0) INTO v_qty, v_val
-        FROM op_stock_move m WHERE m.id_goods = p_id;
-    ELSE
-        SELECT coalesce(sum(m.qty), 0), coalesce(sum(m.val), 0) INTO v_qty, v_val
-        FROM op_stock_move m WHERE m.id_goods = p_id AND m.id_warehouse = p_id_warehouse;
-    END IF;
-    RETURN QUERY
-    SELECT CASE WHEN v_qty > 0 THEN (v_val / v_qty)::double precision ELSE g.price END,
-           CASE WHEN v_qty > 0 THEN b.id_currency ELSE coalesce(g.id_currency, b.id_currency) END,
-           round(v_qty, 4)::double precision
+LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN s.qty > 0 THEN (s.val / s.qty)::double precision ELSE g.price END,
+           CASE WHEN s.qty > 0 THEN b.id_currency ELSE coalesce(g.id_currency, b.id_currency) END,
+           round(s.qty, 4)::double precision
     FROM goods g
     JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods
     JOIN business b ON b.id_business = c.id_business
-    WHERE g.id_goods = p_id;
-END;
+    CROSS JOIN LATERAL op_stock_now(g.id_goods, p_id_warehouse) s
+    WHERE g.id_goods = p_id AND op_visible(c.id_business)
 $$;
 
 -- Stock of several goods items at one warehouse in base units, as the
@@ -155,11 +135,14 @@ $$;
 
 -- Reserved, shipped against reservations and reserved value of a goods item per
 -- warehouse, in base units: reservations not deleted; shipped = approved child
--- warehouse operations of those reservations.
+-- warehouse operations of those reservations. The value is in the business
+-- currency (op_value_bsn of each line's value).
 CREATE OR REPLACE FUNCTION op_reserved(p_id_goods integer)
 RETURNS TABLE (id_warehouse integer, amountrez numeric, sumrez numeric, amountsend numeric)
 LANGUAGE sql STABLE AS $$
-    SELECT r.id_warehouse, sum(w.amountoper * w.realkoef), sum(round(w.amountoper * w.priceoper, 2)),
+    SELECT r.id_warehouse, sum(w.amountoper * w.realkoef),
+           sum(op_value_bsn(op_line_value(w.amountoper, w.priceoper), r.id_currencyoper, b.id_currency,
+                            r.datecreate, r.ratebsn)),
            coalesce((SELECT sum(cw.amountoper * cw.realkoef)
                      FROM oper c JOIN oper_ware cw ON cw.id_oper = c.id_oper
                      JOIN oper r2 ON r2.id_oper = c.id_operparent
@@ -167,13 +150,15 @@ LANGUAGE sql STABLE AS $$
                        AND cw.id_goods = p_id_goods AND c.checkdate IS NOT NULL AND NOT c.deleted
                        AND NOT c.pending AND op_moves_stock(c.opervid)), 0)
     FROM oper r
+    JOIN business b ON b.id_business = r.id_business
     JOIN oper_ware w ON w.id_oper = r.id_oper
     WHERE r.opervid = 201 AND NOT r.deleted AND NOT r.pending AND w.id_goods = p_id_goods
     GROUP BY r.id_warehouse
 $$;
 
 -- A goods item at every warehouse of its business that holds stock or
--- reservations: stock, value, average price and reservations (base units).
+-- reservations: stock, value and average price from the running stock (the
+-- last row per warehouse) and reservations (base units).
 CREATE OR REPLACE FUNCTION "PL_PriceList_Goods"(p_id_goods integer DEFAULT NULL)
 RETURNS TABLE (id_warehouse integer, measurename varchar, warehousename varchar, price double precision,
                id_currency integer, totalamount numeric(19, 4), totalsum numeric(19, 4),
@@ -182,20 +167,20 @@ LANGUAGE sql STABLE AS $$
     WITH g AS (SELECT x.id_goods, x.id_measure, c.id_business
                FROM goods x JOIN ctg_goods c ON c.id_ctg_goods = x.id_ctg_goods
                WHERE x.id_goods = p_id_goods AND op_visible(c.id_business)),
-    s AS (SELECT m.id_warehouse, sum(m.qty) AS qty, sum(m.val) AS val
-          FROM op_stock_move m WHERE m.id_goods = p_id_goods GROUP BY m.id_warehouse),
     r AS (SELECT * FROM op_reserved(p_id_goods))
     SELECT w.id_warehouse, coalesce(me.shortname, me.name), w.name,
-           CASE WHEN coalesce(s.qty, 0) > 0 THEN (s.val / s.qty)::double precision ELSE 0 END,
-           b.id_currency, round(coalesce(s.qty, 0), 4), round(coalesce(s.val, 0), 4),
+           CASE WHEN coalesce(s.qty_after, 0) > 0 THEN (s.val_after / s.qty_after)::double precision ELSE 0 END,
+           b.id_currency, round(coalesce(s.qty_after, 0), 4), round(coalesce(s.val_after, 0), 4),
            round(coalesce(r.amountrez, 0), 4), round(coalesce(r.amountsend, 0), 4), round(coalesce(r.sumrez, 0), 4)
     FROM g
     JOIN business b ON b.id_business = g.id_business
     JOIN warehouse w ON w.id_business = g.id_business
     LEFT JOIN measure me ON me.id_measure = g.id_measure
-    LEFT JOIN s ON s.id_warehouse = w.id_warehouse
+    LEFT JOIN LATERAL (SELECT x.qty_after, x.val_after FROM op_stock_run x
+                       WHERE x.id_warehouse = w.id_warehouse AND x.id_goods = p_id_goods
+                       ORDER BY x.datecreate DESC, x.id_oper DESC LIMIT 1) s ON true
     LEFT JOIN r ON r.id_warehouse = w.id_warehouse
-    WHERE s.id_warehouse IS NOT NULL OR r.id_warehouse IS NOT NULL
+    WHERE s.qty_after IS NOT NULL OR r.id_warehouse IS NOT NULL
     ORDER BY w.name COLLATE "ru-x-icu", w.id_warehouse
 $$;
 

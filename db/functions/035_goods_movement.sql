@@ -1,36 +1,80 @@
--- Goods movement and stock reports over approved warehouse operations
--- (op_stock_move): per goods item the opening state before the period, what
--- came in and went out during it and the closing state, in base units and in
--- the business currency; closing = opening + in - out for quantity and sum.
+-- Goods movement and stock reports over the running stock (op_stock_run): per
+-- goods item the opening state before the period (the running stock just
+-- before it), what came in and went out during it and the closing state, in
+-- base units and in the business currency; closing = opening + in - out for
+-- quantity and sum. Narrowed to counterparties, the figures are the movements
+-- with them (opening: those before the period).
 -- Periods run from "@DateFrom" to "@DateTo" inclusive as sent (NULL: open).
+-- Each report reads only businesses where the user holds its right: 2010 for
+-- the movement of one warehouse, 6 for the others.
 -- Trees arrive flat: a category row has its id as node key and its parent (NULL
 -- on top) as parent key; a goods row has -1 as node key and its category as
 -- parent key. Category rows carry the sums of the goods below them (quantities
 -- of different goods are not added: NULL). Rows whose figures are all below
 -- 0.005 are left out unless "@ShowNull".
 
+-- The businesses of a scope (ref_bsn_ids) where the user holds a right.
+CREATE OR REPLACE FUNCTION op_bsn_with_right(p_id_business integer, p_right integer) RETURNS integer[]
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(array_agg(x), '{}') FROM unnest(ref_bsn_ids(p_id_business)) x WHERE qrt_has_right(p_right, x)
+$$;
+
+-- The (warehouse, goods) pairs of the given businesses, optionally limited to
+-- warehouses and goods (NULL: all).
+CREATE OR REPLACE FUNCTION op_stock_pairs(p_bsn integer[], p_wh integer[], p_goods integer[])
+RETURNS TABLE (id_warehouse integer, id_goods integer)
+LANGUAGE sql STABLE AS $$
+    SELECT w.id_warehouse, g.id_goods
+    FROM warehouse w
+    JOIN ctg_goods c ON c.id_business = w.id_business
+    JOIN goods g ON g.id_ctg_goods = c.id_ctg_goods
+    WHERE w.id_business = ANY (p_bsn) AND (p_wh IS NULL OR w.id_warehouse = ANY (p_wh))
+      AND (p_goods IS NULL OR g.id_goods = ANY (p_goods))
+$$;
+
 -- Movement per goods item of the given businesses, optionally limited to
--- warehouses, goods and counterparties (NULL: all).
+-- warehouses, goods and counterparties (NULL: all). Only goods that moved up
+-- to the period's end have a row.
 CREATE OR REPLACE FUNCTION op_goods_moves(p_bsn integer[], p_wh integer[], p_goods integer[], p_ca integer[],
                                           p_from timestamp, p_to timestamp)
 RETURNS TABLE (id_goods integer, amountold numeric, sumold numeric, amountin numeric, sumin numeric,
                amountout numeric, sumout numeric)
 LANGUAGE sql STABLE AS $$
-    SELECT m.id_goods,
-           coalesce(sum(m.qty) FILTER (WHERE m.datecreate < p_from), 0),
-           coalesce(sum(m.val) FILTER (WHERE m.datecreate < p_from), 0),
-           coalesce(sum(m.qty) FILTER (WHERE m.qty > 0 AND m.datecreate >= coalesce(p_from, '-infinity')), 0),
-           coalesce(sum(m.val) FILTER (WHERE m.qty > 0 AND m.datecreate >= coalesce(p_from, '-infinity')), 0),
-           coalesce(-sum(m.qty) FILTER (WHERE m.qty < 0 AND m.datecreate >= coalesce(p_from, '-infinity')), 0),
-           coalesce(-sum(m.val) FILTER (WHERE m.qty < 0 AND m.datecreate >= coalesce(p_from, '-infinity')), 0)
-    FROM op_stock_move m
-    LEFT JOIN repr r ON r.id_repr = m.id_repr
-    WHERE m.id_business = ANY (p_bsn)
-      AND (p_to IS NULL OR m.datecreate <= p_to)
-      AND (p_wh IS NULL OR m.id_warehouse = ANY (p_wh))
-      AND (p_goods IS NULL OR m.id_goods = ANY (p_goods))
-      AND (p_ca IS NULL OR r.id_contragent = ANY (p_ca))
-    GROUP BY m.id_goods
+    SELECT p.id_goods, coalesce(sum(b.qty), 0), coalesce(sum(b.val), 0), sum(m.qin), sum(m.vin), sum(m.qout),
+           sum(m.vout)
+    FROM op_stock_pairs(p_bsn, p_wh, p_goods) p
+    LEFT JOIN LATERAL (SELECT s.qty_after AS qty, s.val_after AS val FROM op_stock_run s
+                       WHERE s.id_warehouse = p.id_warehouse AND s.id_goods = p.id_goods
+                         AND s.datecreate < coalesce(p_from, '-infinity')
+                       ORDER BY s.datecreate DESC, s.id_oper DESC LIMIT 1) b ON true
+    CROSS JOIN LATERAL (SELECT count(*) AS n,
+                               coalesce(sum(s.qty) FILTER (WHERE s.qty > 0), 0) AS qin,
+                               coalesce(sum(s.val) FILTER (WHERE s.qty > 0), 0) AS vin,
+                               coalesce(-sum(s.qty) FILTER (WHERE s.qty < 0), 0) AS qout,
+                               coalesce(-sum(s.val) FILTER (WHERE s.qty < 0), 0) AS vout
+                        FROM op_stock_run s
+                        WHERE s.id_warehouse = p.id_warehouse AND s.id_goods = p.id_goods
+                          AND s.datecreate >= coalesce(p_from, '-infinity')
+                          AND s.datecreate <= coalesce(p_to, 'infinity')) m
+    WHERE p_ca IS NULL AND (m.n > 0 OR b.qty IS NOT NULL)
+    GROUP BY p.id_goods
+    UNION ALL
+    SELECT s.id_goods,
+           coalesce(sum(s.qty) FILTER (WHERE s.datecreate < p_from), 0),
+           coalesce(sum(s.val) FILTER (WHERE s.datecreate < p_from), 0),
+           coalesce(sum(s.qty) FILTER (WHERE s.qty > 0 AND s.datecreate >= coalesce(p_from, '-infinity')), 0),
+           coalesce(sum(s.val) FILTER (WHERE s.qty > 0 AND s.datecreate >= coalesce(p_from, '-infinity')), 0),
+           coalesce(-sum(s.qty) FILTER (WHERE s.qty < 0 AND s.datecreate >= coalesce(p_from, '-infinity')), 0),
+           coalesce(-sum(s.val) FILTER (WHERE s.qty < 0 AND s.datecreate >= coalesce(p_from, '-infinity')), 0)
+    FROM op_stock_run s
+    JOIN oper o ON o.id_oper = s.id_oper
+    JOIN repr r ON r.id_repr = o.id_repr
+    JOIN warehouse w ON w.id_warehouse = s.id_warehouse
+    WHERE p_ca IS NOT NULL AND r.id_contragent = ANY (p_ca) AND w.id_business = ANY (p_bsn)
+      AND (p_to IS NULL OR s.datecreate <= p_to)
+      AND (p_wh IS NULL OR s.id_warehouse = ANY (p_wh))
+      AND (p_goods IS NULL OR s.id_goods = ANY (p_goods))
+    GROUP BY s.id_goods
 $$;
 
 -- Categories and every category below them.
@@ -122,7 +166,7 @@ LANGUAGE sql STABLE AS $$
                                      p_shownull) t
     LEFT JOIN LATERAL (SELECT r.amountrez, r.amountsend FROM op_reserved(t.id_goods) r
                        WHERE r.id_warehouse = w.id_warehouse) rz ON t.id_goods IS NOT NULL
-    WHERE w.id_warehouse = p_id_warehouse AND op_visible(w.id_business)
+    WHERE w.id_warehouse = p_id_warehouse AND qrt_has_right(2010, w.id_business)
 $$;
 
 -- Goods movement over chosen warehouses (or warehouse groups) and goods (or
@@ -140,7 +184,7 @@ LANGUAGE sql STABLE AS $$
     SELECT t.id_ctg, t.id_basectg, t.id_goods, t.name, t.measurename, t.currencyname, t.id_currency, t.id_measure,
            t.totalamountold, t.totalsumold, t.totalamountout, t.totalsumout, t.totalamountin, t.totalsumin,
            t.totalamount, t.totalsum, t.avgprice
-    FROM op_goods_tree(ref_bsn_ids(p_id_business),
+    FROM op_goods_tree(op_bsn_with_right(p_id_business, 6),
                        CASE WHEN p_idwhlist IS NULL AND p_idwhgrouplist IS NULL THEN NULL
                             ELSE coalesce(qrt_id_list(p_idwhlist), '{}')
                                  || ARRAY(SELECT w.id_warehouse FROM warehouse w
@@ -164,7 +208,8 @@ LANGUAGE sql STABLE AS $$
     SELECT t.id_ctg, t.id_basectg, t.id_goods, t.name, t.measurename, t.currencyname, t.id_currency, t.id_measure,
            t.totalamountold, t.totalsumold, t.totalamountout, t.totalsumout, t.totalamountin, t.totalsumin,
            t.totalamount, t.totalsum, t.avgprice
-    FROM op_goods_tree(ref_bsn_ids(p_id_business), NULL, op_goods_filter(p_idgoodslist, p_idgoodsgrouplist),
+    FROM op_goods_tree(op_bsn_with_right(p_id_business, 6), NULL,
+                       op_goods_filter(p_idgoodslist, p_idgoodsgrouplist),
                        CASE WHEN p_idcontragentlist IS NULL AND p_idcontragentgrouplist IS NULL THEN
                                 ARRAY(SELECT c.id_contragent FROM contragent c
                                       WHERE c.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
@@ -175,10 +220,11 @@ LANGUAGE sql STABLE AS $$
                        p_datefrom, p_dateto, p_shownull) t
 $$;
 
--- Stock at a moment over chosen warehouses and goods of the user's
--- businesses: sum rows (F 0, one per currency) first, then quantity rows (F 1,
--- one per measure); with "@ShowByWH" per warehouse, the totals of all
--- warehouses after them with ID_Warehouse NULL.
+-- Stock at a moment over chosen warehouses and goods of the businesses where
+-- the user holds right 6, from the running stock (the last row up to the
+-- moment of each warehouse and goods item): sum rows (F 0, one per currency)
+-- first, then quantity rows (F 1, one per measure); with "@ShowByWH" per
+-- warehouse, the totals of all warehouses after them with ID_Warehouse NULL.
 CREATE OR REPLACE FUNCTION "PL_RPT_WareState"(
     p_id integer DEFAULT NULL, p_idwhlist text DEFAULT NULL, p_idwhgrouplist text DEFAULT NULL,
     p_idgoodslist text DEFAULT NULL, p_idgoodsgrouplist text DEFAULT NULL, p_dateto timestamp DEFAULT NULL,
@@ -187,17 +233,17 @@ RETURNS TABLE (f integer, id_currency integer, id_measure integer, mesname varch
                avgprice double precision, crnname varchar, whname varchar, id_warehouse integer)
 LANGUAGE sql STABLE AS $$
     WITH s AS (
-        SELECT m.id_warehouse, m.id_goods, sum(m.qty) AS qty, sum(m.val) AS val
-        FROM op_stock_move m
-        WHERE m.id_business IN (SELECT unnest(ref_bsn_ids(NULL)))
-          AND (p_dateto IS NULL OR m.datecreate <= p_dateto)
-          AND (p_idwhlist IS NULL AND p_idwhgrouplist IS NULL
-               OR m.id_warehouse = ANY (coalesce(qrt_id_list(p_idwhlist), '{}'))
-               OR m.id_warehouse IN (SELECT w.id_warehouse FROM warehouse w
-                                     WHERE w.id_warehouse_group = ANY (qrt_id_list(p_idwhgrouplist))))
-          AND (op_goods_filter(p_idgoodslist, p_idgoodsgrouplist) IS NULL
-               OR m.id_goods = ANY (op_goods_filter(p_idgoodslist, p_idgoodsgrouplist)))
-        GROUP BY m.id_warehouse, m.id_goods),
+        SELECT p.id_warehouse, p.id_goods, l.qty_after AS qty, l.val_after AS val
+        FROM op_stock_pairs(op_bsn_with_right(NULL, 6),
+                            CASE WHEN p_idwhlist IS NULL AND p_idwhgrouplist IS NULL THEN NULL
+                                 ELSE coalesce(qrt_id_list(p_idwhlist), '{}')
+                                      || ARRAY(SELECT w.id_warehouse FROM warehouse w
+                                               WHERE w.id_warehouse_group = ANY (qrt_id_list(p_idwhgrouplist))) END,
+                            op_goods_filter(p_idgoodslist, p_idgoodsgrouplist)) p
+        CROSS JOIN LATERAL (SELECT x.qty_after, x.val_after FROM op_stock_run x
+                            WHERE x.id_warehouse = p.id_warehouse AND x.id_goods = p.id_goods
+                              AND x.datecreate <= coalesce(p_dateto, 'infinity')
+                            ORDER BY x.datecreate DESC, x.id_oper DESC LIMIT 1) l),
     d AS (
         SELECT CASE WHEN coalesce(p_showbywh, false) THEN s.id_warehouse END AS id_warehouse, b.id_currency,
                g.id_measure, s.qty, s.val

@@ -6,7 +6,8 @@
 -- objects has the direction inverted and the own and other objects exchanged,
 -- with the same id, lines, sums and currencies. Line figures are the line's,
 -- else the header's; values follow the value rule (op_line_value,
--- op_settle_sum, op_convert at the rates of the operation's day). SummOper is
+-- op_settle_sum; in the business currency at the rate fixed at posting, else
+-- at the rates of the operation's day: op_value_bsn). SummOper is
 -- the value in the operation currency, SummSys the stored offset sum,
 -- OperSum_Offer the settlement sum, OperSummSys the settlement sum in the
 -- business currency; OperSumCalced and OperSum_OfferCalced the value and the
@@ -119,8 +120,8 @@ SELECT
        (v.delta + v.ratedelta)::double precision AS opertotaldeltacrn,
        cb.shortname AS opercrnname,
        v.settle::double precision AS opersum_offer,
-       v.summoper::double precision AS crn_old_opersum,
-       v.settle::double precision AS crn_old_opersum_offer,
+       v.valuebsn::double precision AS crn_old_opersum,
+       v.summbsn::double precision AS crn_old_opersum_offer,
        w.costsum::double precision AS crn_opersum_inv,
        v.valuebsn::double precision AS opersumcalced,
        v.summbsn::double precision AS opersum_offercalced,
@@ -192,8 +193,9 @@ CROSS JOIN LATERAL (
                        op_settle_currency(o.id_currencyoper, o.id_currencysys, b.id_currency) AS id_currencyset,
                        w.costsum IS NOT NULL AND o.id_repr IS NOT NULL AND NOT o.opertypein AS sold) z) x
     CROSS JOIN LATERAL (
-        SELECT op_convert(x.summoper, o.id_currencyoper, b.id_currency, o.datecreate) AS valuebsn,
-               op_convert(x.settle, x.id_currencyset, b.id_currency, o.datecreate) AS summbsn) y) v
+        SELECT op_value_bsn(x.summoper, o.id_currencyoper, b.id_currency, o.datecreate, o.ratebsn) AS valuebsn,
+               op_value_bsn(x.settle, x.id_currencyset, b.id_currency, o.datecreate,
+                            CASE WHEN o.id_currencysys IS NULL THEN o.ratebsn END) AS summbsn) y) v
 LEFT JOIN goods g ON g.id_goods = w.id_goods
 LEFT JOIN measure me ON me.id_measure = coalesce(w.id_measure, g.id_measure)
 LEFT JOIN replicator rp ON rp.id_replicator = o.id_replicator

@@ -30,13 +30,14 @@ LANGUAGE sql STABLE AS $$
     SELECT x.dept > 0.00005, round(x.dept, 4), o.id_currencyoper, o.id_currencysys,
            coalesce(me.shortname, me.name), w.realkoef::double precision, o.id_oper, o.ordnum, o.id_replicator,
            o.datecreate, o.opervid, o.id_business, round(w.amountoper, 4), b.num, o.id_usercreator,
-           round(w.amountoper * w.priceoper, 2)::double precision, w.id_operware,
+           op_value_bsn(op_line_value(w.amountoper, w.priceoper), o.id_currencyoper, b.id_currency, o.datecreate,
+                        o.ratebsn)::double precision, w.id_operware,
            (w.amountoper * w.realkoef)::double precision, w.priceoper::double precision, w.summsys::double precision,
            o.id_warehouse, o.id_manufact, o.id_repr, o.id_warehouse_ext, o.id_manufact_ext,
            w.priceinv::double precision, w.id_goods, o.imp_paybasic, o.accinv_payassignment, o.contract, o.opcomment,
            o.realdatacreate, false, o.vatin, o.autogen, ca.id_contragent, r.name, r.id_main, cs.name, cs.shortname,
            coalesce(wh.name, mn.name), coalesce(wh.id_main, mn.id_main), r.name, r.id_main, g.name, g.id_main,
-           ca.name, ca.id_cagroup, round(w.amountoper * w.priceoper, 2)::double precision,
+           ca.name, ca.id_cagroup, op_line_value(w.amountoper, w.priceoper)::double precision,
            coalesce(o.opernum, o.id_oper::text)::varchar, op_kind_name(o.opervid)
     FROM oper o
     JOIN business b ON b.id_business = o.id_business

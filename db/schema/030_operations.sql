@@ -97,6 +97,36 @@ CREATE TABLE IF NOT EXISTS oper (
     CONSTRAINT oper_not_self CHECK (id_acc <> id_acc_ext AND id_warehouse <> id_warehouse_ext
                                     AND id_manufact <> id_manufact_ext)
 );
+-- ratebsn: the rate (per unit, in the business currency) of the operation
+-- currency fixed when the operation was posted; its business-currency values
+-- read it, so a rate entered later for its day changes none of them. NULL when
+-- the operation is not approved or is in the business currency; it goes with a
+-- change of the day, the currency, the business or the visa (oper_rate_reset).
+ALTER TABLE oper ADD COLUMN IF NOT EXISTS ratebsn numeric;
+
+-- Trigger: a fixed rate belongs to the day, currency and business it was fixed
+-- for and to an approved operation.
+CREATE OR REPLACE FUNCTION oper_rate_reset() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    NEW.ratebsn := NULL;
+    RETURN NEW;
+END;
+$$;
+
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'oper_rate_reset' AND tgrelid = 'oper'::regclass) THEN
+        CREATE TRIGGER oper_rate_reset BEFORE UPDATE ON oper FOR EACH ROW
+            WHEN (OLD.ratebsn IS NOT NULL AND NEW.ratebsn IS NOT DISTINCT FROM OLD.ratebsn
+                  AND (NEW.datecreate::date <> OLD.datecreate::date
+                       OR NEW.id_currencyoper IS DISTINCT FROM OLD.id_currencyoper
+                       OR NEW.id_business <> OLD.id_business OR NEW.checkdate IS NULL OR NEW.deleted))
+            EXECUTE FUNCTION oper_rate_reset();
+    END IF;
+END;
+$$;
+
 CREATE INDEX IF NOT EXISTS oper_bsn_date ON oper (id_business, datecreate);
 -- Comments holding a word (ILIKE '%word%').
 CREATE INDEX IF NOT EXISTS oper_comment_trgm ON oper USING gin (opcomment gin_trgm_ops);
@@ -189,9 +219,11 @@ SELECT setval(pg_get_serial_sequence('doc_type', 'id_doctype'), greatest((SELECT
 -- goods lines the total of the lines), both in the operation currency. The
 -- settlement pair is the offset currency and SummSys where an offset is in
 -- force (Id_CurrencySys set), else the operation currency and that value.
--- Business-currency figures convert at the rates in force on the operation's
--- day (op_rate_on). Every balance, stock value, journal figure and control
--- list reads these functions.
+-- Business-currency figures of an approved operation convert its own currency
+-- at the rate fixed when it was posted (oper.ratebsn, op_value_bsn); anything
+-- else converts at the rates in force on the operation's day (op_rate_on).
+-- Every balance, stock value, journal figure and control list reads these
+-- functions.
 
 -- Value of a goods line in the operation currency, to the kopeck.
 CREATE OR REPLACE FUNCTION op_line_value(p_amount numeric, p_price numeric) RETURNS numeric
@@ -216,13 +248,18 @@ $$;
 
 -- Rate per unit of a currency in the base currency in force on the day of a
 -- moment: 1 for a base currency, else the last rate of its history assigned
--- up to the end of that day, else its present rate; NULL when none is known.
+-- up to the end of that day; for a day before its history the first rate of
+-- the history (every currency gets a history row when it is made, so this is
+-- its rate at creation); its present rate only for a currency without any
+-- history; NULL when none is known.
 CREATE OR REPLACE FUNCTION op_rate_on(p_id_currency integer, p_at timestamp) RETURNS numeric
 LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN c.base THEN 1
                 ELSE coalesce((SELECT h.realrate FROM currency_rate h
                                WHERE h.id_currency = c.id_currency AND h.dateassign < p_at::date + 1
                                ORDER BY h.dateassign DESC, h.id_rate DESC LIMIT 1),
+                              (SELECT h.realrate FROM currency_rate h WHERE h.id_currency = c.id_currency
+                               ORDER BY h.dateassign, h.id_rate LIMIT 1),
                               c.rate / c.value)::numeric END
     FROM currency c WHERE c.id_currency = p_id_currency
 $$;
@@ -236,23 +273,54 @@ LANGUAGE sql STABLE AS $$
                 ELSE p_sum * op_rate_on(p_from, p_at) / nullif(op_rate_on(p_to, p_at), 0) END
 $$;
 
+-- A sum of an operation in the business currency: with the rate fixed at its
+-- posting (p_fixed, oper.ratebsn, given for sums in the operation currency),
+-- else at the rates of its day (op_convert).
+CREATE OR REPLACE FUNCTION op_value_bsn(p_sum numeric, p_from integer, p_bsn integer, p_at timestamp,
+                                        p_fixed numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN p_from IS NULL OR p_bsn IS NULL OR p_from = p_bsn THEN p_sum
+                WHEN p_fixed IS NOT NULL THEN p_sum * p_fixed
+                ELSE op_convert(p_sum, p_from, p_bsn, p_at) END
+$$;
+
+-- The rate an operation's own currency takes into its business currency on its
+-- day, as posting fixes it (NULL within the business currency).
+CREATE OR REPLACE FUNCTION op_rate_to_fix(p_id_currencyoper integer, p_id_business integer, p_at timestamp)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN p_id_currencyoper IS NULL OR p_id_currencyoper = b.id_currency THEN NULL
+                ELSE op_convert(1, p_id_currencyoper, b.id_currency, p_at) END
+    FROM business b WHERE b.id_business = p_id_business
+$$;
+
+-- Approved operations in another currency than their business's, posted before
+-- rates were fixed, keep the rate of their day as it is now.
+UPDATE oper o SET ratebsn = op_rate_to_fix(o.id_currencyoper, o.id_business, o.datecreate)
+FROM business b
+WHERE b.id_business = o.id_business AND o.checkdate IS NOT NULL AND NOT o.deleted AND o.ratebsn IS NULL
+  AND o.id_currencyoper <> b.id_currency;
+
 -- Stock movements of approved warehouse operations (kinds 1 and 101), one row
 -- per goods line and warehouse it touches: the own warehouse gains an incoming
 -- line and loses an outgoing one, the other own warehouse the opposite. qty is
 -- in base units. val is in the business currency: a line that leaves a
--- warehouse takes its cost (costsum, the average at its visa); a line that
--- arrives from another own warehouse brings that cost; any other arriving line
--- (from a counterparty, a production unit, an opening balance) brings its
--- value (op_line_value) converted at the rates of the operation's day.
--- id_repr is the representative of a line that came from or went to a
--- counterparty.
+-- warehouse takes its cost (costsum, the average of the stock just before the
+-- operation's moment); a line that arrives from another own warehouse brings
+-- that cost; any other arriving line (from a counterparty, a production unit,
+-- an opening balance) brings its value (op_line_value) at the rate fixed at
+-- posting (op_value_bsn), nothing when it holds no units. The running stock
+-- (op_stock_run) is made from these rows; stock figures read the running
+-- stock, not this view.
 CREATE OR REPLACE VIEW op_stock_move AS
 SELECT o.id_oper, o.id_business, o.datecreate, o.id_warehouse, w.id_goods, w.id_operware,
        CASE WHEN o.opertypein THEN w.amountoper * w.realkoef ELSE -w.amountoper * w.realkoef END AS qty,
        CASE
            WHEN NOT o.opertypein THEN -coalesce(w.costsum, 0)
            WHEN o.id_warehouse_ext IS NOT NULL THEN coalesce(w.costsum, 0)
-           ELSE op_convert(op_line_value(w.amountoper, w.priceoper), o.id_currencyoper, b.id_currency, o.datecreate)
+           WHEN w.amountoper = 0 THEN 0
+           ELSE op_value_bsn(op_line_value(w.amountoper, w.priceoper), o.id_currencyoper, b.id_currency,
+                             o.datecreate, o.ratebsn)
        END AS val,
        o.id_repr
 FROM oper o
@@ -266,7 +334,9 @@ SELECT o.id_oper, o.id_business, o.datecreate, o.id_warehouse_ext, w.id_goods, w
        CASE
            WHEN o.opertypein THEN -coalesce(w.costsum, 0)
            WHEN o.id_warehouse IS NOT NULL THEN coalesce(w.costsum, 0)
-           ELSE op_convert(op_line_value(w.amountoper, w.priceoper), o.id_currencyoper, b.id_currency, o.datecreate)
+           WHEN w.amountoper = 0 THEN 0
+           ELSE op_value_bsn(op_line_value(w.amountoper, w.priceoper), o.id_currencyoper, b.id_currency,
+                             o.datecreate, o.ratebsn)
        END,
        o.id_repr
 FROM oper o
@@ -279,9 +349,11 @@ WHERE o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending AND o.opervid 
 -- that moves the item there, in the order of the operations' moments
 -- (datecreate, id_oper); qty and val are the operation's own movement
 -- (op_stock_move), qty_after and val_after the stock and its value right after
--- it. Kept by the functions that post, unpost, delete and re-date operations
--- (op_stock_sync); filled anew from the existing operations at every load, so
--- a change of the value rule reaches it.
+-- it. Kept by op_post, which every change of an approved operation runs: it
+-- recomputes the later rows of each (warehouse, goods) pair it touches and
+-- the costs of their leaving lines (op_stock_restate). Filled anew from the
+-- existing operations and their stored costs at every load (op_stock_rebuild);
+-- op_stock_restate_all recomputes every cost as well.
 CREATE TABLE IF NOT EXISTS op_stock_run (
     id_warehouse integer NOT NULL,
     id_goods     integer NOT NULL,

@@ -11,8 +11,9 @@ namespace {
 
 // Business 101 (rouble) with two warehouses, two accounts, a goods item counted
 // in pieces or in packs of 10, a counterparty with a representative. User 201
-// holds every operation and visa right there; 202 only the warehouse right 1 and
-// its visa right 17; 203 the warehouse rights and visas (the second approver).
+// holds every operation and visa right there and the stock reports' rights (6,
+// 2010); 202 only the warehouse right 1 and its visa right 17; 203 the
+// warehouse rights and visas (the second approver).
 const char* const kFixture = R"sql(
 INSERT INTO currency (id_currency, id_bsn, name, base) VALUES (11, NULL, 'Рубль', true);
 INSERT INTO currency (id_currency, id_bsn, name, value, rate) VALUES (12, NULL, 'Доллар', 1, 90);
@@ -21,7 +22,7 @@ INSERT INTO users (id_user, login) VALUES (201, 'u1'), (202, 'u2'), (203, 'u3');
 INSERT INTO user_group (id_group, name) VALUES (301, 'all'), (302, 'ware'), (303, 'ware2');
 INSERT INTO user_group_member (id_group, id_user) VALUES (301, 201), (302, 202), (303, 203);
 INSERT INTO group_right (id_group, id_business, id_func)
-SELECT 301, 101, f FROM unnest(ARRAY[1, 2, 4, 11, 25, 5, 16, 17, 18, 19, 1945]) f
+SELECT 301, 101, f FROM unnest(ARRAY[1, 2, 4, 6, 11, 25, 5, 16, 17, 18, 19, 1945, 2010]) f
 UNION ALL SELECT 302, 101, f FROM unnest(ARRAY[1, 17]) f
 UNION ALL SELECT 303, 101, f FROM unnest(ARRAY[1, 17, 18]) f;
 INSERT INTO measure (id_measure, name, shortname) VALUES (7001, 'Штука', 'шт');
@@ -214,6 +215,16 @@ TEST_F(OperationTest, StockInvariants)
                         WHERE id_goods IS NULL)",
             {from.c_str()}),
         "6001/700/480");
+    // Without the reports' rights in the business they read nothing.
+    actAs("202");
+    EXPECT_EQ(
+        scalar(R"(SELECT count(*) FROM "PL_RPT_Ware_Mov"(0, 101, '2101', NULL, '6101', NULL, true, NULL, NULL))"), "0");
+    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "PL_Mov_CtgGoods"(2101, true, NULL, NULL))"), "0");
+    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "PL_RPT_WareState"(1, '2101', NULL, NULL, NULL, NULL, false))"), "0");
+    actAs("201");
+    EXPECT_EQ(scalar(R"(SELECT string_agg(f || ':' || total, ',') FROM "PL_RPT_WareState"(1, '2101', NULL, NULL, NULL,
+                                                                                          NULL, false))"),
+        "0:480,1:12");
 
     // Deleting an approved operation takes it out of stock.
     PQclear(exec(R"(SELECT "OP_OperDel"($1::int))", {sale.c_str()}));
