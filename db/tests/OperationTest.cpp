@@ -858,12 +858,13 @@ TEST_F(OperationTest, SaveFromAnOlderVersionIsRefused)
 // deleted, and nothing of the operations changes; unused ones are.
 TEST_F(OperationTest, DeletesOfWhatOperationsNameAreRefused)
 {
-    PQclear(
-        exec(R"(INSERT INTO formal_distrib (id_formaldistrib, id_bsn, name) VALUES (8101, 101, 'Ф1'), (8102, 101, 'Ф2');
-                    INSERT INTO func_distrib (id_funcdistrib, id_bsn, name) VALUES (8201, 101, 'Ф1'), (8202, 101, 'Ф2');
-                    INSERT INTO replicator (id_replicator, name) VALUES (8301, 'Р1'), (8302, 'Р2');
-                    UPDATE users SET id_uadm = true WHERE id_user = 201;
-                    INSERT INTO group_right (id_group, id_business, id_func) VALUES (303, 101, 2))"));
+    for (const char* sql :
+        {"INSERT INTO formal_distrib (id_formaldistrib, id_bsn, name) VALUES (8101, 101, 'Ф1'), (8102, 101, 'Ф2')",
+            "INSERT INTO func_distrib (id_funcdistrib, id_bsn, name) VALUES (8201, 101, 'Ф1'), (8202, 101, 'Ф2')",
+            "INSERT INTO replicator (id_replicator, name) VALUES (8301, 'Р1'), (8302, 'Р2')",
+            "UPDATE users SET id_uadm = true WHERE id_user = 201",
+            "INSERT INTO group_right (id_group, id_business, id_func) VALUES (303, 101, 2)"})
+        PQclear(exec(sql));
     actAs("203");
     const std::string op = add(2, true,
         "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 10, p_id_formaldistrib => 8101, "
