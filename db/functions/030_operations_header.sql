@@ -167,7 +167,7 @@ DECLARE
     v_keys integer[];
 BEGIN
     o := op_lock(p_id_oper);
-    IF p_rowversion IS DISTINCT FROM coalesce(o.last_updated, 0) AND p_rowversion IS NOT NULL THEN
+    IF p_rowversion IS NOT NULL AND p_rowversion <> coalesce(o.last_updated, 0) THEN
         RAISE EXCEPTION 'Операция изменена другим пользователем. Перечитайте её.';
     END IF;
     PERFORM op_require_changeable(o);
