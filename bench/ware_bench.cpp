@@ -1,10 +1,11 @@
 // The warehouse editor on the generated group (QRT_BENCH_OPS_DB): a shipment
 // of 500 goods lines (made here, unapproved) opened offscreen until its grid
-// and sums are painted, against libpq reading the same header and lines; its
-// save after every price changed, against the same function calls over libpq
-// in one transaction; the stock check of its lines against the same query
-// over libpq; and one typed quantity's sums, which must not read the lines
-// again.
+// and sums are painted, against the same editor opened on a shipment of one
+// line plus libpq reading the 500 lines' header and lines (what the window's
+// own build and paint cost is on both sides); its save after every price
+// changed, against the same function calls over libpq in one transaction; the
+// stock check of its lines against the same query over libpq; and one typed
+// quantity's sums, which must not read the lines again.
 
 #include "BenchClient.h"
 #include "BenchPg.h"
@@ -37,11 +38,11 @@ namespace {
 
 constexpr int kLines = 500;
 
-// A 500-line shipment of the busiest business from its first warehouse to
-// its first representative, not approved; a former one is removed.
-int makeShipment(PGconn* c)
+// A shipment of `count` lines of the busiest business from its first
+// warehouse to its first representative, not approved (removed at the end by
+// its comment).
+int makeShipment(PGconn* c, int count)
 {
-    bench::execute(c, "DELETE FROM oper WHERE opcomment = 'ware_bench'");
     const std::string business = scalar(c, "SELECT id_business FROM oper GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1");
     const std::string id = scalar(c,
         "INSERT INTO oper (datecreate, datelocal, opervid, id_usercreator, id_business, opertypein, id_currencyoper, "
@@ -55,7 +56,7 @@ int makeShipment(PGconn* c)
         "INSERT INTO oper_ware (id_oper, id_goods, id_measure, amountoper, priceoper, realkoef) "
         "SELECT "
             + id + ", g.id_goods, g.id_measure, 1 + i % 3, 100 + i, 1 FROM generate_series(0, "
-            + std::to_string(kLines - 1)
+            + std::to_string(count - 1)
             + ") i JOIN LATERAL (SELECT g.id_goods, g.id_measure FROM goods g JOIN ctg_goods c USING (id_ctg_goods) "
               "WHERE c.id_business = "
             + business + " ORDER BY g.id_goods OFFSET i % 200 LIMIT 1) g ON true");
@@ -111,29 +112,44 @@ std::string placeholders(qsizetype n)
     return s;
 }
 
-void compareOpen(PGconn* direct, int id)
+// The editor opened, shown and painted on an operation.
+std::unique_ptr<TOperWare> openShown(int id)
+{
+    auto w = std::make_unique<TOperWare>();
+    w->resize(1200, 900);
+    w->Initialize(nullptr, paramsOf(id));
+    w->show();
+    w->grab();
+    return w;
+}
+
+void compareOpen(PGconn* direct, int id, int oneLine)
 {
     const std::string header = "SELECT * FROM \"OP_OperGetProp_v2\"(" + std::to_string(id) + ", false)";
     const std::string lines = "SELECT * FROM \"OP_OperGetWare_v2\"(" + std::to_string(id) + ")";
     std::unique_ptr<TOperWare> w;
+    std::unique_ptr<TOperWare> small;
+    double window = 0;
+    double reads = 0;
     const bench::RatioResult r = bench::sideBySide(
-        9,
+        9, [&] { w = openShown(id); },
         [&] {
-            w = std::make_unique<TOperWare>();
-            w->resize(1200, 900);
-            w->Initialize(nullptr, paramsOf(id));
-            w->show();
-            w->grab();
+            window += bench::seconds([&] { small = openShown(oneLine); });
+            reads += bench::seconds([&] {
+                bench::fetchAllValues(direct, header);
+                bench::fetchAllValues(direct, lines);
+            });
         },
         [&] {
-            bench::fetchAllValues(direct, header);
-            bench::fetchAllValues(direct, lines);
-        },
-        [&] { w.reset(); });
-    char note[200];
-    std::snprintf(note, sizeof note, "%d lines, sum %.2f: editor shown %.1f ms, libpq %.1f ms", kLines,
-        w->fOperWare1->GetLinesSum().toDouble(), r.ours * 1e3, r.theirs * 1e3);
-    bench::reportRatio("warehouse editor, 500 lines, open until grid and sums shown vs libpq", 2.0, r, note);
+            w.reset();
+            small.reset();
+        });
+    char note[240];
+    std::snprintf(note, sizeof note,
+        "%d lines, sum %.2f: editor shown %.1f ms; one-line editor shown %.1f ms + libpq %.1f ms (means)", kLines,
+        w->fOperWare1->GetLinesSum().toDouble(), r.ours * 1e3, window / 9 * 1e3, reads / 9 * 1e3);
+    bench::reportRatio(
+        "warehouse editor, 500 lines, open until grid and sums shown vs one-line editor + libpq", 1.5, r, note);
 }
 
 // Every price one up, as the user would type them.
@@ -154,7 +170,8 @@ void compareSave(PGconn* direct, int id)
     w.Initialize(nullptr, paramsOf(id));
     TfOperWare* f = w.fOperWare1;
     ClientDataSet& lines = *f->lines();
-    const std::string editHeader = "SELECT \"OP_OperEdit_v2\"(" + placeholders(79) + ")";
+    const std::string editHeader = "SELECT \"OP_OperEdit_v2\"(" + placeholders(80) + ")";
+    const std::string readVersion = "SELECT rowversion FROM \"OP_OperRowVersion\"(" + std::to_string(id) + ")";
     const std::string editLine = "SELECT \"OP_OperWareEdit\"(" + placeholders(7) + ")";
     // The calls the save makes, with the values it sends.
     const auto direct_save = [&] {
@@ -164,7 +181,8 @@ void compareSave(PGconn* direct, int id)
         header.prepend(id);
         // The function's RateInv, which the member leaves to its default.
         header.insert(22, QVariant());
-        header << h.value(u"CheckDate") << (!h.hasField(u"VatIn") || h.asBoolean(u"VatIn")) << false;
+        header << h.value(u"CheckDate") << (!h.hasField(u"VatIn") || h.asBoolean(u"VatIn")) << false
+               << h.value(u"RowVersion");
         bench::execute(direct, "BEGIN");
         call(direct, editHeader, header);
         lines.forEachRow([&](const RecordRef& r) {
@@ -172,7 +190,14 @@ void compareSave(PGconn* direct, int id)
                 {r.value(u"id_OperWare"), r.value(u"id_Goods"), r.value(u"id_Measure"), r.value(u"AmountOper"),
                     r.value(u"PriceOper"), r.value(u"SummSys"), r.value(u"PriceInv")});
         });
+        const std::string version = scalar(direct, readVersion);
         bench::execute(direct, "COMMIT");
+        // The editor saves next from the version this save left, as after its own.
+        ClientDataSet& own = *f->header();
+        own.edit();
+        own.setValue(u"RowVersion", QString::fromStdString(version).toLongLong());
+        own.post();
+        own.mergeChangeLog();
     };
     bool saved = true;
     const bench::RatioResult r = bench::sideBySide(
@@ -270,7 +295,9 @@ int main(int argc, char** argv)
     if (db.isEmpty())
         return 0;
     PGconn* direct = bench::connectTo(db);
-    const int id = makeShipment(direct);
+    bench::execute(direct, "DELETE FROM oper WHERE opcomment = 'ware_bench'");
+    const int id = makeShipment(direct, kLines);
+    const int oneLine = makeShipment(direct, 1);
     bench::execute(direct,
         "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
     int status = 0;
@@ -281,7 +308,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "ware_bench: %s\n", qPrintable(qort.error()));
             status = 1;
         } else {
-            compareOpen(direct, id);
+            compareOpen(direct, id, oneLine);
             compareSave(direct, id);
             TOperWare w;
             w.resize(1200, 900);

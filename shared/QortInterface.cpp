@@ -214,7 +214,7 @@ constexpr ArgDecl a_OP_OperEdit_v2[] = {
     V("Str2"), V("Str3"), V("Str4"), V("Str5"), V("Str6"), V("Str7"), V("Str8"), V("Str9"), V("Str10"), V("Str11"),
     V("Str12"), V("Str13"), V("Str14"), V("Str15"), V("Date1"), V("Date2"), V("Date3"), V("Date4"), V("Date5"),
     V("Date6"), V("Date7"), V("Date8"), V("Date9"), V("Date10"), V("Date11"), V("Date12"), V("Date13"),
-    V("Date14"), V("Date15"), V("CheckDate"), B("VatIn"), VOpt("AutoGen")
+    V("Date14"), V("Date15"), V("CheckDate"), B("VatIn"), VOpt("AutoGen"), VOpt("RowVersion")
 };
 constexpr ArgDecl a_OP_OperSetOperState_v2[] = {I("id_Oper"), I("OperState")};
 constexpr ArgDecl a_OP_OperDelCheckDate_v2[] = {I("id_Oper")};
@@ -241,6 +241,7 @@ constexpr ArgDecl a_OP_BuffAddItem[] = {I("id_Buff"), I("id_Oper")};
 constexpr ArgDecl a_OP_BuffAddList[] = {I("id_Buff"), V("LDList")};
 constexpr ArgDecl a_WZ_RequireCleared[] = {I("id_Oper")};
 constexpr ArgDecl a_WZ_RequireReturnWithin[] = {I("id_Oper"), I("id_OperSrc")};
+constexpr ArgDecl a_OP_OperRowVersion[] = {I("id_Oper")};
 constexpr ArgDecl a_OP_OperWareAdd_BackToCA[] = {
     I("id_Oper"), V("id_Goods"), V("id_Measure"), V("Amount"), V("PriceOper"), V("SummSys"), B("OupByInv")
 };
@@ -837,11 +838,12 @@ constexpr MemberDecl kMembers[] = {
     {"OP_BuffAddList",               1700, Method,   a_OP_BuffAddList,                 RInt},
     {"WZ_RequireCleared",            1760, Method,   a_WZ_RequireCleared,              RInt},
     {"WZ_RequireReturnWithin",       1761, Method,   a_WZ_RequireReturnWithin,         RInt},
+    {"OP_OperRowVersion",            1762, Method,   a_OP_OperRowVersion,              RVar},
 };
 
 // clang-format on
 
-static_assert(std::size(kMembers) == 282);
+static_assert(std::size(kMembers) == 283);
 
 char lowerAscii(char c)
 {

@@ -36,8 +36,18 @@ void callTrans(const QString& member)
     CallServer(member, {});
 }
 
+// The row version the header was read at; Null for a header without one
+// (the server then saves without comparing).
+QVariant readVersion(const ClientDataSet& header)
+{
+    return header.hasField(u"RowVersion") ? header.value(u"RowVersion") : QVariant();
+}
+
 // The header call, then the lines and the budget links; throws on a refusal.
-void writeOperation(
+// The change call carries the row version the header was read at, so a save
+// over another user's change is refused with nothing written. Answers the
+// operation's row version after the writes (Null when the header keeps none).
+QVariant writeOperation(
     int& id, const ClientDataSet& header, ClientDataSet* lines, TfExtDataVal* extData, IOperBudgetLinks* budgetLinks)
 {
     TExtValues extra;
@@ -54,7 +64,7 @@ void writeOperation(
     } else {
         values[22] = values[22].toInt(); // OperState travels as a variant holding the integer
         values.prepend(id);
-        values << header.value(u"CheckDate") << QVariant(vatIn) << QVariant(false);
+        values << header.value(u"CheckDate") << QVariant(vatIn) << QVariant(false) << readVersion(header);
         const QVariant answer = CallServer(QStringLiteral("OP_OperEdit_v2"), values);
         if (isNullish(answer) || answer.toInt() != 1)
             throw UserError(kSaveFailed);
@@ -70,6 +80,22 @@ void writeOperation(
         throw UserError(QStringLiteral("Ошибка при сохранении привязки к бюджету")
             + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
     }
+    if (!header.hasField(u"RowVersion"))
+        return QVariant();
+    return CallServer(QStringLiteral("OP_OperRowVersion"), {id});
+}
+
+// The header takes the version its own save left, so the window saves again from it.
+void keepVersion(ClientDataSet& header, const QVariant& version)
+{
+    if (!header.hasField(u"RowVersion") || isNullish(version))
+        return;
+    const bool wasEditing = header.state() != DataSetState::Browse;
+    if (!wasEditing)
+        header.edit();
+    header.setValue(u"RowVersion", version);
+    if (!wasEditing)
+        header.post();
 }
 
 } // namespace
@@ -124,20 +150,23 @@ QVariantList OperAddValues(const QVariantHash& named)
     return values;
 }
 
-bool SaveOperation(int& id_Oper, const ClientDataSet& header, ClientDataSet* lines, TfExtDataVal* extData,
+bool SaveOperation(int& id_Oper, ClientDataSet& header, ClientDataSet* lines, TfExtDataVal* extData,
     IOperBudgetLinks* budgetLinks, bool inTransaction)
 {
     WaitCursor wait;
     const int incoming = id_Oper;
+    QVariant version;
     try {
         if (inTransaction)
-            RunInServerTrans(callTrans, [&] { writeOperation(id_Oper, header, lines, extData, budgetLinks); });
+            RunInServerTrans(
+                callTrans, [&] { version = writeOperation(id_Oper, header, lines, extData, budgetLinks); });
         else
-            writeOperation(id_Oper, header, lines, extData, budgetLinks);
+            version = writeOperation(id_Oper, header, lines, extData, budgetLinks);
     } catch (const std::exception& e) {
         id_Oper = incoming;
         throw UserError(ErrorDisplayText(e));
     }
+    keepVersion(header, version);
     return true;
 }
 

@@ -30,10 +30,12 @@ int CallOperAdd(const QVariantList& values);
 QVariantList OperAddValues(const QVariantHash& named);
 
 // Saves the operation of the header: id -1 creates it and receives the new
-// id, any other id changes it. Every failure rolls back (when the routine
-// opened the transaction), puts the id back and throws with the reason; the
-// data sets keep the user's input.
-bool SaveOperation(int& id_Oper, const ClientDataSet& header, ClientDataSet* lines, TfExtDataVal* extData,
+// id, any other id changes it from the header's RowVersion (a save over
+// another user's change is refused). Every failure rolls back (when the
+// routine opened the transaction), puts the id back and throws with the
+// reason; the data sets keep the user's input. After a save the header holds
+// the new row version.
+bool SaveOperation(int& id_Oper, ClientDataSet& header, ClientDataSet* lines, TfExtDataVal* extData,
     IOperBudgetLinks* budgetLinks, bool inTransaction);
 
 } // namespace qrt::client

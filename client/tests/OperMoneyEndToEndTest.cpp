@@ -381,5 +381,37 @@ TEST_F(OperMoneyEndToEnd, ABudgetItemSavedAndReread)
     w->btnCancel->click();
 }
 
+// Another user saves the operation while it is open: this window's save is
+// refused with the server's text, writes nothing and keeps what was typed.
+TEST_F(OperMoneyEndToEnd, ASaveOverAnotherUsersChangeIsRefusedAndKeepsTheInput)
+{
+    if (!open())
+        return;
+    TOperFin* w = newPayment("100", rub);
+    ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
+    answer = QMessageBox::No;
+    w->btnOk->click();
+    ASSERT_EQ(shown<TOperFin>(), nullptr) << boxes.join(" / ").toStdString();
+    const QString oper = lastOper(2);
+
+    ShowOperFin(form.get(), params(oper));
+    w = shown<TOperFin>();
+    ASSERT_NE(w, nullptr);
+    PQclear(exec(
+        "UPDATE oper SET opcomment = 'Другой пользователь' WHERE id_oper = $1::int", {oper.toStdString().c_str()}));
+    w->fOperFin1->DBMemo1->setPlainText(QStringLiteral("Мой комментарий"));
+    boxes.clear();
+    answer = QMessageBox::Yes; // the changes confirmed
+    w->btnOk->click();
+    ASSERT_EQ(shown<TOperFin>(), w) << "the refused save keeps the window open";
+    EXPECT_TRUE(boxes.join(" / ").contains(QStringLiteral("Операция изменена другим пользователем. Перечитайте её.")))
+        << boxes.join(" / ").toStdString();
+    EXPECT_EQ(w->fOperFin1->DBMemo1->toPlainText(), QStringLiteral("Мой комментарий"));
+    EXPECT_EQ(scalar("SELECT opcomment FROM oper WHERE id_oper = $1::int", {oper.toStdString().c_str()}),
+        "Другой пользователь");
+    answer = QMessageBox::No;
+    w->btnCancel->click();
+}
+
 } // namespace
 } // namespace qrt::client::test

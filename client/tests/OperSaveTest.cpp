@@ -12,6 +12,8 @@
 #include <QClipboard>
 #include <QLineEdit>
 
+#include <optional>
+
 namespace qrt::test {
 namespace {
 
@@ -39,13 +41,15 @@ protected:
         server.answer = [this](const QString& member, QVariantList& args) -> QVariant {
             if (member == "OP_OperAdd_v2" || member == "OP_OperEdit_v2")
                 sent = args;
+            if (member == "OP_OperRowVersion")
+                return QVariant(qint64(57));
             return member == "OP_OperAdd_v2" ? answerAdd : QVariant(1);
         };
     }
     void TearDown() override { SetServerAccess(nullptr); }
 
     // A warehouse transfer half: both warehouses set, the accounts one-sided.
-    void header(bool mirror, bool withVatIn = true)
+    void header(bool mirror, bool withVatIn = true, std::optional<qint64> rowVersion = std::nullopt)
     {
         QList<std::pair<QString, QVariant>> f = {{"OperVid I", 1}, {"id_business I", 3}, {"Correct B", QVariant()},
             {"OperTypeIn B", true}, {"Id_CurrencyOper I", 1}, {"PriceOper F", QVariant()}, {"RateOper F", 2.5},
@@ -59,6 +63,8 @@ protected:
             {"is_Mirr B", mirror}};
         if (withVatIn)
             f.append({"VatIn B", false});
+        if (rowVersion)
+            f.append({"RowVersion LI", *rowVersion});
         makeRow(head, f);
     }
 
@@ -99,14 +105,32 @@ TEST_F(OperSaveTest, TheChangeCallCarriesTheIdTheVisaDateAndTheFlagsAsVariants)
     header(false, false);
     int id = 12;
     SaveOperation(id, head, nullptr, nullptr, nullptr, false);
-    ASSERT_EQ(sent.size(), 78);
+    ASSERT_EQ(sent.size(), 79);
     EXPECT_EQ(shown(sent[0]), "int:12");
     EXPECT_EQ(shown(sent[1]), "int:1");
     EXPECT_EQ(shown(sent[23]), "int:0"); // OperState
     EXPECT_EQ(shown(sent[75]), "QDateTime:2026-03-02T09:00:00.000");
     EXPECT_EQ(shown(sent[76]), "bool:true"); // no VatIn field: true
     EXPECT_EQ(shown(sent[77]), "bool:false");
+    EXPECT_EQ(shown(sent[78]), "Null"); // no row version read: not compared
     EXPECT_TRUE(server.take().filter("Trans").isEmpty()); // no transaction asked
+}
+
+// The change sends the version the header was read at; inside the same
+// transaction the save reads the version it left, and the header keeps it for
+// the next save of the same window.
+TEST_F(OperSaveTest, TheChangeCarriesTheRowVersionReadAndKeepsTheOneItLeft)
+{
+    header(false, true, 41);
+    int id = 12;
+    SaveOperation(id, head, nullptr, nullptr, nullptr, true);
+    ASSERT_EQ(sent.size(), 79);
+    EXPECT_EQ(shown(sent[78]), "qlonglong:41");
+    const QStringList calls = server.take();
+    ASSERT_GE(calls.size(), 2);
+    EXPECT_EQ(calls[calls.size() - 2], "OP_OperRowVersion(12)");
+    EXPECT_EQ(calls.last(), "CommitTrans()");
+    EXPECT_EQ(head.asInteger(u"RowVersion"), 57);
 }
 
 TEST_F(OperSaveTest, AMirrorHalfIsSentFromItsStoredSide)

@@ -6,7 +6,9 @@
 -- Users: administrator flag or right 13. Only an administrator sets or clears
 -- the administrator flag, and only he changes or deletes an administrator or a
 -- user of groups beyond the changer's reach (qrt_user_in_reach). A NULL or
--- empty password keeps the stored hash. Returns the new id for Act 0, else 0.
+-- empty password keeps the stored hash. A user that operations or other
+-- records name is not deleted (the refusal names them); he can be disabled.
+-- Returns the new id for Act 0, else 0.
 CREATE OR REPLACE FUNCTION "ADM_SetUserInfo"(
     p_act integer DEFAULT NULL, p_id integer DEFAULT NULL, p_firstname text DEFAULT NULL,
     p_middlename text DEFAULT NULL, p_lastname text DEFAULT NULL, p_login text DEFAULT NULL,
@@ -71,7 +73,8 @@ BEGIN
         WHEN unique_violation THEN
             RAISE EXCEPTION 'Пользователь с логином "%" уже существует', btrim(p_login);
         WHEN foreign_key_violation THEN
-            RAISE EXCEPTION 'Пользователь упоминается в данных и не может быть удален; его можно заблокировать';
+            RAISE EXCEPTION 'Пользователь используется, удаление невозможно: %. Его можно заблокировать',
+                coalesce(ref_usage('users', ARRAY[p_id]), 'другие записи');
     END;
     RETURN 0;
 END;
@@ -294,7 +297,8 @@ END;
 $$;
 
 -- Replicators: administrator or right 14. The password is kept as a salted
--- hash; NULL or empty keeps the stored one.
+-- hash; NULL or empty keeps the stored one. A replicator that operations came
+-- from is not deleted.
 CREATE OR REPLACE FUNCTION "ADM_SetReplicatorInfo"(INOUT p_new_id integer DEFAULT NULL, p_act integer DEFAULT NULL,
                                                    p_id integer DEFAULT NULL, p_name text DEFAULT NULL,
                                                    p_shortname text DEFAULT NULL, p_login text DEFAULT NULL,
@@ -334,6 +338,8 @@ BEGIN
     ELSE
         RAISE EXCEPTION 'Неизвестное действие %', p_act;
     END IF;
+EXCEPTION WHEN foreign_key_violation THEN
+    PERFORM ref_raise_in_use('Репликатор', ref_usage('replicator', ARRAY[p_id]));
 END;
 $$;
 

@@ -75,13 +75,60 @@ BEGIN
 END;
 $$;
 
+-- The checks of a change of an operation, its stored row o against the new row
+-- v, whose goods lines exist when p_lines: the business stays; another kind
+-- needs its right, is refused for an approved operation and for one with goods
+-- lines that the new kind does not carry; the new row passes op_prepare, and
+-- an approved operation needs its visa right. Answers the prepared row.
+CREATE OR REPLACE FUNCTION op_require_edit(o oper, v oper, p_lines boolean) RETURNS oper
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF v.id_business IS DISTINCT FROM o.id_business THEN
+        RAISE EXCEPTION 'Операцию нельзя перенести в другой бизнес';
+    END IF;
+    IF v.opervid IS DISTINCT FROM o.opervid THEN
+        PERFORM op_require_kind_right(v.opervid, o.id_business);
+        IF o.checkdate IS NOT NULL THEN
+            RAISE EXCEPTION 'Нельзя изменить вид завизированной операции';
+        END IF;
+        IF p_lines AND NOT op_has_lines(v.opervid) THEN
+            RAISE EXCEPTION 'Нельзя изменить вид операции на "%": у операции есть товары, а у этого вида перечня товаров нет. Сначала удалите товары',
+                op_kind_name(v.opervid);
+        END IF;
+    END IF;
+    IF v.id_operparent = v.id_oper THEN
+        RAISE EXCEPTION 'Операция не может быть своей родительской операцией';
+    END IF;
+    v := op_prepare(v);
+    IF v.checkdate IS NOT NULL THEN
+        PERFORM op_require_visa_right(v);
+    END IF;
+    RETURN v;
+END;
+$$;
+
+-- The change function before it took the row version.
+DO $$
+DECLARE
+    f regprocedure;
+BEGIN
+    FOR f IN SELECT p.oid::regprocedure FROM pg_proc p WHERE p.proname = 'OP_OperEdit_v2' AND p.pronargs <> 80 LOOP
+        EXECUTE 'DROP FUNCTION ' || f;
+    END LOOP;
+END;
+$$;
+
 -- Changes an operation from its id and the 78 header values and answers 1. The
 -- stored side is what arrives; what the arguments do not carry (creator, date,
 -- visa, replication origin) is kept: visas change only through their own
--- functions. The business cannot change; an approved operation is changed only
--- by a holder of its visa right, and its stock is checked again both ways (what
--- it takes, and what it brought that later operations took); a shipment stays
--- within its reservation (op_require_reservation_kept).
+-- functions. p_rowversion is the row version the caller read (the header's
+-- RowVersion): when the operation changed since, the save is refused and
+-- nothing is written; NULL saves without that check. The checks of
+-- op_require_edit apply (business, kind, goods lines, the new row); an approved
+-- operation is changed only by a holder of its visa right, and its stock is
+-- checked again both ways (what it takes, and what it brought that later
+-- operations took); a shipment stays within its reservation
+-- (op_require_reservation_kept).
 CREATE OR REPLACE FUNCTION "OP_OperEdit_v2"(
     p_id_oper integer DEFAULT NULL, p_opervid integer DEFAULT NULL, p_id_business integer DEFAULT NULL,
     p_correct boolean DEFAULT NULL, p_opertypein boolean DEFAULT NULL, p_id_currencyoper integer DEFAULT NULL,
@@ -110,7 +157,8 @@ CREATE OR REPLACE FUNCTION "OP_OperEdit_v2"(
     p_date7 timestamp DEFAULT NULL, p_date8 timestamp DEFAULT NULL, p_date9 timestamp DEFAULT NULL,
     p_date10 timestamp DEFAULT NULL, p_date11 timestamp DEFAULT NULL, p_date12 timestamp DEFAULT NULL,
     p_date13 timestamp DEFAULT NULL, p_date14 timestamp DEFAULT NULL, p_date15 timestamp DEFAULT NULL,
-    p_checkdate timestamp DEFAULT NULL, p_vatin boolean DEFAULT NULL, p_autogen boolean DEFAULT NULL)
+    p_checkdate timestamp DEFAULT NULL, p_vatin boolean DEFAULT NULL, p_autogen boolean DEFAULT NULL,
+    p_rowversion bigint DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -119,17 +167,11 @@ DECLARE
     v_keys integer[];
 BEGIN
     o := op_lock(p_id_oper);
+    IF p_rowversion IS NOT NULL AND p_rowversion <> coalesce(o.last_updated, 0) THEN
+        RAISE EXCEPTION 'Операция изменена другим пользователем. Перечитайте её.';
+    END IF;
     PERFORM op_require_changeable(o);
     v_keys := op_incoming_keys(o.id_oper);
-    IF p_id_business IS DISTINCT FROM o.id_business THEN
-        RAISE EXCEPTION 'Операцию нельзя перенести в другой бизнес';
-    END IF;
-    IF p_opervid IS DISTINCT FROM o.opervid THEN
-        PERFORM op_require_kind_right(p_opervid, o.id_business);
-        IF o.checkdate IS NOT NULL THEN
-            RAISE EXCEPTION 'Нельзя изменить вид завизированной операции';
-        END IF;
-    END IF;
     v := o;
     v := op_fill(v, p_opervid, p_id_business, p_correct, p_opertypein, p_id_currencyoper, p_pricefinoper,
                  p_rateoper, p_id_currencysys, p_summsysfin, p_ratesys, p_id_repr, p_id_acc, p_id_acc_ext,
@@ -141,13 +183,7 @@ BEGIN
                  p_str10, p_str11, p_str12, p_str13, p_str14, p_str15, p_date1, p_date2, p_date3, p_date4, p_date5,
                  p_date6, p_date7, p_date8, p_date9, p_date10, p_date11, p_date12, p_date13, p_date14, p_date15,
                  p_vatin, p_autogen);
-    IF v.id_operparent = v.id_oper THEN
-        RAISE EXCEPTION 'Операция не может быть своей родительской операцией';
-    END IF;
-    v := op_prepare(v);
-    IF v.checkdate IS NOT NULL THEN
-        PERFORM op_require_visa_right(v);
-    END IF;
+    v := op_require_edit(o, v, EXISTS (SELECT 1 FROM oper_ware w WHERE w.id_oper = o.id_oper));
     UPDATE oper SET (opervid, correct, opertypein, id_currencyoper, priceoper, rateoper, id_currencysys, summsys,
                      ratesys, id_repr, id_acc, id_acc_ext, id_warehouse, id_warehouse_ext, id_manufact,
                      id_manufact_ext, id_formaldistrib, id_funcdistrib, koeff, id_currencyinv, rateinv,
@@ -276,4 +312,15 @@ BEGIN
     UPDATE oper SET id_lc_oper = p_id_lc_oper, exported = true WHERE id_oper = o.id_oper;
     RETURN 1;
 END;
+$$;
+
+-- The row version of an operation the session user may see (what
+-- "OP_OperGetProp_v2" delivers as RowVersion); an editor reads it after its
+-- own save, inside that save's transaction, to save again from it.
+CREATE OR REPLACE FUNCTION "OP_OperRowVersion"(p_id_oper integer DEFAULT NULL)
+RETURNS TABLE (rowversion bigint)
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(o.last_updated, 0)
+    FROM oper o
+    WHERE o.id_oper = p_id_oper AND NOT o.pending AND op_oper_visible(o.id_business, o.id_repr, o.id_acc, o.id_acc_ext)
 $$;

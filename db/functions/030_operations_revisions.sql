@@ -27,17 +27,41 @@ $$;
 
 -- Accepts a revision: every value it may change (the header, the extra values
 -- and the goods lines) replaces that of the operation it revises; the
--- operation keeps its id, number, date, creator and visa (an approved one is
--- posted again and keeps the stock later operations took), and the revision
--- goes.
+-- operation keeps its id, number, date, business, parent, creator and visa.
+-- The merged operation passes the checks of a save (op_require_edit: the kind
+-- and its right, the goods lines, the objects, the visa right) and stays
+-- within its reservation; an approved one is posted again and keeps the stock
+-- later operations took. The revision goes.
 CREATE OR REPLACE FUNCTION "OP_DoOk"(p_id_oper integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     x record;
+    v oper%ROWTYPE;
     v_keys integer[];
 BEGIN
     SELECT * INTO x FROM op_revision(p_id_oper);
+    v := x.r;
+    v.id_oper := (x.p).id_oper;
+    v.id_operparent := (x.p).id_operparent;
+    v.id_old_oper := (x.p).id_old_oper;
+    v.datecreate := (x.p).datecreate;
+    v.datelocal := (x.p).datelocal;
+    v.realdatacreate := (x.p).realdatacreate;
+    v.id_lc_oper := (x.p).id_lc_oper;
+    v.id_replicator := (x.p).id_replicator;
+    v.id_usercreator := (x.p).id_usercreator;
+    v.id_business := (x.p).id_business;
+    v.checkdate := (x.p).checkdate;
+    v.id_userchecker := (x.p).id_userchecker;
+    v.deleted := (x.p).deleted;
+    v.hidedoper := (x.p).hidedoper;
+    v.blocked := (x.p).blocked;
+    v.pending := false;
+    v.opernum := (x.p).opernum;
+    v.ordnum := (x.p).ordnum;
+    v.exported := (x.p).exported;
+    PERFORM op_require_edit(x.p, v, EXISTS (SELECT 1 FROM oper_ware w WHERE w.id_oper = (x.r).id_oper));
     v_keys := op_incoming_keys((x.p).id_oper);
     UPDATE oper o SET (opervid, correct, opertypein, id_currencyoper, priceoper, rateoper, id_currencysys, summsys,
                        ratesys, id_repr, id_repr_ex, id_acc, id_acc_ext, id_warehouse, id_warehouse_ext,
@@ -62,6 +86,11 @@ BEGIN
     UPDATE oper_ware SET id_oper = (x.p).id_oper WHERE id_oper = (x.r).id_oper;
     DELETE FROM oper WHERE id_oper = (x.r).id_oper;
     PERFORM op_refresh_totals((x.p).id_oper);
+    IF v.opervid = 201 THEN
+        PERFORM op_require_reservation_kept(v.id_oper);
+    ELSE
+        PERFORM op_require_reservation_kept(v.id_operparent, v.id_oper);
+    END IF;
     PERFORM op_post((x.p).id_oper);
     PERFORM op_require_stock_kept(v_keys, (x.p).datecreate, 'изменить операцию');
     RETURN 1;

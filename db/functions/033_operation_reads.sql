@@ -33,9 +33,9 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- An operation as seen from one side: the stored side, or with p_mirr its
--- mirror half when the other object is an own account, warehouse or production
--- unit (direction inverted, own and other objects exchanged). The mirror of an
--- operation with a representative or no other object is its stored side.
+-- mirror half when it has one (op_has_mirror: direction inverted, own and
+-- other objects exchanged). The mirror of any other operation is its stored
+-- side.
 CREATE OR REPLACE FUNCTION op_side(p_mirr boolean) RETURNS boolean
 LANGUAGE sql IMMUTABLE AS $$
     SELECT coalesce(p_mirr, false)
@@ -56,7 +56,8 @@ BEGIN
     IF NOT FOUND THEN
         RETURN;
     END IF;
-    IF op_side(p_mirr) AND num_nonnulls(o.id_acc_ext, o.id_warehouse_ext, o.id_manufact_ext) > 0 THEN
+    IF op_side(p_mirr)
+       AND op_has_mirror(o.id_acc, o.id_acc_ext, o.id_warehouse, o.id_warehouse_ext, o.id_manufact, o.id_manufact_ext) THEN
         o.opertypein := NOT o.opertypein;
         x := o.id_acc; o.id_acc := o.id_acc_ext; o.id_acc_ext := x;
         x := o.id_warehouse; o.id_warehouse := o.id_warehouse_ext; o.id_warehouse_ext := x;
@@ -66,8 +67,19 @@ BEGIN
 END;
 $$;
 
+-- The header before it carried the row version.
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM pg_proc p WHERE p.proname = 'OP_OperGetProp_v2'
+               AND NOT 'rowversion' = ANY (p.proargnames)) THEN
+        DROP FUNCTION "OP_OperGetProp_v2"(integer, boolean);
+    END IF;
+END;
+$$;
+
 -- The header of an operation for the editors, on the side asked for; id -1
--- gives one empty template row (id -1, every other value empty).
+-- gives one empty template row (id -1, every other value empty). RowVersion is
+-- the operation's row version, which a change sends back ("OP_OperEdit_v2").
 CREATE OR REPLACE FUNCTION "OP_OperGetProp_v2"(p_id_oper integer DEFAULT NULL, p_is_mirr boolean DEFAULT NULL)
 RETURNS TABLE (id_oper integer, id_operparent integer, id_old_oper integer, datecreate timestamp(3),
                id_lc_oper integer, opervid integer, id_usercreator integer, creatorfio varchar, id_business integer,
@@ -95,7 +107,7 @@ RETURNS TABLE (id_oper integer, id_operparent integer, id_old_oper integer, date
                str8 varchar, str9 varchar, str10 varchar, str11 varchar, str12 varchar, str13 varchar,
                str14 varchar, str15 varchar, opervidname varchar, is_mirr boolean, id_acc_group integer,
                id_warehouse_group integer, id_manufact_group integer, opernum varchar, id_replicator integer,
-               vatin boolean)
+               vatin boolean, rowversion bigint)
 LANGUAGE plpgsql STABLE ROWS 1 SET plan_cache_mode = force_generic_plan AS $$
 #variable_conflict use_column
 DECLARE
@@ -157,10 +169,11 @@ BEGIN
            o.dig1, o.dig2, o.dig3, o.dig4, o.dig5, o.dig6, o.dig7, o.dig8, o.dig9, o.dig10, o.dig11, o.dig12,
            o.dig13, o.dig14, o.dig15, o.str1, o.str2, o.str3, o.str4, o.str5, o.str6, o.str7, o.str8, o.str9,
            o.str10, o.str11, o.str12, o.str13, o.str14, o.str15, op_kind_name(o.opervid),
-           op_side(p_is_mirr) AND num_nonnulls(o.id_acc, o.id_warehouse, o.id_manufact) > 0
-               AND num_nonnulls(o.id_acc_ext, o.id_warehouse_ext, o.id_manufact_ext) > 0,
+           op_side(p_is_mirr) AND op_has_mirror(o.id_acc, o.id_acc_ext, o.id_warehouse, o.id_warehouse_ext,
+                                                o.id_manufact, o.id_manufact_ext),
            v_acc.id_acc_group, v_wh.id_warehouse_group, v_mf.id_manufact_group,
-           coalesce(o.opernum, o.id_oper::text)::varchar, o.id_replicator, o.vatin;
+           coalesce(o.opernum, o.id_oper::text)::varchar, o.id_replicator, o.vatin,
+           CASE WHEN o.id_oper IS NOT NULL THEN coalesce(o.last_updated, 0) END;
 END;
 $$;
 
@@ -300,7 +313,7 @@ BEGIN
 END;
 $$;
 
--- Deletes a functional distribution item.
+-- Deletes a functional distribution item; refused while operations name it.
 CREATE OR REPLACE FUNCTION "OP_FuncDistribDel"(p_id_funcdistrib integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -309,6 +322,8 @@ BEGIN
                                         'Функциональное распределение не найдено'));
     DELETE FROM func_distrib WHERE id_funcdistrib = p_id_funcdistrib;
     RETURN 1;
+EXCEPTION WHEN foreign_key_violation THEN
+    PERFORM ref_raise_in_use('Функциональное распределение', ref_usage('func_distrib', ARRAY[p_id_funcdistrib]));
 END;
 $$;
 
@@ -345,7 +360,7 @@ BEGIN
 END;
 $$;
 
--- Deletes a formal distribution item.
+-- Deletes a formal distribution item; refused while operations name it.
 CREATE OR REPLACE FUNCTION "OP_FormalDistribDel"(p_id_formaldistrib integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -355,6 +370,8 @@ BEGIN
                                         'Формальное распределение не найдено'));
     DELETE FROM formal_distrib WHERE id_formaldistrib = p_id_formaldistrib;
     RETURN 1;
+EXCEPTION WHEN foreign_key_violation THEN
+    PERFORM ref_raise_in_use('Формальное распределение', ref_usage('formal_distrib', ARRAY[p_id_formaldistrib]));
 END;
 $$;
 

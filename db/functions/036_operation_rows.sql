@@ -18,6 +18,17 @@
 -- OperTotalDelta their sum; CRN_OperSumRez the value of a sold line,
 -- CRN_OperSum_Inv its cost. DTDiff is the days from the operation's day to the
 -- day it was entered. Pending revisions are left out; callers filter the rest.
+-- Whether an operation has a mirror half: its own and its other object are of
+-- one kind (two own accounts, warehouses or production units). A warehouse
+-- with a production unit, or any object with a representative, has none, so
+-- a half is always saved back from the side it was stored on.
+CREATE OR REPLACE FUNCTION op_has_mirror(p_acc integer, p_acc_ext integer, p_wh integer, p_wh_ext integer,
+                                         p_mn integer, p_mn_ext integer) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT (p_acc IS NOT NULL AND p_acc_ext IS NOT NULL) OR (p_wh IS NOT NULL AND p_wh_ext IS NOT NULL)
+        OR (p_mn IS NOT NULL AND p_mn_ext IS NOT NULL)
+$$;
+
 -- Direction (and its sign) and objects of an operation seen from one side:
 -- the stored side, or with p_mirr the other one (direction inverted, own and
 -- other objects exchanged).
@@ -215,7 +226,8 @@ LEFT JOIN formal_distrib fd ON fd.id_formaldistrib = o.id_formaldistrib
 LEFT JOIN func_distrib fu ON fu.id_funcdistrib = o.id_funcdistrib
 LEFT JOIN users uc ON uc.id_user = o.id_usercreator
 LEFT JOIN users uk ON uk.id_user = o.id_userchecker
-WHERE NOT o.pending AND (NOT h.m OR num_nonnulls(o.id_acc_ext, o.id_warehouse_ext, o.id_manufact_ext) > 0);
+WHERE NOT o.pending AND (NOT h.m OR op_has_mirror(o.id_acc, o.id_acc_ext, o.id_warehouse, o.id_warehouse_ext,
+                                                   o.id_manufact, o.id_manufact_ext));
 
 -- The operations whose parent is the given (empty) operation.
 CREATE OR REPLACE FUNCTION "OP_OperGetListFromEmpty"(p_id_operparent integer DEFAULT NULL)

@@ -87,14 +87,20 @@ $$;
 -- unapproved ones too) must stay within what it reserves, item by item, so a
 -- reservation is not shipped twice nor beyond its amount, and its own lines
 -- are not cut below what was shipped. p_id_oper is the shipment being saved
--- (NULL when the reservation itself changed); nothing for other parents.
+-- (NULL when the reservation itself changed); nothing for other parents. The
+-- reservation is locked first, so shipments saved at once are checked one
+-- after the other, each seeing what the one before it committed.
 CREATE OR REPLACE FUNCTION op_require_reservation_kept(p_id_rez integer, p_id_oper integer DEFAULT NULL)
 RETURNS void
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
     r record;
 BEGIN
-    IF p_id_rez IS NULL OR NOT EXISTS (SELECT 1 FROM oper o WHERE o.id_oper = p_id_rez AND o.opervid = 201) THEN
+    IF p_id_rez IS NULL THEN
+        RETURN;
+    END IF;
+    PERFORM 1 FROM oper o WHERE o.id_oper = p_id_rez AND o.opervid = 201 FOR UPDATE;
+    IF NOT FOUND THEN
         RETURN;
     END IF;
     SELECT s.id_goods, s.shipped, s.own, coalesce(z.reserved, 0) AS reserved, g.name,

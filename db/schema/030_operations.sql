@@ -39,9 +39,9 @@ CREATE TABLE IF NOT EXISTS oper (
     datelocal            timestamp(3) without time zone,
     realdatacreate       timestamp(3) without time zone NOT NULL DEFAULT localtimestamp(3),
     id_lc_oper           integer,
-    id_replicator        integer REFERENCES replicator (id_replicator) ON DELETE SET NULL,
+    id_replicator        integer REFERENCES replicator (id_replicator) ON DELETE RESTRICT,
     opervid              integer NOT NULL CHECK (opervid IN (-1, 0, 1, 2, 3, 4, 101, 102, 103, 201)),
-    id_usercreator       integer REFERENCES users (id_user) ON DELETE SET NULL,
+    id_usercreator       integer REFERENCES users (id_user) ON DELETE RESTRICT,
     id_business          integer NOT NULL REFERENCES business (id_business) ON DELETE CASCADE,
     correct              boolean NOT NULL DEFAULT false,
     opertypein           boolean NOT NULL DEFAULT false,
@@ -62,11 +62,11 @@ CREATE TABLE IF NOT EXISTS oper (
     id_warehouse_ext     integer REFERENCES warehouse (id_warehouse),
     id_manufact          integer REFERENCES manufact (id_manufact),
     id_manufact_ext      integer REFERENCES manufact (id_manufact),
-    id_formaldistrib     integer REFERENCES formal_distrib (id_formaldistrib) ON DELETE SET NULL,
-    id_funcdistrib       integer REFERENCES func_distrib (id_funcdistrib) ON DELETE SET NULL,
+    id_formaldistrib     integer REFERENCES formal_distrib (id_formaldistrib) ON DELETE RESTRICT,
+    id_funcdistrib       integer REFERENCES func_distrib (id_funcdistrib) ON DELETE RESTRICT,
     koeff                integer NOT NULL DEFAULT 0 CHECK (koeff IN (-1, 0, 1)),
     operstate            integer NOT NULL DEFAULT 0,
-    id_doctype           integer REFERENCES doc_type (id_doctype) ON DELETE SET NULL,
+    id_doctype           integer REFERENCES doc_type (id_doctype) ON DELETE RESTRICT,
     imp_paybasic         varchar(1000),
     accinv_payassignment varchar(1000),
     contract             varchar(1000),
@@ -84,7 +84,7 @@ CREATE TABLE IF NOT EXISTS oper (
     vatin                boolean NOT NULL DEFAULT false,
     autogen              boolean NOT NULL DEFAULT false,
     checkdate            timestamp(3) without time zone,
-    id_userchecker       integer REFERENCES users (id_user) ON DELETE SET NULL,
+    id_userchecker       integer REFERENCES users (id_user) ON DELETE RESTRICT,
     deleted              boolean NOT NULL DEFAULT false,
     hidedoper            boolean NOT NULL DEFAULT false,
     blocked              boolean NOT NULL DEFAULT false,
@@ -92,6 +92,7 @@ CREATE TABLE IF NOT EXISTS oper (
     opernum              varchar(255),
     ordnum               integer,
     exported             boolean NOT NULL DEFAULT false,
+    last_updated         bigint,
     CONSTRAINT oper_one_own CHECK (num_nonnulls(id_acc, id_warehouse, id_manufact) <= 1),
     CONSTRAINT oper_one_other CHECK (num_nonnulls(id_repr, id_acc_ext, id_warehouse_ext, id_manufact_ext) <= 1),
     CONSTRAINT oper_not_self CHECK (id_acc <> id_acc_ext AND id_warehouse <> id_warehouse_ext
@@ -138,6 +139,46 @@ CREATE INDEX IF NOT EXISTS oper_wh ON oper (id_warehouse) WHERE id_warehouse IS 
 CREATE INDEX IF NOT EXISTS oper_wh_ext ON oper (id_warehouse_ext) WHERE id_warehouse_ext IS NOT NULL;
 CREATE INDEX IF NOT EXISTS oper_mn ON oper (id_manufact) WHERE id_manufact IS NOT NULL;
 CREATE INDEX IF NOT EXISTS oper_mn_ext ON oper (id_manufact_ext) WHERE id_manufact_ext IS NOT NULL;
+
+-- Row version (touch_row_version), raised by every change of the row: of its
+-- header, its lines (their totals), its visa or its mark. A save made from an
+-- older version is refused. Rows older than the column read as version 0.
+ALTER TABLE oper ADD COLUMN IF NOT EXISTS last_updated bigint;
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'oper_row_version' AND tgrelid = 'oper'::regclass) THEN
+        CREATE TRIGGER oper_row_version BEFORE INSERT OR UPDATE ON oper
+            FOR EACH ROW EXECUTE FUNCTION touch_row_version();
+    END IF;
+END;
+$$;
+
+-- Users, distribution items, document types and replicators named by an
+-- operation cannot be deleted: the operation keeps who made and approved it
+-- and what it was booked to. Databases loaded before kept SET NULL here.
+DO $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN SELECT c.conname, a.attname, c.confrelid::regclass AS reftable, ra.attname AS refcol
+             FROM pg_constraint c
+             JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = c.conkey[1]
+             JOIN pg_attribute ra ON ra.attrelid = c.confrelid AND ra.attnum = c.confkey[1]
+             WHERE c.conrelid = 'oper'::regclass AND c.contype = 'f' AND c.confdeltype = 'n'
+               AND a.attname IN ('id_usercreator', 'id_userchecker', 'id_formaldistrib', 'id_funcdistrib',
+                                 'id_doctype', 'id_replicator') LOOP
+        EXECUTE format('ALTER TABLE oper DROP CONSTRAINT %I, ADD CONSTRAINT %I FOREIGN KEY (%I) REFERENCES %s (%I) ON DELETE RESTRICT',
+                       r.conname, r.conname, r.attname, r.reftable, r.refcol);
+    END LOOP;
+END;
+$$;
+-- The deletes of those objects look their operations up by these.
+CREATE INDEX IF NOT EXISTS oper_usercreator ON oper (id_usercreator) WHERE id_usercreator IS NOT NULL;
+CREATE INDEX IF NOT EXISTS oper_userchecker ON oper (id_userchecker) WHERE id_userchecker IS NOT NULL;
+CREATE INDEX IF NOT EXISTS oper_formaldistrib ON oper (id_formaldistrib) WHERE id_formaldistrib IS NOT NULL;
+CREATE INDEX IF NOT EXISTS oper_funcdistrib ON oper (id_funcdistrib) WHERE id_funcdistrib IS NOT NULL;
+CREATE INDEX IF NOT EXISTS oper_doctype ON oper (id_doctype) WHERE id_doctype IS NOT NULL;
+CREATE INDEX IF NOT EXISTS oper_replicator ON oper (id_replicator) WHERE id_replicator IS NOT NULL;
 
 -- Goods lines. realkoef is the number of base units in one unit of the line's
 -- measure, fixed when the line is saved; costsum is the value the line took out

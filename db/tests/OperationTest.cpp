@@ -68,6 +68,48 @@ protected:
             R"(SELECT totalamount || '/' || round(price::numeric, 2) FROM "PL_GetDefPriceGoods"(6101, $1::int))", {wh});
     }
     std::string caBalance() { return scalar(R"(SELECT coalesce(sum(opersumm), 0) FROM "UN_CASumm"(4101))"); }
+
+    // A second session of the database acting as a user, as the server opens one per client.
+    PGconn* session(const char* user)
+    {
+        PGconn* c = db->connect();
+        run(c, std::string("SELECT set_config('qrt.id_user', '") + user + "', false)");
+        return c;
+    }
+    // Runs statements on a session; the primary message of a failure, "" when they run.
+    static std::string run(PGconn* c, const std::string& sql)
+    {
+        PGresult* r = PQexec(c, sql.c_str());
+        std::string msg = PQresultStatus(r) == PGRES_FATAL_ERROR ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : "";
+        PQclear(r);
+        return msg;
+    }
+    // `first` runs its statements in an open transaction, then `second` starts
+    // its own in another thread (it waits on first's locks); first commits and
+    // second's outcome is answered, its transaction rolled back.
+    std::string raceAfter(PGconn* first, const std::string& firstSql, PGconn* second, const std::string& secondSql)
+    {
+        EXPECT_EQ(run(first, "BEGIN; " + firstSql), "");
+        std::string secondError;
+        std::thread t([&] { secondError = run(second, "BEGIN; " + secondSql); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(run(first, "COMMIT"), "");
+        t.join();
+        run(second, "ROLLBACK");
+        return secondError;
+    }
+    // An edit of a receipt at 2101 from 5101 as the editor sends it, from a row version.
+    static std::string edit(const std::string& oper, const std::string& comment, const std::string& version)
+    {
+        return "SELECT \"OP_OperEdit_v2\"(p_id_oper => " + oper
+            + ", p_opervid => 1, p_id_business => 101, p_opertypein => true, p_id_currencyoper => 11, "
+              "p_id_warehouse => 2101, p_id_repr => 5101, p_opcomment => '"
+            + comment + "', p_rowversion => " + version + ")";
+    }
+    std::string rowVersion(const std::string& oper)
+    {
+        return scalar(R"(SELECT rowversion FROM "OP_OperGetProp_v2"($1::int, false))", {oper.c_str()});
+    }
 };
 
 // Each kind needs its own right in the operation's business; the visa needs the
@@ -335,23 +377,10 @@ TEST_F(OperationTest, ConcurrentVisas)
     const std::string b = add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101");
     line(b, "10", "7");
 
-    PGconn* first = db->connect();
-    PGconn* second = db->connect();
-    const auto run = [](PGconn* c, const std::string& sql) {
-        PGresult* r = PQexec(c, sql.c_str());
-        std::string msg = PQresultStatus(r) == PGRES_FATAL_ERROR ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : "";
-        PQclear(r);
-        return msg;
-    };
-    run(first, "SELECT set_config('qrt.id_user', '201', false)");
-    run(second, "SELECT set_config('qrt.id_user', '203', false)");
-    EXPECT_EQ(run(first, "BEGIN; SELECT \"OP_OperSetCheckDate_v2\"(" + a + ", 1)"), "");
-    std::string secondError;
-    std::thread t([&] { secondError = run(second, "BEGIN; SELECT \"OP_OperSetCheckDate_v2\"(" + b + ", 1)"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(run(first, "COMMIT"), "");
-    t.join();
-    run(second, "ROLLBACK");
+    PGconn* first = session("201");
+    PGconn* second = session("203");
+    const std::string secondError = raceAfter(first, "SELECT \"OP_OperSetCheckDate_v2\"(" + a + ", 1)", second,
+        "SELECT \"OP_OperSetCheckDate_v2\"(" + b + ", 1)");
     EXPECT_EQ(secondError.substr(0, secondError.find('\r')), "Нельзя списать больше, чем остаток на складе.");
     PQfinish(first);
     PQfinish(second);
@@ -772,6 +801,226 @@ TEST_F(OperationTest, PermitsLimitWhatALimitedUserSees)
     PQclear(exec("INSERT INTO permit (id_group, id_business, id_contragent) VALUES (301, 101, 4101)"));
     EXPECT_EQ(seen(), "1");
     EXPECT_EQ(scalar(R"(SELECT "OP_OperDel"($1::int))", {op.c_str()}), "1");
+}
+
+// Two users ship the whole of one reservation at once: the second shipment
+// waits for the first and is refused, so 10 reserved are never 20 shipped.
+TEST_F(OperationTest, ConcurrentShipmentsOfOneReservation)
+{
+    const std::string in = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(in, "50", "5");
+    visa(in);
+    const std::string rez = add(201, false, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(rez, "10", "7");
+    const std::string ship = R"(SELECT "OP_OperWareAdd"("OP_OperAdd_v2"(p_opervid => 1, p_id_business => 101,
+        p_id_currencyoper => 11, p_id_warehouse => 2101, p_id_repr => 5101, p_id_operparent => )"
+        + rez + "), 6101, NULL, 10, 7, NULL, NULL)";
+    PGconn* first = session("201");
+    PGconn* second = session("203");
+    EXPECT_EQ(raceAfter(first, ship, second, ship), "Резерв " + rez + " уже отгружен полностью: товар \"Гвозди\"");
+    PQfinish(first);
+    PQfinish(second);
+    EXPECT_EQ(scalar("SELECT sum(w.amountoper) FROM oper o JOIN oper_ware w USING (id_oper) WHERE o.id_operparent = "
+                     "$1::int",
+                  {rez.c_str()}),
+        "10.0000");
+}
+
+// A save made from an older row version is refused and writes nothing: when
+// two users save at once, the second waits and is refused; after any change of
+// the operation (header, lines, mark) an old version is refused and the fresh
+// one saves. Without a version the save is not compared.
+TEST_F(OperationTest, SaveFromAnOlderVersionIsRefused)
+{
+    const std::string op = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101, p_opcomment => 'исходный'");
+    line(op, "5", "10");
+    const std::string read = rowVersion(op);
+    const char* const refusal = "Операция изменена другим пользователем. Перечитайте её.";
+    PGconn* first = session("201");
+    PGconn* second = session("203");
+    EXPECT_EQ(raceAfter(first, edit(op, "первый", read), second, edit(op, "второй", read)), refusal);
+    PQfinish(first);
+    PQfinish(second);
+    const auto comment = [&] { return scalar("SELECT opcomment FROM oper WHERE id_oper = $1::int", {op.c_str()}); };
+    EXPECT_EQ(comment(), "первый");
+
+    const std::string lineId = scalar("SELECT min(id_operware) FROM oper_ware WHERE id_oper = $1::int", {op.c_str()});
+    const struct {
+        const char* what;
+        std::string change;
+    } changes[] = {
+        {"a header saved", edit(op, "ещё", rowVersion(op))},
+        {"a line added", "SELECT \"OP_OperWareAdd\"(" + op + ", 6101, NULL, 1, 10, NULL, NULL)"},
+        {"a line changed", "SELECT \"OP_OperWareEdit\"(" + lineId + ", 6101, NULL, 2, 10, NULL, NULL)"},
+        {"a mark set", "SELECT \"OP_OperSetOperState_v2\"(" + op + ", -1)"},
+    };
+    for (const auto& c : changes) {
+        const std::string before = rowVersion(op);
+        PQclear(exec(c.change.c_str()));
+        const std::string text = comment();
+        EXPECT_EQ(failure(edit(op, "устаревший", before)), refusal) << c.what;
+        EXPECT_EQ(comment(), text) << c.what;
+        EXPECT_EQ(scalar(edit(op, "свежий", rowVersion(op)).c_str()), "1") << c.what;
+    }
+    EXPECT_EQ(scalar(edit(op, "без версии", "NULL").c_str()), "1");
+}
+
+// A user, a distribution item or a replicator that operations name is not
+// deleted, and nothing of the operations changes; unused ones are.
+TEST_F(OperationTest, DeletesOfWhatOperationsNameAreRefused)
+{
+    for (const char* sql :
+        {"INSERT INTO formal_distrib (id_formaldistrib, id_bsn, name) VALUES (8101, 101, 'Ф1'), (8102, 101, 'Ф2')",
+            "INSERT INTO func_distrib (id_funcdistrib, id_bsn, name) VALUES (8201, 101, 'Ф1'), (8202, 101, 'Ф2')",
+            "INSERT INTO replicator (id_replicator, name) VALUES (8301, 'Р1'), (8302, 'Р2')",
+            "UPDATE users SET id_uadm = true WHERE id_user = 201",
+            "INSERT INTO group_right (id_group, id_business, id_func) VALUES (303, 101, 2)"})
+        PQclear(exec(sql));
+    actAs("203");
+    const std::string op = add(2, true,
+        "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 10, p_id_formaldistrib => 8101, "
+        "p_id_funcdistrib => 8201");
+    actAs("201");
+    visa(op);
+    PQclear(exec("UPDATE oper SET id_replicator = 8301 WHERE id_oper = $1::int", {op.c_str()}));
+    const auto refs = [&] {
+        return scalar(R"(SELECT concat_ws('/', id_usercreator, id_userchecker, id_formaldistrib, id_funcdistrib,
+                                          id_replicator) FROM oper WHERE id_oper = $1::int)",
+            {op.c_str()});
+    };
+    const std::string kept = refs();
+    EXPECT_EQ(kept, "203/201/8101/8201/8301");
+    const struct {
+        const char* sql;
+        const char* refusal; // nullptr: deleted
+    } cases[] = {
+        {R"(SELECT "OP_FormalDistribDel"(8101))",
+            "Формальное распределение используется, удаление невозможно: операции (1)"},
+        {R"(SELECT "OP_FuncDistribDel"(8201))",
+            "Функциональное распределение используется, удаление невозможно: операции (1)"},
+        {R"(SELECT "ADM_SetUserInfo"(p_act => 2, p_id => 203))",
+            "Пользователь используется, удаление невозможно: операции (1). Его можно заблокировать"},
+        {R"(SELECT "ADM_SetReplicatorInfo"(p_act => 2, p_id => 8301))",
+            "Репликатор используется, удаление невозможно: операции (1)"},
+        {R"(SELECT "OP_FormalDistribDel"(8102))", nullptr},
+        {R"(SELECT "OP_FuncDistribDel"(8202))", nullptr},
+        {R"(SELECT "ADM_SetUserInfo"(p_act => 2, p_id => 202))", nullptr},
+        {R"(SELECT "ADM_SetReplicatorInfo"(p_act => 2, p_id => 8302))", nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.refusal)
+            EXPECT_EQ(failure(c.sql), c.refusal) << c.sql;
+        else
+            EXPECT_EQ(failureOf(c.sql), "") << c.sql;
+    }
+    EXPECT_EQ(refs(), kept);
+    EXPECT_EQ(scalar("SELECT count(*) FROM formal_distrib WHERE id_formaldistrib IN (8101, 8102)"), "1");
+}
+
+// Accepting a revision runs the checks of a save on the merged operation; a
+// refusal leaves the operation and its revision as they were. A kind change
+// of an operation with goods lines to a kind without them is refused on a
+// save as well.
+TEST_F(OperationTest, RevisionsAndKindChangesPassTheSaveChecks)
+{
+    const std::string in = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(in, "50", "5");
+    visa(in);
+    const std::string rez = add(201, false, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(rez, "10", "7");
+    const std::string ship = add(1, false, "p_id_warehouse => 2101, p_id_repr => 5101, p_id_operparent => " + rez);
+    line(ship, "4", "7");
+    const std::string draft = add(1, true, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line(draft, "1", "5");
+    // A pending revision of an operation: kind, own and other object, its lines.
+    const auto revise = [&](const std::string& oper, int kind, const char* wh, const char* acc, const char* amount) {
+        const std::string rev = scalar(R"(INSERT INTO oper (id_operparent, datecreate, opervid, id_business,
+                                                            id_currencyoper, id_warehouse, id_acc, id_repr, pending)
+                                          VALUES ($1::int, localtimestamp, $2::int, 101, 11, $3::int, $4::int, 5101, true)
+                                          RETURNING id_oper)",
+            {oper.c_str(), std::to_string(kind).c_str(), wh, acc});
+        if (amount)
+            PQclear(
+                exec("INSERT INTO oper_ware (id_oper, id_goods, amountoper, priceoper) VALUES ($1::int, 6101, $2, 7)",
+                    {rev.c_str(), amount}));
+        return rev;
+    };
+    const struct {
+        const char* what;
+        std::string oper;
+        int kind;
+        const char* wh;
+        const char* acc;
+        const char* amount;
+        const char* user;
+        std::string refusal;
+    } cases[] = {
+        {"another kind of an approved operation", in, 2, nullptr, "1101", nullptr, "201",
+            "Нельзя изменить вид завизированной операции"},
+        {"a warehouse of another business", draft, 1, "2103", nullptr, "1", "201",
+            "Объект операции (склад) относится к другому бизнесу"},
+        {"the new kind's right", draft, 2, nullptr, "1101", nullptr, "202",
+            "У вас нет прав на операцию \"Финансовые операции\" в бизнесе \"Бизнес 1\""},
+        {"goods lines a money kind cannot carry", draft, 2, nullptr, "1101", "1", "201",
+            "Нельзя изменить вид операции на \"Финансовая операция\": у операции есть товары, а у этого вида перечня "
+            "товаров нет. Сначала удалите товары"},
+        {"beyond the reservation", ship, 1, "2101", nullptr, "11", "201",
+            "Нельзя отгрузить больше, чем зарезервировано."},
+    };
+    for (const auto& c : cases) {
+        const std::string rev = revise(c.oper, c.kind, c.wh, c.acc, c.amount);
+        actAs(c.user);
+        const std::string before = scalar(
+            "SELECT concat_ws('/', opervid, id_warehouse, id_acc, priceoper) FROM oper WHERE id_oper = $1::int",
+            {c.oper.c_str()});
+        const std::string got = failure(R"(SELECT "OP_DoOk"($1::int))", {rev.c_str()});
+        EXPECT_EQ(got.substr(0, got.find('\r')), c.refusal) << c.what;
+        EXPECT_EQ(
+            scalar("SELECT concat_ws('/', opervid, id_warehouse, id_acc, priceoper) FROM oper WHERE id_oper = $1::int",
+                {c.oper.c_str()}),
+            before)
+            << c.what;
+        actAs("201");
+        EXPECT_EQ(scalar(R"(SELECT "OP_DoCancel"($1::int))", {rev.c_str()}), "1") << c.what;
+    }
+    // The same kind change through a save: refused while the line is there, taken once it is gone.
+    const std::string toMoney = "SELECT \"OP_OperEdit_v2\"(p_id_oper => " + draft
+        + ", p_opervid => 2, p_id_business => 101, p_opertypein => true, p_id_currencyoper => 11, p_id_acc => 1101, "
+          "p_id_repr => 5101, p_pricefinoper => 50)";
+    EXPECT_EQ(failure(toMoney),
+        "Нельзя изменить вид операции на \"Финансовая операция\": у операции есть товары, а у этого вида перечня "
+        "товаров нет. Сначала удалите товары");
+    PQclear(exec(R"(SELECT "OP_OperWareDel"(id_operware) FROM oper_ware WHERE id_oper = $1::int)", {draft.c_str()}));
+    EXPECT_EQ(scalar(toMoney.c_str()), "1");
+}
+
+// Only operations between two own objects of one kind have a mirror half; one
+// between a warehouse and a production unit is shown, opened and saved from
+// its stored side only, so its visa right stays that of the warehouse's side.
+TEST_F(OperationTest, MirrorHalvesOnlyForObjectsOfOneKind)
+{
+    PQclear(exec("INSERT INTO manufact (id_manufact, id_business, name) VALUES (3101, 101, 'Цех')"));
+    const struct {
+        const char* what;
+        const char* fields;
+        const char* halves; // journal rows
+        const char* mirrorSide; // "OperTypeIn/own/other/is_Mirr" asked for the mirror side
+    } cases[] = {
+        {"warehouse to production unit", "p_id_warehouse => 2101, p_id_manufact_ext => 3101", "1", "f/2101/3101/f"},
+        {"warehouse to warehouse", "p_id_warehouse => 2101, p_id_warehouse_ext => 2102", "2", "t/2102/2101/t"},
+        {"warehouse to representative", "p_id_warehouse => 2101, p_id_repr => 5101", "1", "f/2101/5101/f"},
+    };
+    for (const auto& c : cases) {
+        const std::string op = add(1, false, c.fields);
+        line(op, "1", "5");
+        EXPECT_EQ(scalar("SELECT count(*) FROM op_journal WHERE id_oper = $1::int", {op.c_str()}), c.halves) << c.what;
+        EXPECT_EQ(scalar(R"(SELECT concat_ws('/', opertypein, coalesce(id_warehouse, id_manufact),
+                                              coalesce(id_warehouse_ext, id_manufact_ext, id_repr), is_mirr)
+                            FROM "OP_OperGetProp_v2"($1::int, true))",
+                      {op.c_str()}),
+            c.mirrorSide)
+            << c.what;
+    }
 }
 
 } // namespace

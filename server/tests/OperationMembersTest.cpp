@@ -173,6 +173,32 @@ TEST_F(OperationMembersTest, RefusedSaveRaisesItsReason)
         "Операция 77 не найдена");
 }
 
+// The change carries the row version the editor read: a second save from that
+// version is refused with nothing written, the version read after a save
+// passes; a 64-bit version travels both ways.
+TEST_F(OperationMembersTest, AChangeFromAnOlderRowVersionIsRefused)
+{
+    const QList<std::pair<std::string, QVariant>> header = {{"OperVid", 2}, {"id_business", 101}, {"OperTypeIn", true},
+        {"Id_CurrencyOper", 11}, {"id_Acc", 1101}, {"id_Repr", 5101}};
+    const int id = call("OP_OperAdd_v2", arguments("OP_OperAdd_v2", header)).toInt();
+    ASSERT_GT(id, 0);
+    const QVariant read = call("OP_OperRowVersion", {id});
+    ASSERT_EQ(read.typeId(), QMetaType::LongLong);
+    const auto edit = [&](const char* comment, const QVariant& version) {
+        QList<std::pair<std::string, QVariant>> values = header;
+        values.append({"id_Oper", id});
+        values.append({"OpComment", QString::fromUtf8(comment)});
+        values.append({"RowVersion", version});
+        return arguments("OP_OperEdit_v2", values);
+    };
+    EXPECT_EQ(call("OP_OperEdit_v2", edit("первый", read)).toInt(), 1);
+    EXPECT_EQ(errorOf("OP_OperEdit_v2", edit("второй", read)),
+        QStringLiteral("Операция изменена другим пользователем. Перечитайте её."));
+    EXPECT_EQ(stored(conn, "opcomment", id), "первый");
+    EXPECT_EQ(call("OP_OperEdit_v2", edit("третий", call("OP_OperRowVersion", {id}))).toInt(), 1);
+    EXPECT_EQ(stored(conn, "opcomment", id), "третий");
+}
+
 // A header saved inside a client transaction is gone when the connection
 // drops before the lines and the commit.
 TEST_F(OperationMembersTest, DroppedConnectionKeepsNothing)

@@ -32,7 +32,7 @@ const char* const kLogAndRaise
 // The members of the operation editors and the wizards: a refusal reaches the window with its reason.
 const char* const kOperationRefusalsRaise
     = "OP_DoCancel OP_DoOk OP_EmptyAdd OP_EmptyEdit OP_OperAdd_v2 OP_OperDel "
-      "OP_OperEdit_v2 OP_OperGetEditID OP_OperSetOperState_v2 OP_OperWareAdd_BackToCA "
+      "OP_OperEdit_v2 OP_OperGetEditID OP_OperRowVersion OP_OperSetOperState_v2 OP_OperWareAdd_BackToCA "
       "WZ_RequireCleared WZ_RequireReturnWithin";
 
 // The buffer members raise the database's reason (another user's buffer, a
@@ -293,6 +293,7 @@ TEST(QortMembers, TransformsOfTheOptionalAndSpecialArguments)
         {"CurrencyEdit_2", "id_Bsn", PNone},
         {"CurrencyAdd_2", "DocCurPartName", MissingToNull},
         {"OP_OperEdit_v2", "AutoGen", MissingToFalse},
+        {"OP_OperEdit_v2", "RowVersion", MissingToNull},
         {"Doc_Pay_InEdit", "id_Pay_In", KeyNonNegative},
         {"Doc_Pay_InEdit", "id_Doc_Org", NonPositiveToNull},
         {"Doc_WHOrdEdit", "id_Doc_Org", NonPositiveToNull},

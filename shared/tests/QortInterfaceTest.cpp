@@ -69,7 +69,7 @@ const char* const kDeclaredList
       " 263; PL_Ctg_Goods_COPY 264; Bsn_BlockBusiness 265; BJ_ObjEdit_v2 267; BJ_ItemEdit_v2 266; BJ_Copy2 "
       "268; BJ_SetInitial 270; BJ_OperRelEDIT 269; WareUnEdit 271; Imp_Oper_UnEdit 272; Inv_DictAdd 273; "
       "OP_BlockIt 274; OP_OperListSetCheckDate 1668; OP_OperListDelCheckDate 1669; OP_OperListDel 1670; OP_BuffAddList "
-      "1700; WZ_RequireCleared 1760; WZ_RequireReturnWithin 1761";
+      "1700; WZ_RequireCleared 1760; WZ_RequireReturnWithin 1761; OP_OperRowVersion 1762";
 
 struct Declared {
     std::string name;
@@ -101,8 +101,8 @@ TEST(QortInterface, OrderAndDispatchIdsFollowTheDeclarationList)
 {
     const auto declared = parseDeclared();
     const auto members = allMembers();
-    ASSERT_EQ(declared.size(), 282u);
-    ASSERT_EQ(members.size(), 282u);
+    ASSERT_EQ(declared.size(), 283u);
+    ASSERT_EQ(members.size(), 283u);
     for (size_t i = 0; i < declared.size(); ++i) {
         SCOPED_TRACE(declared[i].name);
         EXPECT_EQ(std::string(members[i].name), declared[i].name);
@@ -154,12 +154,12 @@ TEST(QortInterface, ArgumentTotalsMatchTheDocumentedCounts)
             if (a.optional)
                 ++optional[a.type];
         }
-    EXPECT_EQ(byValue[ArgType::Variant], 924);
-    EXPECT_EQ(byValue[ArgType::Int32], 357);
+    EXPECT_EQ(byValue[ArgType::Variant], 925);
+    EXPECT_EQ(byValue[ArgType::Int32], 358);
     EXPECT_EQ(byValue[ArgType::Bool], 71);
     EXPECT_EQ(byValue[ArgType::Double], 5);
     EXPECT_EQ(byValue[ArgType::Date], 2);
-    EXPECT_EQ(optional[ArgType::Variant], 4);
+    EXPECT_EQ(optional[ArgType::Variant], 5);
     EXPECT_EQ(optional[ArgType::Int32], 9);
     EXPECT_EQ(optional.size(), 2u);
 
@@ -181,7 +181,7 @@ TEST(QortInterface, ResultTotalsMatchTheDocumentedCounts)
     for (const MemberDecl& m : allMembers())
         ++results[m.result];
     EXPECT_EQ(results[ResultType::Integer], 209);
-    EXPECT_EQ(results[ResultType::Variant], 46);
+    EXPECT_EQ(results[ResultType::Variant], 47);
     EXPECT_EQ(results[ResultType::Boolean], 6);
     EXPECT_EQ(results[ResultType::None], 21);
 }
@@ -202,8 +202,9 @@ TEST(QortInterface, ArgumentListsOfTheLongAndOptionalMembers)
     const Case cases[] = {
         {"OP_OperAdd_v2", 76, 6, "RateOper", ArgType::Double, ArgMode::In, false},
         {"OP_OperAdd_v2", 76, 75, "AutoGen", ArgType::Variant, ArgMode::In, true},
-        {"OP_OperEdit_v2", 78, 75, "CheckDate", ArgType::Variant, ArgMode::In, false},
-        {"OP_OperEdit_v2", 78, 76, "VatIn", ArgType::Bool, ArgMode::In, false},
+        {"OP_OperEdit_v2", 79, 75, "CheckDate", ArgType::Variant, ArgMode::In, false},
+        {"OP_OperEdit_v2", 79, 76, "VatIn", ArgType::Bool, ArgMode::In, false},
+        {"OP_OperEdit_v2", 79, 78, "RowVersion", ArgType::Variant, ArgMode::In, true},
         {"LC_OP_OperAdd_v2", 70, 69, "id_LC_Oper_Ext", ArgType::Variant, ArgMode::In, false},
         {"LC_OP_OperEdit_v2", 71, 0, "id_LC_Oper", ArgType::Int32, ArgMode::In, false},
         {"DCh_Oper", 28, 27, "id_LC_Oper", ArgType::Variant, ArgMode::In, false},
