@@ -24,10 +24,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,79 @@ TEST_F(Archive, NewRowsAppearAloneBulkVisaAndDeleteChangeTheSums)
 }
 
 } // namespace
+
+// Every change of the period ("Дата → Все время", typed dates), of the kinds
+// shown and of the business reads the journal at once; the business chosen
+// is the one the archive opens with next time.
+TEST_F(Archive, EveryChangeOfPeriodKindOrBusinessReads)
+{
+    TDM dm;
+    const auto windows = qScopeGuard([] { closeListWindows(); });
+    if (!start(dm))
+        return;
+    const int td = std::stoi(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
+    const int other = std::stoi(scalar("SELECT id_business FROM business WHERE name = 'Производство'"));
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = td;
+    TArc* arc = ShowArc(p);
+    ASSERT_NE(arc, nullptr) << boxes.join(" / ").toStdString();
+    TfArc* journal = arc->fArc1;
+    ClientDataSet* ds = journal->dataSet();
+    int reads = 0;
+    QObject::connect(journal, &TfArc::rowsRead, [&] { ++reads; });
+    const auto kinds = [&] {
+        QSet<int> seen;
+        for (int r = 0; r < ds->recordCount(); ++r)
+            seen << int(ds->recordAt(r).asInteger(u"OperVid"));
+        return seen;
+    };
+
+    QAction* allTime = nullptr;
+    for (QAction* a : journal->pmSetDate->actions())
+        if (a->text() == "Все время")
+            allTime = a;
+    ASSERT_NE(allTime, nullptr);
+    allTime->trigger();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(journal->dtFrom->date(), QDate(2000, 1, 1));
+    const int all = ds->recordCount();
+    ASSERT_TRUE(kinds().contains(2));
+
+    journal->menuItem(QStringLiteral("miFin"))->trigger();
+    EXPECT_EQ(reads, 2);
+    EXPECT_FALSE(kinds().contains(2));
+    journal->menuItem(QStringLiteral("miFin"))->trigger();
+    EXPECT_EQ(reads, 3);
+
+    // A typed date reads once the typing stops.
+    journal->dtFrom->setDate(Clock::today());
+    EXPECT_EQ(reads, 3);
+    QElapsedTimer waited;
+    waited.start();
+    while (reads < 4 && waited.elapsed() < 3000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(reads, 4);
+    EXPECT_LT(ds->recordCount(), all);
+
+    // Another business: its rows at once, and kept for the next session.
+    arc->fBsnSelector1->SetBsnID(other);
+    emit arc->fBsnSelector1->businessChosen(other);
+    EXPECT_EQ(reads, 5);
+    EXPECT_TRUE(ds->isActive());
+    for (int r = 0; r < ds->recordCount(); ++r)
+        EXPECT_EQ(ds->recordAt(r).asInteger(u"id_business"), other);
+    closeListWindows();
+    TParamBlnc none;
+    InitParamBlnc(none);
+    arc = ShowArc(none);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->fBsnSelector1->GetBsnID().toInt(), other);
+    EXPECT_EQ(arc->fArc1->FBusiness.toInt(), other);
+    EXPECT_TRUE(arc->fArc1->dataSet()->isActive());
+}
 
 // "Параметры" shows the named-constants frame a later subsystem registers,
 // pointed at the archive's business; the frozen columns come back from the
