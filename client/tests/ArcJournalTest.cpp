@@ -3,6 +3,7 @@
 // period presets), the incomplete rows' colour and which operations a bulk
 // action takes.
 
+#include "ActionGuard.h"
 #include "ArcBulk.h"
 #include "ArcColumns.h"
 #include "ArcFilters.h"
@@ -101,6 +102,19 @@ TEST(ArcMessages, TheFrameCollectsWhileBusyAndNotInReportMode)
     EXPECT_EQ(frame.FIDList.Count(), 2);
     send(frame, WM_CLEARIDLIST);
     EXPECT_EQ(frame.FIDList.Count(), 0);
+}
+
+// The host's failure after a change (its own rows read again) is shown, not
+// dropped.
+TEST(ArcMessages, TheHostsFailureIsShown)
+{
+    QStringList shown;
+    ActionGuard::setErrorHandler([&](const std::exception& e) { shown << ActionGuard::errorText(e); });
+    const auto restore = qScopeGuard([] { ActionGuard::setErrorHandler(nullptr); });
+    TfArc frame;
+    frame.FOnOperChanged = [](int) { throw UserError(QStringLiteral("Строки резерва не перечитаны")); };
+    send(frame, WM_OPERDELETED, 5);
+    EXPECT_EQ(shown, QStringList("Строки резерва не перечитаны"));
 }
 
 // The captions a menu shows, a submenu's items after its caption and "/".

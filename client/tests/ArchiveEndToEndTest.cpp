@@ -116,28 +116,42 @@ TEST_F(Archive, NewRowsAppearAloneBulkVisaAndDeleteChangeTheSums)
 
     // Delete an unapproved operation with a sum: its rows go, the footer sum drops by its sum.
     const int sumColumn = grid->model()->columnOfField(QStringLiteral("SummOper"));
-    const double total = grid->model()->footerValue(sumColumn, 0).toDouble();
+    // The footer's sum in one currency: the number alone, or its part of
+    // "1 500,00 руб.; 20,00 долл." when the rows mix currencies.
+    const auto footerIn = [&](const QString& currency) {
+        const QVariant v = grid->model()->footerValue(sumColumn, 0);
+        if (v.typeId() != QMetaType::QString)
+            return v.toDouble();
+        for (QString part : v.toString().split(QStringLiteral("; ")))
+            if (part.endsWith(u' ' + currency))
+                return part.chopped(currency.size() + 1).remove(u' ').remove(u'\u00a0').replace(u',', u'.').toDouble();
+        return 0.0;
+    };
     int victim = -1;
+    QString victimCurrency;
     double victimSum = 0;
     int victimRows = 0;
     for (int r = 0; r < ds->recordCount(); ++r) {
         const RecordRef rec = ds->recordAt(r);
         if (victim < 0 && rec.asBoolean(u"HasViza") == false && rec.asFloat(u"SummOper") != 0
-            && !rec.asBoolean(u"Blocked") && rec.asInteger(u"OperVid") == 2)
+            && !rec.asBoolean(u"Blocked") && rec.asInteger(u"OperVid") == 2) {
             victim = int(rec.asInteger(u"id_Oper"));
+            victimCurrency = rec.asString(u"CurrencyOperShortName").trimmed();
+        }
         if (rec.asInteger(u"id_Oper") == victim) {
             victimSum += rec.asFloat(u"SummOper");
             ++victimRows;
         }
     }
     ASSERT_GT(victim, 0) << "no unapproved money operation in the demo period";
+    const double total = footerIn(victimCurrency);
     grid->clearMarks();
     ASSERT_TRUE(ds->locate(QStringLiteral("id_Oper"), victim));
     const int rowsBefore = ds->recordCount();
     EXPECT_TRUE(journal->runBulk(ArcBulkAction::Delete).isEmpty()) << boxes.join(" / ").toStdString();
     EXPECT_EQ(rowOf(ds, victim), -1);
     EXPECT_EQ(ds->recordCount(), rowsBefore - victimRows);
-    EXPECT_NEAR(grid->model()->footerValue(sumColumn, 0).toDouble(), total - victimSum, 0.005);
+    EXPECT_NEAR(footerIn(victimCurrency), total - victimSum, 0.005);
     EXPECT_EQ(scalar(("SELECT deleted FROM oper WHERE id_oper = " + std::to_string(victim)).c_str()), "t");
 
     // A full re-read finds the same rows: nothing was left behind on the client.

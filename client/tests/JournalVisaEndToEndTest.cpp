@@ -77,7 +77,7 @@ protected:
         rub = number("SELECT id_currency FROM business WHERE name = 'Торговый дом'");
         wh = number("SELECT id_warehouse FROM warehouse WHERE name = 'Центральный склад'");
         acc = number("SELECT id_acc FROM acc WHERE name = 'Расчетный счет в Первом банке'");
-        sugar = number("SELECT id_goods FROM goods WHERE name = 'Сахар-песок'");
+        gloves = number("SELECT id_goods FROM goods WHERE name = 'Перчатки рабочие'");
         supplier = number("SELECT id_repr FROM repr WHERE name = 'ООО \"Северная фабрика\"'");
         buyer = number("SELECT min(r.id_repr) FROM repr r JOIN repr s ON s.id_repr = $1::int "
                        "WHERE r.id_business = s.id_business AND r.id_contragent <> s.id_contragent",
@@ -212,7 +212,7 @@ protected:
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TMainForm> form;
     TfArc* journal = nullptr;
-    int td = 0, rub = 0, wh = 0, acc = 0, sugar = 0, supplier = 0, buyer = 0;
+    int td = 0, rub = 0, wh = 0, acc = 0, gloves = 0, supplier = 0, buyer = 0;
 };
 
 TEST_F(JournalVisaEndToEnd, OperationsApprovedFromTheJournalAndAReservationShipped)
@@ -223,10 +223,10 @@ TEST_F(JournalVisaEndToEnd, OperationsApprovedFromTheJournalAndAReservationShipp
                                       "WHERE r.id_repr = $1::int",
         {std::to_string(supplier).c_str()});
 
-    // A receipt of 50 kg of sugar at 100, saved without a visa, approved from the journal.
+    // A receipt of 50 pairs of gloves at 100, saved without a visa, approved from the journal.
     TOperWare* w = newWare("aNewWH", 0);
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
-    w->fOperWare1->addGoodsLine(sugar, QStringLiteral("Сахар-песок"));
+    w->fOperWare1->addGoodsLine(gloves, QStringLiteral("Перчатки рабочие"));
     setLine(w->fOperWare1, 50.0, 100.0);
     answer = QMessageBox::No;
     w->btnOk->click();
@@ -234,24 +234,24 @@ TEST_F(JournalVisaEndToEnd, OperationsApprovedFromTheJournalAndAReservationShipp
     const int receipt = lastOper(1);
     approveFromJournal(receipt);
 
-    // A shipment: the price per kg typed, then the measure changed to tonnes
-    // before the quantity and the price recalculated; 0,02 t leave.
+    // A shipment: the price of a pair typed, then the measure changed to packs
+    // of 10 before the quantity and the price recalculated; 3 packs leave.
     w = newWare("aNewWH", 1);
     ASSERT_NE(w, nullptr);
     TfOperWare* f = w->fOperWare1;
-    f->addGoodsLine(sugar, QStringLiteral("Сахар-песок"));
-    setLine(f, QVariant(), 120.0);
+    f->addGoodsLine(gloves, QStringLiteral("Перчатки рабочие"));
+    setLine(f, QVariant(), 150.0);
     ExecHook<TOperMesSelector>::hook = [](TOperMesSelector& picker) {
-        EXPECT_TRUE(picker.cdsMeasureGetList.locate(QStringLiteral("ShortName"), QStringLiteral("т")));
+        EXPECT_TRUE(picker.cdsMeasureGetList.locate(QStringLiteral("ShortName"), QStringLiteral("уп")));
         return int(QDialog::Accepted);
     };
     answer = QMessageBox::Yes;
     boxes.clear();
     f->ChangeMeasure();
     EXPECT_TRUE(boxes.join(" / ").contains("Пересчитать \"Цену за единицу\"?")) << boxes.join(" / ").toStdString();
-    EXPECT_EQ(f->lines()->asString(u"MeasureName"), "т");
-    EXPECT_DOUBLE_EQ(f->lines()->asFloat(u"PriceOper"), 120000);
-    setLine(f, 0.02, 120000.0);
+    EXPECT_EQ(f->lines()->asString(u"MeasureName"), "уп");
+    EXPECT_DOUBLE_EQ(f->lines()->asFloat(u"PriceOper"), 1500);
+    setLine(f, 3.0, 1500.0);
     answer = QMessageBox::No;
     w->btnOk->click();
     ASSERT_EQ(shownEditorOf<TOperWare>(), nullptr) << boxes.join(" / ").toStdString();
@@ -259,7 +259,7 @@ TEST_F(JournalVisaEndToEnd, OperationsApprovedFromTheJournalAndAReservationShipp
     EXPECT_EQ(ofOper("SELECT w.amountoper::float8 || '|' || w.realkoef::float8 || '|' || w.priceoper::float8 "
                      "FROM oper_ware w WHERE w.id_oper = $1::int",
                   shipment),
-        "0.02|1000|120000");
+        "3|10|1500");
     approveFromJournal(shipment);
 
     // A payment to the supplier's representative picked with "...": the
@@ -273,10 +273,10 @@ TEST_F(JournalVisaEndToEnd, OperationsApprovedFromTheJournalAndAReservationShipp
     const int payment = lastOper(2);
     approveFromJournal(payment);
 
-    // A reservation of 5 kg, its "Отгрузить": the shipment opens under it, nothing is approved.
+    // A reservation of 5 pairs, its "Отгрузить": the shipment opens under it, nothing is approved.
     w = newWare("aNewRez", 1);
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
-    w->fOperWare1->addGoodsLine(sugar, QStringLiteral("Сахар-песок"));
+    w->fOperWare1->addGoodsLine(gloves, QStringLiteral("Перчатки рабочие"));
     setLine(w->fOperWare1, 5.0, 130.0);
     w->btnOk->click();
     ASSERT_EQ(shownEditorOf<TOperWare>(), nullptr) << boxes.join(" / ").toStdString();
@@ -315,7 +315,7 @@ TEST_F(JournalVisaEndToEnd, OperationsApprovedFromTheJournalAndAReservationShipp
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
     f = w->fOperWare1;
     ASSERT_EQ(f->lines()->recordCount(), 1);
-    setLine(f, 1000.0, 120000.0);
+    setLine(f, 1000.0, 1500.0);
     boxes.clear();
     w->btnVisa->click();
     EXPECT_TRUE(boxes.join(" / ").contains("Нельзя списать больше, чем остаток на складе."))
@@ -325,13 +325,13 @@ TEST_F(JournalVisaEndToEnd, OperationsApprovedFromTheJournalAndAReservationShipp
     ASSERT_TRUE(w->SaveProp());
     const int copy = w->GetID_Oper();
     ASSERT_GT(copy, shipment);
-    setLine(f, 0.01, 120000.0);
+    setLine(f, 1.0, 1500.0);
     answer = QMessageBox::Yes; // the changes confirmed, the visa taken
     w->btnOk->click();
     ASSERT_EQ(shownEditorOf<TOperWare>(), nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(lastOper(1), copy);
     EXPECT_EQ(ofOper("SELECT count(*) || '|' || min(amountoper)::float8 FROM oper_ware WHERE id_oper = $1::int", copy),
-        "1|0.01");
+        "1|1");
 
     // The journal's footer: each currency's sum of its rows, in kopecks, in
     // the order the rows name the currencies; no sum of prices.

@@ -3,7 +3,6 @@
 #include "ClientDataSet.h"
 #include "OperRows.h"
 
-#include <QHash>
 #include <QPointer>
 
 #include <memory>
@@ -30,10 +29,11 @@ GridColumn column(const char* field, const QString& title, unsigned flags = Plai
 
 // What a footer adds up: the column's values grouped by the unit each row
 // names (its currency, or its measure for quantities), in units of
-// 10^-scale so that nothing is summed as a float.
+// 10^-scale so that nothing is summed as a float. A journal names few units:
+// they are looked up in a short list, their texts read in place.
 struct UnitSums {
     QList<QString> order; // units in the order the rows first name them
-    QHash<QString, Int128> units;
+    QList<Int128> units;
 };
 
 UnitSums sumByUnit(const ClientDataSet& ds, const QString& field, const QString& unitField, int scale)
@@ -43,15 +43,30 @@ UnitSums sumByUnit(const ClientDataSet& ds, const QString& field, const QString&
     const int ui = ds.fieldIndex(unitField);
     if (fi < 0)
         return sums;
+    const double factor = std::pow(10.0, scale);
+    QString copied;
     for (int row = 0; row < ds.recordCount(); ++row) {
         const RecordRef r = ds.recordAt(row);
         const QVariant v = r.value(fi);
         if (isNullish(v))
             continue;
-        const QString unit = ui < 0 ? QString() : valueAsString(r.value(ui)).trimmed();
-        if (!sums.units.contains(unit))
-            sums.order << unit;
-        sums.units[unit] += Decimal::fromDouble(valueAsFloat(v), scale).units();
+        QStringView unit;
+        if (ui >= 0) {
+            if (const std::optional<QStringView> text = r.textView(ui)) {
+                unit = text->trimmed();
+            } else {
+                copied = valueAsString(r.value(ui)).trimmed();
+                unit = copied;
+            }
+        }
+        qsizetype at = 0;
+        while (at < sums.order.size() && sums.order[at] != unit)
+            ++at;
+        if (at == sums.order.size()) {
+            sums.order << unit.toString();
+            sums.units << 0;
+        }
+        sums.units[at] += Int128(std::llround(valueAsFloat(v) * factor));
     }
     return sums;
 }
@@ -76,12 +91,12 @@ FooterCell sumPerUnit(const QString& field, const char* unitField, int scale, co
         const UnitSums sums = sumByUnit(ds, field, unit, scale);
         QVariant value;
         if (sums.order.size() == 1) {
-            value = Decimal(sums.units.value(sums.order.first()), scale).toDouble();
+            value = Decimal(sums.units.first(), scale).toDouble();
         } else if (!sums.order.isEmpty()) {
             QStringList parts;
-            for (const QString& u : sums.order) {
-                const QString sum = formatNumber(format, Decimal(sums.units.value(u), scale)).trimmed();
-                parts << (u.isEmpty() ? sum : sum + u' ' + u);
+            for (qsizetype i = 0; i < sums.order.size(); ++i) {
+                const QString sum = formatNumber(format, Decimal(sums.units[i], scale)).trimmed();
+                parts << (sums.order[i].isEmpty() ? sum : sum + u' ' + sums.order[i]);
             }
             value = parts.join(QStringLiteral("; "));
         }
