@@ -9,8 +9,6 @@
 namespace qrt::client {
 
 class GuardedApplication : public QApplication {
-    Q_OBJECT
-
 public:
     GuardedApplication(int& argc, char** argv);
 

@@ -9,6 +9,7 @@
 #include "WareLinesGrid.h"
 #include "WindowCatalogue.h"
 #include "frCurSelector.h"
+#include "frExtDataVal.h"
 #include "frOperWare.h"
 #include "frOperWare_FFF.h"
 #include "frRepSelector.h"
