@@ -251,6 +251,7 @@ TEST_F(OperWareTest, TheVisaOfAWarehouseOperation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QHash<QString, QVariant> row = kShipment;
+        row.insert("CurrencyOperShortName", "руб"); // as the currency selector names it: no change to confirm
         for (auto it = c.changes.cbegin(); it != c.changes.cend(); ++it)
             row.insert(it.key(), it.value());
         serveHeader(row);
