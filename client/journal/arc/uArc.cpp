@@ -139,15 +139,19 @@ void TArc::ApplySimpleMode()
 
 void TArc::SetParams(const TParamBlnc& p)
 {
+    const auto chosen = [this] {
+        const QVariant business = fBsnSelector1->GetBsnID();
+        return !isNullish(business) && business.toInt() != -1;
+    };
     if (!isNullish(p.id_business)) {
         fBsnSelector1->SetBsnID(p.id_business);
-    } else if (isNullish(fBsnSelector1->GetBsnID())) {
+    } else if (!chosen()) {
         // A business no longer the user's is dropped by the selector.
         const QVariant kept = RegKey(windowKey()).value(kBusinessValue);
         if (!isNullish(kept))
             fBsnSelector1->SetBsnID(kept);
     }
-    if (!isNullish(fBsnSelector1->GetBsnID()))
+    if (chosen())
         rememberBusiness();
     if (!isNullish(p.HasViza))
         fArc1->menuItem(p.HasViza.toBool() ? QStringLiteral("miViza") : QStringLiteral("miNonViza"))->setChecked(true);
@@ -178,7 +182,7 @@ void TArc::rememberBusiness()
 {
     const QVariant business = fBsnSelector1->GetBsnID();
     RegKey key(windowKey());
-    if (isNullish(business))
+    if (isNullish(business) || business.toInt() == -1)
         key.remove(kBusinessValue);
     else
         key.setInteger(kBusinessValue, business.toLongLong());
