@@ -281,6 +281,7 @@ TEST_F(JournalVisaEndToEnd, OperationsApprovedFromTheJournalAndAReservationShipp
     w->btnOk->click();
     ASSERT_EQ(shownEditorOf<TOperWare>(), nullptr) << boxes.join(" / ").toStdString();
     const int reservation = lastOper(201);
+    ASSERT_GT(reservation, payment) << "the journal's \"Создать резерв\" makes a reservation";
     TOperParamz p;
     InitOperParamz(p);
     p.id_Oper = reservation;
