@@ -291,6 +291,7 @@ TEST_F(JournalVisaEndToEnd, OperationsApprovedFromTheJournalAndAReservationShipp
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->btnVisa->text(), "Отгрузить");
     boxes.clear();
+    answer = QMessageBox::Yes;
     w->btnVisa->click();
     w = shownEditorOf<TOperWare>();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
