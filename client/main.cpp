@@ -1,6 +1,7 @@
 // Vexlor_QRT: the desktop client.
 
 #include "ClientInfo.h"
+#include "GuardedApplication.h"
 #include "ProcessMemory.h"
 #include "Shell.h"
 #include "uDM.h"
@@ -14,7 +15,7 @@
 int main(int argc, char** argv)
 {
     qrt::keepFreedMemory();
-    QApplication app(argc, argv);
+    qrt::client::GuardedApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Vexlor_QRT"));
     app.setApplicationDisplayName(qrt::client::applicationTitle());
     app.setQuitOnLastWindowClosed(false);

@@ -5,11 +5,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -185,7 +187,8 @@ protected:
         QFont bold = font();
         bold.setBold(true);
         p.setFont(bold);
-        const QHeaderView* h = m_view->horizontalHeader();
+        const QFontMetrics metrics(bold);
+        QHeaderView* h = m_view->horizontalHeader();
         const int x0 = m_view->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
         const int rh = rowHeight();
         p.setClipRect(QRect(x0, 0, m_view->viewport()->width(), height()));
@@ -205,7 +208,11 @@ protected:
                 const int fi = m->fieldOfColumn(logical);
                 const bool numeric = fi >= 0 && m->dataSet()->field(fi).isNumeric();
                 p.setPen(palette().color(QPalette::ButtonText));
-                const QString shown = fontMetrics().elidedText(text, Qt::ElideRight, cell.width() - 6);
+                // A sum is never cut: its column grows to hold it.
+                const int needed = metrics.horizontalAdvance(text) + 8;
+                if (needed > cell.width())
+                    widen(logical, needed);
+                const QString shown = metrics.elidedText(text, Qt::ElideRight, cell.width() - 6);
                 p.drawText(
                     cell.adjusted(3, 0, -3, 0), (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, shown);
             }
@@ -213,6 +220,18 @@ protected:
     }
 
 private:
+    // Widens the column after this paint; the next paint shows the whole value.
+    void widen(int logical, int width)
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [header = QPointer<QHeaderView>(m_view->horizontalHeader()), logical, width] {
+                if (header && logical < header->count() && header->sectionSize(logical) < width)
+                    header->resizeSection(logical, width);
+            },
+            Qt::QueuedConnection);
+    }
+
     QTableView* m_view;
 };
 

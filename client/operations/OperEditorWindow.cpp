@@ -195,7 +195,7 @@ void TOperEditorWindow::visaClicked()
         closeWith(OperResult::Yes);
 }
 
-void TOperEditorWindow::visaThroughPrevViza()
+void TOperEditorWindow::visaThroughPrevViza(OperResult onPass)
 {
     if (m_visaLocked) {
         closeWith(OperResult::Yes);
@@ -204,7 +204,7 @@ void TOperEditorWindow::visaThroughPrevViza()
     QString message;
     QString caption;
     if (PrevViza(message, caption))
-        closeWith(OperResult::Yes);
+        closeWith(onPass);
     else if (!message.isEmpty())
         DialogService::error(caption, message, this);
 }

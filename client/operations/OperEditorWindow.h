@@ -102,9 +102,10 @@ protected:
     // The visa button: the default sets Yes and closes, after the frame's
     // checks when a visa is being set.
     virtual void visaClicked();
-    // A visa button that runs the window's PrevViza: closes with Yes when it
-    // passes, shows its reason when it gives one.
-    void visaThroughPrevViza();
+    // A visa button that runs the window's PrevViza: closes with the result
+    // (Yes, or Retry for the shipment of a reservation) when it passes, shows
+    // its reason when it gives one.
+    void visaThroughPrevViza(OperResult onPass = OperResult::Yes);
     // After the frame opened, before the visa right: a window's reaction to
     // the loaded header's visa.
     virtual void applyVisaState(bool /*hasVisa*/) { }

@@ -3,19 +3,24 @@
 // period presets), the incomplete rows' colour and which operations a bulk
 // action takes.
 
+#include "ActionGuard.h"
 #include "ArcBulk.h"
 #include "ArcColumns.h"
 #include "ArcFilters.h"
 #include "ArcMessages.h"
 #include "ClientConfig.h"
 #include "ClientDataSet.h"
+#include "DataGrid.h"
 #include "frArc.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +102,19 @@ TEST(ArcMessages, TheFrameCollectsWhileBusyAndNotInReportMode)
     EXPECT_EQ(frame.FIDList.Count(), 2);
     send(frame, WM_CLEARIDLIST);
     EXPECT_EQ(frame.FIDList.Count(), 0);
+}
+
+// The host's failure after a change (its own rows read again) is shown, not
+// dropped.
+TEST(ArcMessages, TheHostsFailureIsShown)
+{
+    QStringList shown;
+    ActionGuard::setErrorHandler([&](const std::exception& e) { shown << ActionGuard::errorText(e); });
+    const auto restore = qScopeGuard([] { ActionGuard::setErrorHandler(nullptr); });
+    TfArc frame;
+    frame.FOnOperChanged = [](int) { throw UserError(QStringLiteral("Строки резерва не перечитаны")); };
+    send(frame, WM_OPERDELETED, 5);
+    EXPECT_EQ(shown, QStringList("Строки резерва не перечитаны"));
 }
 
 // The captions a menu shows, a submenu's items after its caption and "/".
@@ -236,6 +254,54 @@ TEST(ArcColumns, IncompleteRowsArePinkUnlessCurrentOrSelected)
         StyleArcCell({c.row, 0, &column, ds.recordAt(c.row), c.current, c.marked}, style);
         EXPECT_EQ(style.background, c.background) << c.row << c.current << c.marked;
     }
+}
+
+// The footer adds only what adds up: no prices or unit costs, money per
+// currency where the rows mix currencies, quantities per measure; a footer
+// is never cut, its column grows to hold it.
+TEST(ArcColumns, FooterSumsPerCurrencyAndAsWideAsTheirValues)
+{
+    ClientDataSet ds;
+    ds.createDataSet({{QStringLiteral("id_Oper"), FieldType::Integer}, {QStringLiteral("SummOper"), FieldType::Float},
+        {QStringLiteral("CurrencyOperShortName"), FieldType::String, 10},
+        {QStringLiteral("PriceOper"), FieldType::Float}, {QStringLiteral("PriceInv"), FieldType::Float},
+        {QStringLiteral("AmountOper"), FieldType::Float}, {QStringLiteral("MeasureName"), FieldType::String, 10},
+        {QStringLiteral("OperSumCalced"), FieldType::Float},
+        {QStringLiteral("CurrencyBsnName"), FieldType::String, 10}});
+    // 0.1 + 0.2 summed as floats is not 0.3: the sums are exact to the kopeck.
+    ds.appendRecord({1, 1500605.58, QStringLiteral("руб."), 10.0, 7.0, 2.5, QStringLiteral("кг"), 1500605.58,
+        QStringLiteral("руб.")});
+    ds.appendRecord(
+        {2, 0.1, QStringLiteral("руб."), 0.1, 0.1, 0.236, QStringLiteral("т"), 0.1, QStringLiteral("руб.")});
+    ds.appendRecord(
+        {3, 20.0, QStringLiteral("долл."), 20.0, 3.0, 1.5, QStringLiteral("кг"), 1800.0, QStringLiteral("руб.")});
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns(ArcColumns());
+    grid.setFooterVisible(true);
+    DataSetModel* model = grid.model();
+    const auto footer = [&](const char* field) {
+        return model->footerText(model->columnOfField(QString::fromLatin1(field)), 0).trimmed();
+    };
+    EXPECT_EQ(footer("SummOper"), QStringLiteral("1 500 605,68 руб.; 20,00 долл."));
+    EXPECT_EQ(footer("PriceOper"), QString());
+    EXPECT_EQ(footer("PriceInv"), QString());
+    EXPECT_EQ(footer("AmountOper"), QStringLiteral("4 кг; 0,236 т"));
+    EXPECT_EQ(footer("OperSumCalced"), QStringLiteral("1 502 405,68"));
+    ds.setRecNo(3);
+    ds.deleteRecord();
+    EXPECT_EQ(footer("SummOper"), QStringLiteral("1 500 605,68")) << "one currency: the sum alone";
+
+    const int column = model->columnOfField(QStringLiteral("SummOper"));
+    grid.view()->horizontalHeader()->resizeSection(column, 40);
+    grid.resize(2000, 300);
+    grid.show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QFont bold = grid.font();
+    bold.setBold(true);
+    EXPECT_GE(
+        grid.view()->horizontalHeader()->sectionSize(column), QFontMetrics(bold).horizontalAdvance(footer("SummOper")));
 }
 
 TEST(ArcFilters, PeriodPresets)

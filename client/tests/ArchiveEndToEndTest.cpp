@@ -24,10 +24,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -113,28 +117,42 @@ TEST_F(Archive, NewRowsAppearAloneBulkVisaAndDeleteChangeTheSums)
 
     // Delete an unapproved operation with a sum: its rows go, the footer sum drops by its sum.
     const int sumColumn = grid->model()->columnOfField(QStringLiteral("SummOper"));
-    const double total = grid->model()->footerValue(sumColumn, 0).toDouble();
+    // The footer's sum in one currency: the number alone, or its part of
+    // "1 500,00 руб.; 20,00 долл." when the rows mix currencies.
+    const auto footerIn = [&](const QString& currency) {
+        const QVariant v = grid->model()->footerValue(sumColumn, 0);
+        if (v.typeId() != QMetaType::QString)
+            return v.toDouble();
+        for (QString part : v.toString().split(QStringLiteral("; ")))
+            if (part.endsWith(u' ' + currency))
+                return part.chopped(currency.size() + 1).remove(u' ').remove(u'\u00a0').replace(u',', u'.').toDouble();
+        return 0.0;
+    };
     int victim = -1;
+    QString victimCurrency;
     double victimSum = 0;
     int victimRows = 0;
     for (int r = 0; r < ds->recordCount(); ++r) {
         const RecordRef rec = ds->recordAt(r);
         if (victim < 0 && rec.asBoolean(u"HasViza") == false && rec.asFloat(u"SummOper") != 0
-            && !rec.asBoolean(u"Blocked") && rec.asInteger(u"OperVid") == 2)
+            && !rec.asBoolean(u"Blocked") && rec.asInteger(u"OperVid") == 2) {
             victim = int(rec.asInteger(u"id_Oper"));
+            victimCurrency = rec.asString(u"CurrencyOperShortName").trimmed();
+        }
         if (rec.asInteger(u"id_Oper") == victim) {
             victimSum += rec.asFloat(u"SummOper");
             ++victimRows;
         }
     }
     ASSERT_GT(victim, 0) << "no unapproved money operation in the demo period";
+    const double total = footerIn(victimCurrency);
     grid->clearMarks();
     ASSERT_TRUE(ds->locate(QStringLiteral("id_Oper"), victim));
     const int rowsBefore = ds->recordCount();
     EXPECT_TRUE(journal->runBulk(ArcBulkAction::Delete).isEmpty()) << boxes.join(" / ").toStdString();
     EXPECT_EQ(rowOf(ds, victim), -1);
     EXPECT_EQ(ds->recordCount(), rowsBefore - victimRows);
-    EXPECT_NEAR(grid->model()->footerValue(sumColumn, 0).toDouble(), total - victimSum, 0.005);
+    EXPECT_NEAR(footerIn(victimCurrency), total - victimSum, 0.005);
     EXPECT_EQ(scalar(("SELECT deleted FROM oper WHERE id_oper = " + std::to_string(victim)).c_str()), "t");
 
     // A full re-read finds the same rows: nothing was left behind on the client.
@@ -144,6 +162,79 @@ TEST_F(Archive, NewRowsAppearAloneBulkVisaAndDeleteChangeTheSums)
 }
 
 } // namespace
+
+// Every change of the period ("Дата → Все время", typed dates), of the kinds
+// shown and of the business reads the journal at once; the business chosen
+// is the one the archive opens with next time.
+TEST_F(Archive, EveryChangeOfPeriodKindOrBusinessReads)
+{
+    TDM dm;
+    const auto windows = qScopeGuard([] { closeListWindows(); });
+    if (!start(dm))
+        return;
+    const int td = std::stoi(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
+    const int other = std::stoi(scalar("SELECT id_business FROM business WHERE name = 'Производство'"));
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = td;
+    TArc* arc = ShowArc(p);
+    ASSERT_NE(arc, nullptr) << boxes.join(" / ").toStdString();
+    TfArc* journal = arc->fArc1;
+    ClientDataSet* ds = journal->dataSet();
+    int reads = 0;
+    QObject::connect(journal, &TfArc::rowsRead, [&] { ++reads; });
+    const auto kinds = [&] {
+        QSet<int> seen;
+        for (int r = 0; r < ds->recordCount(); ++r)
+            seen << int(ds->recordAt(r).asInteger(u"OperVid"));
+        return seen;
+    };
+
+    QAction* allTime = nullptr;
+    for (QAction* a : journal->pmSetDate->actions())
+        if (a->text() == "Все время")
+            allTime = a;
+    ASSERT_NE(allTime, nullptr);
+    allTime->trigger();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(journal->dtFrom->date(), QDate(2000, 1, 1));
+    const int all = ds->recordCount();
+    ASSERT_TRUE(kinds().contains(2));
+
+    journal->menuItem(QStringLiteral("miFin"))->trigger();
+    EXPECT_EQ(reads, 2);
+    EXPECT_FALSE(kinds().contains(2));
+    journal->menuItem(QStringLiteral("miFin"))->trigger();
+    EXPECT_EQ(reads, 3);
+
+    // A typed date reads once the typing stops.
+    journal->dtFrom->setDate(Clock::today());
+    EXPECT_EQ(reads, 3);
+    QElapsedTimer waited;
+    waited.start();
+    while (reads < 4 && waited.elapsed() < 3000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(reads, 4);
+    EXPECT_LT(ds->recordCount(), all);
+
+    // Another business: its rows at once, and kept for the next session.
+    arc->fBsnSelector1->SetBsnID(other);
+    emit arc->fBsnSelector1->businessChosen(other);
+    EXPECT_EQ(reads, 5);
+    EXPECT_TRUE(ds->isActive());
+    for (int r = 0; r < ds->recordCount(); ++r)
+        EXPECT_EQ(ds->recordAt(r).asInteger(u"id_business"), other);
+    closeListWindows();
+    TParamBlnc none;
+    InitParamBlnc(none);
+    arc = ShowArc(none);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->fBsnSelector1->GetBsnID().toInt(), other);
+    EXPECT_EQ(arc->fArc1->FBusiness.toInt(), other);
+    EXPECT_TRUE(arc->fArc1->dataSet()->isActive());
+}
 
 // "Параметры" shows the named-constants frame a later subsystem registers,
 // pointed at the archive's business; the frozen columns come back from the

@@ -19,6 +19,7 @@
 #include "WindowCatalogue.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -108,6 +109,34 @@ TEST_F(CatalogueTest, SingleNodeOpensItsListAtOnceWithoutTheTree)
     EXPECT_EQ(frame.pages->currentWidget(), lists[8]->widget());
     EXPECT_FALSE(frame.aTreeToggle->isChecked());
     EXPECT_FALSE(frame.aNewBsn->isEnabled());
+}
+
+// The tree comes back with "Дерево" at the width it had, also after a frame
+// that never showed it (the picker of one kind) or a kept width of zero.
+TEST_F(CatalogueTest, TheTreeNeverReopensAtZeroWidth)
+{
+    server.businessList = {TBsnObj(1, s("Главный"))};
+    const QString key = QStringLiteral("\\SOFTWARE\\QJ\\Vxlr_QRT\\TfEForm");
+    {
+        TfEForm picker;
+        picker.InitInBsn(TSelectedObj(), -13, ObjKinds{K::Goods});
+        EXPECT_FALSE(picker.aTreeToggle->isChecked());
+    }
+    RegKey(key).setInteger(QStringLiteral("TreeView1Width"), 0);
+    for (int round = 0; round < 2; ++round) {
+        TfEForm frame;
+        frame.resize(1000, 600);
+        frame.InitInBsn(TSelectedObj(), -13, ObjKinds{K::Account, K::Goods});
+        frame.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame.aTreeToggle->isChecked());
+        EXPECT_GE(frame.TreeView1->width(), 120) << round;
+        frame.aTreeToggle->trigger();
+        EXPECT_FALSE(frame.TreeView1->isVisible());
+        frame.aTreeToggle->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_GE(frame.TreeView1->width(), 120) << round;
+    }
 }
 
 TEST_F(CatalogueTest, PagesReloadOnlyForAnotherBusinessAndCheckRights)

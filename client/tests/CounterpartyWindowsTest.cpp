@@ -572,6 +572,14 @@ TEST_F(CounterpartyWindows, EndToEndFromTheMainWindow)
         auto* reprs = qobject_cast<TfReprList*>(reprCatalogue.pages->currentWidget());
         ASSERT_NE(reprs, nullptr);
         EXPECT_TRUE(reprs->LocateRepr(nav->GetReprID()));
+        // Picked there, the representative carries its counterparty, as it
+        // does from the counterparty page: every caller of the picker gets it.
+        TSelectedObj picked;
+        reprCatalogue.takeCurrent(picked);
+        EXPECT_EQ(picked.ObjType, ObjRepr);
+        EXPECT_EQ(picked.ObjID, nav->GetReprID());
+        EXPECT_EQ(picked.CAName.toString(), "ООО \"Вектор\"");
+        EXPECT_EQ(picked.id_ContrAgent.toInt(), vector);
     }
 
     // Moved into the new group with "Поместить в группу".

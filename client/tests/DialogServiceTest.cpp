@@ -1,5 +1,6 @@
 #include "DialogService.h"
 #include "ActionGuard.h"
+#include "GuardedApplication.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -55,6 +56,30 @@ TEST_F(DialogTest, OtherErrorsReachTheHandlerWithTheirText)
     EXPECT_FALSE(ActionGuard::run([] { throw UserError(QStringLiteral("Ошибка при сохранении свойств")); }));
     EXPECT_EQ(got, QStringLiteral("Ошибка при сохранении свойств"));
     EXPECT_TRUE(ActionGuard::run([] {}));
+}
+
+// An error thrown in an event handler is shown and the program goes on;
+// a silent abort shows nothing.
+TEST_F(DialogTest, AnErrorInAnEventHandlerIsShownAndEndsNothing)
+{
+    struct Throwing : QObject {
+        bool silent = false;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            if (silent)
+                throw SilentAbort();
+            throw UserError(QStringLiteral("Набор данных не редактируется"));
+        }
+    } receiver;
+    QStringList shown;
+    ActionGuard::setErrorHandler([&](const std::exception& e) { shown << ActionGuard::errorText(e); });
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(GuardedApplication::deliverGuarded(&receiver, &event));
+    receiver.silent = true;
+    EXPECT_FALSE(GuardedApplication::deliverGuarded(&receiver, &event));
+    EXPECT_EQ(shown, QStringList("Набор данных не редактируется"));
 }
 
 TEST(WaitCursor, RestoredWhateverHappens)

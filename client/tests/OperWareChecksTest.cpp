@@ -155,8 +155,15 @@ TEST(OperWareLines, StockInTheLineMeasure)
     EXPECT_TRUE(CompareLineStock(25, requested, 10).fits);
     EXPECT_TRUE(CompareLineStock(25, requested, 1).fits);
     EXPECT_EQ(StockRefusalText(QStringLiteral("Гвозди"), QStringLiteral("кор"), short24),
-        QStringLiteral("Нельзя списать больше, чем остаток на складе.\r\nОстаток равен товара \"Гвозди\" 2.4 кор\r\n"
-                       "Вы хотите списать 2.5 кор"));
+        QStringLiteral("Нельзя списать больше, чем остаток на складе.\r\nОстаток равен товара \"Гвозди\" 2,4 кор\r\n"
+                       "Вы хотите списать 2,5 кор"));
+    // 0,236 t in stock against 0,24 t: refused as the server refuses it, and
+    // the stock shown as it is, not rounded up to what was asked.
+    const LineStock tonnes = CompareLineStock(236, 240, 1000);
+    EXPECT_FALSE(tonnes.fits);
+    EXPECT_EQ(StockRefusalText(QStringLiteral("Цемент"), QStringLiteral("т"), tonnes),
+        QStringLiteral("Нельзя списать больше, чем остаток на складе.\r\nОстаток равен товара \"Цемент\" 0,236 т\r\n"
+                       "Вы хотите списать 0,24 т"));
 }
 
 TEST(OperWareLines, PastedNumbersAsASpreadsheetCopiesThem)

@@ -9,6 +9,7 @@
 #include "WareLinesGrid.h"
 #include "WindowCatalogue.h"
 #include "frCurSelector.h"
+#include "frExtDataVal.h"
 #include "frOperWare.h"
 #include "frOperWare_FFF.h"
 #include "frRepSelector.h"
@@ -206,6 +207,7 @@ TEST_F(OperWareTest, InitializeOfTheWarehouseEditor)
         });
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(f->ToolBar3->isEnabled(), c.linesEditable);
+        EXPECT_EQ(!f->fExtDataVal1->ToolBar1->isHidden(), c.linesEditable) << "extra values typed in vain";
         EXPECT_EQ(f->edCorrect->text(), c.correct);
         EXPECT_EQ(f->DBMemo1->toPlainText(), c.comment);
         if (c.id == -1) {
@@ -216,6 +218,103 @@ TEST_F(OperWareTest, InitializeOfTheWarehouseEditor)
             EXPECT_EQ(f->header()->asInteger(u"id_OperParent"), 7);
         }
     }
+}
+
+// "Завизировать" of the editor and "Визировать" of the journal (the
+// immediate approval, on a window never shown) run the same checks;
+// "Отгрузить" of a reservation opens its shipment and approves nothing.
+TEST_F(OperWareTest, TheVisaOfAWarehouseOperation)
+{
+    const QList<QVariantList> enough = {{51, 100.0}, {52, 100.0}};
+    const QString overStock = QStringLiteral("|Нельзя списать больше, чем остаток на складе.\r\nОстаток равен товара "
+                                             "\"Сахар\" 4 кг\r\nВы хотите списать 10 кг");
+    const QString noCounterparty = QStringLiteral("Визирование невозможно|У представителя не выбран контрагент");
+    struct Case {
+        const char* name;
+        bool fromJournal;
+        QHash<QString, QVariant> changes;
+        QList<QVariantList> stock;
+        bool approved;
+        QString box;
+        QStringList posted;
+        bool shipment;
+    };
+    const QList<Case> cases = {
+        {"the editor's button", false, {}, enough, true, {}, {"1037:7"}, false},
+        {"the journal's visa", true, {}, enough, true, {}, {"1037:7"}, false},
+        {"no counterparty", false, {{"ContrAgentName", QVariant()}}, enough, false, noCounterparty, {}, false},
+        {"no counterparty, from the journal", true, {{"ContrAgentName", QVariant()}}, enough, false, noCounterparty,
+            {"1038:7"}, false},
+        {"more than the stock", false, {}, {{51, 4.0}, {52, 100.0}}, false, overStock, {"1038:7"}, false},
+        {"a reservation ships", false, {{"OperVid", 201}}, enough, false, {}, {"1037:7"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QHash<QString, QVariant> row = kShipment;
+        row.insert("CurrencyOperShortName", "руб"); // as the currency selector names it: no change to confirm
+        for (auto it = c.changes.cbegin(); it != c.changes.cend(); ++it)
+            row.insert(it.key(), it.value());
+        serveHeader(row);
+        server.tables.insert(QStringLiteral("dsStockGoods"),
+            {QStringLiteral("@id_Warehouse;@GoodsList"), QStringLiteral("id_Goods I;TotalAmount F"), c.stock});
+        boxes.clear();
+        server.take();
+        TOperParamz p = params(7);
+        p.IsRez = c.shipment;
+        p.IsVisaNow = c.fromJournal;
+        ShowOperWare(&owner, p);
+        if (!c.fromJournal) {
+            TOperWare* w = shownEditorOf<TOperWare>();
+            ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
+            EXPECT_EQ(w->btnVisa->text(), c.shipment ? "Отгрузить" : "Завизировать");
+            w->btnVisa->click();
+        }
+        const QStringList calls = server.take();
+        EXPECT_EQ(calls.contains("OP_OperSetCheckDate_v2(7,)"), c.approved) << calls.join(u'\n').toStdString();
+        EXPECT_EQ(boxes.join(" / "), c.box);
+        EXPECT_EQ(owner.take(), c.posted);
+        TOperWare* shown = shownEditorOf<TOperWare>();
+        if (c.shipment) {
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->windowTitle(), "Создание складской операции");
+            EXPECT_EQ(shown->fOperWare1->header()->asInteger(u"id_OperParent"), 7);
+        } else {
+            // A refusal keeps the editor open with what was typed.
+            EXPECT_EQ(shown != nullptr, !c.approved);
+        }
+        freeEditors();
+    }
+}
+
+// A larger measure chosen for a line without a quantity, the price
+// recalculated: the question lets the grid post the line meanwhile, and the
+// line still takes the measure and the price.
+TEST_F(OperWareTest, ALargerMeasureWithThePriceRecalculated)
+{
+    serveLines({{1, 7, QVariant(), 5, 12.5, QVariant(), QVariant(), 51, "кг", 1.0, QVariant(), "Сахар", 51}});
+    server.tables[QStringLiteral("dsWMes")].rows << QVariantList{7, "Ящик", "ящ", 5, 10.0, false};
+    TOperWare w;
+    w.Initialize(&owner, params(7));
+    w.show();
+    ExecHook<TOperMesSelector>::hook = [](TOperMesSelector& picker) {
+        picker.cdsMeasureGetList.last();
+        return int(QDialog::Accepted);
+    };
+    QStringList asked;
+    DialogService::setHandler([&](const DialogRequest& r) {
+        asked << r.text;
+        QCoreApplication::processEvents(); // as the modal question does
+        return QMessageBox::Yes;
+    });
+    w.fOperWare1->ChangeMeasure();
+    EXPECT_EQ(asked, QStringList("Вы изменили единицу измерения. Пересчитать \"Цену за единицу\"?"));
+    EXPECT_EQ(errors, QStringList());
+    const ClientDataSet& line = *w.fOperWare1->lines();
+    EXPECT_EQ(line.state(), DataSetState::Browse);
+    EXPECT_EQ(line.asString(u"MeasureName"), "ящ");
+    EXPECT_DOUBLE_EQ(line.asFloat(u"RealKoef"), 10);
+    EXPECT_DOUBLE_EQ(line.asFloat(u"PriceOper"), 125);
+    EXPECT_TRUE(line.isNull(u"AmountOper"));
 }
 
 TEST_F(OperWareTest, ATypedQuantityUpdatesTheSumsWithoutReadingTheLines)

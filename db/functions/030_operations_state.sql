@@ -243,10 +243,10 @@ BEGIN
 END;
 $$;
 
--- A quantity as the stock message shows it: two decimals at most, a comma.
+-- A quantity as the stock message shows it: four decimals at most (the lines' scale), a comma.
 CREATE OR REPLACE FUNCTION op_qty_text(p_qty numeric) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT replace(trim_scale(round(p_qty, 2))::text, '.', ',')
+    SELECT replace(trim_scale(round(p_qty, 4))::text, '.', ',')
 $$;
 
 DROP FUNCTION IF EXISTS op_post(integer);
@@ -394,9 +394,21 @@ BEGIN
 END;
 $$;
 
+-- Complete enough for a visa: an operation with another party's
+-- representative knows the representative's counterparty (an outside
+-- representative not matched to one of the business never does). Empty
+-- operations and opening balances have no such party.
+CREATE OR REPLACE FUNCTION op_complete(p_oper oper) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT p_oper.opervid IN (0, 101, 102, 103)
+        OR (p_oper.id_repr IS NULL AND p_oper.id_repr_ex IS NULL)
+        OR EXISTS (SELECT 1 FROM repr r WHERE r.id_repr = p_oper.id_repr AND r.id_contragent IS NOT NULL)
+$$;
+
 -- Visa: the operation gets the visa date and the session user as approver.
--- Needs the visa right; stock is checked and valued inside the same
--- transaction (op_post). An approved operation cannot be approved again.
+-- Needs the visa right and a complete operation (op_complete); stock is
+-- checked and valued inside the same transaction (op_post). An approved
+-- operation cannot be approved again.
 CREATE OR REPLACE FUNCTION "OP_OperSetCheckDate_v2"(p_id_oper integer DEFAULT NULL,
                                                     p_id_userchecker integer DEFAULT NULL)
 RETURNS integer
@@ -409,6 +421,9 @@ BEGIN
     PERFORM op_require_visa_right(o);
     IF o.checkdate IS NOT NULL THEN
         RAISE EXCEPTION 'Операция % уже завизирована', o.id_oper;
+    END IF;
+    IF NOT op_complete(o) THEN
+        RAISE EXCEPTION E'Данные по операции введены не полностью.\r\nВизирование невозможно';
     END IF;
     UPDATE oper SET checkdate = localtimestamp(3), id_userchecker = qrt_session_user() WHERE id_oper = o.id_oper;
     PERFORM op_post(o.id_oper);

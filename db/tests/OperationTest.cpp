@@ -200,6 +200,24 @@ TEST_F(OperationTest, StateRules)
         "Бизнес \"Бизнес 1\" заблокирован для изменений");
 }
 
+// No visa, single or bulk, while the other party's counterparty is unknown:
+// a representative of the business alone, or an outside one never matched.
+TEST_F(OperationTest, VisaNeedsTheCounterparty)
+{
+    PQclear(exec("INSERT INTO repr (id_repr, id_business, name) VALUES (5102, 101, 'Без контрагента')"));
+    const std::string incomplete = "Данные по операции введены не полностью.\r\nВизирование невозможно";
+    for (const char* party : {"id_repr = 5102", "id_repr = NULL, id_repr_ex = 9999"}) {
+        const std::string money = add(2, true, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 10");
+        PQclear(exec(("UPDATE oper SET " + std::string(party) + " WHERE id_oper = " + money).c_str()));
+        EXPECT_EQ(failure(R"(SELECT "OP_OperSetCheckDate_v2"($1::int, 1))", {money.c_str()}), incomplete) << party;
+        EXPECT_EQ(scalar("SELECT op_bulk_run('visa', $1)", {money.c_str()}),
+            money + "\tДанные по операции введены не полностью.  Визирование невозможно")
+            << party;
+    }
+    const std::string complete = add(2, true, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 10");
+    EXPECT_EQ(scalar(R"(SELECT "OP_OperSetCheckDate_v2"($1::int, 1))", {complete.c_str()}), "1");
+}
+
 // Stock follows approved warehouse operations: a transfer keeps the total and
 // the value, a sale takes the average, a revaluation keeps the quantity and
 // sets the average, measures count in base units.

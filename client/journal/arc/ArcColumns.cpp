@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 #include <cmath>
 
 namespace qrt::client {
@@ -13,7 +15,7 @@ namespace {
 
 constexpr const char* kCalcAdded = "arcCalcFields";
 
-enum ColumnFlag : unsigned { Plain = 0, Sum = 1, Hidden = 2 };
+enum ColumnFlag : unsigned { Plain = 0, Hidden = 2 };
 
 GridColumn column(const char* field, const QString& title, unsigned flags = Plain, int width = 90)
 {
@@ -22,8 +24,95 @@ GridColumn column(const char* field, const QString& title, unsigned flags = Plai
     c.title = title;
     c.width = width;
     c.visible = (flags & Hidden) == 0;
-    if (flags & Sum)
-        c.footers = {FooterCell::aggregate(FooterKind::Sum, {}, QString::fromLatin1(kArcNumberFormat))};
+    return c;
+}
+
+// What a footer adds up: the column's values grouped by the unit each row
+// names (its currency, or its measure for quantities), in units of
+// 10^-scale so that nothing is summed as a float. A journal names few units:
+// they are looked up in a short list, their texts read in place.
+struct UnitSums {
+    QList<QString> order; // units in the order the rows first name them
+    QList<Int128> units;
+};
+
+UnitSums sumByUnit(const ClientDataSet& ds, const QString& field, const QString& unitField, int scale)
+{
+    UnitSums sums;
+    const int fi = ds.fieldIndex(field);
+    const int ui = ds.fieldIndex(unitField);
+    if (fi < 0)
+        return sums;
+    const double factor = std::pow(10.0, scale);
+    QString copied;
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        const RecordRef r = ds.recordAt(row);
+        const QVariant v = r.value(fi);
+        if (isNullish(v))
+            continue;
+        QStringView unit;
+        if (ui >= 0) {
+            if (const std::optional<QStringView> text = r.textView(ui)) {
+                unit = text->trimmed();
+            } else {
+                copied = valueAsString(r.value(ui)).trimmed();
+                unit = copied;
+            }
+        }
+        qsizetype at = 0;
+        while (at < sums.order.size() && sums.order[at] != unit)
+            ++at;
+        if (at == sums.order.size()) {
+            sums.order << unit.toString();
+            sums.units << 0;
+        }
+        sums.units[at] += Int128(std::llround(valueAsFloat(v) * factor));
+    }
+    return sums;
+}
+
+// The footer of a column that may mix currencies (or measures): the sum
+// alone while every row names the same unit, else one sum per unit with its
+// name ("1 500,00 руб.; 20,00 долл."). Only additive columns carry one: no
+// prices and unit costs. Read once per change of the rows.
+FooterCell sumPerUnit(const QString& field, const char* unitField, int scale, const QString& format)
+{
+    struct Cache {
+        QPointer<const ClientDataSet> dataSet;
+        quint64 version = 0;
+        QVariant value;
+    };
+    FooterCell cell = FooterCell::aggregate(FooterKind::Custom, {}, format);
+    const QString unit = QString::fromLatin1(unitField);
+    auto cache = std::make_shared<Cache>();
+    cell.custom = [field, unit, scale, format, cache](const ClientDataSet& ds) -> QVariant {
+        if (cache->dataSet == &ds && cache->version == ds.dataVersion())
+            return cache->value;
+        const UnitSums sums = sumByUnit(ds, field, unit, scale);
+        QVariant value;
+        if (sums.order.size() == 1) {
+            value = Decimal(sums.units.first(), scale).toDouble();
+        } else if (!sums.order.isEmpty()) {
+            QStringList parts;
+            for (qsizetype i = 0; i < sums.order.size(); ++i) {
+                const QString sum = formatNumber(format, Decimal(sums.units[i], scale)).trimmed();
+                parts << (sums.order[i].isEmpty() ? sum : sum + u' ' + sums.order[i]);
+            }
+            value = parts.join(QStringLiteral("; "));
+        }
+        *cache = Cache{&ds, ds.dataVersion(), value};
+        return value;
+    };
+    return cell;
+}
+
+// A column whose footer sums it per unit: money per its currency field
+// (scale 2), quantities per measure (scale 4).
+GridColumn summed(const char* field, const QString& title, const char* unitField, unsigned flags = Plain, int scale = 2,
+    const char* format = kArcNumberFormat)
+{
+    GridColumn c = column(field, title, flags);
+    c.footers = {sumPerUnit(c.field, unitField, scale, QString::fromLatin1(format))};
     return c;
 }
 
@@ -64,30 +153,30 @@ QList<GridColumn> ArcColumns()
         column("OnlyDate", QStringLiteral("Дата создания")),
         column("Correct", QStringLiteral("Корр."), Plain, 30),
         column("WareName", QStringLiteral("Наименование товара/услуги"), Plain, 160),
-        column("AmountOper", QStringLiteral("Количество|Кол-во"), Sum),
+        summed("AmountOper", QStringLiteral("Количество|Кол-во"), "MeasureName", Plain, 4, "### ### ### ##0.####"),
         column("MeasureName", QStringLiteral("Количество|Ед. изм."), Plain, 50),
-        column("PriceOper", sumBand + QStringLiteral("Цена"), Sum),
-        column("SummOper", sumBand + QStringLiteral("Сумма"), Sum),
+        column("PriceOper", sumBand + QStringLiteral("Цена")),
+        summed("SummOper", sumBand + QStringLiteral("Сумма"), "CurrencyOperShortName"),
         column("SummOperIn", sumBand + QStringLiteral("Приход"), Hidden),
         column("SummOperOut", sumBand + QStringLiteral("Расход"), Hidden),
         column("CurrencyOperShortName", sumBand + QStringLiteral("Валюта"), Plain, 50),
-        column("PriceInv", QStringLiteral("Себестоимость|Себест. ед."), Sum),
-        column("CRN_OperSum_Inv", QStringLiteral("Себестоимость|Сумма")),
+        column("PriceInv", QStringLiteral("Себестоимость|Себест. ед.")),
+        summed("CRN_OperSum_Inv", QStringLiteral("Себестоимость|Сумма"), "CurrencyInvShortName"),
         column("CurrencyInvShortName", QStringLiteral("Себестоимость|Валюта"), Plain, 50),
-        column("SummSys", QStringLiteral("Зачтено|Cумма"), Sum),
+        summed("SummSys", QStringLiteral("Зачтено|Cумма"), "CurrencySysShortName"),
         column("SummSysIn", QStringLiteral("Зачтено|Приход"), Hidden),
         column("SummSysOut", QStringLiteral("Зачтено|Расход"), Hidden),
         column("CurrencySysShortName", QStringLiteral("Зачтено|Валюта"), Plain, 50),
         column("SrcName", QStringLiteral("Участники|Свой объект"), Plain, 130),
         column("ReprName", QStringLiteral("Участники|Чужой объект"), Plain, 130),
         column("ContrAgentName", QStringLiteral("Участники|Контрагент"), Plain, 130),
-        column("OperDeltaCrn", QStringLiteral("Прибыль|По операции"), Sum),
-        column("OperRateDeltaCrn", QStringLiteral("Прибыль|Курсовая"), Sum),
-        column("OperTotalDeltaCrn", QStringLiteral("Прибыль|Итого"), Sum),
+        summed("OperDeltaCrn", QStringLiteral("Прибыль|По операции"), "CurrencyBsnName"),
+        summed("OperRateDeltaCrn", QStringLiteral("Прибыль|Курсовая"), "CurrencyBsnName"),
+        summed("OperTotalDeltaCrn", QStringLiteral("Прибыль|Итого"), "CurrencyBsnName"),
         column("Rent", QStringLiteral("Прибыль|Рентабельность (%)")),
         column("CurrencyBsnName", QStringLiteral("Прибыль|Валюта"), Plain, 50),
-        column("OperSumCalced", QStringLiteral("В валюте бизнеса|Сумма"), Sum),
-        column("OperSum_OfferCalced", QStringLiteral("В валюте бизнеса|Зачтено"), Sum),
+        summed("OperSumCalced", QStringLiteral("В валюте бизнеса|Сумма"), "CurrencyBsnName"),
+        summed("OperSum_OfferCalced", QStringLiteral("В валюте бизнеса|Зачтено"), "CurrencyBsnName"),
         column("CRN_OperSumRez", QStringLiteral("В валюте бизнеса|Итого")),
         column("CurrencyBsnName", QStringLiteral("В валюте бизнеса|Валюта"), Plain, 50),
         column("BusinessName", QStringLiteral("Бизнес")),
@@ -101,8 +190,8 @@ QList<GridColumn> ArcColumns()
         column("AccInv_PayAssignment", QStringLiteral("Документ|Пл. поручение/Счет фактура")),
         column("Contract", QStringLiteral("Документ|Договор")),
         column("OperTypeSIGN", QStringLiteral("Бюджет|Знак"), Hidden),
-        column("OperSumCalced", QStringLiteral("Бюджет|Сумма"), Sum | Hidden),
-        column("OperSum_OfferCalced", QStringLiteral("Бюджет|Зачтено"), Sum | Hidden),
+        summed("OperSumCalced", QStringLiteral("Бюджет|Сумма"), "CurrencyBsnName", Hidden),
+        summed("OperSum_OfferCalced", QStringLiteral("Бюджет|Зачтено"), "CurrencyBsnName", Hidden),
         column("CRN_OperSumRez", QStringLiteral("Бюджет|Итого")),
         column("CurrencyBsnName", QStringLiteral("Бюджет|Валюта"), Hidden),
         column("OpComment", QStringLiteral("Комментарий"), Plain, 160),

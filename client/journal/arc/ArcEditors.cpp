@@ -22,6 +22,12 @@ bool OpenOperEditor(int kind, QWidget* owner, const ArcOpenRequest& r)
     p.IsVisaNow = r.visaNow;
     p.IsReDate = r.reDate;
     p.IsReceive = r.receive;
+    // A reservation (new, opened or made from an operation) opens as one;
+    // the by-kind opener takes every goods row as a warehouse operation.
+    if (r.reserve && (kind == 1 || kind == 201)) {
+        ShowOperWare(OperOwner(owner), p);
+        return true;
+    }
     return ShowOperByVid(kind, OperOwner(owner), p);
 }
 

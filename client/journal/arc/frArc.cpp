@@ -124,6 +124,7 @@ TfArc::TfArc(QWidget* parent, const QString& hostName)
     pnFlt->setVisible(multiFilter);
     dtFrom->setDate(Clock::today());
     dtTo->setDate(Clock::today());
+    m_periodTimer->stop();
     if (!m_hostName.isEmpty())
         loadMenuMemory();
     SetShowExtData(false);
@@ -245,6 +246,16 @@ void TfArc::buildControls()
     m_fltTimer->setSingleShot(true);
     m_fltTimer->setInterval(220);
     connect(edFlt, &QLineEdit::textChanged, m_fltTimer, qOverload<>(&QTimer::start));
+    m_periodTimer = new QTimer(this);
+    m_periodTimer->setSingleShot(true);
+    m_periodTimer->setInterval(400);
+    connect(m_periodTimer, &QTimer::timeout, this, [this] { filterChanged(); });
+    for (QDateEdit* e : {dtFrom, dtTo})
+        connect(e, &QDateEdit::dateChanged, m_periodTimer, qOverload<>(&QTimer::start));
+    for (QMenu* menu : {pmOperFilter, pmViza})
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                connect(a, &QAction::triggered, this, [this] { filterChanged(); });
     connect(m_fltTimer, &QTimer::timeout, this, [this] { ActionGuard::run([this] { applyTextFilter(); }); });
 
     m_grid = new DataGrid(this);
@@ -785,12 +796,10 @@ void TfArc::showSelectionSum()
 
 void TfArc::NotifyOwner(int id)
 {
-    if (!FOnOperChanged)
-        return;
-    try {
-        FOnOperChanged(id);
-    } catch (...) {
-    }
+    // The host's failure (a re-read of its own rows) is shown, not dropped;
+    // the journal's rows stay as read.
+    if (FOnOperChanged)
+        ActionGuard::run([&] { FOnOperChanged(id); });
 }
 
 // --- parameters and reading -------------------------------------------------
@@ -829,6 +838,8 @@ void TfArc::SetParams(const TParamBlnc& p)
     if (noGroup)
         ds.setParam(u"@id_CAGroup", QVariant());
     ds.setParamIfExists(u"@CANone", noGroup ? QVariant(true) : QVariant());
+    // The host reads when it is ready.
+    m_periodTimer->stop();
     SetBusiness(p.id_business);
 }
 
@@ -979,6 +990,8 @@ void TfArc::positionOn(int id, bool mirror, int oldRecNo)
 
 void TfArc::RefreshArc(int id, bool mirror)
 {
+    // This read takes the period as it stands now.
+    m_periodTimer->stop();
     UpdateFilterButtons();
     if (!FCanRefresh || !m_ds || m_ds == OperBuffers().cdsLCBuff)
         return;
@@ -1268,6 +1281,14 @@ void TfArc::applyPeriod(int preset)
     const auto [from, to] = ArcPeriodDates(static_cast<ArcPeriod>(preset), Clock::today());
     dtFrom->setDate(from);
     dtTo->setDate(to);
+    filterChanged();
+}
+
+void TfArc::filterChanged()
+{
+    m_periodTimer->stop();
+    if (m_ds == &m_cds && m_cds.isActive())
+        ActionGuard::run([this] { ApplyOperFilter(-1); });
 }
 
 // --- messages -----------------------------------------------------------------

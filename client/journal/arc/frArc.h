@@ -150,6 +150,9 @@ private:
     void reopenOwn();
     void applyExtDataTitles();
     void applyPeriod(int preset);
+    // A change of the period or of the kinds shown: the journal's own rows,
+    // once read, are read again for it.
+    void filterChanged();
     void watchSearchTexts();
     QString layoutKey() const;
     QString menuKey() const;
@@ -189,6 +192,8 @@ private:
     GridFrozenColumns* m_frozen = nullptr;
     TEhGridFilter* m_gridFilter = nullptr;
     QTimer* m_fltTimer = nullptr;
+    // Typed dates wait this long for the next keystroke before the read.
+    QTimer* m_periodTimer = nullptr;
     QLabel* m_status[3] = {};
     QHash<QString, QAction*> m_actions;
     QList<std::pair<QAction*, std::function<bool()>>> m_rules;

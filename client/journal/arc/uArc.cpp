@@ -6,6 +6,7 @@
 #include "JournalRights.h"
 #include "ListWindow.h"
 #include "ObjKind.h"
+#include "RegistrySettings.h"
 #include "ServerAccess.h"
 #include "WindowCatalogue.h"
 #include "frArc.h"
@@ -29,6 +30,13 @@ namespace {
 QPointer<TArc> s_arc;
 
 constexpr const char* kWindowName = "TArc";
+// Where the business chosen last is kept: the window's key, value "ID_Bsn".
+const QString kBusinessValue = QStringLiteral("ID_Bsn");
+
+QString windowKey()
+{
+    return QString::fromLatin1(kRegRoot) + QString::fromLatin1(kWindowName);
+}
 
 // The kind combo's items: caption and object kind.
 const QList<std::pair<QString, ObjKind>>& kindItems()
@@ -92,7 +100,7 @@ TArc::TArc(QWidget* parent)
             WaitCursor wait;
             setEnabled(false);
             const auto restore = qScopeGuard([this] { setEnabled(true); });
-            ApplyFilter();
+            ApplyFilterAndRead();
         });
     });
     connect(fBsnSelector1, &TfBsnSelector::businessChosen, this,
@@ -131,8 +139,20 @@ void TArc::ApplySimpleMode()
 
 void TArc::SetParams(const TParamBlnc& p)
 {
-    if (!isNullish(p.id_business))
+    const auto chosen = [this] {
+        const QVariant business = fBsnSelector1->GetBsnID();
+        return !isNullish(business) && business.toInt() != -1;
+    };
+    if (!isNullish(p.id_business)) {
         fBsnSelector1->SetBsnID(p.id_business);
+    } else if (!chosen()) {
+        // A business no longer the user's is dropped by the selector.
+        const QVariant kept = RegKey(windowKey()).value(kBusinessValue);
+        if (!isNullish(kept))
+            fBsnSelector1->SetBsnID(kept);
+    }
+    if (chosen())
+        rememberBusiness();
     if (!isNullish(p.HasViza))
         fArc1->menuItem(p.HasViza.toBool() ? QStringLiteral("miViza") : QStringLiteral("miNonViza"))->setChecked(true);
     ApplyFilter();
@@ -152,12 +172,28 @@ void TArc::ApplyFilter()
     fArc1->SetParams(FParamBlnc);
 }
 
+void TArc::ApplyFilterAndRead()
+{
+    ApplyFilter();
+    fArc1->ApplyOperFilter(-1);
+}
+
+void TArc::rememberBusiness()
+{
+    const QVariant business = fBsnSelector1->GetBsnID();
+    RegKey key(windowKey());
+    if (isNullish(business) || business.toInt() == -1)
+        key.remove(kBusinessValue);
+    else
+        key.setInteger(kBusinessValue, business.toLongLong());
+}
+
 void TArc::cbTypeChange()
 {
     if (GetObjKind() == m_objKind)
         return;
     dropObject();
-    ApplyFilter();
+    ApplyFilterAndRead();
 }
 
 void TArc::pickObject()
@@ -172,7 +208,7 @@ void TArc::pickObject()
     m_objKind = kind;
     m_objId = id;
     edObjName->setText(name);
-    ApplyFilter();
+    ApplyFilterAndRead();
 }
 
 void TArc::businessChosen(const QVariant& before)
@@ -181,12 +217,12 @@ void TArc::businessChosen(const QVariant& before)
         return;
     cbType->setCurrentIndex(-1);
     dropObject();
+    rememberBusiness();
+    // The new business's layout first, then its rows; a failure is shown
+    // (by the caller's guard) and leaves the journal closed.
     fArc1->dataSet()->close();
-    try {
-        fArc1->SetBusiness(fBsnSelector1->GetBsnID());
-        ApplyFilter();
-    } catch (...) {
-    }
+    fArc1->SetBusiness(fBsnSelector1->GetBsnID());
+    ApplyFilterAndRead();
 }
 
 TArc* ShowArc(const TParamBlnc& p)

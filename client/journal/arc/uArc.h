@@ -30,11 +30,15 @@ public:
     // The open archive, nullptr when none.
     static TArc* instance();
 
-    // Takes the record's business and visa state; the period stays the
-    // journal's and the object the window's own.
+    // Takes the record's business (without one, the business chosen last,
+    // kept across sessions) and visa state; the period stays the journal's
+    // and the object the window's own.
     void SetParams(const TParamBlnc& p);
     // Hands the filter record to the journal; reads no rows.
     void ApplyFilter();
+    // Hands the filter record to the journal and reads it: every change of
+    // the business or the object kind does.
+    void ApplyFilterAndRead();
     // The kind of the combo's current item; 0 for "Все...".
     int GetObjKind() const;
     // "...": picks the object of the chosen kind in the business.
@@ -57,6 +61,8 @@ public:
 private:
     void cbTypeChange();
     void businessChosen(const QVariant& before);
+    // The business chosen last, kept for the next session.
+    void rememberBusiness();
     void dropObject();
 
     int m_objKind = 0;

@@ -601,8 +601,12 @@ void TfOperMoney::setFrameReadOnly(bool readOnly)
 void TfOperMoney::pasteNumber(const QString& field)
 {
     const double v = FloatFromClipboard();
-    if (v == 0)
+    if (v == 0) {
+        // Nothing changes, but the button says why.
+        refuse(nullptr, QStringLiteral("В буфере обмена нет суммы: скопируйте число, отличное от нуля."),
+            QStringLiteral("Сумма не вставлена"));
         return;
+    }
     editRecord();
     record()->setValue(field, v);
     record()->post();

@@ -166,6 +166,11 @@ void TfOperOffset::SumFromDebt()
         return;
     }
     StoreControls();
+    // Without the representative's counterparty there is no debt to read.
+    if (isNullish(record()->value(u"id_ContrAgent"))) {
+        inputMissing(edReprName, QStringLiteral("Не определен контрагент у представителя"));
+        return;
+    }
     const double balance
         = VarAsFloat(CallServer(QStringLiteral("GetCASumm"), {cur, record()->value(u"id_ContrAgent")}));
     const bool income = cbOperTypeIn->currentIndex() == 0;

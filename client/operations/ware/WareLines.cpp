@@ -1,5 +1,6 @@
 #include "WareLines.h"
 
+#include "ClientDataSet.h"
 #include "DataSetFilter.h"
 
 #include <QRegularExpression>
@@ -10,16 +11,15 @@ namespace qrt::client {
 
 namespace {
 
-// Amounts as "0.##": up to two decimals, no trailing zeros.
+// Quantities as the lines keep them: up to four decimals, a decimal comma,
+// no trailing zeros ("0,236").
 QString amountText(double value)
 {
-    QString text = QString::number(RoundHundredthsEven(value), 'f', 2);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
+    return formatNumber(QStringLiteral("0.####"), value);
 }
+
+// Stock the server counts as there: the tolerance of its own check, in base units.
+constexpr double kStockTolerance = 0.00005;
 
 } // namespace
 
@@ -59,8 +59,8 @@ LineStock CompareLineStock(double availableBase, double requestedBase, double ko
     LineStock s;
     s.available = availableBase / koef;
     s.requested = requestedBase / koef;
-    // Compared in hundredths of the line's measure, as the amounts are typed.
-    s.fits = RoundHundredthsEven(s.available - s.requested) >= 0;
+    // Compared as the server compares at the visa, so the two never disagree.
+    s.fits = availableBase - requestedBase >= -kStockTolerance;
     return s;
 }
 

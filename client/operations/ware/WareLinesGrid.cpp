@@ -300,21 +300,29 @@ void TWareLinesGrid::putGoods(const QVariant& goods, const QString& name, bool r
     }
 }
 
-std::optional<double> TWareLinesGrid::pickMeasure()
+std::optional<TWareLinesGrid::MeasureChoice> TWareLinesGrid::pickMeasure()
 {
     if (!hasLines() || m_readOnly)
         return std::nullopt;
-    QVariant measure = m_lines->value(u"id_Measure");
-    double koef = 1;
-    QString shortName;
-    if (!SelectOperMeasure(this, m_lines->value(u"id_Goods"), measure, koef, shortName))
+    MeasureChoice choice;
+    choice.line = m_lines->bookmark();
+    choice.measure = m_lines->value(u"id_Measure");
+    if (!SelectOperMeasure(this, m_lines->value(u"id_Goods"), choice.measure, choice.koef, choice.shortName))
         return std::nullopt;
     const QVariant oldKoef = m_lines->value(u"RealKoef");
+    choice.ratio = isNullish(oldKoef) || oldKoef.toDouble() == 0 ? 1.0 : choice.koef / oldKoef.toDouble();
+    return choice;
+}
+
+bool TWareLinesGrid::applyMeasure(const MeasureChoice& choice)
+{
+    if (m_lines->bookmark() != choice.line && !m_lines->gotoBookmark(choice.line))
+        return false;
     m_lines->edit();
-    m_lines->setValue(u"MeasureName", shortName);
-    m_lines->setValue(u"id_Measure", measure);
-    m_lines->setValue(u"RealKoef", koef);
-    return isNullish(oldKoef) || oldKoef.toDouble() == 0 ? 1.0 : koef / oldKoef.toDouble();
+    m_lines->setValue(u"MeasureName", choice.shortName);
+    m_lines->setValue(u"id_Measure", choice.measure);
+    m_lines->setValue(u"RealKoef", choice.koef);
+    return true;
 }
 
 void TWareLinesGrid::RemoveGoods()

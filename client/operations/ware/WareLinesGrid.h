@@ -68,10 +68,22 @@ public:
     // Puts the goods into the current line (appended unless replace) with
     // the goods item's base measure; the line stays in edit state.
     void putGoods(const QVariant& goods, const QString& name, bool replace);
-    // The measure picker of the current line: sets the chosen measure in edit
-    // state and answers the ratio of the new coefficient to the old (1 when
-    // the old one is unknown); nothing when cancelled.
-    std::optional<double> pickMeasure();
+    // A measure chosen for the current line; ratio is the new coefficient
+    // over the old (1 when the old one is unknown).
+    struct MeasureChoice {
+        QVariant measure;
+        QString shortName;
+        double koef = 1;
+        double ratio = 1;
+        Bookmark line = 0;
+    };
+    // The measure picker of the current line; nothing when cancelled. The
+    // line is not touched: a question asked before writing it may let the
+    // grid post the line meanwhile.
+    std::optional<MeasureChoice> pickMeasure();
+    // Goes back to the picked line and writes the measure into it, leaving
+    // it in edit state; false when the line is gone.
+    bool applyMeasure(const MeasureChoice& choice);
     // Opens the goods finder on the business; each goods item picked there
     // goes to take while this box lives, a failure shown as any action's.
     void findGoods(const QVariant& business, std::function<void(const QVariant& goods, const QString& name)> take);

@@ -779,6 +779,8 @@ void TfOperWare::setFrameReadOnly(bool readOnly)
     for (QLineEdit* e : {edImp_PayBasic, edAccInv_PayAssignment, edContract})
         e->setReadOnly(readOnly);
     gbWare->setLinesReadOnly(readOnly);
+    // Nothing typed into the extra values of a read-only operation is kept.
+    fExtDataVal1->setEditable(!readOnly);
     if (!readOnly)
         UpdateControls();
     else
@@ -957,6 +959,10 @@ QVariant TfOperWare::writeToServer()
     // A goods item received into stock exists only with the saved operation:
     // when the save fails its line waits for the next save again.
     const std::optional<int> receiptRow = createReceiptGoods();
+    m_linesAdded = false;
+    if (!m_readOnly && m_lines->isActive())
+        m_lines->forEachRow(
+            [this](const RecordRef& r) { m_linesAdded = m_linesAdded || isNullish(r.value(u"id_OperWare")); });
     try {
         SaveOperation(id, *record(), m_readOnly ? nullptr : m_lines, m_kind == kReservation ? nullptr : fExtDataVal1,
             nullptr, false);
@@ -982,6 +988,22 @@ void TfOperWare::savedToServer()
     if (m_lines->isActive())
         m_lines->mergeChangeLog();
     m_params.id_Oper = recordId().toInt();
+    if (m_linesAdded)
+        readSavedLines();
+}
+
+void TfOperWare::readSavedLines()
+{
+    m_linesAdded = false;
+    ClientDataSet& ds = *m_lines;
+    const int row = ds.isActive() ? ds.currentRow() : -1;
+    ds.close();
+    ds.setParam(u"@id_Oper", m_params.id_Oper);
+    if (&ds == &cdsOperWare201)
+        ds.setParam(u"@Mode", 0);
+    ds.open();
+    if (row >= 0 && !ds.isEmpty())
+        ds.setRecNo(std::min(row + 1, ds.recordCount()));
 }
 
 bool TfOperWare::Save()
@@ -1285,20 +1307,26 @@ void TfOperWare::RemoveGoods()
 void TfOperWare::ChangeMeasure()
 {
     const QVariant oldKoef = m_lines->isEmpty() ? QVariant() : m_lines->value(u"RealKoef");
-    const std::optional<double> ratio = gbWare->pickMeasure();
-    if (!ratio)
+    const auto choice = gbWare->pickMeasure();
+    if (!choice)
         return;
-    if (!isNullish(oldKoef) && oldKoef.toDouble() != 0) {
+    const double ratio = choice->ratio;
+    const bool convert = !isNullish(oldKoef) && oldKoef.toDouble() != 0;
+    const QVariant price = m_lines->value(u"PriceOper");
+    // Asked before the line is written: the grid may post it meanwhile.
+    const bool reprice = convert && ratio != 1 && !isNullish(price)
+        && DialogService::confirm(QStringLiteral("Изменена единица измерения"),
+            QStringLiteral("Вы изменили единицу измерения. Пересчитать \"Цену за единицу\"?"), true,
+            QMessageBox::Question, this);
+    if (!gbWare->applyMeasure(*choice))
+        return;
+    if (convert) {
         if (m_lines == &cdsOperWare201 && !m_lines->isNull(u"AmountOperBaseMS_2"))
-            m_lines->setValue(u"AmountOperBaseMS_2", m_lines->asFloat(u"AmountOperBaseMS_2") / *ratio);
-        const QVariant price = m_lines->value(u"PriceOper");
+            m_lines->setValue(u"AmountOperBaseMS_2", m_lines->asFloat(u"AmountOperBaseMS_2") / ratio);
         if (!m_lines->isNull(u"PriceInv"))
-            m_lines->setValue(u"PriceInv", m_lines->asFloat(u"PriceInv") * *ratio);
-        if (*ratio != 1 && !isNullish(price)
-            && DialogService::confirm(QStringLiteral("Изменена единица измерения"),
-                QStringLiteral("Вы изменили единицу измерения. Пересчитать \"Цену за единицу\"?"), true,
-                QMessageBox::Question, this))
-            m_lines->setValue(u"PriceOper", price.toDouble() * *ratio);
+            m_lines->setValue(u"PriceInv", m_lines->asFloat(u"PriceInv") * ratio);
+        if (reprice)
+            m_lines->setValue(u"PriceOper", price.toDouble() * ratio);
     }
     m_lines->post();
 }

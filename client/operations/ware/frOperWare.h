@@ -157,6 +157,9 @@ private:
     void openNew();
     void openExisting();
     void openLines();
+    // The saved operation's lines read again: lines added by the save take
+    // their ids, so that the next save changes them.
+    void readSavedLines();
     void shipReservation();
     // Receiving the goods of the opened operation into stock: the business's
     // receipt warehouse as the own object and one line of amount 1 at the
@@ -194,6 +197,8 @@ private:
     QVariant m_bsnCurrency;
     bool m_paintRequired = false;
     bool m_readOnly = false;
+    // The save added lines that know no id yet.
+    bool m_linesAdded = false;
     ClientDataSet* m_lines = &cdsOperWare;
     // The category of the goods item still to be made for a receipt, empty
     // when there is none.

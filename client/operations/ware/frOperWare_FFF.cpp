@@ -320,20 +320,24 @@ void TfOperWare_FFF::addGoodsLine(const QVariant& goods, const QString& name)
 
 void TfOperWare_FFF::ChangeMeasure()
 {
-    const std::optional<double> ratio = gbWare->pickMeasure();
-    if (!ratio)
+    const auto choice = gbWare->pickMeasure();
+    if (!choice)
         return;
     ClientDataSet& ds = cdsOperWare;
     const QVariant price = ds.value(u"PriceOper");
     const QVariant cost = ds.value(u"PriceInv");
-    // Asked whenever a line has a price, even when the coefficient stayed.
-    if ((!isNullish(price) || !isNullish(cost))
+    // Asked whenever a line has a price, even when the coefficient stayed;
+    // before the line is written, as the grid may post it meanwhile.
+    const bool reprice = (!isNullish(price) || !isNullish(cost))
         && DialogService::confirm(QStringLiteral("Изменена единица измерения"),
             QStringLiteral("Вы изменили единицу измерения. Пересчитать \"Цену за единицу\" и \"Себестоимость "
                            "единицы\"?"),
-            true, QMessageBox::Question, this)) {
-        ds.setValue(u"PriceOper", isNullish(price) ? QVariant() : QVariant(price.toDouble() * *ratio));
-        ds.setValue(u"PriceInv", isNullish(cost) ? QVariant() : QVariant(cost.toDouble() * *ratio));
+            true, QMessageBox::Question, this);
+    if (!gbWare->applyMeasure(*choice))
+        return;
+    if (reprice) {
+        ds.setValue(u"PriceOper", isNullish(price) ? QVariant() : QVariant(price.toDouble() * choice->ratio));
+        ds.setValue(u"PriceInv", isNullish(cost) ? QVariant() : QVariant(cost.toDouble() * choice->ratio));
     }
     ds.post();
 }

@@ -53,6 +53,12 @@ TOperWare::TOperWare(TfOperWare* frame)
     resize(900, 700);
 }
 
+void TOperWare::visaClicked()
+{
+    const bool reservation = fOperWare1->header()->asInteger(u"OperVid") == 201;
+    visaThroughPrevViza(reservation ? OperResult::Retry : OperResult::Yes);
+}
+
 void TOperWare::applyVisaState(bool hasVisa)
 {
     if (hasVisa)
@@ -86,7 +92,8 @@ bool TOperWare::PrevViza(QString& message, QString& caption)
     const bool toProduction
         = !h.asBoolean(u"OperTypeIn") && !h.isNull(u"id_Warehouse") && !h.isNull(u"id_Manufact_Ext");
     const int right = toProduction ? kToProductionVisaRight : kWareVisaRight;
-    if (!btnVisa->isVisible() || !Server().hasRight(right, h.value(u"id_business"))) {
+    // isHidden: the immediate approval asks a window that is never shown.
+    if (btnVisa->isHidden() || !Server().hasRight(right, h.value(u"id_business"))) {
         message = QStringLiteral("Нет прав на визирование операции");
         return false;
     }

@@ -23,6 +23,9 @@ public:
     QPushButton* btnAdvMenu = nullptr; // "Доп. функции", with the menu right
 
 protected:
+    // "Завизировать" runs the checks of PrevViza; "Отгрузить" of a
+    // reservation closes with Retry, which opens its shipment.
+    void visaClicked() override;
     void applyVisaState(bool hasVisa) override;
     void initializeMore() override;
 

@@ -171,6 +171,16 @@ public:
     QVariant currentId() const override { return m_frame->GetReprID(); }
     QString currentName() const override { return m_frame->GetReprName(); }
     QVariant currentBusiness() const override { return m_business; }
+    bool currentRepr(QVariant& id, QString& name, QVariant& caName, QVariant& caId) const override
+    {
+        id = m_frame->GetReprID();
+        if (isNullish(id))
+            return false;
+        name = m_frame->GetReprName();
+        caName = m_frame->GetCAName();
+        caId = m_frame->GetCAID();
+        return true;
+    }
     QList<QWidget*> pickGrids() const override { return {m_frame->grid()}; }
 
 private:

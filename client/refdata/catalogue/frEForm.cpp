@@ -66,6 +66,9 @@ QWidget* textPage(QWidget* parent, const QString& text)
     return page;
 }
 
+// The narrowest the object tree is shown.
+constexpr int kMinTreeWidth = 120;
+
 int nodeKind(const QTreeWidgetItem* item)
 {
     return item ? item->data(0, kKindRole).toInt() : ObjNone;
@@ -105,20 +108,27 @@ TfEForm::TfEForm(QWidget* parent)
     for (QWidget* p : {pgEmpty, pgNoRights, pgNoList, pgBusiness})
         pages->addWidget(p);
 
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(TreeView1);
-    splitter->addWidget(pages);
-    splitter->setStretchFactor(1, 1);
+    m_splitter = new QSplitter(this);
+    m_splitter->addWidget(TreeView1);
+    m_splitter->addWidget(pages);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setCollapsible(0, false);
+    TreeView1->setMinimumWidth(kMinTreeWidth);
     const QVariant width = LoadRegValue(kKey, QStringLiteral("TreeView1Width"));
-    splitter->setSizes({isNullish(width) ? 220 : width.toInt(), 800});
+    m_treeWidth = std::max(isNullish(width) ? 220 : width.toInt(), kMinTreeWidth);
+    m_splitter->setSizes({m_treeWidth, 800});
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        if (TreeView1->isVisible())
+            m_treeWidth = std::max(TreeView1->width(), kMinTreeWidth);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(toolBar);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(m_splitter, 1);
 
     connect(
         TreeView1, &QTreeWidget::currentItemChanged, this, [this] { ActionGuard::run([this] { nodeSelected(); }); });
-    connect(aTreeToggle, &QAction::toggled, TreeView1, &QWidget::setVisible);
+    connect(aTreeToggle, &QAction::toggled, this, &TfEForm::showTree);
     connect(aRefresheBsn, &QAction::triggered, this, [this] { ActionGuard::run([this] { refresh(); }); });
     connect(aNewBsn, &QAction::triggered, this, [this] { ActionGuard::run([this] { editBusiness(-1); }); });
     connect(aBsnProp, &QAction::triggered, this,
@@ -130,7 +140,8 @@ TfEForm::TfEForm(QWidget* parent)
 TfEForm::~TfEForm()
 {
     try {
-        SaveRegValue(TreeView1->width(), kKey, QStringLiteral("TreeView1Width"));
+        // The width the tree had while shown: a hidden tree has none to keep.
+        SaveRegValue(m_treeWidth, kKey, QStringLiteral("TreeView1Width"));
         SaveRegValue(aTreeToggle->isChecked(), kKey, QStringLiteral("TreeView1Visible"));
         const QVariant business = currentBusiness();
         SaveRegValue(isNullish(business) ? -1 : business.toInt(), kKey, QStringLiteral("ID_Bsn"));
@@ -141,6 +152,22 @@ TfEForm::~TfEForm()
     }
     for (Page& p : m_pages)
         delete p.list;
+}
+
+void TfEForm::showTree(bool on)
+{
+    if (!on && TreeView1->isVisible())
+        m_treeWidth = std::max(TreeView1->width(), kMinTreeWidth);
+    TreeView1->setVisible(on);
+    if (!on)
+        return;
+    QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() == 2 && sizes[0] < m_treeWidth) {
+        const int total = sizes[0] + sizes[1];
+        sizes[0] = m_treeWidth;
+        sizes[1] = std::max(total - m_treeWidth, 0);
+        m_splitter->setSizes(sizes);
+    }
 }
 
 void TfEForm::InitInBsn(const TSelectedObj& obj, const QVariant& business, ObjKinds kinds)
@@ -405,12 +432,12 @@ void TfEForm::takeCurrent(TSelectedObj& sel) const
     sel.ObjName = currentName();
     sel.ObjType = quint8(kind);
     CatalogueList* list = currentList();
-    if (kind == ObjReprInCA && list) {
-        QVariant id, caName, caId;
-        QString name;
-        list->currentRepr(id, name, caName, caId);
+    // A representative carries its counterparty, whichever list it was picked in.
+    QVariant reprId, caName, caId;
+    QString reprName;
+    if ((kind == ObjReprInCA || kind == ObjRepr) && list && list->currentRepr(reprId, reprName, caName, caId)) {
         sel.CAName = caName.toString().isEmpty() ? QVariant() : caName;
-        sel.id_ContrAgent = caId;
+        sel.id_ContrAgent = isNullish(caId) ? QVariant() : caId;
     }
     if (kind == ObjGoods && list)
         sel.id_Ctg_Goods = list->currentCategory();

@@ -12,6 +12,7 @@
 class QAction;
 class QLabel;
 class QListWidget;
+class QSplitter;
 class QStackedWidget;
 class QToolBar;
 class QTreeWidget;
@@ -89,7 +90,13 @@ private:
     Page* page(int kind);
     void refresh();
     void editBusiness(const QVariant& business);
+    // "Дерево": shows or hides the tree; shown, it takes its kept width.
+    void showTree(bool on);
 
+    QSplitter* m_splitter = nullptr;
+    // The tree's width while shown, kept across sessions; never narrower
+    // than kMinTreeWidth, so that the tree cannot come back invisible.
+    int m_treeWidth = 220;
     ObjKinds m_kinds;
     QVariant m_business;
     QVariant m_right;

@@ -88,6 +88,16 @@ QString TfReprList::GetReprName() const
     return currentValue(u"Name").toString();
 }
 
+QVariant TfReprList::GetCAID() const
+{
+    return currentValue(u"id_ContrAgent");
+}
+
+QString TfReprList::GetCAName() const
+{
+    return currentValue(u"CAName").toString();
+}
+
 bool TfReprList::LocateRepr(const QVariant& id)
 {
     return dataSet()->isActive() && dataSet()->locate(QStringLiteral("id_Repr"), id);

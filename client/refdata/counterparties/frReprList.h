@@ -20,6 +20,10 @@ public:
         const QVariant& business, bool readOnly, bool showToolbar);
     QVariant GetReprID() const;
     QString GetReprName() const;
+    // The current representative's counterparty (Null and empty for a
+    // representative of a business alone).
+    QVariant GetCAID() const;
+    QString GetCAName() const;
     // Stands on the representative; false when the list is closed or lacks it.
     bool LocateRepr(const QVariant& id);
 
