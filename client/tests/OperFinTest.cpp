@@ -432,7 +432,7 @@ TEST_F(OperFinTest, TheExtraMenuAndThePrintButton)
     };
     EXPECT_EQ(state(),
         "(Снять метку), Снять визу, Копировать, Зачесть сумму тем днем, (Генерировать), "
-        "(Взаиморассчеты с контрагентом), (Карточка счета)");
+        "(Взаиморасчеты с контрагентом), (Карточка счета)");
     EXPECT_FALSE(w.sbDocForm->isEnabled());
 
     QStringList opened;
@@ -440,7 +440,7 @@ TEST_F(OperFinTest, TheExtraMenuAndThePrintButton)
     Catalogue().services.runOperGeneration = [&](QWidget*, int id) { opened << QStringLiteral("gen %1").arg(id); };
     EXPECT_EQ(state(),
         "(Снять метку), Снять визу, Копировать, Зачесть сумму тем днем, Генерировать, "
-        "Взаиморассчеты с контрагентом, Карточка счета");
+        "Взаиморасчеты с контрагентом, Карточка счета");
     for (const char* name : {"advAPGen", "advBalance", "advCard"})
         menu->findChild<QAction*>(QString::fromLatin1(name))->trigger();
     EXPECT_EQ(opened, QStringList({"gen 5", "ShowBalance_v2", "ShowAccCard_v2"}));

@@ -153,7 +153,12 @@ TEST_F(WizReValEndToEnd, RevaluationChecksAndRuns)
     QPointer<TWizReVal> window = ShowReValWizard(&opener, std::stoi(wh), std::stoi(goods[0]));
     ASSERT_TRUE(window);
     prepare(*window->fWizReVal1, {goods[0]});
-    setNewPrice(*window->fWizReVal1, 0, newPrice);
+    typeIntoGrid(window->fWizReVal1->gbWare, 0, QStringLiteral("SSPrice"), newPrice);
+    EXPECT_NEAR(window->fWizReVal1->lines()->asFloat(u"SSSumm"), amount * newPrice, 0.005);
+    EXPECT_EQ(window->fWizReVal1->gbWare->DBGridEh1->model()->footerValue(
+                  window->fWizReVal1->gbWare->DBGridEh1->model()->columnOfField(QStringLiteral("SSSumm")), 0),
+        window->fWizReVal1->lines()->value(u"SSSumm"))
+        << "the new sum's footer";
     boxes.clear();
     window->pressOk();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
