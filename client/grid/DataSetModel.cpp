@@ -352,6 +352,8 @@ Qt::Alignment DataSetModel::cellAlignment(int column) const
 {
     if (m_columns[column].alignment)
         return m_columns[column].alignment;
+    if (m_columns[column].look == ValueLook::Flag)
+        return Qt::AlignCenter;
     if (columnField(column).numeric)
         return Qt::AlignRight | Qt::AlignVCenter;
     if (isBoolColumn(column))
