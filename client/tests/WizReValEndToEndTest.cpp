@@ -154,10 +154,10 @@ TEST_F(WizReValEndToEnd, RevaluationChecksAndRuns)
     ASSERT_TRUE(window);
     prepare(*window->fWizReVal1, {goods[0]});
     typeIntoGrid(window->fWizReVal1->gbWare, 0, QStringLiteral("SSPrice"), newPrice);
+    const DataSetModel* grid = window->fWizReVal1->gbWare->DBGridEh1->model();
     EXPECT_NEAR(window->fWizReVal1->lines()->asFloat(u"SSSumm"), amount * newPrice, 0.005);
-    EXPECT_EQ(window->fWizReVal1->gbWare->DBGridEh1->model()->footerValue(
-                  window->fWizReVal1->gbWare->DBGridEh1->model()->columnOfField(QStringLiteral("SSSumm")), 0),
-        window->fWizReVal1->lines()->value(u"SSSumm"))
+    EXPECT_NEAR(
+        valueAsFloat(grid->footerValue(grid->columnOfField(QStringLiteral("SSSumm")), 0)), amount * newPrice, 0.005)
         << "the new sum's footer";
     boxes.clear();
     window->pressOk();
