@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QSplitter>
 
+#include <memory>
+
 namespace qrt::test {
 namespace {
 
