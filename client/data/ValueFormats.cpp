@@ -55,7 +55,7 @@ QString FormatLook(const QVariant& value, ValueLook look, FieldType type)
         return valueAsInteger(value) != 0 ? QString::fromUtf8(kFlagMark) : QString();
     if (resolved == ValueLook::Integer && valueKind(value) != ValueKind::Text)
         return QString::number(valueAsInteger(value));
-    return formatValue(value, type, LookFormat(resolved, type));
+    return formatValue(value, type, LookFormat(look, type));
 }
 
 QString FormatSum(double value)

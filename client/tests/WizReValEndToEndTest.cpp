@@ -236,7 +236,7 @@ TEST_F(WizReValEndToEnd, WriteOffsLeaveEachCurrencyAtZero)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(wizard.isNull());
     ASSERT_EQ(boxes.size(), 2) << boxes.join(u'\n').toStdString();
-    EXPECT_EQ(boxes[0], " | Сгенерировать зачетные операции по 1 контрагентам?");
+    EXPECT_EQ(boxes[0], " | Сгенерировать зачетные операции по 1 контрагенту?");
     EXPECT_TRUE(boxes[1].startsWith(" | Создано ")) << boxes[1].toStdString();
     EXPECT_EQ(balances(), "");
     EXPECT_EQ(q("SELECT count(*) FROM \"UN_CASumm\"($1::int, NULL, NULL) WHERE opersumm <> 0", ca), "0");

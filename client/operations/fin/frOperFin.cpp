@@ -300,8 +300,8 @@ QList<std::pair<QWidget*, bool>> TfOperFin::requiredKind() const
 
 void TfOperFin::markUnmatched()
 {
-    markLabel(lbAcc, unmatched(u"SrcName", u"SrcID_Main"));
-    markLabel(lbRepr, unmatched(u"ReprName", u"ReprID_Main"));
+    markLabel(lbAcc, unmatched(u"SrcName", u"SrcID_Main", false));
+    markLabel(lbRepr, unmatched(u"ReprName", u"ReprID_Main", true));
 }
 
 bool TfOperFin::bothAccounts() const

@@ -78,7 +78,7 @@ QList<std::pair<QWidget*, bool>> TfOperFin_FFF::requiredKind() const
 
 void TfOperFin_FFF::markUnmatched()
 {
-    markLabel(lbObject, unmatched(u"SrcName", u"SrcID_Main"));
+    markLabel(lbObject, unmatched(u"SrcName", u"SrcID_Main", false));
 }
 
 bool TfOperFin_FFF::checkInput()

@@ -441,12 +441,12 @@ void TfOperMoney::markLabel(QLabel* label, bool marked)
     label->setStyleSheet(marked ? QStringLiteral("color: red") : QString());
 }
 
-bool TfOperMoney::unmatched(QStringView nameField, QStringView mainField) const
+bool TfOperMoney::unmatched(QStringView nameField, QStringView mainField, bool otherParty) const
 {
     const ClientDataSet& r = *const_cast<TfOperMoney*>(this)->record();
-    const bool fromElsewhere = (r.hasField(u"id_Replicator") && !r.isNull(u"id_Replicator"))
-        || (r.hasField(u"id_Repr_Ex") && !r.isNull(u"id_Repr_Ex"));
-    return fromElsewhere && !r.asString(nameField).trimmed().isEmpty() && r.isNull(mainField);
+    const bool replicated = r.hasField(u"id_Replicator") && !r.isNull(u"id_Replicator");
+    const bool outsideRepr = otherParty && r.hasField(u"id_Repr_Ex") && !r.isNull(u"id_Repr_Ex");
+    return (replicated || outsideRepr) && !r.asString(nameField).trimmed().isEmpty() && r.isNull(mainField);
 }
 
 void TfOperMoney::paint(QWidget* control, bool filled) const

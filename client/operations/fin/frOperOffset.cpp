@@ -93,7 +93,7 @@ QList<std::pair<QWidget*, bool>> TfOperOffset::requiredKind() const
 
 void TfOperOffset::markUnmatched()
 {
-    markLabel(lbRepr, unmatched(u"ReprName", u"ReprID_Main"));
+    markLabel(lbRepr, unmatched(u"ReprName", u"ReprID_Main", true));
 }
 
 bool TfOperOffset::checkInput()
