@@ -389,7 +389,7 @@ QString formatValue(const QVariant& value, FieldType type, const QString& mask)
             return formatDateTime(mask, dt);
         if (type == FieldType::Date || dt.time() == QTime(0, 0))
             return formatDateTime(QStringLiteral("dd.mm.yyyy"), dt);
-        return formatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), dt);
+        return formatDateTime(QStringLiteral("dd.mm.yyyy hh:nn"), dt);
     }
     case ValueKind::Text:
         return value.toString();

@@ -55,7 +55,8 @@ QString formatNumber(const QString& mask, const Decimal& value);
 QString formatDateTime(const QString& mask, const QDateTime& value);
 // A value of a field's type shown with the mask, or in the default form
 // when the mask is empty (numbers without grouping, dates dd.mm.yyyy,
-// Booleans "Да"/"Нет", Empty and Null as an empty text).
+// date-times dd.mm.yyyy hh:nn, a midnight time left out, Booleans
+// "Да"/"Нет", Empty and Null as an empty text).
 QString formatValue(const QVariant& value, FieldType type, const QString& mask = {});
 
 enum class FieldKind {

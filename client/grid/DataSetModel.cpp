@@ -284,9 +284,11 @@ QString DataSetModel::footerText(int column, int footerRow) const
         format = m_columns[column].displayFormat;
     if (fi >= 0) {
         type = m_ds->field(fi).def.type;
-        if (format.isEmpty())
+        if (format.isEmpty() && m_columns[column].look == ValueLook::Auto)
             format = m_ds->field(fi).displayFormat;
     }
+    if (format.isEmpty())
+        format = LookFormat(m_columns[column].look, type);
     return formatValue(v, type, format);
 }
 
@@ -341,13 +343,17 @@ QString DataSetModel::cellText(int row, int column) const
     const FieldInfo& f = m_ds->field(fi);
     if (!gc.displayFormat.isEmpty() && !f.getText)
         return formatValue(m_ds->valueAt(row, fi), f.def.type, gc.displayFormat);
-    return m_ds->displayTextAt(row, fi);
+    if (f.getText || (gc.look == ValueLook::Auto && !f.displayFormat.isEmpty()))
+        return m_ds->displayTextAt(row, fi);
+    return FormatLook(m_ds->valueAt(row, fi), gc.look, f.def.type);
 }
 
 Qt::Alignment DataSetModel::cellAlignment(int column) const
 {
     if (m_columns[column].alignment)
         return m_columns[column].alignment;
+    if (m_columns[column].look == ValueLook::Flag)
+        return Qt::AlignCenter;
     if (columnField(column).numeric)
         return Qt::AlignRight | Qt::AlignVCenter;
     if (isBoolColumn(column))
@@ -501,8 +507,10 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int col = index.column();
     const int fi = fieldOfColumn(col);
-    const bool editable = !m_readOnly && fi >= 0 && !m_columns[col].readOnly && !m_ds->field(fi).readOnly
-        && m_ds->field(fi).kind == FieldKind::Data;
+    // A stored field the client fills itself (no calculation) takes typed values too.
+    const FieldInfo* f = fi >= 0 ? &m_ds->field(fi) : nullptr;
+    const bool editable = !m_readOnly && f && !m_columns[col].readOnly && !f->readOnly
+        && (f->kind == FieldKind::Data || (f->kind == FieldKind::InternalCalc && !f->calc));
     if (editable) {
         if (isBoolColumn(col))
             fl |= Qt::ItemIsUserCheckable;

@@ -4,6 +4,7 @@
 // filtered and sorted records, its columns the grid's columns.
 
 #include "ClientDataSet.h"
+#include "ValueFormats.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -50,6 +51,9 @@ struct GridColumn {
     bool visible = true;
     Qt::Alignment alignment = {}; // by the field's type when empty
     QString displayFormat; // the field's own when empty
+    // The kind of value shown: with no format of the column or the field,
+    // its look (ValueFormats.h); Auto goes by the field's type.
+    ValueLook look = ValueLook::Auto;
     bool multiValued = false; // texts listing several values separated by ";"
     bool readOnly = false;
     bool checkBox = true; // Booleans drawn as check boxes

@@ -379,7 +379,12 @@ QList<ExportColumn> DataGridExportSource::columns() const
             const FieldInfo& f = ds->field(fi);
             e.fieldName = f.name();
             e.type = f.def.type;
-            e.displayFormat = gc.displayFormat.isEmpty() ? f.displayFormat : gc.displayFormat;
+            // As the grid shows it: the column's format, else its look, else the field's.
+            e.displayFormat = gc.displayFormat;
+            if (e.displayFormat.isEmpty())
+                e.displayFormat = gc.look == ValueLook::Auto && !f.displayFormat.isEmpty()
+                    ? f.displayFormat
+                    : LookFormat(gc.look, f.def.type);
             e.hasTextHook = bool(gc.text) || bool(f.getText);
             if (e.title.isEmpty())
                 e.title = f.label();

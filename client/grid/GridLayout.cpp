@@ -229,8 +229,7 @@ void SortGridEhColumn(DataGrid* grid, int column, const QString& keyField)
     grid->view()->horizontalHeader()->viewport()->update();
 }
 
-void SetupGridEh(DataGrid* grid, bool endEllipsis, bool titleButtons, bool titleFilter, const QString& numberFormat,
-    const QString& dateFormat)
+void SetupGridEh(DataGrid* grid, bool endEllipsis, bool titleButtons, bool titleFilter)
 {
     if (!grid)
         return;
@@ -245,12 +244,10 @@ void SetupGridEh(DataGrid* grid, bool endEllipsis, bool titleButtons, bool title
         if (fi < 0)
             continue;
         const FieldInfo& f = ds->field(fi);
-        if (f.isNumeric()) {
-            ds->setDisplayFormat(f.name(), numberFormat);
+        if (f.isNumeric())
             ds->setEditFormat(f.name(), QStringLiteral("0"));
-        } else if (f.def.type == FieldType::DateTime) {
-            ds->setDisplayFormat(f.name(), dateFormat);
-        }
+        if (f.isNumeric() || f.def.type == FieldType::DateTime || f.def.type == FieldType::Date)
+            ds->setDisplayFormat(f.name(), LookFormat(column.look, f.def.type));
     }
 }
 

@@ -34,10 +34,9 @@ void SortByField(ClientDataSet& dataSet, const QString& field);
 void SortGridEhColumn(DataGrid* grid, int column, const QString& keyField);
 
 // The standard look of a grid: titles as sort buttons, ellipsis on cut
-// texts, the title filter row; every numeric field of its columns gets the
-// number format to show and "0" to edit, every date-time field the date format.
-void SetupGridEh(DataGrid* grid, bool endEllipsis, bool titleButtons, bool titleFilter, const QString& numberFormat,
-    const QString& dateFormat);
+// texts, the title filter row; every numeric and date field of its columns
+// shows the format of its column's look (ValueFormats.h), numbers edit as "0".
+void SetupGridEh(DataGrid* grid, bool endEllipsis, bool titleButtons, bool titleFilter);
 
 // A batch of layout changes: the grid is not redrawn until the batch ends; nests.
 void GridBeginLayout(DataGrid* grid);

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "GridExport.h"
 #include "GridFilter.h"
+#include "ValueFormats.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -89,12 +90,8 @@ void TfValueList::fill(const ClientDataSet& source, const QString& field)
     const bool isFloat = def.type == FieldType::Float;
     const QString format
         = (isFloat || def.type == FieldType::DateTime || def.type == FieldType::Date) ? sf.displayFormat : QString();
-    // The grid's own formats for fields without one.
-    QString shown = format;
-    if (shown.isEmpty() && (def.type == FieldType::Date || def.type == FieldType::DateTime))
-        shown = QStringLiteral("yyyy-mm-dd");
-    else if (shown.isEmpty() && (isFloat || def.type == FieldType::Bcd))
-        shown = QStringLiteral("### ### ##0.00");
+    // The look of the field's kind for fields without a format of their own.
+    const QString shown = format.isEmpty() ? LookFormat(ValueLook::Auto, def.type) : format;
     // A Null of a field that cannot hold the text "пусто" is kept as Null and shown so.
     if (!isText)
         m_cds.setTextHook(def.name, [shown, type = def.type](const RecordRef&, const QVariant& v) {

@@ -229,6 +229,11 @@ void TMainForm::buildMenus()
     addAction(miCreate, QStringLiteral("aNewCorOffset"),
         QStringLiteral("Создать коррекционную взаимозачетную операцию"), Right::OffsetOperations);
     miCreate->addSeparator();
+    // The wizards of the tool bar's "Создать" list, also here.
+    addAction(miCreate, QStringLiteral("aShowWizNoDeptCA"), QStringLiteral("Списание задолженности с контрагентов"));
+    addAction(miCreate, QStringLiteral("aShowWizNoDeptAcc"), QStringLiteral("Списание остатков со счета"));
+    addAction(miCreate, QStringLiteral("aShowWizReplaceWare"), QStringLiteral("Перевод остатков на другой склад"));
+    miCreate->addSeparator();
     addAction(miCreate, QStringLiteral("aImpOper"), QStringLiteral("Импорт операций"));
     miCreate->addSeparator();
     addAction(miCreate, QStringLiteral("aReVal"), QStringLiteral("Переоценка"), Right::Revaluation);
@@ -366,11 +371,6 @@ void TMainForm::buildMenus()
     QAction* about = addAction(miAbout, QStringLiteral("aAbout"), QStringLiteral("О программе"));
     about->setEnabled(true);
     connect(about, &QAction::triggered, this, [this] { ActionGuard::run([this] { ShowAboutBox(this); }); });
-
-    // Toolbar-only wizards of the "Создать" drop-down.
-    addAction(nullptr, QStringLiteral("aShowWizNoDeptCA"), QStringLiteral("Списание задолженности с контрагентов"));
-    addAction(nullptr, QStringLiteral("aShowWizNoDeptAcc"), QStringLiteral("Списание остатков со счета"));
-    addAction(nullptr, QStringLiteral("aShowWizReplaceWare"), QStringLiteral("Перевод остатков на другой склад"));
 }
 
 void TMainForm::fillWindowMenu()

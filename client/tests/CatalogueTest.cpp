@@ -256,8 +256,12 @@ TEST(SysObjPrompt, JoinsTheKindWords)
 {
     EXPECT_EQ(SysObjPrompt(ObjKinds{K::Warehouse, K::Manufact}), s("Выберите склад или производство"));
     EXPECT_EQ(
-        SysObjPrompt(ObjKinds{K::Account, K::Warehouse, K::ContrAgent}), s("Выберите счет, склад или конитрагента"));
+        SysObjPrompt(ObjKinds{K::Account, K::Warehouse, K::ContrAgent}), s("Выберите счет, склад или контрагента"));
     EXPECT_EQ(SysObjPrompt(ObjKinds{K::Goods}), s("Выберите товар"));
+    // The money editor's other party and the offset's: representatives of the list.
+    EXPECT_EQ(SysObjPrompt(ObjKinds{K::Account, K::Repr}), s("Выберите счет или представителя контрагента"));
+    EXPECT_EQ(SysObjPrompt(ObjKinds{K::Repr}), s("Выберите представителя контрагента"));
+    EXPECT_EQ(SysObjPrompt(ObjKinds{K::ReprInCA, K::Repr}), s("Выберите представителя контрагента"));
     EXPECT_EQ(SysObjStatus(ObjNone, s("x")), s("Ничего не выбрано"));
     EXPECT_EQ(SysObjStatus(ObjManufact, s("Цех")), s("Выбрано производство Цех"));
 }

@@ -864,7 +864,7 @@ TEST(ClientDataSetFormat, RussianDisplayFormats)
         {"", QVariant(), ""},
         {"dd.mm.yyyy", QDate(2024, 3, 5), "05.03.2024"},
         {"", QDate(2024, 3, 5), "05.03.2024"},
-        {"", dateTimeValue(QDate(2024, 3, 5), QTime(14, 7, 9)), "05.03.2024 14:07:09"},
+        {"", dateTimeValue(QDate(2024, 3, 5), QTime(14, 7, 9)), "05.03.2024 14:07"},
         {"", dateTimeValue(QDate(2024, 3, 5), QTime(0, 0)), "05.03.2024"},
         {"dd.mm.yyyy hh:mm", dateTimeValue(QDate(2024, 3, 5), QTime(14, 7)), "05.03.2024 14:07"},
         {"d mmmm yyyy", QDate(2024, 5, 1), "1 Май 2024"},

@@ -97,16 +97,16 @@ TEST(FltTree, SummaryRollsUpToLevelsAndTotals)
     EXPECT_EQ(t->headerItem()->text(2), QStringLiteral("Сумма операции (Среднее)"));
     QTreeWidgetItem* alpha = t->topLevelItem(0);
     ASSERT_EQ(alpha->childCount(), 2);
-    EXPECT_EQ(alpha->text(1), QStringLiteral("40.00"));
-    EXPECT_EQ(alpha->text(2), QStringLiteral("10.00")); // (10*1 + 10*3) / 4
+    EXPECT_EQ(alpha->text(1), QStringLiteral("40,00"));
+    EXPECT_EQ(alpha->text(2), QStringLiteral("10,00")); // (10*1 + 10*3) / 4
     EXPECT_EQ(alpha->text(3), QStringLiteral("4")); // 1 + 3 operations, not 2 children
     EXPECT_EQ(alpha->text(4), QStringLiteral("09.03.2026"));
     QTreeWidgetItem* beta = t->topLevelItem(1);
     EXPECT_EQ(beta->child(0)->text(0), QStringLiteral("<пусто>"));
     QTreeWidgetItem* totals = tree.totalsNode();
     EXPECT_EQ(totals->text(0), QStringLiteral("Все операции"));
-    EXPECT_EQ(totals->text(1), QStringLiteral("45.00"));
-    EXPECT_EQ(totals->text(2), QStringLiteral("9.00")); // 45 / 5, not the mean 7.5 of the two averages
+    EXPECT_EQ(totals->text(1), QStringLiteral("45,00"));
+    EXPECT_EQ(totals->text(2), QStringLiteral("9,00")); // 45 / 5, not the mean 7.5 of the two averages
     EXPECT_EQ(totals->text(3), QStringLiteral("5"));
     EXPECT_EQ(totals->text(4), QStringLiteral("09.03.2026"));
 }
@@ -119,7 +119,7 @@ TEST(FltTree, WithoutLevelsOnlyTheTotalsNode)
     TfFltTree tree;
     tree.ShowSummary({{QStringLiteral("Сумма"), AggSum}, {QStringLiteral("Дата"), AggCount}}, 0, summary);
     ASSERT_EQ(tree.tree()->topLevelItemCount(), 1);
-    EXPECT_EQ(tree.totalsNode()->text(1), QStringLiteral("12.35"));
+    EXPECT_EQ(tree.totalsNode()->text(1), QStringLiteral("12,35"));
     EXPECT_EQ(tree.totalsNode()->text(2), QStringLiteral("7"));
 }
 

@@ -311,7 +311,9 @@ TEST(DataGridSelectionTest, CurrentCellRectangleAndMarkedRows)
     for (int r = 1; r <= 3; ++r)
         ds.appendRecord({QStringLiteral("товар %1").arg(r), double(r), 10.0 * r});
     DataGrid grid;
-    grid.setColumns({gridCol("Name", "Товар"), gridCol("Qty", "Кол-во"), gridCol("Price", "Цена")});
+    GridColumn qty = gridCol("Qty", "Кол-во");
+    qty.look = ValueLook::Quantity;
+    grid.setColumns({gridCol("Name", "Товар"), qty, gridCol("Price", "Цена")});
     grid.setDataSet(&ds);
     const DataGridSelection selection(grid);
     ds.setRecNo(2);
@@ -321,11 +323,11 @@ TEST(DataGridSelectionTest, CurrentCellRectangleAndMarkedRows)
 
     grid.view()->selectionModel()->select(
         QItemSelection(grid.model()->index(0, 1), grid.model()->index(2, 2)), QItemSelectionModel::ClearAndSelect);
-    EXPECT_EQ(GetSelectionText(selection), QStringLiteral("1\t10\n2\t20\n3\t30"));
+    EXPECT_EQ(GetSelectionText(selection), QStringLiteral("1\t10,00\n2\t20,00\n3\t30,00"));
     EXPECT_EQ(GetSelectionSum(selection, false), QVariant(66.0));
 
     grid.model()->toggleMark(0);
-    EXPECT_EQ(GetSelectionText(selection), QStringLiteral("товар 1\t1\t10\n"));
+    EXPECT_EQ(GetSelectionText(selection), QStringLiteral("товар 1\t1\t10,00\n"));
     EXPECT_TRUE(isNull(GetSelectionSum(selection, true)));
 }
 

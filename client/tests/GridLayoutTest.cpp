@@ -155,19 +155,21 @@ TEST_F(GridLayoutTest, PlainLayoutByFieldNameAndClearedSortStaysCleared)
     EXPECT_TRUE(ds.sort().isEmpty());
 }
 
-// The standard look over a whole grid: number fields take the number format
-// to show and "0" to edit, texts keep theirs; the flags switch the title
-// buttons, the ellipsis and the filter row.
+// The standard look over a whole grid: number fields take the format of
+// their column's look to show and "0" to edit, texts keep theirs; the flags
+// switch the title buttons, the ellipsis and the filter row.
 TEST_F(GridLayoutTest, SetupGridEhAppliesFormatsOverTheWholeGrid)
 {
-    SetupGridEh(&grid, true, false, true, s("### ##0.00"), s("yyyy-mm-dd"));
-    EXPECT_EQ(ds.field(ds.fieldIndex(u"Sum")).displayFormat, s("### ##0.00"));
+    ds.setDisplayFormat(s("Sum"), s("0.#"));
+    SetupGridEh(&grid, true, false, true);
+    EXPECT_EQ(ds.field(ds.fieldIndex(u"Sum")).displayFormat, QString::fromLatin1(kSumFormat));
     EXPECT_EQ(ds.field(ds.fieldIndex(u"id")).editFormat, s("0"));
+    EXPECT_TRUE(ds.field(ds.fieldIndex(u"id")).displayFormat.isEmpty()) << "an integer stays plain";
     EXPECT_TRUE(ds.field(ds.fieldIndex(u"Name")).displayFormat.isEmpty());
     EXPECT_EQ(grid.model()->data(grid.model()->index(0, 2)).toString(), s("2,00"));
     EXPECT_TRUE(grid.titleFilterVisible());
     EXPECT_EQ(grid.view()->textElideMode(), Qt::ElideRight);
-    SetupGridEh(&grid, false, true, false, QString(), QString());
+    SetupGridEh(&grid, false, true, false);
     EXPECT_FALSE(grid.titleFilterVisible());
     EXPECT_EQ(grid.view()->textElideMode(), Qt::ElideNone);
 }

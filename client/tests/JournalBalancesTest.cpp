@@ -3,6 +3,7 @@
 // journal an operation editor embeds, the rate history's table and the
 // archive of balance closings, over the stand-in server.
 
+#include "ArcColumns.h"
 #include "BsnSelector.h"
 #include "DataGrid.h"
 #include "IOper.h"
@@ -10,11 +11,13 @@
 #include "RefServerFake.h"
 #include "Rights.h"
 #include "SharedRecords.h"
+#include "UserError.h"
 #include "WindowCatalogue.h"
 #include "frArc.h"
 #include "frArcLite.h"
 #include "frArcSumm.h"
 #include "frBalanceArc.h"
+#include "uArcAnaliz.h"
 #include "uFormApi_Oper.h"
 #include "uRateHist.h"
 
@@ -22,6 +25,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QScopeGuard>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -356,6 +360,54 @@ TEST_F(JournalBalancesTest, AnEditorEmbedsTheJournalOverItsRows)
     }
 }
 
+// "Суммы операций" grouped by counterparty: each group row names its group
+// in a column of its own and carries the sums of its rows; the visa shows
+// the journal's mark and, like the ids, is never summed.
+TEST_F(JournalBalancesTest, OperationSumsGroupRowsCarryTheirSums)
+{
+    ClientDataSet journal;
+    journal.createDataSet({*FieldDef::fromNotation(u"id_Oper I"), *FieldDef::fromNotation(u"OperState I"),
+        *FieldDef::fromNotation(u"HasViza B"), *FieldDef::fromNotation(u"ContrAgentName S50"),
+        *FieldDef::fromNotation(u"SummOper F"), *FieldDef::fromNotation(u"DateCreate DT")});
+    const QDateTime at(QDate(2026, 12, 17), QTime(20, 41, 59));
+    journal.appendRecord({11, 0, true, QStringLiteral("Альфа"), 238429.15, at});
+    journal.appendRecord({12, 0, false, QStringLiteral("Бета"), 100.5, at});
+    journal.appendRecord({13, 0, true, QStringLiteral("Альфа"), 1000.0, at});
+    DataGrid grid;
+    grid.setDataSet(&journal);
+    QList<GridColumn> columns;
+    for (const GridColumn& c : ArcColumns())
+        if (c.visible && journal.hasField(c.field))
+            columns << c;
+    grid.setColumns(columns);
+    TArcAnaliz a;
+    a.LoadFromGrid(&grid);
+    const QStandardItemModel* m = a.model();
+    const auto column = [&](const QString& title) {
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->horizontalHeaderItem(c)->text().endsWith(title))
+                return c;
+        return -1;
+    };
+    const auto texts = [&](const QModelIndex& parent, int row) {
+        QStringList out;
+        for (int c = 0; c < m->columnCount(); ++c)
+            out << m->index(row, c, parent).data().toString();
+        return out.join(u'|');
+    };
+    ASSERT_EQ(m->horizontalHeaderItem(0)->text(), QStringLiteral("Виза"));
+    EXPECT_EQ(texts({}, 0), QStringLiteral("✓|17.12.2026 20:41|238 429,15|Альфа|11")) << "ungrouped";
+
+    a.groupBy(column(QStringLiteral("Контрагент")));
+    ASSERT_EQ(m->horizontalHeaderItem(0)->text(), QStringLiteral("Группа"));
+    ASSERT_EQ(m->rowCount(), 3) << "two groups and the total";
+    EXPECT_EQ(texts({}, 0), QStringLiteral("Альфа (2) [Сумма=239 429,15]|||239 429,15||"));
+    EXPECT_EQ(texts({}, 1), QStringLiteral("Бета (1) [Сумма=100,50]|||100,50||"));
+    EXPECT_EQ(texts({}, 2), QStringLiteral("Итого|||239 529,65||"));
+    EXPECT_EQ(texts(m->index(0, 0), 1), QStringLiteral("|✓|17.12.2026 20:41|1 000,00|Альфа|13"));
+    EXPECT_EQ(texts(m->index(1, 0), 0), QStringLiteral("||17.12.2026 20:41|100,50|Бета|12"));
+}
+
 TEST_F(JournalBalancesTest, RateHistoryPutsEveryRateOnTheRowOfItsDate)
 {
     TRateHist w;
@@ -397,15 +449,30 @@ TEST_F(JournalBalancesTest, RateHistoryReadsOnlyForAChosenCurrencyUpToTheDayAfte
         w.LoadRates();
         EXPECT_EQ(server.calls, QStringList{QStringLiteral("dsCrnNames(@FastAccess=,@AvForPay=)")});
         EXPECT_EQ(w.lcCrn->currentIndex(), -1);
-        server.calls.clear();
-        w.lcCrn->setCurrentIndex(0);
+        // Nothing to preview, print or export before a currency is chosen.
+        try {
+            w.RequireRates();
+            ADD_FAILURE() << "a preview without a currency";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Не выбрана валюта"));
+        }
         w.dtFrom->setDate(QDate(2026, 3, 2));
         w.dtTo->setDate(QDate(2026, 3, 2));
-        w.LoadRates();
+        server.calls.clear();
+        // Choosing the currency reads its rates.
+        w.lcCrn->setCurrentIndex(0);
         EXPECT_EQ(server.calls.last(),
             QStringLiteral("dsRateHist(@Id_Currency=5,@Id_business=,"
                            "@DateFrom=2026-03-02T00:00:00.000,@DateTo=2026-03-03T00:00:00.000)"));
         EXPECT_EQ(w.AdvStringGrid1->item(1, 2)->text(), QStringLiteral("91,5000"));
+        // A preview of the table shown reads nothing; of another period it reads that period first.
+        server.calls.clear();
+        w.RequireRates();
+        EXPECT_TRUE(server.calls.isEmpty());
+        w.dtTo->setDate(QDate(2026, 3, 4));
+        w.RequireRates();
+        EXPECT_TRUE(server.calls.last().endsWith(QStringLiteral("@DateTo=2026-03-05T00:00:00.000)")))
+            << server.calls.last().toStdString();
     }
     // The chosen currency is kept for the next opening.
     TRateHist again;

@@ -94,6 +94,15 @@ TEST_F(MainFormTest, ActionsFollowRights)
     EXPECT_FALSE(visible(f, "aShowCAPrfLoss"));
     EXPECT_FALSE(f.action("miCur")->isEnabled()); // right 9
     EXPECT_FALSE(visible(f, "aMes")); // hidden items stay hidden
+    EXPECT_FALSE(visible(f, "aShowDelOperList"));
+    // Операции → Создать offers the wizards of the tool bar's list too.
+    auto* create = f.action("miCreate")->menu();
+    ASSERT_NE(create, nullptr);
+    QStringList wizards;
+    for (QAction* a : create->actions())
+        if (a->objectName().startsWith(QStringLiteral("aShowWiz")))
+            wizards << a->objectName();
+    EXPECT_EQ(wizards, QStringList({"aShowWizNoDeptCA", "aShowWizNoDeptAcc", "aShowWizReplaceWare"}));
     // Actions of subsystems not yet in the client are there but disabled.
     EXPECT_FALSE(f.action("aNewFin")->isEnabled());
     EXPECT_TRUE(f.action("Ds1")->isEnabled());

@@ -21,12 +21,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+
+#include <memory>
 
 namespace qrt::test {
 namespace {
@@ -178,6 +181,34 @@ TEST_F(OperFinTest, InitializeOfTheMoneyEditor)
             EXPECT_FALSE(f->header()->asBoolean(u"HasViza"));
         }
     }
+}
+
+// "Счет" and "Чужой объект" turn bold and red only for an object of another
+// database without a record here (an outside representative), never for a
+// filled object of this one; the field column keeps its place either way.
+TEST_F(OperFinTest, UnmatchedObjectLabels)
+{
+    server.rights = {{2, 0}, {7, 0}, {16, 0}};
+    const auto open = [&](const QHash<QString, QVariant>& changes) {
+        QHash<QString, QVariant> row = kPayment;
+        row.remove("SrcID_Main");
+        row.remove("ReprID_Main");
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            row.insert(it.key(), it.value());
+        serveHeader(row);
+        auto w = std::make_unique<TOperFin>();
+        w->Initialize(&owner, params(5));
+        return w;
+    };
+    const auto marked = [](const QLabel* l) { return l->font().bold() && l->styleSheet().contains("red"); };
+    const auto local = open({});
+    EXPECT_FALSE(marked(local->fOperFin1->lbAcc));
+    EXPECT_FALSE(marked(local->fOperFin1->lbRepr));
+    const auto outside = open({{"id_Repr_Ex", 77}});
+    EXPECT_FALSE(marked(outside->fOperFin1->lbAcc));
+    EXPECT_TRUE(marked(outside->fOperFin1->lbRepr));
+    EXPECT_EQ(local->fOperFin1->lbRepr->minimumWidth(), outside->fOperFin1->lbRepr->minimumWidth());
+    EXPECT_GT(local->fOperFin1->lbRepr->minimumWidth(), 0);
 }
 
 TEST_F(OperFinTest, ThePaymentRoadKeepsTheCounterpartyAndTakesTheSumOfTheSource)
@@ -432,7 +463,7 @@ TEST_F(OperFinTest, TheExtraMenuAndThePrintButton)
     };
     EXPECT_EQ(state(),
         "(Снять метку), Снять визу, Копировать, Зачесть сумму тем днем, (Генерировать), "
-        "(Взаиморассчеты с контрагентом), (Карточка счета)");
+        "(Взаиморасчеты с контрагентом), (Карточка счета)");
     EXPECT_FALSE(w.sbDocForm->isEnabled());
 
     QStringList opened;
@@ -440,7 +471,7 @@ TEST_F(OperFinTest, TheExtraMenuAndThePrintButton)
     Catalogue().services.runOperGeneration = [&](QWidget*, int id) { opened << QStringLiteral("gen %1").arg(id); };
     EXPECT_EQ(state(),
         "(Снять метку), Снять визу, Копировать, Зачесть сумму тем днем, Генерировать, "
-        "Взаиморассчеты с контрагентом, Карточка счета");
+        "Взаиморасчеты с контрагентом, Карточка счета");
     for (const char* name : {"advAPGen", "advBalance", "advCard"})
         menu->findChild<QAction*>(QString::fromLatin1(name))->trigger();
     EXPECT_EQ(opened, QStringList({"gen 5", "ShowBalance_v2", "ShowAccCard_v2"}));

@@ -670,7 +670,7 @@ TEST_F(OperWareTest, TheExtraAndPrintMenusOfTheWarehouseWindow)
     };
     EXPECT_EQ(state(menu),
         "(Пометить), Снять визу, Копировать, Зачесть сумму тем днем, Создать платеж, Приходная операция 325 руб, "
-        "(Создать платеж на сумму зачета), (Генерировать), (Взаиморассчеты с контрагентом), (Карточка счета)");
+        "(Создать платеж на сумму зачета), (Генерировать), (Взаиморасчеты с контрагентом), (Карточка счета)");
     QMenu* print = w.sbDocForm->menu();
     ASSERT_NE(print, nullptr);
     EXPECT_FALSE(w.sbDocForm->isEnabled());
@@ -694,7 +694,7 @@ TEST_F(OperWareTest, TheExtraAndPrintMenusOfTheWarehouseWindow)
         Catalogue().services.runOperGeneration = nullptr;
         Catalogue().services.showOperDocument = nullptr;
     });
-    EXPECT_TRUE(state(menu).endsWith("Генерировать, Взаиморассчеты с контрагентом, (Карточка счета)"));
+    EXPECT_TRUE(state(menu).endsWith("Генерировать, Взаиморасчеты с контрагентом, (Карточка счета)"));
     for (const char* name : {"advAPGen", "advBalance"})
         menu->findChild<QAction*>(QString::fromLatin1(name))->trigger();
     print->findChild<QAction*>(QStringLiteral("ShowDocInv"))->trigger();

@@ -16,6 +16,7 @@
 #include "RpcProviderSource.h"
 #include "SearchCompose.h"
 #include "UnivFilter.h"
+#include "ValueFormats.h"
 #include "WindowMessages.h"
 #include "frArc.h"
 #include "frFltList.h"
@@ -202,8 +203,9 @@ TEST_F(Search, SavedFilterRunsToTheResultWindowAndToATreeWithDrillDown)
     const auto sqlText = [&](const char* expr) {
         return QString::fromStdString(scalar((std::string("SELECT ") + expr + " " + kFound).c_str(), {td.c_str()}));
     };
-    EXPECT_EQ(totals->text(1), sqlText("to_char(round(sum(r.summoper)::numeric, 2), 'FM999999999990.00')"));
-    EXPECT_EQ(totals->text(2), sqlText("to_char(round(avg(r.summoper)::numeric, 2), 'FM999999999990.00')"));
+    // The figures from the database, shown as the client shows sums.
+    EXPECT_EQ(totals->text(1), FormatSum(sqlText("round(sum(r.summoper)::numeric, 2)").toDouble()));
+    EXPECT_EQ(totals->text(2), FormatSum(sqlText("round(avg(r.summoper)::numeric, 2)").toDouble()));
     EXPECT_EQ(totals->text(3), sqlText("count(r.datecreate)"));
     EXPECT_EQ(tree.cell(totals, 3).value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
         sqlText("to_char(max(r.datecreate), 'YYYY-MM-DD HH24:MI:SS')"));

@@ -9,6 +9,7 @@
 
 #include "ClientServerTest.h"
 
+#include "DataGrid.h"
 #include "Operations.h"
 #include "QrtValue.h"
 #include "RefData.h"
@@ -21,7 +22,10 @@
 #include "uDM.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QTableView>
 
 #include <memory>
 #include <string>
@@ -169,6 +173,25 @@ inline void typeInto(ClientDataSet* rows, QStringView field, double value)
     rows->edit();
     rows->setValue(field, value);
     rows->post();
+}
+
+// Types a value into a cell of the lines as the user does: F2 on the cell,
+// the value into the editor that opens, Enter.
+inline void typeIntoGrid(TWareLinesGrid* box, int line, const QString& field, double value)
+{
+    QTableView* view = box->DBGridEh1->view();
+    const int column = box->DBGridEh1->model()->columnOfField(field);
+    ASSERT_GE(column, 0) << field.toStdString();
+    view->setCurrentIndex(view->model()->index(line, column));
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &f2);
+    auto* editor = view->viewport()->findChild<QDoubleSpinBox*>();
+    ASSERT_NE(editor, nullptr) << "F2 opens no editor on " << field.toStdString();
+    editor->setValue(value);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &enter);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->viewport()->findChild<QDoubleSpinBox*>(), nullptr) << "Enter closes the editor";
 }
 
 // Types the new average price into a line of the revaluation (0 the first).

@@ -153,7 +153,12 @@ TEST_F(WizReValEndToEnd, RevaluationChecksAndRuns)
     QPointer<TWizReVal> window = ShowReValWizard(&opener, std::stoi(wh), std::stoi(goods[0]));
     ASSERT_TRUE(window);
     prepare(*window->fWizReVal1, {goods[0]});
-    setNewPrice(*window->fWizReVal1, 0, newPrice);
+    typeIntoGrid(window->fWizReVal1->gbWare, 0, QStringLiteral("SSPrice"), newPrice);
+    const DataSetModel* grid = window->fWizReVal1->gbWare->DBGridEh1->model();
+    EXPECT_NEAR(window->fWizReVal1->lines()->asFloat(u"SSSumm"), amount * newPrice, 0.005);
+    EXPECT_NEAR(
+        valueAsFloat(grid->footerValue(grid->columnOfField(QStringLiteral("SSSumm")), 0)), amount * newPrice, 0.005)
+        << "the new sum's footer";
     boxes.clear();
     window->pressOk();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -231,7 +236,7 @@ TEST_F(WizReValEndToEnd, WriteOffsLeaveEachCurrencyAtZero)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(wizard.isNull());
     ASSERT_EQ(boxes.size(), 2) << boxes.join(u'\n').toStdString();
-    EXPECT_EQ(boxes[0], " | Сгенерировать зачетные операции по 1 контрагентам?");
+    EXPECT_EQ(boxes[0], " | Сгенерировать зачетные операции по 1 контрагенту?");
     EXPECT_TRUE(boxes[1].startsWith(" | Создано ")) << boxes[1].toStdString();
     EXPECT_EQ(balances(), "");
     EXPECT_EQ(q("SELECT count(*) FROM \"UN_CASumm\"($1::int, NULL, NULL) WHERE opersumm <> 0", ca), "0");

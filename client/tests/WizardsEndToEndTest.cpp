@@ -81,7 +81,8 @@ TEST_F(WizardsEndToEnd, ReturnToTheSupplierRevaluesTheRestAndOffsetsTheDifferenc
     ClientDataSet* lines = f->lines();
     ASSERT_EQ(lines->recordCount(), 1);
     EXPECT_EQ(lines->asFloat(u"BackAmount"), 10) << "every line starts with its full quantity";
-    typeInto(lines, u"BackAmount", 4.0);
+    typeIntoGrid(f->gbWare, 0, QStringLiteral("BackAmount"), 4.0);
+    EXPECT_EQ(lines->asFloat(u"BackAmount"), 4);
     EXPECT_DOUBLE_EQ(lines->asFloat(u"BackSumm"), 800);
     const TSelectedObj repr = chosen(n(other), QStringLiteral("Представитель"));
     f->setRevaluationRepr(repr);
@@ -141,10 +142,24 @@ TEST_F(WizardsEndToEnd, ReturnFromTheCustomerComesBackAtTheAveragePrice)
     TWizBackFromCA* w = shownWindow<TWizBackFromCA>();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
     ClientDataSet* lines = w->fWizBackFromCA1->lines();
-    typeInto(lines, u"BackAmount", 2.0);
+    typeIntoGrid(w->fWizBackFromCA1->gbWare, 0, QStringLiteral("BackAmount"), 2.0);
+    // What the window shows is what it creates: 2 back at the average cost
+    // of 150, the customer's settlement of 2 at 300.
+    const DataSetModel* shown = w->fWizBackFromCA1->gbWare->DBGridEh1->model();
+    const auto footer = [&](const char* field) {
+        return valueAsFloat(shown->footerValue(shown->columnOfField(QString::fromLatin1(field)), 0));
+    };
+    EXPECT_DOUBLE_EQ(lines->asFloat(u"BackPrice"), 150);
+    EXPECT_DOUBLE_EQ(footer("BackCost"), 300);
+    EXPECT_DOUBLE_EQ(footer("BackSumm"), 600);
+    EXPECT_EQ(shown->titleParts(shown->columnOfField(QStringLiteral("BackCost"))).join('|'),
+        QStringLiteral("Возврат|Сумма по себест."));
     boxes.clear();
     w->btnOk->click();
     ASSERT_EQ(shownWindow<TWizBackFromCA>(), nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(q("SELECT sum(amountoper * priceoper)::float8 || ':' || sum(summsys)::float8 FROM oper_ware "
+                "WHERE id_oper = (SELECT max(id_oper) FROM oper)"),
+        "300:600");
 
     const auto [qty, value] = stock(wh);
     EXPECT_DOUBLE_EQ(qty, 16);
@@ -189,6 +204,7 @@ TEST_F(WizardsEndToEnd, TransferMovesTheWholeStockAtTheAveragePrice)
     ShowWizReplaceWare(TParamBlnc());
     TWizReplaceWare* w = shownWindow<TWizReplaceWare>();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Перевод остатков на другой склад"));
     w->fBsnSelector1->SetBsnID(n(td));
     w->setSource(chosen(n(wh), QStringLiteral("Центральный склад"), ObjWarehouse));
     w->setDestination(chosen(n(shop), QStringLiteral("Склад магазина"), ObjWarehouse));
@@ -199,7 +215,7 @@ TEST_F(WizardsEndToEnd, TransferMovesTheWholeStockAtTheAveragePrice)
     ASSERT_EQ(shownWindow<TWizReplaceWare>(), nullptr) << boxes.join(" / ").toStdString();
     const QString shownBoxes = boxes.join(" / ");
     EXPECT_TRUE(shownBoxes.contains(QStringLiteral("Сгенерировать операции по 2 товарам?"))
-        && shownBoxes.endsWith(QStringLiteral("Переведено 1 товаров")))
+        && shownBoxes.endsWith(QStringLiteral("Переведен 1 товар")))
         << shownBoxes.toStdString();
 
     EXPECT_EQ(stock(wh), std::make_pair(0.0, 0.0));
@@ -256,8 +272,7 @@ TEST_F(WizardsEndToEnd, TheFourWizardsInSequenceKeepStockAndBalancesExact)
     ShowWizBackToCA(&opener, delivery);
     auto* back = shownWindow<TWizBackToCA>();
     ASSERT_NE(back, nullptr) << boxes.join(" / ").toStdString();
-    ClientDataSet* lines = back->fWizBackToCA1->lines();
-    typeInto(lines, u"BackAmount", 4.0);
+    typeIntoGrid(back->fWizBackToCA1->gbWare, 0, QStringLiteral("BackAmount"), 4.0);
     back->fWizBackToCA1->setRevaluationRepr(chosen(n(valuer), QStringLiteral("Оценщик")));
     back->btnOk->click();
     ASSERT_EQ(shownWindow<TWizBackToCA>(), nullptr) << boxes.join(" / ").toStdString();
@@ -279,7 +294,7 @@ TEST_F(WizardsEndToEnd, TheFourWizardsInSequenceKeepStockAndBalancesExact)
     ASSERT_TRUE(reval);
     reval->fWizReVal1->applyRepr(chosen(n(valuer), QStringLiteral("Оценщик"), ObjRepr));
     ASSERT_NEAR(reval->fWizReVal1->lines()->asFloat(u"PriceOper"), 137.5, 1e-9);
-    setNewPrice(*reval->fWizReVal1, 0, 150);
+    typeIntoGrid(reval->fWizReVal1->gbWare, 0, QStringLiteral("SSPrice"), 150);
     reval->btnOk->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(reval.isNull()) << boxes.join(" / ").toStdString();

@@ -36,6 +36,9 @@ constexpr std::array<const char*, kMaxCondCode + 1> kCaptions = {
 // Words between a member's name and its value, codes 5 to 10.
 constexpr std::array<const char*, 6> kCompareCaptions
     = {"Больше ", "Больше или равно ", "Меньше ", "Меньше или равно ", "Находится между ", "Не находится между "};
+// Codes 13 to 18 name their test, so that "Равно" and "Содержит" differ.
+constexpr std::array<const char*, 6> kPatternCaptions
+    = {"содержит ", "не содержит ", "начинается с ", "не начинается с ", "заканчивается на ", "не заканчивается на "};
 constexpr std::array<const char*, 6> kDateCaptions
     = {"с ", "с(включительно) ", "до ", "до(включительно) ", "в период ", "Не в период "};
 
@@ -133,6 +136,8 @@ QString CondCaption(int propKind, int code)
     default:
         break;
     }
+    if (code >= CondContains && code < CondContains + int(kPatternCaptions.size()))
+        return QString::fromUtf8(kPatternCaptions[size_t(code - CondContains)]);
     if (code < CondGreater || code > CondNotBetween)
         return {};
     const size_t i = size_t(code - CondGreater);

@@ -485,6 +485,21 @@ std::pair<QString, QString> CondValueTexts(const TFilterData& cond)
     return {first, second};
 }
 
+namespace {
+
+// Appends a part after one blank; a part that starts with ":" follows the
+// member's name directly.
+void appendPart(QString& text, const QString& part)
+{
+    if (part.isEmpty())
+        return;
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char(' ')) && !part.startsWith(QLatin1Char(':')))
+        text += QLatin1Char(' ');
+    text += part;
+}
+
+} // namespace
+
 QString CondText(TFilterData& cond, IFltObjNames* names)
 {
     const TUFDBObj* m = cond.GetMember();
@@ -496,7 +511,7 @@ QString CondText(TFilterData& cond, IFltObjNames* names)
     QString text = m->GetFullName();
     const int code = cond.CondCode;
     if (code != CondNone)
-        text += QLatin1Char(' ') + CondCaption(m->Kind, code);
+        appendPart(text, CondCaption(m->Kind, code));
     const bool idTest = code == CondEqual || code == CondNotEqual || CondIsList(code);
     if (!first.isEmpty() && idTest && m->IsObject()) {
         cond.Names.clear();
@@ -506,13 +521,13 @@ QString CondText(TFilterData& cond, IFltObjNames* names)
             found.append(names ? names->ObjName(m->ID, id).value_or(QString()) : QString::number(id));
             cond.Names.append(found.join(QStringLiteral("; ")));
         }
-        return text + QLatin1Char(' ') + found.join(QStringLiteral("; "));
+        appendPart(text, found.join(QStringLiteral("; ")));
+        return text.trimmed();
     }
-    if (!first.isEmpty())
-        text += QLatin1Char(' ') + first;
+    appendPart(text, first);
     if (!second.isEmpty())
         text += QStringLiteral(" и ") + second;
-    return text;
+    return text.trimmed();
 }
 
 void RefreshCondText(TFilterData& cond, bool force, IFltObjNames* names)

@@ -266,7 +266,7 @@ void TfArc::buildControls()
     m_grid->setColumns(ArcColumns());
     m_grid->setFooterVisible(true);
     m_grid->setCellStyleHook(StyleArcCell);
-    SetupGridEh(m_grid, true, true, true, QString::fromLatin1(kArcNumberFormat), QStringLiteral("yyyy-mm-dd"));
+    SetupGridEh(m_grid, true, true, true);
     m_gridFilter->SetDBGrid(m_grid);
     m_frozen = new GridFrozenColumns(m_grid);
     Splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -1024,10 +1024,7 @@ void TfArc::RefreshArc(int id, bool mirror)
     m_searchTexts->clear();
     if (!pnFlt->isHidden())
         m_searchTexts->fill(*m_ds);
-    SetupGridEh(m_grid, true, true, true, QString::fromLatin1(kArcNumberFormat), QStringLiteral("yyyy-mm-dd"));
-    for (const char* f : {"DateCreate", "RealDataCreate"})
-        if (m_ds->hasField(QString::fromLatin1(f)))
-            m_ds->setDisplayFormat(QString::fromLatin1(f), QStringLiteral("dd-mm-yyyy hh:nn"));
+    SetupGridEh(m_grid, true, true, true);
     applyTextFilter();
     positionOn(id, mirror, recNo);
     emit rowsRead();

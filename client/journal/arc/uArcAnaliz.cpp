@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "PrgForm.h"
 #include "RegistrySettings.h"
+#include "ValueFormats.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -41,7 +42,22 @@ const std::map<QString, QString>& sumLabels()
 
 QString money(double v)
 {
-    return QString::number(v, 'f', 2);
+    return FormatSum(v);
+}
+
+QStandardItem* sumItem(double v)
+{
+    auto* item = new QStandardItem(money(v));
+    item->setData(v, Qt::UserRole);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+void setBold(QStandardItem* item)
+{
+    QFont bold = item->font();
+    bold.setBold(true);
+    item->setFont(bold);
 }
 
 } // namespace
@@ -92,6 +108,7 @@ void TArcAnaliz::LoadFromGrid(const DataGrid* grid)
     const auto& columns = grid->model()->columns();
     ShowProgress(this, 0, header->count(), QStringLiteral("Копирование структуры данных"));
     std::vector<int> fields;
+    std::vector<int> texts; // the grid column of each snapshot column
     for (int visual = 0; visual < header->count(); ++visual) {
         const int c = header->logicalIndex(visual);
         const GridColumn& col = columns.at(c);
@@ -99,9 +116,14 @@ void TArcAnaliz::LoadFromGrid(const DataGrid* grid)
         if (grid->view()->isColumnHidden(c) || fi < 0)
             continue;
         const qsizetype bar = col.title.indexOf(u'|');
+        // Only sums add up: integers (ids, counts) and flags are shown, never summed.
+        const FieldType type = ds->field(fi).def.type;
+        const ValueLook look = col.look == ValueLook::Auto ? LookOfType(type) : col.look;
+        const bool summed = look == ValueLook::Sum || look == ValueLook::Quantity;
         m_columns.push_back({col.field, bar < 0 ? QString() : col.title.left(bar),
-            bar < 0 ? col.title : col.title.mid(bar + 1), ds->field(fi).isNumeric()});
+            bar < 0 ? col.title : col.title.mid(bar + 1), summed});
         fields.push_back(fi);
+        texts.push_back(c);
     }
     if (!ds->isActive())
         return;
@@ -116,23 +138,18 @@ void TArcAnaliz::LoadFromGrid(const DataGrid* grid)
         row.mirror = ds->hasField(u"is_Mirr") && rec.asBoolean(u"is_Mirr");
         row.kind = ds->hasField(u"OperVid") ? int(rec.asInteger(u"OperVid")) : 0;
         for (size_t i = 0; i < fields.size(); ++i) {
+            // The journal's own text where its column has one (the visa's
+            // check mark, signed profits), else the look of the value.
+            const GridColumn& col = columns.at(texts[i]);
             const FieldInfo& f = ds->field(fields[i]);
             const QVariant v = rec.value(fields[i]);
-            if (m_columns[i].number) {
-                row.numbers.push_back(valueAsFloat(v));
-                row.texts << (isNullish(v) ? QString() : money(valueAsFloat(v)));
-            } else if (f.def.type == FieldType::DateTime || f.def.type == FieldType::Date) {
-                row.numbers.push_back(0);
-                row.texts << (isNullish(v) ? QString()
-                                           : formatValue(v, f.def.type, QStringLiteral("dd.mm.yyyy hh.nn")));
-            } else if (f.def.type == FieldType::Boolean) {
-                row.numbers.push_back(0);
-                row.texts << (isNullish(v) ? QString()
-                                           : (valueAsInteger(v) ? QStringLiteral("Да") : QStringLiteral("Нет")));
-            } else {
-                row.numbers.push_back(0);
+            row.numbers.push_back(m_columns[i].number ? valueAsFloat(v) : 0);
+            if (col.text)
+                row.texts << col.text(rec, r);
+            else if (f.getText)
                 row.texts << ds->displayTextAt(r, fields[i]);
-            }
+            else
+                row.texts << FormatLook(v, col.look, f.def.type);
         }
         m_rows.push_back(std::move(row));
     }
@@ -160,27 +177,55 @@ QString TArcAnaliz::groupSums(const std::vector<const Row*>& rows) const
     return parts.isEmpty() ? QString() : QStringLiteral("[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]");
 }
 
-void TArcAnaliz::fillRows(const std::vector<const Row*>& rows, QStandardItem* parent)
+void TArcAnaliz::fillRows(const std::vector<const Row*>& rows, QStandardItem* parent, bool grouped)
 {
     for (const Row* r : rows) {
         QList<QStandardItem*> items;
+        if (grouped)
+            items << new QStandardItem;
         for (size_t i = 0; i < m_columns.size(); ++i) {
             auto* item = new QStandardItem(r->texts[int(i)]);
             if (m_columns[i].number) {
                 item->setData(r->numbers[i], Qt::UserRole);
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
-            item->setData(int(r - m_rows.data()), kRowRole);
             items << item;
         }
+        for (QStandardItem* item : std::as_const(items))
+            item->setData(int(r - m_rows.data()), kRowRole);
         parent->appendRow(items);
     }
+}
+
+QList<QStandardItem*> TArcAnaliz::sumsRow(const std::vector<const Row*>& rows, bool grouped) const
+{
+    QList<QStandardItem*> items;
+    if (grouped)
+        items << new QStandardItem;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (!m_columns[i].number) {
+            items << new QStandardItem;
+            continue;
+        }
+        double sum = 0;
+        for (const Row* r : rows)
+            sum += r->numbers[i];
+        items << sumItem(sum);
+    }
+    for (QStandardItem* item : std::as_const(items))
+        setBold(item);
+    return items;
 }
 
 void TArcAnaliz::groupBy(int column)
 {
     m_model->clear();
+    // Grouped, the group names have a column of their own ahead of the
+    // journal's (the first of those may be a narrow one).
+    const bool grouped = column >= 0 && column < int(m_columns.size());
     QStringList titles;
+    if (grouped)
+        titles << QStringLiteral("Группа");
     for (const Column& c : m_columns)
         titles << (c.band.isEmpty() ? c.caption : c.band + u'\n' + c.caption);
     m_model->setHorizontalHeaderLabels(titles);
@@ -188,47 +233,30 @@ void TArcAnaliz::groupBy(int column)
     for (const Row& r : m_rows)
         all.push_back(&r);
     QStandardItem* root = m_model->invisibleRootItem();
-    if (column < 0 || column >= int(m_columns.size())) {
-        fillRows(all, root);
+    if (!grouped) {
+        fillRows(all, root, false);
     } else {
         std::map<QString, std::vector<const Row*>> groups;
         for (const Row* r : all)
             groups[r->texts[column]].push_back(r);
         for (const auto& [value, rows] : groups) {
-            QList<QStandardItem*> head;
-            auto* title
-                = new QStandardItem(QStringLiteral("%1 (%2) %3").arg(value).arg(rows.size()).arg(groupSums(rows)));
-            QFont bold = title->font();
-            bold.setBold(true);
-            title->setFont(bold);
-            head << title;
-            for (size_t i = 1; i < m_columns.size(); ++i)
-                head << new QStandardItem;
+            QList<QStandardItem*> head = sumsRow(rows, true);
+            head.first()->setText(
+                QStringLiteral("%1 (%2) %3").arg(value).arg(rows.size()).arg(groupSums(rows)).trimmed());
             root->appendRow(head);
-            fillRows(rows, title);
+            fillRows(rows, head.first(), true);
         }
     }
-    QList<QStandardItem*> footer;
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        auto* item = new QStandardItem;
-        if (m_columns[i].number) {
-            double sum = 0;
-            for (const Row* r : all)
-                sum += r->numbers[i];
-            item->setText(money(sum));
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        }
-        QFont bold = item->font();
-        bold.setBold(true);
-        item->setFont(bold);
+    QList<QStandardItem*> footer = sumsRow(all, grouped);
+    for (QStandardItem* item : std::as_const(footer))
         item->setBackground(QColor(255, 255, 192));
-        footer << item;
-    }
     if (!footer.isEmpty() && footer.first()->text().isEmpty())
         footer.first()->setText(QStringLiteral("Итого"));
     root->appendRow(footer);
     for (int c = 0; c < m_model->columnCount(); ++c)
         m_view->setColumnWidth(c, std::min(180, std::max(60, m_view->header()->sectionSizeHint(c))));
+    if (grouped)
+        m_view->setColumnWidth(0, 260);
     m_count->setText(QStringLiteral("Всего записей: %1").arg(m_rows.size()));
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 // The operation sums analysis (TArcAnaliz), the window "Суммы операций": a
-// snapshot of a journal grid's rows and shown columns, grouped by a chosen
-// column with the sums of every number column per group ("[Сумма=...,
-// Прибыль=...]") and for all rows; a double click opens the operation
-// read-only. Nothing is read from the server and later changes of the
+// snapshot of a journal grid's rows and shown columns (their texts as the
+// journal shows them), grouped by a chosen column: each group row names the
+// group in a column of its own with the labelled sums ("[Сумма=...,
+// Прибыль=...]") and carries the sum of every sum column, as the total row
+// does for all rows; integers and flags are never summed. A double click
+// opens the operation read-only. Nothing is read from the server and later changes of the
 // journal are not followed.
 
+#include <QList>
 #include <QWidget>
 
 #include <vector>
@@ -53,7 +56,10 @@ private:
         int kind = 0;
     };
 
-    void fillRows(const std::vector<const Row*>& rows, QStandardItem* parent);
+    // The rows under the parent; grouped, after an empty group cell.
+    void fillRows(const std::vector<const Row*>& rows, QStandardItem* parent, bool grouped);
+    // The sums of the rows under every summed column, bold.
+    QList<QStandardItem*> sumsRow(const std::vector<const Row*>& rows, bool grouped) const;
     QString groupSums(const std::vector<const Row*>& rows) const;
     void openCurrent();
 

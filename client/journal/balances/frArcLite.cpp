@@ -17,6 +17,7 @@
 #include "Rights.h"
 #include "ServerAccess.h"
 #include "SharedHelpers.h"
+#include "ValueFormats.h"
 #include "uArcAnaliz.h"
 #include "uArcProp.h"
 #include "uArcSumm.h"
@@ -40,7 +41,7 @@ namespace qrt::client {
 
 namespace {
 
-const QString kFloatFormat = QStringLiteral("### ### ### ### ##0.00");
+const QString kFloatFormat = QString::fromLatin1(kSumFormat);
 const QString kWorkSumFormat = QStringLiteral("0.0000");
 
 // The grid's columns: field and title in the journal's order.

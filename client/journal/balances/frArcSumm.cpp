@@ -9,6 +9,7 @@
 #include "QrtValue.h"
 #include "RegistrySettings.h"
 #include "UserError.h"
+#include "ValueFormats.h"
 #include "XlsxDesktop.h"
 #include "XlsxWriter.h"
 
@@ -28,8 +29,6 @@ namespace qrt::client {
 
 namespace {
 
-const QString kSumFormat = QStringLiteral("### ### ### ##0.##");
-const QString kColumnSumFormat = QStringLiteral("### ### ### ### ##0.00");
 const QString kExportError = QStringLiteral("Произошла ошибка при выгрузке данных в Excel");
 
 // Which currency a contribution is kept in: the business's, the operation's
@@ -225,7 +224,7 @@ TfArcSumm::TfArcSumm(QWidget* parent)
     GridColumn sum = ListColumn(QStringLiteral("ASumm"), QStringLiteral("Сумма"), 150);
     sum.text = [](const RecordRef& r, int) {
         const QVariant v = r.value(u"ASumm");
-        return isNullish(v) ? QString() : signedText(kColumnSumFormat, valueAsFloat(v));
+        return isNullish(v) ? QString() : signedText(QString::fromLatin1(kSumFormat), valueAsFloat(v));
     };
     grdSumm->setColumns({ListColumn(QStringLiteral("AFName"), QStringLiteral("Столбец"), 300), sum});
     popupOn(grdSumm, QString());
@@ -275,7 +274,7 @@ DataGrid* TfArcSumm::addTotalsGrid(ClientDataSet& table, const QString& caption)
         if (isTitleRow(r))
             return r.asString(u"TotalName");
         const QVariant v = r.value(u"Sum");
-        return isNullish(v) ? QString() : formatNumber(kSumFormat, valueAsFloat(v)).trimmed();
+        return isNullish(v) ? QString() : FormatSum(valueAsFloat(v));
     };
     GridColumn cur = ListColumn(QStringLiteral("CurrencyName"), QStringLiteral("Валюта"));
     cur.text = [](const RecordRef& r, int) { return isTitleRow(r) ? QString() : r.asString(u"CurrencyName"); };
@@ -304,6 +303,7 @@ DataGrid* TfArcSumm::addAmountsGrid(ClientDataSet& table, const QString& caption
     grid->setTitleButtons(false);
     QList<GridColumn> cols{ListColumn(QStringLiteral("WareName"), QStringLiteral("Наименование"), 300),
         ListColumn(QStringLiteral("Amount"), QStringLiteral("Количество"))};
+    cols.last().look = ValueLook::Quantity;
     if (withMeasure)
         cols.append(ListColumn(QStringLiteral("MeasureName"), QStringLiteral("Единица измерения")));
     grid->setColumns(cols);

@@ -6,6 +6,8 @@
 #include "RegistrySettings.h"
 #include "Rights.h"
 #include "ServerAccess.h"
+#include "UserError.h"
+#include "ValueFormats.h"
 #include "XlsxDesktop.h"
 #include "XlsxWriter.h"
 #include "uDM.h"
@@ -105,6 +107,8 @@ TRateHist::TRateHist()
     layout->addLayout(bottom);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(BitBtn2, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { LoadRates(); }); });
+    // Choosing a currency reads its rates at once.
+    connect(lcCrn, &QComboBox::currentIndexChanged, this, [this] { ActionGuard::run([this] { LoadRates(); }); });
 
     cdsCrnNames.setSource(ServerProviders());
     cdsCrnNames.setProviderName(QStringLiteral("dsCrnNames"));
@@ -153,6 +157,7 @@ void TRateHist::LoadRates()
     const QVariant currency = lcCrn->currentIndex() >= 0 ? lcCrn->currentData() : QVariant();
     cdsRateHist.setParamIfExists(u"@Id_Currency", isNullish(currency) ? nullValue() : currency);
     cdsRateHist.setParamIfExists(u"@Id_business", nullValue());
+    m_shown = {};
     if (isNullish(currency)) {
         AdvStringGrid1->clearContents();
         AdvStringGrid1->setRowCount(2);
@@ -161,6 +166,25 @@ void TRateHist::LoadRates()
     }
     cdsRateHist.open();
     FillGrid(cdsRateHist);
+    m_shown = shownChoice();
+}
+
+QString TRateHist::shownChoice() const
+{
+    const QVariant currency = lcCrn->currentIndex() >= 0 ? lcCrn->currentData() : QVariant();
+    if (isNullish(currency))
+        return {};
+    return QStringLiteral("%1|%2|%3")
+        .arg(currency.toInt())
+        .arg(dtFrom->date().toString(Qt::ISODate), dtTo->date().toString(Qt::ISODate));
+}
+
+void TRateHist::RequireRates()
+{
+    if (lcCrn->currentIndex() < 0)
+        throw UserError(QStringLiteral("Не выбрана валюта"));
+    if (m_shown != shownChoice())
+        LoadRates();
 }
 
 void TRateHist::FillGrid(ClientDataSet& history)
@@ -225,7 +249,7 @@ void TRateHist::paintTable(QPainter& p, QPrinter& printer) const
     p.setFont(font);
     const double line = QFontMetricsF(font, &printer).height() * 1.4;
     p.drawText(QRectF(0, 0, page.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-        QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh:mm")));
+        FormatDateTime(QDateTime::currentDateTime()));
     QFont head = font;
     head.setPointSize(12);
     head.setBold(true);
@@ -272,6 +296,7 @@ void TRateHist::paintTable(QPainter& p, QPrinter& printer) const
 
 void TRateHist::preview()
 {
+    RequireRates();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintPreviewDialog dlg(&printer, this);
@@ -285,6 +310,7 @@ void TRateHist::preview()
 
 void TRateHist::print()
 {
+    RequireRates();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dlg(&printer, this);
@@ -296,6 +322,7 @@ void TRateHist::print()
 
 void TRateHist::exportToExcel()
 {
+    RequireRates();
     RequireExcel();
     WaitCursor wait;
     XlsxNewBook book;

@@ -28,6 +28,10 @@ public:
 
     // Reads the currencies and, when one is chosen, its history into the table.
     void LoadRates();
+    // Before a preview, print or export: the table of the chosen currency and
+    // period, read now when it shows another (or none); without a currency
+    // "Не выбрана валюта".
+    void RequireRates();
     // One row per date of any business (ascending), one column per business
     // in the order the rows name them; a business's rate stands on the row of
     // its own date (the last one of that day), other cells stay empty.
@@ -57,7 +61,10 @@ private:
     void preview();
     void print();
     void exportToExcel();
+    // The currency and period as a key; empty without a currency.
+    QString shownChoice() const;
     QVariant m_storedCurrency;
+    QString m_shown; // the choice whose rates the table shows
 };
 
 // Demands the reports right, opens a new window and reads the history; a

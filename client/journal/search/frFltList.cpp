@@ -21,8 +21,7 @@ TfFltList::TfFltList(QWidget* parent)
     setProvider(QStringLiteral("dsFltList"), QStringLiteral("id_Filter"));
     setColumns({ListColumn(QStringLiteral("Name"), QStringLiteral("Фильтр"), 300),
         ListColumn(QStringLiteral("BsnName"), QStringLiteral("Бизнес"), 150),
-        ListColumn(QStringLiteral("LastModified"), QStringLiteral("Дата создания/изменения"), 140,
-            QStringLiteral("yyyy-MM-dd hh:mm"))});
+        ListColumn(QStringLiteral("LastModified"), QStringLiteral("Дата создания/изменения"), 140)});
     const auto hasRows = [this] { return dataSet()->isActive() && !dataSet()->isEmpty(); };
     const auto current = [this] { return int(valueAsInteger(currentValue(u"id_Filter"))); };
     aAdd = addListAction(QStringLiteral("aAdd"), QStringLiteral("Добавить"), [this] { editFilter(-1, false); });
@@ -39,7 +38,7 @@ TfFltList::TfFltList(QWidget* parent)
     aFind = addListAction(
         QStringLiteral("aFind"), QStringLiteral("Поиск"),
         [this, current] { ShowSearchResult(*m_connection, current(), m_user); }, hasRows);
-    addNameFilter(QStringLiteral("Name"), QStringLiteral("Счет:"));
+    addNameFilter(QStringLiteral("Name"), QStringLiteral("Фильтр:"));
     connect(nameFilterEdit(), &QLineEdit::textEdited, this, &TfFltList::upperCaseTyped);
 }
 

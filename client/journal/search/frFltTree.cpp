@@ -4,6 +4,7 @@
 #include "GridExport.h"
 #include "QrtValue.h"
 #include "RegistrySettings.h"
+#include "ValueFormats.h"
 #include "frArc.h"
 
 #include <QAction>
@@ -41,11 +42,10 @@ QDateTime asDateTime(const QVariant& v)
 QString dateText(const QVariant& v)
 {
     const QDateTime d = asDateTime(v);
-    return d.time() == QTime(0, 0) ? d.toString(QStringLiteral("dd.MM.yyyy"))
-                                   : d.toString(QStringLiteral("dd.MM.yyyy hh.mm"));
+    return d.time() == QTime(0, 0) ? FormatDate(d.date()) : FormatDateTime(d);
 }
 
-// Numbers rounded to hundredths, integers (counts) as they are.
+// Numbers as sums (hundredths), integers (counts) as they are.
 QString cellText(const QVariant& v)
 {
     if (isNullish(v))
@@ -56,7 +56,7 @@ QString cellText(const QVariant& v)
     if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
         || type == QMetaType::ULongLong)
         return QString::number(v.toLongLong());
-    return QLocale::c().toString(std::round(valueAsFloat(v) * 100.0) / 100.0, 'f', 2);
+    return FormatSum(valueAsFloat(v));
 }
 
 bool lessThan(const QVariant& a, const QVariant& b)

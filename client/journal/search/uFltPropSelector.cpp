@@ -37,7 +37,7 @@ TFltPropSelector::TFltPropSelector(FltPropKinds kinds, QWidget* owner)
     , m_kinds(kinds)
 {
     setObjectName(QStringLiteral("FltPropSelector"));
-    setWindowTitle(QStringLiteral("FltPropSelector"));
+    setWindowTitle(QStringLiteral("Выбор свойства"));
     resize(360, 440);
     auto* layout = new QVBoxLayout(this);
     UFTree1 = new TUFTree(this);

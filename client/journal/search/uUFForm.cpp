@@ -111,7 +111,10 @@ QTableWidget* newGrid(QWidget* parent, const QStringList& titles)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setWordWrap(true);
+    // One line per condition, whatever the column's width: a row's height
+    // then does not depend on when it was measured (a filter read before
+    // the window is laid out kept rows wrapped at a narrow width).
+    grid->setWordWrap(false);
     return grid;
 }
 
@@ -122,7 +125,9 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text)
         item = new QTableWidgetItem;
         grid->setItem(row, column, item);
     }
-    item->setText(text);
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    item->setText(lines);
 }
 } // namespace
 

@@ -14,7 +14,7 @@ TfBuffSelector::TfBuffSelector(QWidget* parent)
     setObjectName(QStringLiteral("TfBuffSelector"));
     setProvider(QStringLiteral("dsBuffList"), QStringLiteral("id_Buff"));
     setColumns({ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 250),
-        ListColumn(QStringLiteral("DateCreate"), QStringLiteral("Создан"), 110, QStringLiteral("yyyy-mm-dd hh.nn"))});
+        ListColumn(QStringLiteral("DateCreate"), QStringLiteral("Создан"), 110)});
     const auto stored = [this] { return onStoredBuffer(); };
     addListAction(QStringLiteral("aAdd"), QStringLiteral("Добавить"), [this] { addBuffer(); });
     addListAction(

@@ -7,6 +7,7 @@
 #include "Rights.h"
 #include "ServerAccess.h"
 #include "UserError.h"
+#include "ValueFormats.h"
 #include "WindowCatalogue.h"
 #include "uFormApi_Oper.h"
 
@@ -109,7 +110,7 @@ QPushButton* AddMoneyAdvMenu(TOperEditorWindow& w, QHBoxLayout* row, int menuRig
     QAction* advOff = addAdv(menu, "advOff", QStringLiteral("Зачесть сумму тем днем"));
     QAction* advPay = withPay ? addAdv(menu, "advPay", QStringLiteral("Оплатить")) : nullptr;
     QAction* advAPGen = addAdv(menu, "advAPGen", QStringLiteral("Генерировать"));
-    QAction* advBalance = addAdv(menu, "advBalance", QStringLiteral("Взаиморассчеты с контрагентом"));
+    QAction* advBalance = addAdv(menu, "advBalance", QStringLiteral("Взаиморасчеты с контрагентом"));
     QAction* advCard = addAdv(menu, "advCard", QStringLiteral("Карточка счета"));
     const auto settle = [&w, advMark, advUnViza, advCopy, advOff, advAPGen, advBalance, advCard] {
         const bool saved = w.GetID_Oper() > 0;
@@ -137,7 +138,7 @@ QPushButton* AddMoneyAdvMenu(TOperEditorWindow& w, QHBoxLayout* row, int menuRig
         const ClientDataSet* h = w.GetOperCDS();
         advPay->setText(saved && h
                 ? QStringLiteral("Создать платеж, %1 %2")
-                      .arg(QString::number(h->asFloat(u"PriceOper"), 'f', 2), h->asString(u"CurrencyOperShortName"))
+                      .arg(FormatSum(h->asFloat(u"PriceOper")), h->asString(u"CurrencyOperShortName"))
                 : QStringLiteral("Оплатить"));
     });
     QObject::connect(advMark, &QAction::triggered, &w, [&w] { w.markClicked(); });

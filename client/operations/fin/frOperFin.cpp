@@ -300,10 +300,8 @@ QList<std::pair<QWidget*, bool>> TfOperFin::requiredKind() const
 
 void TfOperFin::markUnmatched()
 {
-    if (record()->isNull(u"SrcID_Main"))
-        markLabel(lbAcc);
-    if (record()->isNull(u"ReprID_Main"))
-        markLabel(lbRepr);
+    markLabel(lbAcc, unmatched(u"SrcName", u"SrcID_Main", false));
+    markLabel(lbRepr, unmatched(u"ReprName", u"ReprID_Main", true));
 }
 
 bool TfOperFin::bothAccounts() const

@@ -78,14 +78,12 @@ QList<std::pair<QWidget*, bool>> TfOperFin_FFF::requiredKind() const
 
 void TfOperFin_FFF::markUnmatched()
 {
-    if (record()->isNull(u"SrcID_Main"))
-        markLabel(lbObject);
+    markLabel(lbObject, unmatched(u"SrcName", u"SrcID_Main", false));
 }
 
 bool TfOperFin_FFF::checkInput()
 {
-    if (m_params.id_Oper != -1)
-        markUnmatched();
+    markUnmatched();
     StoreControls();
     PaintRequired();
     if (!checkType())

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -305,8 +306,7 @@ void TfOperMoney::Open(const TOperParamz& params)
     showFields();
     showInfo();
     PageControl->setCurrentIndex(0);
-    if (m_params.id_Oper != -1)
-        markUnmatched();
+    markUnmatched();
     PaintRequired();
 }
 
@@ -429,14 +429,24 @@ void TfOperMoney::showInfo()
     edCheckDate->setText(r.displayText(u"CheckDate"));
 }
 
-void TfOperMoney::markLabel(QLabel* label)
+void TfOperMoney::markLabel(QLabel* label, bool marked)
 {
     if (!label)
         return;
     QFont f = label->font();
     f.setBold(true);
+    label->setMinimumWidth(std::max(label->minimumWidth(), QFontMetrics(f).horizontalAdvance(label->text()) + 2));
+    f.setBold(marked);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: red"));
+    label->setStyleSheet(marked ? QStringLiteral("color: red") : QString());
+}
+
+bool TfOperMoney::unmatched(QStringView nameField, QStringView mainField, bool otherParty) const
+{
+    const ClientDataSet& r = *const_cast<TfOperMoney*>(this)->record();
+    const bool replicated = r.hasField(u"id_Replicator") && !r.isNull(u"id_Replicator");
+    const bool outsideRepr = otherParty && r.hasField(u"id_Repr_Ex") && !r.isNull(u"id_Repr_Ex");
+    return (replicated || outsideRepr) && !r.asString(nameField).trimmed().isEmpty() && r.isNull(mainField);
 }
 
 void TfOperMoney::paint(QWidget* control, bool filled) const

@@ -139,8 +139,15 @@ protected:
     // Reopens the budget rows for a new operation of the header's business.
     void reopenBudgetsForNew();
 
-    // Shows a label bold and red.
-    static void markLabel(QLabel* label);
+    // Shows a label bold and red, or plain; its width is the bold one
+    // either way, so the fields beside it keep their place.
+    static void markLabel(QLabel* label, bool marked = true);
+    // Whether the object named by the name and main-id fields of the header
+    // is one of another database without a record in this one: only an
+    // operation brought from elsewhere (a replicator, or for the other party
+    // an outside representative) can name one; an empty object is left to
+    // the required-input colour.
+    bool unmatched(QStringView nameField, QStringView mainField, bool otherParty) const;
     // The business of the header, 0 when empty.
     QVariant businessOrZero() const;
     // Reloads the currency lists, the distributions and the extra data for

@@ -93,8 +93,7 @@ QList<std::pair<QWidget*, bool>> TfOperOffset::requiredKind() const
 
 void TfOperOffset::markUnmatched()
 {
-    if (record()->isNull(u"ReprID_Main"))
-        markLabel(lbRepr);
+    markLabel(lbRepr, unmatched(u"ReprName", u"ReprID_Main", true));
 }
 
 bool TfOperOffset::checkInput()

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "GridExport.h"
 #include "QrtValue.h"
+#include "ValueFormats.h"
 #include "WindowMessages.h"
 #include "uDM.h"
 #include "uFormApi_Oper.h"
@@ -36,21 +37,22 @@ TfRepRez::TfRepRez(QWidget* parent)
     GridColumn ready = ListColumn(QStringLiteral("HasDept"), QStringLiteral("Готово"), 24);
     ready.checkBox = false;
     ready.text = [](const RecordRef& r, int) { return fullyShipped(r) ? QStringLiteral("✓") : QString(); };
-    const QString number = QStringLiteral("### ### ##0.00");
-    m_columns
-        = {ready, ListColumn(QStringLiteral("DateCreate"), QStringLiteral("Дата"), 80, QStringLiteral("yyyy-mm-dd")),
-            ListColumn(QStringLiteral("OperNum"), QStringLiteral("Номер"), 70),
-            ListColumn(QStringLiteral("WareName"), QStringLiteral("Товар"), 180),
-            ListColumn(QStringLiteral("AmountOper"), QStringLiteral("Кол-во|Кол-во"), 70, number),
-            ListColumn(QStringLiteral("MeasureName"), QStringLiteral("Кол-во|Ед. изм"), 50),
-            ListColumn(QStringLiteral("Sended"), QStringLiteral("Кол-во|Выписано"), 70, number),
-            ListColumn(QStringLiteral("WareDept"), QStringLiteral("Кол-во|Остаток"), 70, number),
-            ListColumn(QStringLiteral("ReprName"), QStringLiteral("Получатель|Название"), 150),
-            ListColumn(QStringLiteral("ContrAgentName"), QStringLiteral("Получатель|Контрагент"), 150),
-            ListColumn(QStringLiteral("SrcName"), QStringLiteral("Склад"), 120),
-            ListColumn(QStringLiteral("CRN_OLD_OperSum"), QStringLiteral("Сумма|Сумма"), 90, number),
-            ListColumn(QStringLiteral("SummSys"), QStringLiteral("Зачтено|Сумма"), 90, number),
-            ListColumn(QStringLiteral("CurrencySysName"), QStringLiteral("Зачтено|Валюта"), 80)};
+    const QString number = QString::fromLatin1(kSumFormat);
+    const QString amount = QString::fromLatin1(kQuantityFormat);
+    m_columns = {ready,
+        ListColumn(QStringLiteral("DateCreate"), QStringLiteral("Дата"), 80, QString::fromLatin1(kDateFormat)),
+        ListColumn(QStringLiteral("OperNum"), QStringLiteral("Номер"), 70),
+        ListColumn(QStringLiteral("WareName"), QStringLiteral("Товар"), 180),
+        ListColumn(QStringLiteral("AmountOper"), QStringLiteral("Кол-во|Кол-во"), 70, amount),
+        ListColumn(QStringLiteral("MeasureName"), QStringLiteral("Кол-во|Ед. изм"), 50),
+        ListColumn(QStringLiteral("Sended"), QStringLiteral("Кол-во|Выписано"), 70, amount),
+        ListColumn(QStringLiteral("WareDept"), QStringLiteral("Кол-во|Остаток"), 70, amount),
+        ListColumn(QStringLiteral("ReprName"), QStringLiteral("Получатель|Название"), 150),
+        ListColumn(QStringLiteral("ContrAgentName"), QStringLiteral("Получатель|Контрагент"), 150),
+        ListColumn(QStringLiteral("SrcName"), QStringLiteral("Склад"), 120),
+        ListColumn(QStringLiteral("CRN_OLD_OperSum"), QStringLiteral("Сумма|Сумма"), 90, number),
+        ListColumn(QStringLiteral("SummSys"), QStringLiteral("Зачтено|Сумма"), 90, number),
+        ListColumn(QStringLiteral("CurrencySysName"), QStringLiteral("Зачтено|Валюта"), 80)};
     setColumns(m_columns);
 
     // A fully shipped line is grey and struck out.

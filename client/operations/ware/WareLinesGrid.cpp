@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "GridLayout.h"
 #include "InputDialogs.h"
+#include "Numerals.h"
 #include "QrtValue.h"
 #include "RpcConnection.h"
 #include "ServerAccess.h"
@@ -215,7 +216,8 @@ void TWareLinesGrid::showLines(ClientDataSet* ds, const QList<GridColumn>& extra
     // No amount total while the lines use different measures; the common
     // measure stands under "Ед. изм".
     columns << column("AmountOper", m_look.amountTitle, 70, m_look.stockReadOnly);
-    FooterCell amount = FooterCell::aggregate(FooterKind::Custom, {}, QStringLiteral("0.##"));
+    columns.last().look = ValueLook::Quantity;
+    FooterCell amount = FooterCell::aggregate(FooterKind::Custom);
     amount.custom = [](const ClientDataSet& d) -> QVariant {
         if (!commonValue(d, u"id_Measure").isValid())
             return {};
@@ -229,11 +231,17 @@ void TWareLinesGrid::showLines(ClientDataSet* ds, const QList<GridColumn>& extra
     measure.custom = [](const ClientDataSet& d) { return commonValue(d, u"MeasureName"); };
     columns.last().footers << measure;
     columns << column("PriceOper", m_look.priceTitle, 80, m_look.stockReadOnly);
-    columns.last().displayFormat = QStringLiteral("0.00");
+    columns.last().look = ValueLook::Sum;
     columns << column("SummOper2", m_look.sumTitle, 90, true);
     columns.last().footers << FooterCell::aggregate(FooterKind::Sum);
-    columns.last().displayFormat = QStringLiteral("#,##0.00");
+    columns.last().look = ValueLook::Sum;
     columns << extra;
+    showColumns(ds, columns);
+}
+
+void TWareLinesGrid::showColumns(ClientDataSet* ds, const QList<GridColumn>& columns)
+{
+    m_lines = ds;
     // The columns first: the data set then comes to them, and the grid does
     // not lay out every field of the lines only to replace them.
     DBGridEh1->setColumns(columns);
@@ -331,7 +339,8 @@ void TWareLinesGrid::RemoveGoods()
         return;
     const int marked = DBGridEh1->markedCount();
     const QString text = marked == 0 ? QStringLiteral("Удалить товар \"%1\"?").arg(m_lines->asString(u"WareName"))
-                                     : QStringLiteral("Удалить %1 товаров?").arg(marked);
+                                     : NumeralText(marked, QStringLiteral("Удалить %1 товар?"),
+                                         QStringLiteral("Удалить %1 товара?"), QStringLiteral("Удалить %1 товаров?"));
     if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"), text, true, QMessageBox::Question, this))
         return;
     if (marked == 0) {

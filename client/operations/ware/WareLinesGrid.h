@@ -48,6 +48,9 @@ public:
     // Shows the lines: "№№", "Наименование", "Кол-во", "Ед. изм", "Цена",
     // "Сумма", then the extra columns.
     void showLines(ClientDataSet* ds, const QList<GridColumn>& extra = {});
+    // Shows the lines in columns of the caller's own, typed into as the
+    // standard ones are (the decimal key, a typed value posted at once).
+    void showColumns(ClientDataSet* ds, const QList<GridColumn>& columns);
     ClientDataSet* lines() const { return m_lines; }
     bool hasLines() const { return m_lines && m_lines->isActive() && !m_lines->isEmpty(); }
 

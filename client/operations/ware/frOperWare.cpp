@@ -468,12 +468,11 @@ void TfOperWare::openLines()
         return columns.last();
     };
     column("SummSys", QStringLiteral("Зачтено"), 80, false).footers << FooterCell::aggregate(FooterKind::Sum);
-    columns.last().displayFormat = QStringLiteral("0.00");
-    column("PriceInv", QStringLiteral("Себест."), 80, true).displayFormat = QStringLiteral("0.00");
+    column("PriceInv", QStringLiteral("Себест."), 80, true).look = ValueLook::Sum;
     if (m_lines == &cdsOperWare201) {
-        column("AmountOperBaseMS_2", QStringLiteral("Выписано"), 70, true);
-        column("AmountOperBaseMS_1", QStringLiteral("Выдано"), 70, true);
-        column("delta", QStringLiteral("Остаток"), 70, true);
+        column("AmountOperBaseMS_2", QStringLiteral("Выписано"), 70, true).look = ValueLook::Quantity;
+        column("AmountOperBaseMS_1", QStringLiteral("Выдано"), 70, true).look = ValueLook::Quantity;
+        column("delta", QStringLiteral("Остаток"), 70, true).look = ValueLook::Quantity;
     }
     gbWare->showLines(&ds, columns);
     if (QWidget* owner = window(); owner != this)

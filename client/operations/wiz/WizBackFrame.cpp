@@ -43,7 +43,7 @@ GridColumn column(const char* field, const QString& title, int width, bool readO
     c.title = title;
     c.width = width;
     c.readOnly = readOnly;
-    c.displayFormat = QStringLiteral("#,##0.00");
+    c.look = ValueLook::Sum;
     return c;
 }
 
@@ -135,33 +135,43 @@ void TfWizBack::createLines()
         return BackLineSum(!isNullish(m_curSys), r.asFloat(u"PriceOper"), r.asFloat(u"SummSys"),
             r.asFloat(u"AmountOper"), r.asFloat(u"BackAmount"));
     });
-    cdsOperWare.createDataSet(
-        {{QStringLiteral("id_Goods"), FieldType::Integer}, {QStringLiteral("WareName"), FieldType::String, 255},
-            {QStringLiteral("id_Measure"), FieldType::Integer}, {QStringLiteral("MeasureName"), FieldType::String, 10},
-            {QStringLiteral("AmountOper"), FieldType::Float}, {QStringLiteral("PriceOper"), FieldType::Float},
-            {QStringLiteral("SummSys"), FieldType::Float}, {QStringLiteral("PriceInv"), FieldType::Float},
-            {QStringLiteral("RealKoef"), FieldType::Float}, {QStringLiteral("BackAmount"), FieldType::Float}});
+    cdsOperWare.addCalculatedField(FieldDef{QStringLiteral("BackCost"), FieldType::Float},
+        [](const RecordRef& r) { return r.asFloat(u"BackPrice") * r.asFloat(u"BackAmount"); });
+    cdsOperWare.createDataSet({{QStringLiteral("id_Goods"), FieldType::Integer},
+        {QStringLiteral("WareName"), FieldType::String, 255}, {QStringLiteral("id_Measure"), FieldType::Integer},
+        {QStringLiteral("MeasureName"), FieldType::String, 10}, {QStringLiteral("AmountOper"), FieldType::Float},
+        {QStringLiteral("PriceOper"), FieldType::Float}, {QStringLiteral("SummSys"), FieldType::Float},
+        {QStringLiteral("PriceInv"), FieldType::Float}, {QStringLiteral("RealKoef"), FieldType::Float},
+        {QStringLiteral("BackAmount"), FieldType::Float}, {QStringLiteral("BackPrice"), FieldType::Float}});
     showLines();
 }
 
 void TfWizBack::showLines()
 {
-    gbWare->showLines(&cdsOperWare);
     GridColumn numb;
     numb.title = QStringLiteral("№№");
     numb.width = 35;
     numb.readOnly = true;
     numb.text = [](const RecordRef&, int row) { return QString::number(row + 1); };
     GridColumn name = column("WareName", QStringLiteral("Отгрузка|Наименование"), 220);
-    name.displayFormat.clear();
+    name.look = ValueLook::Auto;
     GridColumn measure = column("MeasureName", QStringLiteral("Отгрузка|Ед. изм"), 60);
-    measure.displayFormat.clear();
-    gbWare->DBGridEh1->setColumns({numb, name, column("AmountOper", QStringLiteral("Отгрузка|Кол-во"), 70), measure,
-        column("PriceOper", QStringLiteral("Отгрузка|Цена"), 80),
+    measure.look = ValueLook::Auto;
+    GridColumn amount = column("AmountOper", QStringLiteral("Отгрузка|Кол-во"), 70);
+    amount.look = ValueLook::Quantity;
+    GridColumn back = column("BackAmount", QStringLiteral("Возврат|Кол-во"), 70, false);
+    back.look = ValueLook::Quantity;
+    QList<GridColumn> columns{numb, name, amount, measure, column("PriceOper", QStringLiteral("Отгрузка|Цена"), 80),
         summed(column("SummOper2", QStringLiteral("Отгрузка|Сумма"), 90)),
-        summed(column("SummSys", QStringLiteral("Отгрузка|Зачтено"), 90)),
-        column("BackAmount", QStringLiteral("Возврат|Кол-во"), 70, false),
-        summed(column("BackSumm", QStringLiteral("Возврат|Сумма"), 90))});
+        summed(column("SummSys", QStringLiteral("Отгрузка|Зачтено"), 90)), back};
+    if (m_valuedAtCost)
+        columns << column("BackPrice", QStringLiteral("Возврат|Себест. ед."), 90)
+                << summed(column("BackCost", QStringLiteral("Возврат|Сумма по себест."), 110))
+                << summed(column("BackSumm", QStringLiteral("Возврат|Зачтено"), 90));
+    else
+        columns << summed(column("BackSumm", QStringLiteral("Возврат|Сумма"), 90));
+    gbWare->showColumns(&cdsOperWare, columns);
+    gbWare->setLinesReadOnly(false);
     gbWare->updateActions();
     aCalcAmount->setEnabled(!cdsOperWare.isEmpty());
 }
@@ -205,7 +215,7 @@ void TfWizBack::openSource(int operId, bool typeIn, const QString& wrongSource)
         source.forEachRow([&](const RecordRef& r) {
             cdsOperWare.appendRecord({r.value(u"id_Goods"), r.value(u"WareName"), r.value(u"id_Measure"),
                 r.value(u"MeasureName"), r.value(u"AmountOper"), r.value(u"PriceOper"), r.value(u"SummSys"),
-                r.value(u"PriceInv"), r.value(u"RealKoef"), r.value(u"AmountOper")});
+                r.value(u"PriceInv"), r.value(u"RealKoef"), r.value(u"AmountOper"), QVariant()});
         });
         cdsOperWare.first();
     });

@@ -64,6 +64,9 @@ protected:
     // Stock, average price and currency of the current line's goods at the
     // warehouse (per base unit); raises "Ошибка при подсчете себестоимости".
     void GetLineCost(const QVariant& warehouse, double& price, QVariant& currency, double& stock);
+    // Shows the lines; with valued at cost, the return's unit cost
+    // `BackPrice` and its sum beside the settled sum.
+    void showLines();
     // The form of the header rows, for the wizard's own rows.
     QFormLayout* headerForm() const { return m_form; }
     // The row of "Свой объект", for a button beside it.
@@ -82,10 +85,10 @@ protected:
     QVariant m_warehouse;
     int m_source = -1;
     int m_createdId = -1;
+    bool m_valuedAtCost = false;
 
 private:
     void createLines();
-    void showLines();
 
     QFormLayout* m_form = nullptr;
     QHBoxLayout* m_srcRow = nullptr;

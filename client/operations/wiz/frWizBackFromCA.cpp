@@ -22,11 +22,38 @@ TfWizBackFromCA::TfWizBackFromCA(QWidget* parent)
     BitBtn1->setText(QStringLiteral("..."));
     srcRow()->addWidget(BitBtn1);
     connect(BitBtn1, &QToolButton::clicked, this, [this] { ActionGuard::run([this] { BitBtn1Click(); }); });
+    m_valuedAtCost = true;
+    showLines();
 }
 
 void TfWizBackFromCA::InitBackFromCA(int operId)
 {
     openSource(operId, false, QStringLiteral("Это не отгрузка, невозможно оформить возврат"));
+    readReturnCosts();
+}
+
+// The goods come back at the receiving warehouse's average price (per base
+// unit, so times the line's coefficient), or at the line's invoice price
+// where that price is 0. What is read here is shown and then created.
+void TfWizBackFromCA::readReturnCosts()
+{
+    if (!cdsOperWare.isActive() || cdsOperWare.isEmpty())
+        return;
+    const int current = cdsOperWare.currentRow();
+    withLinesFrozen([&] {
+        for (int row = 0; row < cdsOperWare.recordCount(); ++row) {
+            cdsOperWare.setRecNo(row + 1);
+            double price = 0;
+            double stock = 0;
+            QVariant currency;
+            GetLineCost(m_warehouse, price, currency, stock);
+            const double koef = cdsOperWare.isNull(u"RealKoef") ? 1.0 : cdsOperWare.asFloat(u"RealKoef");
+            cdsOperWare.edit();
+            cdsOperWare.setValue(u"BackPrice", price == 0 ? cdsOperWare.value(u"PriceInv") : QVariant(price * koef));
+            cdsOperWare.post();
+        }
+        cdsOperWare.setRecNo(current + 1);
+    });
 }
 
 bool TfWizBackFromCA::CheckBackFromCA()
@@ -51,6 +78,7 @@ void TfWizBackFromCA::setReceivingWarehouse(const TSelectedObj& sel)
         throw UserError(QStringLiteral("Неверный тип возвращаемого значения"));
     m_warehouse = sel.ObjID;
     edSrc->setText(sel.ObjName);
+    readReturnCosts();
 }
 
 bool TfWizBackFromCA::CreateBackFromCAOpers()
@@ -74,15 +102,8 @@ void TfWizBackFromCA::createOpers()
     m_createdId = CreateWizOper(t, failed);
     for (int row = 0; row < cdsOperWare.recordCount(); ++row) {
         cdsOperWare.setRecNo(row + 1);
-        // The average price is per base unit; the line keeps its measure.
-        double price = 0;
-        double stock = 0;
-        QVariant currency;
-        GetLineCost(m_warehouse, price, currency, stock);
-        const double koef = cdsOperWare.isNull(u"RealKoef") ? 1.0 : cdsOperWare.asFloat(u"RealKoef");
-        const QVariant linePrice = price == 0 ? cdsOperWare.value(u"PriceInv") : QVariant(price * koef);
         AddWizLine(m_createdId, cdsOperWare.value(u"id_Goods"), cdsOperWare.value(u"id_Measure"),
-            cdsOperWare.asFloat(u"BackAmount"), linePrice, cdsOperWare.value(u"BackSumm"), false,
+            cdsOperWare.asFloat(u"BackAmount"), cdsOperWare.value(u"BackPrice"), cdsOperWare.value(u"BackSumm"), false,
             failed + QStringLiteral(" - товары"));
     }
     RequireReturnWithin(m_createdId, m_source);

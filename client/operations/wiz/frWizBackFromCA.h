@@ -33,6 +33,8 @@ public:
     QToolButton* BitBtn1 = nullptr;
 
 private:
+    // The unit cost each line comes back at, into `BackPrice`.
+    void readReturnCosts();
     void createOpers();
 };
 

@@ -49,7 +49,7 @@ GridColumn newColumn(const char* field, const QString& title, bool readOnly)
     c.title = title;
     c.width = 90;
     c.readOnly = readOnly;
-    c.displayFormat = QStringLiteral("#,##0.00");
+    c.look = ValueLook::Sum;
     return c;
 }
 
@@ -147,9 +147,11 @@ void TfWizReVal::InitReVal(const QVariant& warehouse, int goods)
     cdsOperWare.open();
     GridColumn price = newColumn("SSPrice", QStringLiteral("Новая цена|Ср. цена"), false);
     GridColumn sum = newColumn("SSSumm", QStringLiteral("Новая цена|Сумма"), true);
+    sum.footers << FooterCell::aggregate(FooterKind::Sum);
     GridColumn delta = newColumn("Delta", QStringLiteral("Разность"), true);
     delta.footers << FooterCell::aggregate(FooterKind::Sum);
     gbWare->showLines(&cdsOperWare, {price, sum, delta});
+    gbWare->setLinesReadOnly(false);
     if (goods > 0) {
         const auto name = CallServerFull(QStringLiteral("PL_WareNameGet"), {goods, QVariant(), QVariant()});
         appendGoods(goods, name.result.toInt() == 1 ? name.args.value(1).toString() : QString());

@@ -3,6 +3,7 @@
 #include "ActionGuard.h"
 #include "BsnSelector.h"
 #include "DialogService.h"
+#include "Numerals.h"
 #include "QrtValue.h"
 #include "SelectedObj.h"
 #include "SysObjSelect.h"
@@ -100,12 +101,14 @@ bool TWizNoDeptAcc::checkInput()
 
 QString TWizNoDeptAcc::question(int count) const
 {
-    return QStringLiteral("Сгенерировать операции по %1 счетам?").arg(count);
+    return NumeralText(count, QStringLiteral("Сгенерировать операции по %1 счету?"),
+        QStringLiteral("Сгенерировать операции по %1 счетам?"), QStringLiteral("Сгенерировать операции по %1 счетам?"));
 }
 
 QString TWizNoDeptAcc::doneText() const
 {
-    return QStringLiteral("Создано %1 операций").arg(m_count);
+    return NumeralText(m_count, QStringLiteral("Создана %1 операция"), QStringLiteral("Создано %1 операции"),
+        QStringLiteral("Создано %1 операций"));
 }
 
 void TWizNoDeptAcc::writeOff(const QVariant& id, const QString&)

@@ -2,6 +2,7 @@
 
 #include "ActionGuard.h"
 #include "BsnSelector.h"
+#include "Numerals.h"
 #include "QrtValue.h"
 #include "ServerAccess.h"
 #include "SharedRecords.h"
@@ -21,7 +22,7 @@ constexpr double kSmallestDebt = 0.00005;
 } // namespace
 
 TWizNoDeptCA::TWizNoDeptCA()
-    : TWizNoDept(QStringLiteral("TWizNoDeptCA"), QStringLiteral("Списание остатков с контрагентов"),
+    : TWizNoDept(QStringLiteral("TWizNoDeptCA"), QStringLiteral("Списание задолженности с контрагентов"),
         QStringLiteral("Выбранные контрагенты"), ObjKind::ContrAgent)
 {
 }
@@ -40,12 +41,15 @@ void TWizNoDeptCA::InitNoDeptCA(const TParamBlnc& params, bool paymentMode)
 
 QString TWizNoDeptCA::question(int count) const
 {
-    return QStringLiteral("Сгенерировать зачетные операции по %1 контрагентам?").arg(count);
+    return NumeralText(count, QStringLiteral("Сгенерировать зачетные операции по %1 контрагенту?"),
+        QStringLiteral("Сгенерировать зачетные операции по %1 контрагентам?"),
+        QStringLiteral("Сгенерировать зачетные операции по %1 контрагентам?"));
 }
 
 QString TWizNoDeptCA::doneText() const
 {
-    QString text = QStringLiteral("Создано %1 зачетных операций").arg(m_count);
+    QString text = NumeralText(m_count, QStringLiteral("Создана %1 зачетная операция"),
+        QStringLiteral("Создано %1 зачетные операции"), QStringLiteral("Создано %1 зачетных операций"));
     if (!m_withoutRepr.isEmpty())
         text += QStringLiteral("\nНе списана задолженность контрагентов без представителя: ")
             + m_withoutRepr.join(QStringLiteral(", "));

@@ -5,6 +5,7 @@
 #include "CatalogueList.h"
 #include "DataGrid.h"
 #include "DialogService.h"
+#include "Numerals.h"
 #include "PrgForm.h"
 #include "QrtValue.h"
 #include "SelectedObj.h"
@@ -63,7 +64,7 @@ TransferDestination DestinationOf(const TSelectedObj& sel)
 }
 
 TWizReplaceWare::TWizReplaceWare()
-    : TWizWindow(QStringLiteral("TWizReplaceWare"), QStringLiteral("Списание остатков с контрагентов"), QSize(600, 400),
+    : TWizWindow(QStringLiteral("TWizReplaceWare"), QStringLiteral("Перевод остатков на другой склад"), QSize(600, 400),
         OperOwner())
 {
     cdsChosen.createDataSet({{QStringLiteral("ID"), FieldType::Integer},
@@ -91,7 +92,7 @@ TWizReplaceWare::~TWizReplaceWare()
 
 QWidget* TWizReplaceWare::makeLeft()
 {
-    auto* box = new QGroupBox(QStringLiteral("Контрагенты"), this);
+    auto* box = new QGroupBox(QStringLiteral("Склады и товары"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
     auto* layout = new QVBoxLayout(box);
     fBsnSelector1 = new TfBsnSelector(box);
@@ -345,7 +346,9 @@ bool TWizReplaceWare::CheckAndConfirm()
     if (!CheckReplaceWare())
         return false;
     const QString text = onlyChosen()
-        ? QStringLiteral("Сгенерировать операции по %1 товарам?").arg(cdsChosen.recordCount())
+        ? NumeralText(cdsChosen.recordCount(), QStringLiteral("Сгенерировать операции по %1 товару?"),
+            QStringLiteral("Сгенерировать операции по %1 товарам?"),
+            QStringLiteral("Сгенерировать операции по %1 товарам?"))
         : QStringLiteral("Сгенерировать операции по всем товарам бизнеса %1?").arg(fBsnSelector1->GetBsnName());
     return DialogService::ask(
                {QMessageBox::Warning, QString(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No}, this)
@@ -409,7 +412,10 @@ bool TWizReplaceWare::CreateReplaceWareOper()
             throw;
         }
     }
-    DialogService::information(QString(), QStringLiteral("Переведено %1 товаров").arg(goods.size()), this);
+    DialogService::information(QString(),
+        NumeralText(goods.size(), QStringLiteral("Переведен %1 товар"), QStringLiteral("Переведено %1 товара"),
+            QStringLiteral("Переведено %1 товаров")),
+        this);
     if (m_createdId > 0 && Catalogue().services.refreshArcOper)
         Catalogue().services.refreshArcOper(m_createdId);
     return true;

@@ -23,7 +23,7 @@ namespace {
 const QString kKey = QStringLiteral("\\SOFTWARE\\QJ\\Vxlr_QRT\\UnivSelector");
 
 const std::pair<ObjKind, const char*> kPromptWords[] = {{ObjKind::Account, "счет"}, {ObjKind::Warehouse, "склад"},
-    {ObjKind::Manufact, "производство"}, {ObjKind::ContrAgent, "конитрагента"},
+    {ObjKind::Manufact, "производство"}, {ObjKind::ContrAgent, "контрагента"},
     {ObjKind::ReprInCA, "представителя контрагента"}, {ObjKind::Goods, "товар"}};
 
 const std::pair<int, const char*> kStatusWords[] = {{ObjAccount, "Выбран счет"}, {ObjWarehouse, "Выбран склад"},
@@ -35,8 +35,10 @@ const std::pair<int, const char*> kStatusWords[] = {{ObjAccount, "Выбран �
 QString SysObjPrompt(ObjKinds kinds)
 {
     QStringList words;
+    // A representative from the representatives list is asked for in the
+    // same words as one chosen in the counterparty navigator.
     for (const auto& [kind, word] : kPromptWords)
-        if (kinds.has(kind))
+        if (kinds.has(kind) || (kind == ObjKind::ReprInCA && kinds.has(ObjKind::Repr)))
             words << QString::fromUtf8(word);
     QString text = QStringLiteral("Выберите ");
     for (int i = 0; i < words.size(); ++i) {

@@ -120,26 +120,27 @@ TEST(UnivFilter, ConditionTexts)
         const char* par2;
         const char* text;
     } cases[] = {
-        {PropComment, RelOper, CondContains, "abc", "", "Комментарий  abc"},
-        {PropDate, RelOper, CondBetween, "45292", "45322,5", "Дата в период  01-01-2024 и 31-01-2024 12:00:00"},
-        {PropDate, RelOper, CondLess, "45292.25", "", "Дата до  01-01-2024 06:00:00"},
-        {PropSum, RelOper, CondGreaterEq, "10", "", "Суммы/Сумма Больше или равно  10"},
-        {std::nullopt, RelCa, CondInList, "5;9", "", "Контрагент :  Альфа; Бета"},
-        {std::nullopt, RelCa, CondNotEqual, "7", "", "Контрагент кроме:  "},
+        {PropComment, RelOper, CondContains, "abc", "", "Комментарий содержит abc"},
+        {PropComment, RelOper, CondEqual, "abc", "", "Комментарий: abc"},
+        {PropDate, RelOper, CondBetween, "45292", "45322,5", "Дата в период 01-01-2024 и 31-01-2024 12:00:00"},
+        {PropDate, RelOper, CondLess, "45292.25", "", "Дата до 01-01-2024 06:00:00"},
+        {PropSum, RelOper, CondGreaterEq, "10", "", "Суммы/Сумма Больше или равно 10"},
+        {std::nullopt, RelCa, CondInList, "5;9", "", "Контрагент: Альфа; Бета"},
+        {std::nullopt, RelCa, CondNotEqual, "7", "", "Контрагент кроме:"},
         {std::nullopt, RelCa, CondEmpty, "", "", "Контрагент Пустое"},
-        {PropChecked, RelOper, CondNo, "", "", "Проверена : Нет"},
+        {PropChecked, RelOper, CondNo, "", "", "Проверена: Нет"},
     };
     for (const Case& c : cases) {
         TFilterData* f = addCond(task, c.prop, c.rel, c.code, QString::fromUtf8(c.par1), QString::fromUtf8(c.par2));
         EXPECT_EQ(f->GetText(), QString::fromUtf8(c.text)) << c.text;
     }
     // The names list holds the first name, then both joined.
-    const TFilterData* list = task.GetCond(4);
+    const TFilterData* list = task.GetCond(5);
     EXPECT_EQ(list->Names, QStringList({QStringLiteral("Альфа"), QStringLiteral("Альфа; Бета")}));
     EXPECT_EQ(list->GetFirstValue(), QStringLiteral("Альфа"));
     // Texts are cached: the group text looks nothing up again.
     const int calls = names.calls;
-    EXPECT_EQ(CondGroupText(task).count(QStringLiteral("\r\n")), 7);
+    EXPECT_EQ(CondGroupText(task).count(QStringLiteral("\r\n")), 8);
     EXPECT_EQ(names.calls, calls);
     // Ids that are not integers cannot be shown.
     TFilterData* bad = addCond(task, std::nullopt, RelCa, CondEqual, QStringLiteral("x"));
