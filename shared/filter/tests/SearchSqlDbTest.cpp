@@ -215,9 +215,10 @@ TEST_F(SearchOnPostgres, ADetailTotalLeavesTheOperationsTotalsAlone)
 // are left out; a row without one passes.
 TEST_F(SearchOnPostgres, RowsOfObjectsOutOfSightAreLeftOut)
 {
-    PQclear(exec("ALTER TABLE fltt.op_rows ADD COLUMN id_acc int, ADD COLUMN id_acc_ext int;"
-                 "UPDATE fltt.op_rows SET id_acc = 7 WHERE \"ID_Oper\" = 1;"
-                 "UPDATE fltt.op_rows SET id_acc_ext = 8 WHERE \"ID_Oper\" = 2"));
+    for (const char* sql : {"ALTER TABLE fltt.op_rows ADD COLUMN id_acc int, ADD COLUMN id_acc_ext int",
+             "UPDATE fltt.op_rows SET id_acc = 7 WHERE \"ID_Oper\" = 1",
+             "UPDATE fltt.op_rows SET id_acc_ext = 8 WHERE \"ID_Oper\" = 2"})
+        PQclear(exec(sql));
     const QList<SearchCond> all{cond(RelOper, PropSum, CondGreater, "0")};
     EXPECT_EQ(found(all), "1,2,3,5");
     options.visibleOnly
