@@ -137,6 +137,19 @@ const filter::TTaskMasterClass& FilterSearch::model()
     return *m_model;
 }
 
+QList<int> FilterSearch::readIds(const char* sql, const QVariantList& params)
+{
+    QList<int> out;
+    try {
+        const server::ResultSet rs = m_rdm.session().execInternal(sql, params);
+        for (const QVariantList& row : rs.rows)
+            out << row.value(0).toInt();
+    } catch (const server::DbError& e) {
+        throw server::MemberCall::toRpc(e);
+    }
+    return out;
+}
+
 QList<int> FilterSearch::businesses(const QVariant& business)
 {
     QVariant id = nullValue();
@@ -146,15 +159,7 @@ QList<int> FilterSearch::businesses(const QVariant& business)
             refuse(QStringLiteral("Неверное значение параметра @id_business: %1").arg(debugText(business).left(100)));
         id = *typed;
     }
-    QList<int> out;
-    try {
-        const server::ResultSet rs
-            = m_rdm.session().execInternal("SELECT unnest(flt_search_businesses($1::integer))", {id});
-        for (const QVariantList& row : rs.rows)
-            out << row.value(0).toInt();
-    } catch (const server::DbError& e) {
-        throw server::MemberCall::toRpc(e);
-    }
+    const QList<int> out = readIds("SELECT unnest(flt_search_businesses($1::integer))", {id});
     if (out.isEmpty())
         refuse(QStringLiteral("Нет бизнесов, в которых вам разрешен просмотр операций"));
     return out;
@@ -243,6 +248,15 @@ filter::SearchOptions FilterSearch::searchOptions(const QList<int>& businesses)
     o.businessColumn = QStringLiteral("id_business");
     o.rowKeyColumns = {QStringLiteral("id_oper"), QStringLiteral("is_mirr")};
     o.rowLineColumn = QStringLiteral("id_operware");
+    // The journal's rule: a row of a counterparty or an account the user may
+    // not see is left out (a mirror half has the accounts exchanged).
+    if (readIds("SELECT 1 WHERE qrt_user_limited()", {}).isEmpty())
+        return o;
+    const QVariantList bsns{intArrayText(businesses)};
+    o.visibleOnly.append(
+        {{QStringLiteral("id_contragent")}, readIds("SELECT flt_visible_counterparties($1::integer[])", bsns)});
+    o.visibleOnly.append({{QStringLiteral("id_acc"), QStringLiteral("id_acc_ext")},
+        readIds("SELECT flt_visible_accounts($1::integer[])", bsns)});
     return o;
 }
 

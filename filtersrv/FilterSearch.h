@@ -53,7 +53,10 @@ private:
     server::ResultSet runCapped(const filter::SafeSql& sql);
     // The request the bytes of "@Search" hold; refused when absent or malformed.
     static filter::SearchRequest decodeSearch(const QVariant& search);
-    static filter::SearchOptions searchOptions(const QList<int>& businesses);
+    // The search's scope: the businesses, and for a user limited to permits
+    // the counterparties and accounts he may see.
+    filter::SearchOptions searchOptions(const QList<int>& businesses);
+    QList<int> readIds(const char* sql, const QVariantList& params);
 
     server::TQort& m_rdm;
     server::ProviderEngine& m_engine;

@@ -146,10 +146,25 @@ LANGUAGE sql STABLE AS $$
         ORDER BY c.id_cond) conds
 $$;
 
+-- Whether the session user may see an object read through a model view: a
+-- counterparty, a representative (by its counterparty) or an account as the
+-- reference lists decide (ref_ca_visible, ref_acc_visible); the other kinds
+-- always. The test as SQL over the view's alias t.
+CREATE OR REPLACE FUNCTION flt_visible_test(p_tablename text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE p_tablename
+        WHEN 'flt_contragent' THEN 'ref_ca_visible(t.id_contragent)'
+        WHEN 'flt_repr' THEN 'ref_ca_visible(t.id_contragent)'
+        WHEN 'flt_acc' THEN 'ref_acc_visible(t.id_acc)'
+        ELSE 'true'
+    END
+$$;
+
 -- Reads objects of a kind through its view: one by id, by a name fragment
 -- (without letter case, taken literally) or all; only objects of the
--- session user's businesses (or without a business). The view and its
--- columns come from the model, never from the caller.
+-- session user's businesses (or without a business) that he may see
+-- (flt_visible_test). The view and its columns come from the model, never
+-- from the caller.
 CREATE OR REPLACE FUNCTION flt_objects(p_id_obj integer, p_name text, p_id integer)
 RETURNS TABLE (id integer, name varchar, id_bsn integer)
 LANGUAGE plpgsql STABLE AS $$
@@ -165,9 +180,32 @@ BEGIN
          WHERE (t.id_business IS NULL OR t.id_business IN (SELECT unnest(ref_bsn_ids(NULL))))
            AND ($1 IS NULL OR t.%1$I = $1)
            AND ($2 IS NULL OR t.%2$I ILIKE ''%%'' || qrt_like_literal($2) || ''%%'')
-         ORDER BY t.%2$I, t.%1$I', v.keyfield, v.namefield, v.tablename)
+           AND ((SELECT NOT qrt_user_limited()) OR %4$s)
+         ORDER BY t.%2$I, t.%1$I', v.keyfield, v.namefield, v.tablename, flt_visible_test(v.tablename))
     USING p_id, p_name;
 END;
+$$;
+
+-- The counterparties of the businesses that the session user, limited to
+-- permits, may see (ref_ca_visible): those a permit names or whose group a
+-- permit names. The search binds them.
+CREATE OR REPLACE FUNCTION flt_visible_counterparties(p_bsns integer[]) RETURNS SETOF integer
+LANGUAGE sql STABLE AS $$
+    SELECT DISTINCT c.id_contragent
+    FROM qrt_user_permits(NULL) p
+    JOIN contragent c ON c.id_contragent = p.id_contragent OR c.id_cagroup = p.id_cagroup
+    WHERE c.id_business = ANY (p_bsns) AND ref_ca_visible(c.id_contragent)
+$$;
+
+-- The accounts of the businesses that the session user, limited to permits,
+-- may see (ref_acc_visible): those a permit names or that lie in a permitted
+-- group or below it. The search binds them.
+CREATE OR REPLACE FUNCTION flt_visible_accounts(p_bsns integer[]) RETURNS SETOF integer
+LANGUAGE sql STABLE AS $$
+    SELECT DISTINCT a.id_acc
+    FROM qrt_user_permits(NULL) p
+    JOIN acc a ON a.id_acc = p.id_acc OR a.id_acc_group IN (SELECT ref_acc_group_down(p.id_acc_group))
+    WHERE a.id_business = ANY (p_bsns) AND ref_acc_visible(a.id_acc)
 $$;
 
 -- Objects of a kind for the value picker (see flt_objects).
@@ -181,14 +219,28 @@ $$;
 -- The journal rows of a search's found rows in the given businesses, with
 -- the journal's visibility rules, in the journal's order. The rows come as
 -- three array texts of one length (operation, half, goods line), as the
--- filter server writes them.
+-- filter server writes them. The texts are read into arrays once: inlined,
+-- their casts were read again for every operation row of the businesses.
+-- Planned for the found operations' ids, which reach the primary key.
 CREATE OR REPLACE FUNCTION "FLT_FoundRows"(p_bsns text DEFAULT NULL, p_opers text DEFAULT NULL,
                                            p_mirrs text DEFAULT NULL, p_wares text DEFAULT NULL)
 RETURNS SETOF op_journal
-LANGUAGE sql STABLE AS $$
+LANGUAGE plpgsql STABLE
+SET plan_cache_mode = force_custom_plan
+SET work_mem = '64MB'
+SET jit = off AS $$
+DECLARE
+    v_bsns integer[] := p_bsns::integer[];
+    v_opers integer[] := p_opers::integer[];
+    v_mirrs boolean[] := p_mirrs::boolean[];
+    v_wares integer[] := p_wares::integer[];
+    v_ids integer[] := ARRAY(SELECT DISTINCT i FROM unnest(v_opers) i);
+BEGIN
+    RETURN QUERY
     SELECT j.*
-    FROM op_journal_rows(p_bsns::integer[], NULL, NULL, p_opers::integer[]) j
-    JOIN unnest(p_opers::integer[], p_mirrs::boolean[], p_wares::integer[]) k(id_oper, is_mirr, id_operware)
+    FROM op_journal_rows(v_bsns, NULL, NULL, v_ids) j
+    JOIN unnest(v_opers, v_mirrs, v_wares) k(id_oper, is_mirr, id_operware)
       ON k.id_oper = j.id_oper AND k.is_mirr = j.is_mirr AND k.id_operware IS NOT DISTINCT FROM j.id_operware
-    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware;
+END
 $$;

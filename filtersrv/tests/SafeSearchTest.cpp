@@ -19,12 +19,29 @@ QString day(int y, int m, int d)
     return QString::number(QDate(1899, 12, 30).daysTo(QDate(y, m, d)));
 }
 
-SearchRequest general(std::initializer_list<qrt::filter::SearchCond> conds)
+SearchRequest general(const QList<qrt::filter::SearchCond>& conds)
 {
     SearchRequest r;
     r.general = conds;
     return r;
 }
+
+SearchRequest withGroups(const SearchRequest& r, int n)
+{
+    SearchRequest out = r;
+    out.groups = QList<QList<qrt::filter::SearchCond>>(n, r.general);
+    return out;
+}
+
+SearchRequest withLevel(const SearchRequest& r, int rel, std::optional<int> prop)
+{
+    SearchRequest out = r;
+    out.levels = {{rel, prop}};
+    return out;
+}
+
+// The goods lines: a detail relation and its sum.
+constexpr int kLines = 11, kLineSum = 903;
 
 class SafeSearchTest : public MervixTest {
 protected:
@@ -55,6 +72,15 @@ TEST_F(SafeSearchTest, BadInputIsRefusedWithItsReason)
         {"business without the right", general({cond(kRoot, kComment, 13, "плата")}), 102,
             "Нет права на просмотр операций этого бизнеса"},
         {"no conditions", SearchRequest{}, 101, "Не заданы условия поиска"},
+        {"character 0 in a value", general({cond(kRoot, kComment, 13, QString("a") + QChar(0) + "b")}), 101,
+            "Условие «Комментарий»: значение содержит символ с кодом 0"},
+        {"too many groups", withGroups(general({cond(kRoot, kComment, 13, "плата")}), 21), 101,
+            "Поиск слишком сложен: групп условий больше 20"},
+        {"groups × general conditions",
+            withGroups(general(QList<qrt::filter::SearchCond>(60, cond(kRoot, kComment, 13, "плата"))), 20), 101,
+            "Поиск слишком сложен: условий во всех группах вместе с общими 2400, больше 1000"},
+        {"a goods line as a level", withLevel(general({cond(kRoot, kComment, 13, "плата")}), kLines, kLineSum), 101,
+            "нельзя группировать: у операции может быть несколько её строк"},
     };
     for (const Case& k : cases) {
         const QString e = errorOf([&] { search(*c, k.request, "dsGetData2", k.business); });
@@ -122,6 +148,61 @@ TEST_F(SafeSearchTest, GroupsAreAUnionTheSameThroughTheListAndTheTree)
     // A drill-down into the node "Бета" lists its rows.
     r.node = {{0, QVariant("Бета")}};
     EXPECT_EQ(find(*c, r), std::set<int>({1002}));
+}
+
+// A user limited to permits (the counterparty Альфа and the account Касса)
+// finds, totals and picks only what his journal shows him.
+TEST_F(SafeSearchTest, ALimitedUserFindsTotalsAndPicksOnlyWhatHeMaySee)
+{
+    PQclear(PQexec(conn, R"sql(
+INSERT INTO users (id_user, login, password, lastname, firstname, isppp) VALUES
+    (203, 'u3', crypt('Пароль', gen_salt('bf')), 'Сидоров', 'Сидор', true);
+INSERT INTO user_group (id_group, name) VALUES (302, 'Допуски');
+INSERT INTO user_group_member (id_group, id_user) VALUES (301, 203), (302, 203);
+INSERT INTO acc (id_acc, id_business, name) VALUES (6101, 101, 'Касса'), (6102, 101, 'Сейф');
+INSERT INTO permit (id_group, id_business, id_contragent) VALUES (302, 101, 4101);
+INSERT INTO permit (id_group, id_business, id_acc) VALUES (302, 101, 6101);
+INSERT INTO oper (id_oper, datecreate, opervid, id_business, id_repr, id_acc, opcomment, priceoper) VALUES
+    (1006, '2026-04-10 10:00', 0, 101, 5101, 6102, 'через сейф', 50),
+    (1007, '2026-04-11 10:00', 0, 101, 5101, 6101, 'через кассу', 70);
+)sql"));
+    startServer();
+    if (!server)
+        return;
+    auto all = connect("u1");
+    auto limited = connect("u3");
+    SearchRequest r = general({cond(kRoot, kDate, 9, day(2026, 1, 1), day(2026, 12, 31))});
+    r.levels = {{kCounterparty, std::nullopt}};
+    r.aggs = {{kRoot, kSum, qrt::filter::AggCount}, {kRoot, kSum, qrt::filter::AggSum}};
+    // Counterparty, count, sum of each summary row.
+    const auto summary = [&](RpcConnection& c) {
+        QStringList out;
+        const DataPacket p = search(c, r, "dsGetDataTree");
+        for (const Row& row : p.rows)
+            out << QString("%1 %2 %3").arg(row[0].toString(), row[1].toString(), row[2].toString());
+        return out;
+    };
+    EXPECT_EQ(summary(*all), QStringList({"Альфа 4 520", "Бета 2 700"}));
+    EXPECT_EQ(summary(*limited), QStringList({"Альфа 3 470"}));
+    r.levels.clear();
+    r.aggs.clear();
+    EXPECT_EQ(find(*limited, r), std::set<int>({1001, 1003, 1007}));
+
+    // The value picker: every kind of object he may see, and only those.
+    const auto names = [&](RpcConnection& c, int kind) {
+        QStringList out;
+        const DataPacket p = read(c, "dsObj", {{"@id_Obj", kind}});
+        for (const Row& row : p.rows)
+            out << row[p.fieldIndex(u"Name")].toString();
+        return out;
+    };
+    EXPECT_EQ(names(*all, 4), QStringList({"Касса", "Сейф"}));
+    EXPECT_EQ(names(*limited, 2), QStringList({"Альфа"}));
+    EXPECT_EQ(names(*limited, 3), QStringList({"Альфа"}));
+    EXPECT_EQ(names(*limited, 4), QStringList({"Касса"}));
+    EXPECT_EQ(limited->call("FLT_ObjGetProp", {2, 4102, nullValue()}).result.toInt(), 0);
+    EXPECT_EQ(limited->call("FLT_ObjGetProp", {4, 6102, nullValue()}).result.toInt(), 0);
+    EXPECT_EQ(limited->call("FLT_ObjGetProp", {4, 6101, nullValue()}).result.toInt(), 1);
 }
 
 TEST_F(SafeSearchTest, MoreRowsThanTheCapAreRefusedNeverCut)

@@ -88,11 +88,15 @@ QVariant readValue(int kind, const QString& text, const QString& member, bool& a
     }
 }
 
-void checkLength(const QString& member, const QString& value)
+// A value is bound as text, which ends at a character 0: such a value is
+// refused, never cut.
+void checkText(const QString& member, const QString& value)
 {
     if (value.size() > kMaxValueLength)
         refuse(
             QStringLiteral("Условие «%1»: значение длиннее %2 символов").arg(member, QString::number(kMaxValueLength)));
+    if (value.contains(QChar(0)))
+        refuse(QStringLiteral("Условие «%1»: значение содержит символ с кодом 0").arg(member));
 }
 
 QString condName(const TObjData* rel, const TPropData* prop)
@@ -130,6 +134,11 @@ CheckedLevel checkLevel(const SearchLevel& level, const TTaskMasterClass& model)
 {
     CheckedLevel l;
     l.rel = summaryRel(level.relId, model, QStringLiteral("По связи «%1» нельзя группировать"));
+    // An operation has any number of rows of a detail relation: grouped by
+    // them, one operation would stand in several nodes and count in each.
+    if (l.rel->isDetail)
+        refuse(QStringLiteral("По связи «%1» нельзя группировать: у операции может быть несколько её строк")
+                   .arg(l.rel->Name));
     if (level.propId) {
         l.prop = propOf(*level.propId, l.rel, model);
         l.kind = l.prop->Kind;
@@ -165,7 +174,7 @@ bool nodeValueFits(int kind, const QVariant& v)
     case ValueKind::Null:
         return true;
     case ValueKind::Text:
-        return kind == KindStr && v.toString().size() <= kMaxValueLength;
+        return kind == KindStr && v.toString().size() <= kMaxValueLength && !v.toString().contains(QChar(0));
     case ValueKind::Bool:
         return kind == KindBit;
     case ValueKind::Int16:
@@ -217,8 +226,8 @@ CheckedCond CheckCond(const SearchCond& cond, const TTaskMasterClass& model)
     if (cond.propId)
         c.prop = propOf(*cond.propId, c.rel, model);
     const QString member = condName(c.rel, c.prop);
-    checkLength(member, cond.par1);
-    checkLength(member, cond.par2);
+    checkText(member, cond.par1);
+    checkText(member, cond.par2);
     if (c.prop && c.rel->isExtParam)
         refuse(QStringLiteral("Условие «%1»: у внешнего параметра проверяется только сам объект").arg(member));
     if (!c.prop && (isNullish(c.rel->id_RelParent) || c.rel->GetRelField().isEmpty()))
@@ -238,6 +247,7 @@ CheckedCond CheckCond(const SearchCond& cond, const TTaskMasterClass& model)
 
 CheckedSearch CheckStructure(const SearchRequest& request, const TTaskMasterClass& model)
 {
+    CheckSearchLimits(request);
     CheckedSearch s;
     s.root = model.GetRootObj();
     if (!s.root || s.root->KeyField.isEmpty() || s.root->TableName.isEmpty())

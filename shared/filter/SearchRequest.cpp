@@ -34,11 +34,45 @@ void writeConds(cbor::Writer& w, const QList<SearchCond>& conds)
     }
 }
 
-// Reads an array of items of a fixed size, each by readItem.
-template <typename ReadItem> void readList(cbor::Reader& r, const char* what, qint64 itemSize, ReadItem readItem)
+// Over a bound: "what" names the items in the genitive plural.
+[[noreturn]] void refuseOverLimit(const char* what, int limit)
 {
-    r.enterArray(what);
+    throw FilterError(
+        QStringLiteral("Поиск слишком сложен: %1 больше %2").arg(QString::fromUtf8(what), QString::number(limit)));
+}
+
+// Entering a list of at most limit items: a longer one declared is refused
+// before its items are read.
+void enterBounded(cbor::Reader& r, const char* what, int limit, const char* items)
+{
+    const qint64 n = r.enterArray(what);
+    if (n > limit)
+        refuseOverLimit(items, limit);
+}
+
+// An item read into a list of at most limit items.
+void countBounded(qsizetype& count, int limit, const char* items)
+{
+    if (++count > limit)
+        refuseOverLimit(items, limit);
+}
+
+// What each bound counts, as the refusal names it.
+const char* const kGeneralItems = "общих условий";
+const char* const kGroupCondItems = "условий в одной группе";
+const char* const kGroupItems = "групп условий";
+const char* const kLevelItems = "уровней группировки";
+const char* const kAggItems = "итогов";
+const char* const kNodeItems = "условий узла";
+
+// Reads an array of at most limit items of a fixed size, each by readItem.
+template <typename ReadItem>
+void readList(cbor::Reader& r, const char* what, qint64 itemSize, int limit, const char* items, ReadItem readItem)
+{
+    enterBounded(r, what, limit, items);
+    qsizetype count = 0;
     while (!r.atEnd()) {
+        countBounded(count, limit, items);
         const qint64 n = r.enterArray(what);
         if (n != -1 && n != itemSize)
             r.fail(QStringLiteral("Неверное число элементов: %1").arg(QLatin1String(what)));
@@ -57,10 +91,10 @@ std::optional<int> readOptionalId(cbor::Reader& r, const char* what)
     return r.readInt32(what);
 }
 
-QList<SearchCond> readConds(cbor::Reader& r, const char* what)
+QList<SearchCond> readConds(cbor::Reader& r, const char* what, const char* items)
 {
     QList<SearchCond> conds;
-    readList(r, what, 5, [&] {
+    readList(r, what, 5, kMaxGroupConds, items, [&] {
         SearchCond c;
         c.relId = r.readInt32("relation");
         c.propId = readOptionalId(r, "property");
@@ -82,25 +116,28 @@ SearchRequest readRequest(cbor::Reader& r)
     if (version != kVersion)
         r.fail(QStringLiteral("Неизвестная версия запроса поиска: %1").arg(version));
     SearchRequest q;
-    q.general = readConds(r, "general conditions");
-    r.enterArray("groups");
-    while (!r.atEnd())
-        q.groups.append(readConds(r, "group"));
+    q.general = readConds(r, "general conditions", kGeneralItems);
+    enterBounded(r, "groups", kMaxGroups, kGroupItems);
+    qsizetype groups = 0;
+    while (!r.atEnd()) {
+        countBounded(groups, kMaxGroups, kGroupItems);
+        q.groups.append(readConds(r, "group", kGroupCondItems));
+    }
     r.leave("groups");
-    readList(r, "levels", 2, [&] {
+    readList(r, "levels", 2, kMaxLevels, kLevelItems, [&] {
         SearchLevel l;
         l.relId = r.readInt32("level relation");
         l.propId = readOptionalId(r, "level property");
         q.levels.append(l);
     });
-    readList(r, "aggregates", 3, [&] {
+    readList(r, "aggregates", 3, kMaxAggs, kAggItems, [&] {
         SearchAgg a;
         a.relId = r.readInt32("aggregate relation");
         a.propId = r.readInt32("aggregate property");
         a.aggCode = r.readInt32("aggregate code");
         q.aggs.append(a);
     });
-    readList(r, "node", 2, [&] {
+    readList(r, "node", 2, kMaxLevels, kNodeItems, [&] {
         NodeCond c;
         c.level = r.readInt32("node level");
         c.value = r.readValue();
@@ -133,6 +170,28 @@ bool SearchRequest::lacksConditions() const
     if (groups.isEmpty())
         return general.isEmpty();
     return std::ranges::any_of(groups, [](const QList<SearchCond>& g) { return g.isEmpty(); });
+}
+
+void CheckSearchLimits(const SearchRequest& request)
+{
+    const auto bound = [](qsizetype count, int limit, const char* items) {
+        if (count > limit)
+            refuseOverLimit(items, limit);
+    };
+    bound(request.general.size(), kMaxGroupConds, kGeneralItems);
+    bound(request.groups.size(), kMaxGroups, kGroupItems);
+    qsizetype conds = request.groups.isEmpty() ? request.general.size() : 0;
+    for (const QList<SearchCond>& g : request.groups) {
+        bound(g.size(), kMaxGroupConds, kGroupCondItems);
+        conds += g.size() + request.general.size();
+    }
+    bound(request.levels.size(), kMaxLevels, kLevelItems);
+    bound(request.aggs.size(), kMaxAggs, kAggItems);
+    bound(request.node.size(), kMaxLevels, kNodeItems);
+    if (conds > kMaxQueryConds)
+        throw FilterError(QStringLiteral("Поиск слишком сложен: условий во всех группах вместе с общими %1, больше %2. "
+                                         "Уменьшите число групп или общих условий")
+                              .arg(QString::number(conds), QString::number(kMaxQueryConds)));
 }
 
 QByteArray EncodeSearchRequest(const SearchRequest& request)

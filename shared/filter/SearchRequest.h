@@ -75,6 +75,18 @@ struct SearchRequest {
 // The longest value a condition may carry.
 constexpr int kMaxValueLength = 1000;
 
+// The most one request may carry. Every group runs with the general
+// conditions, so the query grows with groups × conditions: the counts and
+// their product are bounded before anything is built.
+constexpr int kMaxGroupConds = 100; // the general conditions, and those of each group
+constexpr int kMaxGroups = 20;
+constexpr int kMaxLevels = 10; // also the most node conditions
+constexpr int kMaxAggs = 10;
+constexpr int kMaxQueryConds = 1000; // every group's conditions and the general ones it runs with, summed
+
+// Throws FilterError when the request passes one of the bounds above.
+void CheckSearchLimits(const SearchRequest& request);
+
 // The parameter's bytes; decoding is strict about the layout (a FilterError
 // names what was wrong) and checks nothing against a model.
 QByteArray EncodeSearchRequest(const SearchRequest& request);

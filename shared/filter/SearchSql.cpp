@@ -307,8 +307,44 @@ struct Filtered {
     QStringList tests;
 };
 
+// The parameters every query tests: the businesses, then each list of
+// visible objects.
+struct Scope {
+    QString businesses;
+    QStringList visible; // in the order of options.visibleOnly
+};
+
+QVariantList idValues(const QList<int>& ids)
+{
+    QVariantList values;
+    values.reserve(ids.size());
+    for (int id : ids)
+        values.append(id);
+    return values;
+}
+
+Scope scopeBinds(const SearchOptions& options, Binds& binds)
+{
+    Scope scope{binds.addArray(QStringLiteral("int4"), idValues(options.businesses)), {}};
+    for (const SearchOptions::Visible& v : options.visibleOnly)
+        scope.visible.append(binds.addArray(QStringLiteral("int4"), idValues(v.ids)));
+    return scope;
+}
+
+QStringList scopeTests(const TObjData* root, const SearchOptions& options, const Scope& scope)
+{
+    QStringList tests;
+    for (qsizetype i = 0; i < options.visibleOnly.size(); ++i)
+        for (const QString& name : options.visibleOnly[i].columns) {
+            const QString col = column(alias(root), name);
+            tests.append(QStringLiteral("(%1 IS NULL OR %1 = ANY(%2))").arg(col, scope.visible[i]));
+        }
+    tests.append(column(alias(root), options.businessColumn) + QStringLiteral(" = ANY(%1)").arg(scope.businesses));
+    return tests;
+}
+
 Filtered filtered(const CheckedSearch& s, const QList<CheckedCond>& conds, const TTaskMasterClass& model,
-    const SearchOptions& options, const QString& businesses, Binds& binds)
+    const SearchOptions& options, const Scope& scope, Binds& binds)
 {
     Filtered f{Joins(s.root, model), {}};
     for (const CheckedCond& c : conds) {
@@ -323,7 +359,7 @@ Filtered filtered(const CheckedSearch& s, const QList<CheckedCond>& conds, const
         f.joins.reach(s.levels[n.level].rel, true);
         f.tests.append(nodeTest(n, s.levels, binds));
     }
-    f.tests.append(column(alias(s.root), options.businessColumn) + QStringLiteral(" = ANY(%1)").arg(businesses));
+    f.tests += scopeTests(s.root, options, scope);
     return f;
 }
 
@@ -346,10 +382,23 @@ QString groupQuery(const CheckedSearch& s, const Filtered& f, const SearchOption
     return lines.join(QLatin1Char('\n'));
 }
 
+// function over the aggregate's column. A detail relation is not joined (its
+// rows would repeat the operation's own rows and multiply their totals): it
+// is read apart over the rows of the node's operations, each operation once.
+QString aggText(const CheckedAgg& a, const QString& function)
+{
+    const QString col = propColumn(a.rel, a.prop);
+    if (!a.rel->isDetail)
+        return QStringLiteral("%1(%2)").arg(function, col);
+    return QStringLiteral("(SELECT %1(%2) FROM %3 %4 WHERE %5 = ANY(array_agg(DISTINCT %6)))")
+        .arg(function, col, QuoteIdent(a.rel->TableName), alias(a.rel), column(alias(a.rel), a.rel->KeyField),
+            column(aliasOfId(a.rel->id_RelParent), a.rel->GetRelField()));
+}
+
 QString aggText(const CheckedAgg& a)
 {
     static const char* const functions[] = {"SUM", "AVG", "COUNT", "MAX", "MIN"};
-    return QStringLiteral("%1(%2)").arg(QLatin1String(functions[a.aggCode]), propColumn(a.rel, a.prop));
+    return aggText(a, QLatin1String(functions[a.aggCode]));
 }
 
 QString foundJoin(const TObjData* root, const SearchOptions& options)
@@ -380,13 +429,13 @@ Summary summary(const CheckedSearch& s, Joins& joins)
         out.positions.append(QString::number(i + 1));
     }
     for (qsizetype j = 0; j < s.aggs.size(); ++j) {
-        joins.reach(s.aggs[j].rel, true);
+        joins.reach(s.aggs[j].rel, !s.aggs[j].rel->isDetail);
         out.select.append(QStringLiteral("%1 AS \"F%2\"").arg(aggText(s.aggs[j]), QString::number(j)));
     }
     for (qsizetype j = 0; j < s.aggs.size(); ++j)
         if (s.aggs[j].aggCode == AggAvg)
-            out.select.append(QStringLiteral("COUNT(%1) AS \"N%2\"")
-                                  .arg(propColumn(s.aggs[j].rel, s.aggs[j].prop), QString::number(j)));
+            out.select.append(
+                QStringLiteral("%1 AS \"N%2\"").arg(aggText(s.aggs[j], QStringLiteral("COUNT")), QString::number(j)));
     return out;
 }
 
@@ -451,14 +500,11 @@ SafeSearch BuildSafeSearch(const SearchRequest& request, const TTaskMasterClass&
 {
     const CheckedSearch s = CheckSearch(request, model);
     Binds binds;
-    QVariantList businesses;
-    for (int b : options.businesses)
-        businesses.append(b);
-    const QString business = binds.addArray(QStringLiteral("int4"), businesses);
+    const Scope scope = scopeBinds(options, binds);
     std::vector<Filtered> filters;
     QStringList queries;
     for (const QList<CheckedCond>& conds : s.queries) {
-        filters.push_back(filtered(s, conds, model, options, business, binds));
+        filters.push_back(filtered(s, conds, model, options, scope, binds));
         queries.append(groupQuery(s, filters.back(), options));
     }
     SafeSearch result;

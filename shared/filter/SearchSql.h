@@ -39,6 +39,14 @@ struct SearchOptions {
     // and then matches every line of the row's operation.
     QStringList rowKeyColumns = {QStringLiteral("ID_Oper"), QStringLiteral("is_Mirr")};
     QString rowLineColumn = QStringLiteral("id_OperWare");
+    // Objects a user limited to permits may see: a row passes when each of
+    // the root's columns is Null or one of the ids (one int4[] parameter per
+    // entry). Empty for a user who sees everything.
+    struct Visible {
+        QStringList columns;
+        QList<int> ids;
+    };
+    QList<Visible> visibleOnly;
     // External parameters the server supports: the relation's KeyField →
     // a fixed predicate where %ROOT% stands for the root alias and %IDS% for
     // the int4[] of the chosen ids. A condition on any other is refused.

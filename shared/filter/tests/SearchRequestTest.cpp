@@ -45,3 +45,29 @@ TEST(SearchRequest, DecodingIsStrict)
         }
     }
 }
+
+// A list past its bound is refused while it is read, before it is held whole.
+TEST(SearchRequest, OversizedListsAreRefusedWhileDecoding)
+{
+    const SearchCond c{1, 5, 3, QStringLiteral("x"), {}};
+    const QList<SearchCond> many(2000, c);
+    struct Case {
+        SearchRequest request;
+        const char* refusal;
+    } cases[] = {
+        {{many, QList<QList<SearchCond>>(2000, many), {}, {}, {}}, "Поиск слишком сложен: общих условий больше 100"},
+        {{{c}, QList<QList<SearchCond>>(2000, {c}), {}, {}, {}}, "Поиск слишком сложен: групп условий больше 20"},
+        {{{c}, {{c}, many}, {}, {}, {}}, "Поиск слишком сложен: условий в одной группе больше 100"},
+        {{{c}, {}, QList<SearchLevel>(11, {1, 5}), {}, {}}, "Поиск слишком сложен: уровней группировки больше 10"},
+        {{{c}, {}, {}, QList<SearchAgg>(11, {1, 5, AggSum}), {}}, "Поиск слишком сложен: итогов больше 10"},
+        {{{c}, {}, {}, {}, QList<NodeCond>(11, {0, nullValue()})}, "Поиск слишком сложен: условий узла больше 10"},
+    };
+    for (const Case& k : cases) {
+        try {
+            DecodeSearchRequest(EncodeSearchRequest(k.request));
+            ADD_FAILURE() << "decoded: " << k.refusal;
+        } catch (const FilterError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(k.refusal));
+        }
+    }
+}

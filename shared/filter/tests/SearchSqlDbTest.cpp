@@ -185,3 +185,45 @@ TEST_F(SearchOnPostgres, TheTreeOfOneQueryEqualsTheTreeOfTheUnion)
     EXPECT_EQ(rows(single.tree.text, single.tree.binds), expected);
     EXPECT_EQ(rows(twice.tree.text, twice.tree.binds), expected);
 }
+
+// A goods line total beside the operations' own: the lines are summed per
+// node over its operations, each once, and the operations' totals stay
+// what they are without it (operation 2 has two lines).
+TEST_F(SearchOnPostgres, ADetailTotalLeavesTheOperationsTotalsAlone)
+{
+    SearchRequest q;
+    q.general = {cond(RelOper, PropSum, CondGreaterEq, "100")};
+    q.levels = {{RelCaGroup, std::nullopt}};
+    q.aggs = {{RelOper, PropSum, AggSum}, {RelOper, PropSum, AggCount}};
+    const std::vector<std::string> own{"Опт|300|2", "-|300|1"};
+    SafeSearch s = BuildSafeSearch(q, model, options);
+    ASSERT_EQ(rows(s.tree.text, s.tree.binds), own);
+
+    q.aggs = {{RelOper, PropSum, AggSum}, {RelOper, PropSum, AggCount}, {RelWare, PropWareQty, AggSum},
+        {RelWare, PropWareQty, AggCount}, {RelWare, PropWareQty, AggAvg}};
+    const std::vector<std::string> expected{"Опт|300|2|6|3|2.0000000000000000|3", "-|300|1|-|0|-|0"};
+    s = BuildSafeSearch(q, model, options);
+    EXPECT_EQ(rows(s.tree.text, s.tree.binds), expected);
+    // The union of groups gives the same.
+    q.groups = {{cond(RelOper, PropSum, CondGreater, "0")}, {cond(RelOper, PropComment, CondEmpty)}};
+    s = BuildSafeSearch(q, model, options);
+    EXPECT_EQ(rows(s.tree.text, s.tree.binds), expected);
+}
+
+// The objects a user limited to permits may see bound as lists: rows of
+// another counterparty, or of an account outside the list on either side,
+// are left out; a row without one passes.
+TEST_F(SearchOnPostgres, RowsOfObjectsOutOfSightAreLeftOut)
+{
+    for (const char* sql : {"ALTER TABLE fltt.op_rows ADD COLUMN id_acc int, ADD COLUMN id_acc_ext int",
+             "UPDATE fltt.op_rows SET id_acc = 7 WHERE \"ID_Oper\" = 1",
+             "UPDATE fltt.op_rows SET id_acc_ext = 8 WHERE \"ID_Oper\" = 2"})
+        PQclear(exec(sql));
+    const QList<SearchCond> all{cond(RelOper, PropSum, CondGreater, "0")};
+    EXPECT_EQ(found(all), "1,2,3,5");
+    options.visibleOnly
+        = {{{QStringLiteral("id_ca")}, {1, 2}}, {{QStringLiteral("id_acc"), QStringLiteral("id_acc_ext")}, {7}}};
+    EXPECT_EQ(found(all), "1,3");
+    options.visibleOnly[1].ids = {};
+    EXPECT_EQ(found(all), "3");
+}

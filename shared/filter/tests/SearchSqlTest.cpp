@@ -45,6 +45,11 @@ SearchCond cond(int rel, std::optional<int> prop, int code, const QString& par1 
     return {rel, prop, code, par1, par2};
 }
 
+QList<SearchCond> conds(int n)
+{
+    return QList<SearchCond>(n, cond(RelOper, PropSum, CondGreater, "1"));
+}
+
 } // namespace
 
 TEST_F(SafeForm, RefusesWhatItCannotReadBeforeBuildingAnything)
@@ -107,12 +112,29 @@ TEST_F(SafeForm, RefusesWhatItCannotReadBeforeBuildingAnything)
         {req({cond(RelOper, PropSum, CondGreater, "1")}, {}, {{RelOper, PropDate}}, {},
              {{0, QVariant(QStringLiteral("x"))}}),
             "Значение уровня «Дата» не подходит к его типу"},
+        {req({cond(RelOper, PropComment, CondContains, QStringLiteral("a") + QChar(0) + QStringLiteral("b"))}),
+            "Условие «Комментарий»: значение содержит символ с кодом 0"},
+        {req({cond(RelOper, PropSum, CondGreater, "1")}, {}, {{RelWare, PropWareQty}}),
+            "По связи «Товар» нельзя группировать: у операции может быть несколько её строк"},
+        // Bounds: the query grows with groups × conditions.
+        {req(conds(101)), "Поиск слишком сложен: общих условий больше 100"},
+        {req(conds(1), {conds(1), conds(101)}), "Поиск слишком сложен: условий в одной группе больше 100"},
+        {req(conds(1), QList<QList<SearchCond>>(21, conds(1))), "Поиск слишком сложен: групп условий больше 20"},
+        {req(conds(1), {}, QList<SearchLevel>(11, {RelOper, PropDate})),
+            "Поиск слишком сложен: уровней группировки больше 10"},
+        {req(conds(1), {}, {}, QList<SearchAgg>(11, {RelOper, PropSum, AggSum})),
+            "Поиск слишком сложен: итогов больше 10"},
+        {req(conds(100), QList<QList<SearchCond>>(10, conds(1))),
+            "Поиск слишком сложен: условий во всех группах вместе с общими 1010, больше 1000. "
+            "Уменьшите число групп или общих условий"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(refusal(c.request), QString::fromUtf8(c.refusal)) << c.refusal;
-    // At the limit a text is taken.
+    // At the limit a text is taken, and so are the bounds themselves.
     EXPECT_EQ(
         refusal(req({cond(RelOper, PropComment, CondEqual, QString(kMaxValueLength, QLatin1Char('x')))})), QString());
+    EXPECT_EQ(refusal(req(conds(99), QList<QList<SearchCond>>(10, conds(1)))), QString());
+    EXPECT_EQ(refusal(req(conds(100))), QString());
 }
 
 TEST_F(SafeForm, ValuesAreParametersNeverText)
@@ -192,6 +214,14 @@ TEST_F(SafeForm, GroupsUnionAndTheTreeJoinsWhatItNames)
                 "LEFT JOIN \"ref_ca_group\" T3 ON T2.\"id_group\" = T3.\"id\"\n"
                 "LEFT JOIN \"ref_ca\" T6 ON T1.\"id_ca2\" = T6.\"id\"\n"
                 "GROUP BY 1\nORDER BY 1"));
+    // A detail relation's total is read apart over the node's operations:
+    // joined, its rows would repeat the operation's own.
+    q.aggs = {{RelOper, PropSum, AggSum}, {RelWare, PropWareQty, AggAvg}};
+    const SafeSearch detail = build(q);
+    EXPECT_FALSE(detail.tree.text.contains(QStringLiteral("JOIN \"op_ware\"")));
+    EXPECT_TRUE(
+        detail.tree.text.contains(QStringLiteral("(SELECT AVG(T4.\"qty\") FROM \"op_ware\" T4 WHERE T4.\"ID_Oper\" = "
+                                                 "ANY(array_agg(DISTINCT T1.\"ID_Oper\"))) AS \"F1\"")));
     // A drill-down lists the node's rows instead of the tree.
     q.node = {{0, nullValue()}};
     const SafeSearch node = build(q);
