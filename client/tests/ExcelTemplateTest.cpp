@@ -6,6 +6,7 @@
 #include "XlsxWorkbook.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -267,7 +268,7 @@ TEST_F(ExcelTemplateTest, FinishedBookIsSavedAndOpenedForTheUser)
     EXPECT_EQ(XlsxWorkbook::open(path).value(1, 1), QVariant(QStringLiteral("Счет №")));
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
         | QFile::WriteOther | QFile::ExeOther;
-    EXPECT_EQ(QFile::permissions(folder) & others, QFile::Permissions());
+    EXPECT_EQ(int(QFile::permissions(folder) & others), 0);
 
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QDir(folder).removeRecursively());

@@ -319,7 +319,7 @@ TEST_F(JournalTest, RowCap)
     line("Z", "6102", "1", "25");
     const std::string buffer = scalar(R"(SELECT "OP_BuffAdd"('Буфер', NULL))");
     PQclear(exec(R"(SELECT "OP_BuffAddItem"($1::int, $2::int))", {buffer.c_str(), ids["A"].c_str()}));
-    for (const std::string call : {"\"UN_ArcBy_Ones\"('" + ids["A"] + "')", std::string(R"("UN_ArcBy_201"(101))"),
+    for (const std::string& call : {"\"UN_ArcBy_Ones\"('" + ids["A"] + "')", std::string(R"("UN_ArcBy_201"(101))"),
              std::string(R"("UN_ArcBy_201_Grp"(101))"), std::string(R"("UN_BalanceForm_Detail"(101, NULL, NULL))"),
              "\"OP_BuffOperGetList\"(" + buffer + ")", "\"OP_BuffOperGetList_Import\"('," + ids["A"] + "')"})
         EXPECT_EQ(failureOf("SELECT * FROM " + call), refusal("1")) << call;

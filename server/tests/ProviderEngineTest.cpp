@@ -69,7 +69,6 @@ QList<ProviderDecl> testProviders()
     raw.readFields = QStringList{"ID", "Name", "Who", "LimUsed"};
     list << raw;
     list << provider("dsItemsBad", "T_ItemList", "", "ID I, Colour S10");
-    list << provider("dsFind", "T_Find", "Name S5, id_User I", "Len I, Who I");
     list << provider("dsFail", "T_Fail", "", "");
     ProviderDecl slow = provider("dsSlow", "T_Slow", "", "");
     slow.timeoutSeconds = 1;
@@ -93,6 +92,7 @@ QList<ProviderDecl> testProviders()
     missing.updates = ProviderUpdates::Statements;
     missing.remove = call("T_ItemDel", "id_Item");
     list << missing;
+    list << provider("dsFind", "T_Find", "Name S5, id_User I", "Len I, Who I");
     return list;
 }
 
@@ -406,7 +406,8 @@ TEST_F(ProviderEngineTest, DeclaredSizesBindParametersAndTheUsersSignPasses)
 TEST_F(ProviderEngineTest, AReadPastTheReplyLimitStopsAtOnce)
 {
     PQclear(exec("CREATE SEQUENCE t_made"));
-    PQclear(exec("CREATE FUNCTION \"T_Made\"(p_n integer) RETURNS TABLE (n integer, tx text) LANGUAGE sql AS "
+    // Inlined into the read (a stable SQL function), so its rows leave as they are made.
+    PQclear(exec("CREATE FUNCTION \"T_Made\"(p_n integer) RETURNS TABLE (n integer, tx text) LANGUAGE sql STABLE AS "
                  "$$ SELECT nextval('t_made')::integer, repeat('x', 100) FROM generate_series(1, p_n) $$"));
     const QList<ProviderDecl> decls{provider("dsMade", "T_Made", "N I", "N I, Tx S100"),
         provider("dsMadeRaw", "T_Made", "N I", ""), testProviders()[0]};
