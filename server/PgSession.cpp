@@ -828,6 +828,20 @@ PgResult PgSession::runPipeline(
     PQexitPipelineMode(m_conn);
     if (prepared)
         m_prepared.insert(key, name);
+    if (sinkFailure && (error || streamed)) {
+        // The rows' taker failed: its failure ends the call, whatever the
+        // cancel it sent made of the statements still running.
+        PQclear(callRes);
+        if (error) {
+            m_timeoutMs = -1;
+            if (m_inTransaction && PQstatus(m_conn) == CONNECTION_OK)
+                PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT qrt_call; RELEASE SAVEPOINT qrt_call"));
+            PQclear(error);
+        } else {
+            m_timeoutMs = timeoutMs;
+        }
+        std::rethrow_exception(sinkFailure);
+    }
     if (error || !(callRes || streamed)) {
         m_timeoutMs = -1;
         PQclear(callRes);
@@ -850,7 +864,21 @@ void PgSession::handRows(const RowSink& rows, const PGresult* res, std::exceptio
         rows(res);
     } catch (...) {
         failure = std::current_exception();
+        cancelStatement();
     }
+}
+
+// Asks the server to stop the statement running now, so rows nobody takes
+// are not made. A cancel that arrives while the connection waits for a
+// command is dropped by the server.
+void PgSession::cancelStatement()
+{
+    PGcancel* cancel = PQgetCancel(m_conn);
+    if (!cancel)
+        return;
+    char error[256];
+    PQcancel(cancel, error, sizeof error);
+    PQfreeCancel(cancel);
 }
 
 ResultSet toResultSet(const PGresult* res)

@@ -177,8 +177,9 @@ public:
     // one row each, then the empty one that ends them; a whole result where
     // libpq cannot hand rows over one by one). No result is kept: a large
     // read never holds all its rows at once, and its memory is reused from
-    // row to row. An exception of rows stops the handing over; the call
-    // ends and the exception is rethrown. binary as for queryPositional: a
+    // row to row. An exception of rows stops the handing over and cancels
+    // the statement; the call ends and the exception is rethrown (a client
+    // transaction stays usable). binary as for queryPositional: a
     // binary result that does not read as its text reaches rows not at all,
     // its text does.
     using RowSink = std::function<void(const pg_result*)>;
@@ -217,6 +218,7 @@ private:
     // One result of a streamed call to rows, unless an earlier one failed
     // there; the first failure is kept for after the call.
     void handRows(const RowSink& rows, const pg_result* res, std::exception_ptr& failure);
+    void cancelStatement();
     // Prepared statements and the time-out last set belong to one backend:
     // forgotten when the connection changes.
     void checkBackend();

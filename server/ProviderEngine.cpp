@@ -1,5 +1,6 @@
 #include "ProviderEngine.h"
 
+#include "FrameCodec.h"
 #include "MemberCall.h"
 #include "MemberRegistry.h"
 #include "PacketCodec.h"
@@ -9,6 +10,9 @@
 namespace qrt::server {
 
 namespace {
+
+// Room in a frame for the answer around a packet.
+constexpr qint64 kAnswerHeadRoom = 64;
 
 bool isUserParam(QStringView name)
 {
@@ -24,6 +28,7 @@ ProviderEngine::ProviderEngine(PgSession& session, UserSource user, TEventLogger
     , m_user(std::move(user))
     , m_logger(logger)
     , m_providers(&allProviders())
+    , m_replyLimit(kDefaultMaxFrameSize - kAnswerHeadRoom)
 {
     index();
 }
@@ -33,6 +38,7 @@ ProviderEngine::ProviderEngine(PgSession& session, UserSource user, QList<Provid
     , m_user(std::move(user))
     , m_logger(logger)
     , m_own(std::move(providers))
+    , m_replyLimit(kDefaultMaxFrameSize - kAnswerHeadRoom)
 {
     m_providers = &*m_own;
     index();
@@ -107,14 +113,19 @@ QVariantList ProviderEngine::readArguments(const ProviderDecl& decl, const QVari
         }
         values << *typed;
     }
-    // The user filter is the logged-in user, whatever the client sent or left out.
+    // The user filter is the logged-in user, whatever the client sent or left
+    // out; only a negative sign passes.
     for (qsizetype i = 0; i < decl.params.size(); ++i) {
         if (!isUserParam(decl.params[i].name))
             continue;
         while (values.size() <= i)
             values << nullValue();
+        const bool negated = valueKind(values[i]) == ValueKind::Int32 && values[i].toInt() < 0;
         const QVariant user = m_user ? m_user() : QVariant();
-        values[i] = isNullish(user) ? nullValue() : user;
+        if (isNullish(user))
+            values[i] = nullValue();
+        else
+            values[i] = negated ? QVariant(-user.toInt()) : user;
     }
     return values;
 }
@@ -127,7 +138,7 @@ QByteArray ProviderEngine::readProviderEncoded(const QString& provider, const QV
         if (decl.declaresFields)
             return streamPacket(decl, values, count);
         const PgResult result = m_session.queryPositional(decl.procedure, values, decl.timeoutSeconds, true);
-        return providerPacketBytes(decl, result.get(), count);
+        return providerPacketBytes(decl, result.get(), count, m_replyLimit);
     } catch (const DbError& e) {
         logHidden(decl, e);
         throw MemberCall::toRpc(e);
@@ -135,10 +146,11 @@ QByteArray ProviderEngine::readProviderEncoded(const QString& provider, const QV
 }
 
 // Declared fields need no look at the rows before the packet starts: the
-// rows are written as libpq reads them, none of the result kept.
+// rows are written as libpq reads them, none of the result kept, and the
+// read stops as soon as the packet passes the reply limit.
 QByteArray ProviderEngine::streamPacket(const ProviderDecl& decl, const QVariantList& values, int count)
 {
-    ProviderPacketStream packet(decl, count);
+    ProviderPacketStream packet(decl, count, m_replyLimit);
     m_session.streamPositional(
         decl.procedure, values, [&](const pg_result* res) { packet.take(res); }, decl.timeoutSeconds, true);
     return packet.finish();

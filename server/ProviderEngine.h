@@ -44,8 +44,13 @@ public:
 
     // The values a read passes: the client's values coerced to the declared
     // types, left-out values in the middle as Null, "@id_User" the session's
-    // user. Throws RpcError for more values than declared or a bad value.
+    // user (negated when the client sent a negative id: a form some lists
+    // ask for). Throws RpcError for more values than declared or a bad value.
     QVariantList readArguments(const ProviderDecl& decl, const QVariantList& args) const;
+
+    // The largest packet a read answers with (default: what fits one frame
+    // of the transport); a read past it stops at once with a Server error.
+    void setReplyLimit(qint64 bytes) { m_replyLimit = bytes; }
 
 private:
     const ProviderDecl& require(const QString& provider) const;
@@ -62,6 +67,7 @@ private:
     const QList<ProviderDecl>* m_providers = nullptr;
     QHash<QString, const ProviderDecl*> m_byName; // case-folded name
     QHash<QString, std::shared_ptr<TSQLUpdateDSProvider>> m_updaters;
+    qint64 m_replyLimit;
 };
 
 // Gives every data module an engine over its own connection and user;

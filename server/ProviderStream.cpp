@@ -305,10 +305,11 @@ void undeclaredLayout(
 
 class PacketWriter {
 public:
-    PacketWriter(const ProviderDecl& decl, QByteArray& out)
+    PacketWriter(const ProviderDecl& decl, QByteArray& out, qint64 maxBytes)
         : m_decl(decl)
         , m_out(out)
         , m_w(out)
+        , m_maxBytes(maxBytes)
     {
     }
 
@@ -324,6 +325,7 @@ public:
         for (int r = 0; r < rows; ++r)
             writeRow(r);
         PacketCodec::writePacketEnd(m_w);
+        checkSize();
     }
 
     // The packet written as results come (declared providers only): the
@@ -356,6 +358,7 @@ public:
         std::memcpy(data + m_rowsAt, head.constData(), size_t(head.size()));
         m_out.truncate(m_out.size() - (kCountRoom - head.size()));
         PacketCodec::writePacketEnd(m_w);
+        checkSize();
     }
 
     bool started() const { return m_rowsAt >= 0; }
@@ -389,6 +392,13 @@ private:
         for (qsizetype i = 0; i < m_fields.size(); ++i)
             writeValue(r, m_fields[i], m_columns[size_t(i)]);
         m_w.endArray();
+        checkSize();
+    }
+
+    void checkSize() const
+    {
+        if (m_maxBytes >= 0 && m_out.size() > m_maxBytes)
+            tooLarge(m_maxBytes);
     }
 
     qsizetype estimatedSize(int rows) const
@@ -399,7 +409,8 @@ private:
             for (const Column& c : m_columns)
                 bytes += 3 + (c.source >= 0 ? PQgetlength(m_res, r, c.source) : 0);
         const qint64 estimate = sample > 0 ? bytes * rows / sample : 0;
-        return qsizetype(qMin<qint64>(estimate + 4096, 1LL << 30));
+        const qint64 bound = m_maxBytes >= 0 ? m_maxBytes + 1 : 1LL << 30;
+        return qsizetype(qMin<qint64>(estimate + 4096, bound));
     }
 
     void writeValue(int row, const FieldDef& f, const Column& c)
@@ -503,6 +514,7 @@ private:
     QByteArray& m_out;
     const PGresult* m_res = nullptr;
     cbor::Writer m_w;
+    qint64 m_maxBytes; // -1: no bound
     QList<FieldDef> m_fields;
     std::vector<Column> m_columns;
     qsizetype m_rowsAt = -1; // where the rows' count starts, once streaming
@@ -512,25 +524,32 @@ private:
 
 } // namespace
 
-QByteArray providerPacketBytes(const ProviderDecl& decl, const PGresult* res, int count)
+QByteArray providerPacketBytes(const ProviderDecl& decl, const PGresult* res, int count, qint64 maxBytes)
 {
     QByteArray out;
-    PacketWriter(decl, out).write(res, count);
+    PacketWriter(decl, out, maxBytes).write(res, count);
     return out;
 }
 
+void tooLarge(qint64 maxBytes)
+{
+    throw RpcError(RpcError::Kind::Server,
+        QStringLiteral("Ответ сервера слишком велик (больше %1 байт). Сузьте период или условия отбора.")
+            .arg(maxBytes));
+}
+
 struct ProviderPacketStream::Writer {
-    Writer(const ProviderDecl& decl)
-        : packet(decl, out)
+    Writer(const ProviderDecl& decl, qint64 maxBytes)
+        : packet(decl, out, maxBytes)
     {
     }
     QByteArray out;
     PacketWriter packet;
 };
 
-ProviderPacketStream::ProviderPacketStream(const ProviderDecl& decl, int count)
+ProviderPacketStream::ProviderPacketStream(const ProviderDecl& decl, int count, qint64 maxBytes)
     : m_count(count)
-    , m_writer(std::make_unique<Writer>(decl))
+    , m_writer(std::make_unique<Writer>(decl, maxBytes))
 {
 }
 

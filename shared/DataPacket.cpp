@@ -165,6 +165,25 @@ std::optional<QVariant> coerceToField(const FieldDef& field, const QVariant& val
     return std::nullopt;
 }
 
+qsizetype parameterTextLength(const FieldDef& field, const QVariant& value)
+{
+    if (field.type != FieldType::String)
+        return -1;
+    const auto text = coerceToField(field, value);
+    if (!text || valueKind(*text) != ValueKind::Text)
+        return -1;
+    const QString s = text->toString();
+    qsizetype n = 0;
+    for (const QChar c : s)
+        n += c.isLowSurrogate() ? 0 : 1;
+    return n;
+}
+
+bool fitsDeclaredSize(const FieldDef& field, const QVariant& value)
+{
+    return field.type != FieldType::String || field.size <= 0 || parameterTextLength(field, value) <= field.size;
+}
+
 int DataPacket::fieldIndex(QStringView name) const
 {
     for (int i = 0; i < fields.size(); ++i)

@@ -62,6 +62,14 @@ struct FieldDef {
 // Empty and Null pass through. nullopt when the value cannot be converted.
 std::optional<QVariant> coerceToField(const FieldDef& field, const QVariant& value);
 
+// The characters of a value passed for a text parameter ("S n"), as the
+// database counts them; -1 for a value that is no text there.
+qsizetype parameterTextLength(const FieldDef& field, const QVariant& value);
+// Whether a parameter's value keeps within its declared size: at most n
+// characters for "S n". Declared sizes bind parameters only; delivered field
+// values are never cut or refused for theirs.
+bool fitsDeclaredSize(const FieldDef& field, const QVariant& value);
+
 using Row = QVariantList;
 
 struct DataPacket {

@@ -6,6 +6,11 @@ namespace qrt {
 
 RpcObject::~RpcObject() = default;
 
+bool RpcObject::logsIn(const QString& member) const
+{
+    return rpc::sameName(member, u"DoLogin");
+}
+
 bool RpcObject::authenticated() const
 {
     return true;
@@ -184,13 +189,36 @@ QVariantList ProviderSession::positional(const QString& provider, const ParamLis
     return values;
 }
 
+void ProviderSession::requireDeclaredSizes(
+    const QString& provider, const QVariantList& values, const ParamList& declared)
+{
+    qsizetype i = 0;
+    for (const ProviderParam& p : declared) {
+        if (p.direction == ParamDirection::ReturnValue)
+            continue;
+        if (i >= values.size())
+            break;
+        const QVariant& value = values[i++];
+        const auto field = FieldDef::fromNotation(QStringLiteral("p ") + p.type);
+        if (!field || fitsDeclaredSize(*field, value))
+            continue;
+        throw RpcError(RpcError::Kind::Server,
+            QStringLiteral("Значение параметра %1 провайдера %2 слишком длинное: символов %3, допустимо не более %4")
+                .arg(p.name, provider)
+                .arg(parameterTextLength(*field, value))
+                .arg(field->size));
+    }
+}
+
 ParamList ProviderSession::useParams(const ProviderRequest& request, ProviderBackend& backend)
 {
     if (!request.params)
         return currentParams(request.provider, backend);
-    if (!backend.declaredParams(request.provider))
+    const auto declared = backend.declaredParams(request.provider);
+    if (!declared)
         rpc::unknownProvider(request.provider);
-    positional(request.provider, *request.params); // a refused list replaces nothing
+    // A refused list replaces nothing.
+    requireDeclaredSizes(request.provider, positional(request.provider, *request.params), *declared);
     m_lists.insert(rpc::nameKey(request.provider), *request.params);
     return *request.params;
 }

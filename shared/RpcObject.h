@@ -86,6 +86,10 @@ public:
     // Whether the client has logged in; a server with a login time-out
     // closes a connection whose object is not by then. The default: yes.
     virtual bool authenticated() const;
+    // Whether a call of this member logs the client in: while it is answered
+    // the connection does not count as one without a login. The default:
+    // "DoLogin".
+    virtual bool logsIn(const QString& member) const;
 };
 
 // Helpers for objects that dispatch by member name.
@@ -151,6 +155,10 @@ public:
     // The values passed for a list, in order.
     static QVariantList positional(const QString& provider, const ParamList& list);
     void clear() { m_lists.clear(); }
+
+    // Refuses a value longer than its declared parameter's size ("S n"),
+    // matched by position as the list binds.
+    static void requireDeclaredSizes(const QString& provider, const QVariantList& values, const ParamList& declared);
 
 private:
     ParamList useParams(const ProviderRequest& request, ProviderBackend& backend);

@@ -4,6 +4,7 @@
 #include "RpcMessage.h"
 #include "SocketIo.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -21,74 +22,126 @@ namespace qrt {
 
 // What the server and its connection threads share.
 struct RpcServer::Shared {
+    Shared() { clock.start(); }
+
     mutable QMutex mutex;
     QHash<QString, Factory> classes; // by lower-case name
     qint64 maxFrameSize = kDefaultMaxFrameSize;
     int helloTimeoutMs = 30000;
     int loginTimeoutMs = 0;
+    int loginGraceMs = 5000;
     int maxConnections = 0;
     int maxWithoutLogin = 0;
     int maxWithoutLoginPerAddress = 0;
     bool tls = false;
     QSslConfiguration tlsConfig;
+    QElapsedTimer clock; // milliseconds since the server was made
 
     struct Entry {
         QThread* thread = nullptr;
         Worker* worker = nullptr;
         bool done = false;
-        bool admitted = false; // counted against the limits once its peer is known
+        bool queued = false; // waits for room, not yet counted
+        bool admitted = false; // counted against the limits
         bool loggedIn = false;
+        bool loggingIn = false; // a login request is being answered
         bool leaving = false; // refused or closed for room, no longer counted
+        qint64 quietSince = 0; // without a login and not logging in since (clock)
         QHostAddress address;
     };
     std::map<quint64, Entry> connections; // by id, so in the order accepted
     quint64 nextId = 1;
 
-    static bool counted(const Entry& e) { return e.admitted && !e.done && !e.leaving; }
-    // Counts connection id in (mutex held); a refusal text when there is no
-    // room, otherwise empty with the connection to close for room, if any.
-    QString admit(quint64 id, const QHostAddress& address, Worker*& closeForRoom);
+    enum class Admission { In, Wait, Refused };
+    // Counts connection id in when there is room (mutex held), or makes room
+    // by closing the oldest connection that has stayed without a login and
+    // without asking to log in past the grace (of its own address first).
+    // Otherwise it waits; the newest waiting connection takes the next room,
+    // and with too many waiting the oldest of them is refused. On the last
+    // try, or when it was pushed out so, it is refused with text.
+    Admission admit(quint64 id, const QHostAddress& address, bool lastTry, Worker*& closeForRoom, QString& text);
 };
 
-QString RpcServer::Shared::admit(quint64 id, const QHostAddress& address, Worker*& closeForRoom)
+RpcServer::Shared::Admission RpcServer::Shared::admit(
+    quint64 id, const QHostAddress& address, bool lastTry, Worker*& closeForRoom, QString& text)
 {
+    closeForRoom = nullptr;
+    const qint64 now = clock.elapsed();
+    Entry& self = connections[id];
+    self.address = address;
     int open = 0;
     int waiting = 0;
     int waitingHere = 0;
-    Entry* oldest = nullptr;
-    Entry* oldestHere = nullptr;
+    int queued = 0;
+    int ahead = 0; // waiting for room and newer than this one
+    int aheadHere = 0;
+    Entry* oldestQueued = nullptr;
+    Entry* idle = nullptr;
+    Entry* idleHere = nullptr;
     for (auto& [other, e] : connections) {
-        if (other == id || !counted(e))
+        if (other == id || e.done || e.leaving)
+            continue;
+        const bool here = e.address.isEqual(address, QHostAddress::TolerantConversion);
+        if (e.queued) {
+            ++queued;
+            oldestQueued = oldestQueued ? oldestQueued : &e;
+            ahead += other > id ? 1 : 0;
+            aheadHere += other > id && here ? 1 : 0;
+            continue;
+        }
+        if (!e.admitted)
             continue;
         ++open;
-        if (e.loggedIn)
+        if (e.loggedIn || e.loggingIn)
             continue;
         ++waiting;
-        oldest = oldest ? oldest : &e;
-        if (e.address.isEqual(address, QHostAddress::TolerantConversion)) {
-            ++waitingHere;
-            oldestHere = oldestHere ? oldestHere : &e;
+        waitingHere += here ? 1 : 0;
+        if (now - e.quietSince >= loginGraceMs) {
+            idle = idle ? idle : &e;
+            idleHere = idleHere || !here ? idleHere : &e;
         }
     }
-    const bool full = maxConnections > 0 && open >= maxConnections;
-    Entry* room = nullptr;
-    if (maxWithoutLoginPerAddress > 0 && waitingHere >= maxWithoutLoginPerAddress)
-        room = oldestHere;
-    else if ((maxWithoutLogin > 0 && waiting >= maxWithoutLogin) || full)
-        room = oldest;
-    Entry& self = connections[id];
-    self.admitted = true;
-    self.address = address;
-    closeForRoom = nullptr;
-    if (room) {
-        room->leaving = true;
-        closeForRoom = room->worker;
-    } else if (full) {
+    const auto fullHere
+        = [&](int w) { return maxWithoutLoginPerAddress > 0 && w + aheadHere >= maxWithoutLoginPerAddress; };
+    const auto fullWaiting = [&](int w) { return maxWithoutLogin > 0 && w + ahead >= maxWithoutLogin; };
+    const auto fullOpen = [&](int o) { return maxConnections > 0 && o + ahead >= maxConnections; };
+    const auto refuse = [&] {
+        self.queued = false;
         self.leaving = true;
-        return QStringLiteral("Сервер перегружен: открыто наибольшее допустимое число соединений (%1)")
-            .arg(maxConnections);
+        text = fullOpen(open) ? QStringLiteral("Сервер перегружен: открыто наибольшее допустимое число соединений (%1)")
+                                    .arg(maxConnections)
+                              : QStringLiteral("Сервер перегружен: слишком много соединений без входа в систему");
+        return Admission::Refused;
+    };
+    if (self.leaving)
+        return refuse();
+    const auto admitSelf = [&] {
+        self.queued = false;
+        self.admitted = true;
+        self.quietSince = now;
+        return Admission::In;
+    };
+    if (!fullHere(waitingHere) && !fullWaiting(waiting) && !fullOpen(open))
+        return admitSelf();
+    Entry* room = fullHere(waitingHere) ? idleHere : idle;
+    if (room) {
+        const int here = room->address.isEqual(address, QHostAddress::TolerantConversion) ? 1 : 0;
+        if (!fullHere(waitingHere - here) && !fullWaiting(waiting - 1) && !fullOpen(open - 1)) {
+            room->leaving = true;
+            closeForRoom = room->worker;
+            return admitSelf();
+        }
     }
-    return {};
+    if (lastTry)
+        return refuse();
+    const int maxQueued = qMax(maxConnections, qMax(maxWithoutLogin, maxWithoutLoginPerAddress));
+    if (!self.queued && queued >= maxQueued && oldestQueued) {
+        // It refuses itself when it looks again.
+        oldestQueued->queued = false;
+        oldestQueued->leaving = true;
+    }
+    self.queued = true;
+    return Admission::Wait;
 }
 
 class RpcServer::Listener : public QTcpServer {
@@ -110,6 +163,8 @@ private:
 constexpr qint64 kReadChunk = 1 << 20;
 // How long the next request is waited for awake after an answer.
 constexpr int kRequestSpinMicroseconds = 50;
+// How often a connection waiting for room looks again.
+constexpr int kRoomPollMs = 50;
 
 // One connection; lives on its own thread.
 class RpcServer::Worker : public QObject {
@@ -133,9 +188,12 @@ public:
             config = m_shared->tlsConfig;
             helloTimeoutMs = m_shared->helloTimeoutMs;
         }
-        // A peer that never names its class does not keep a thread for ever.
+        // A peer that never names its class does not keep a thread for ever;
+        // one still waiting for room by then is refused.
         QTimer::singleShot(helloTimeoutMs, this, [this] {
-            if (!m_object && !m_closing && !m_finishing && hasSocket())
+            if (m_waiting)
+                retryAdmission(true);
+            else if (!m_object && !m_closing && !m_finishing && hasSocket())
                 closeWithError(QStringLiteral("Соединение не назвало класс объекта вовремя"));
         });
         if (tls ? !openTls(config) : !openPlain()) {
@@ -143,8 +201,13 @@ public:
             return;
         }
         m_peer.encrypted = tls;
-        if (const QString refusal = admit(); !refusal.isEmpty()) {
-            closeWithError(refusal);
+        switch (admit(false)) {
+        case Shared::Admission::In:
+            break;
+        case Shared::Admission::Wait:
+            waitForRoom();
+            return;
+        case Shared::Admission::Refused:
             return;
         }
         if (m_socket && m_socket->bytesAvailable() > 0)
@@ -201,32 +264,82 @@ private:
             change(it->second);
     }
 
-    QString admit()
+    // Counts this connection in, or says it must wait; a refused one is
+    // closed with the reason.
+    Shared::Admission admit(bool lastTry)
     {
-        QMutexLocker lock(&m_shared->mutex);
-        Worker* other = nullptr;
-        const QString refusal = m_shared->admit(m_id, m_peer.address, other);
-        // Posted under the lock: the other connection's worker cannot go meanwhile.
-        if (other)
-            QMetaObject::invokeMethod(
-                other, [other] { other->closeForRoom(); }, Qt::QueuedConnection);
-        return refusal;
+        QString refusal;
+        Shared::Admission result;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            Worker* other = nullptr;
+            result = m_shared->admit(m_id, m_peer.address, lastTry, other, refusal);
+            // Posted under the lock: the other connection's worker cannot go meanwhile.
+            if (other)
+                QMetaObject::invokeMethod(
+                    other, [other] { other->closeForRoom(); }, Qt::QueuedConnection);
+        }
+        if (result == Shared::Admission::Refused)
+            closeWithError(refusal);
+        return result;
+    }
+
+    // Nothing is read from a connection waiting for room; it looks again
+    // until it is counted in or its hello time-out passes.
+    void waitForRoom()
+    {
+        m_waiting = true;
+        setReading(false);
+        m_roomTimer = new QTimer(this);
+        m_roomTimer->setInterval(kRoomPollMs);
+        QObject::connect(m_roomTimer, &QTimer::timeout, this, [this] { retryAdmission(false); });
+        m_roomTimer->start();
+    }
+
+    void retryAdmission(bool lastTry)
+    {
+        if (!m_waiting || m_closing || m_finishing || !hasSocket())
+            return;
+        const Shared::Admission result = admit(lastTry);
+        if (result == Shared::Admission::Wait)
+            return;
+        m_waiting = false;
+        m_roomTimer->stop();
+        m_roomTimer->deleteLater();
+        m_roomTimer = nullptr;
+        if (result == Shared::Admission::In) {
+            setReading(true);
+            onReadyRead();
+        }
+    }
+
+    void setReading(bool on)
+    {
+        if (m_plain)
+            m_plain->setReading(on);
+        else if (m_socket)
+            m_socket->setReadBufferSize(on ? 0 : kReadChunk);
     }
 
     // Records whether the object is logged in; one that is not (again) gets
-    // the login time-out.
-    void noteLogin()
+    // the login time-out. After a login request the connection counts as one
+    // without a login again unless it succeeded, its grace starting anew.
+    void noteLogin(bool loginCall = false)
     {
         const bool in = m_object && m_object->authenticated();
-        if (m_loginNoted && in == m_loggedIn)
+        const bool changed = !m_loginNoted || in != m_loggedIn;
+        if (!changed && !loginCall)
             return;
         m_loginNoted = true;
         m_loggedIn = in;
-        updateEntry([in](Shared::Entry& e) {
+        updateEntry([this, in](Shared::Entry& e) {
             e.loggedIn = in;
+            e.loggingIn = false;
             e.leaving = e.leaving && !in;
+            if (!in)
+                e.quietSince = m_shared->clock.elapsed();
         });
-        if (!in)
+        if (changed && !in)
             startLoginTimer();
     }
 
@@ -275,7 +388,7 @@ private:
 
     void onReadyRead()
     {
-        if (m_closing || m_finishing || !hasSocket())
+        if (m_waiting || m_closing || m_finishing || !hasSocket())
             return;
         // Whatever a peer sends ahead of a frame's end waits in the kernel, not here.
         if (m_plain && !m_plain->read(m_reader, kReadChunk))
@@ -362,6 +475,9 @@ private:
         }
         QByteArray answer;
         QByteArray packet; // an encoded packet sent after the answer's head
+        const bool loginCall = request.type == rpc::Request::Type::Call && m_object->logsIn(request.member);
+        if (loginCall)
+            updateEntry([](Shared::Entry& e) { e.loggingIn = true; });
         try {
             if (request.type == rpc::Request::Type::Call) {
                 QVariantList args = std::move(request.args);
@@ -394,7 +510,7 @@ private:
                     .arg(m_reader.maxFrameSize()));
         }
         send(answer, packet);
-        noteLogin();
+        noteLogin(loginCall);
     }
 
     void hello(const rpc::Request& request)
@@ -469,6 +585,8 @@ private:
     quint64 m_loginRound = 0; // only the latest login timer closes
     bool m_closing = false;
     bool m_finishing = false;
+    bool m_waiting = false; // for room, before anything is read
+    QTimer* m_roomTimer = nullptr;
 };
 
 RpcServer::RpcServer(QObject* parent)
@@ -506,6 +624,12 @@ void RpcServer::setLoginTimeout(int ms)
 {
     QMutexLocker lock(&m_shared->mutex);
     m_shared->loginTimeoutMs = qMax(0, ms);
+}
+
+void RpcServer::setLoginGrace(int ms)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->loginGraceMs = qMax(0, ms);
 }
 
 void RpcServer::setMaxConnections(int count)

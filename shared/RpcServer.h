@@ -38,15 +38,19 @@ public:
     // A connection whose object is not authenticated this long after the
     // welcome is closed (0, the default: never).
     void setLoginTimeout(int ms);
-    // Connections beyond this many are refused with a Connection error
-    // (0, the default: no limit). While some of them have not logged in,
-    // the oldest of those is closed instead, so a new one finds room.
+    // Open connections, logged in or not (0, the default: no limit).
     void setMaxConnections(int count);
-    // Connections that have not logged in (counted from the accept), over
-    // all addresses and from one address (0, the defaults: no limit). A new
-    // connection beyond either closes the oldest such connection (of its
-    // address first) with a Connection error; logged-in ones are never closed.
+    // Connections without a login (counted from the accept until a login
+    // succeeds; not while a login request is answered), over all addresses
+    // and from one address (0, the defaults: no limit). A new connection
+    // beyond a limit closes the oldest connection without a login that has
+    // not asked to log in for the grace (of its address first) with a
+    // Connection error; without one it waits for room, nothing of it read,
+    // and is refused with a Connection error when its hello time-out passes.
+    // Logged-in connections and those logging in are never closed for room.
     void setMaxWithoutLogin(int total, int perAddress);
+    // The grace above, counted from the accept or a failed login (default 5 s).
+    void setLoginGrace(int ms);
     // The four limits at once, the login time-out in seconds.
     void setLimits(const ConnectionLimits& limits);
     // With a certificate and key every connection is TLS; without, plain.

@@ -237,6 +237,11 @@ void PlainSocket::closeWhenSent()
         end();
 }
 
+void PlainSocket::setReading(bool on)
+{
+    m_readNotifier->setEnabled(on && !m_ended && !m_closeWhenSent);
+}
+
 // The descriptor closes at once: the peer sees the end now.
 void PlainSocket::end()
 {

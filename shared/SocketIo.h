@@ -82,6 +82,8 @@ public:
     void write(const QByteArray& a, const QByteArray& b = {});
     // Stops reading and closes once everything written has gone.
     void closeWhenSent();
+    // Holds reading back (what arrives waits in the kernel) or lets it go on.
+    void setReading(bool on);
 
 private:
     void flushUnsent();

@@ -6,7 +6,9 @@
 #include "XlsxWorkbook.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -240,6 +242,8 @@ TEST(RequireExcelTest, WithoutASpreadsheetProgramTellsAndAbortsSilently)
     DialogService::setHandler(nullptr);
 }
 
+// Books go to a folder of the user's own under the runtime folder, closed to
+// others (one left open is closed); a link planted in its place is refused.
 TEST_F(ExcelTemplateTest, FinishedBookIsSavedAndOpenedForTheUser)
 {
     QString opened;
@@ -247,10 +251,27 @@ TEST_F(ExcelTemplateTest, FinishedBookIsSavedAndOpenedForTheUser)
         opened = p;
         return true;
     });
-    qputenv("TMPDIR", dir.path().toUtf8());
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        SetWorkbookOpener(nullptr);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    });
+    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+    const QString folder = dir.filePath(QStringLiteral("Vexlor_QRT"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther);
+
     const QString path = FinishTemplateWorkbook(book, QStringLiteral("Счет"), false);
-    SetWorkbookOpener(nullptr);
     EXPECT_EQ(opened, path);
+    EXPECT_EQ(QFileInfo(path).absolutePath(), folder);
     EXPECT_TRUE(path.endsWith(QLatin1String(".xlsx")));
     EXPECT_EQ(XlsxWorkbook::open(path).value(1, 1), QVariant(QStringLiteral("Счет №")));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(int(QFile::permissions(folder) & others), 0);
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+    EXPECT_THROW(NewWorkbookPath(QStringLiteral("Счет")), UserError);
 }

@@ -7,10 +7,18 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace qrt::client {
 
@@ -47,6 +55,32 @@ bool realProbe()
     if (!p.waitForFinished(5000))
         return false;
     return p.exitCode() == 0 && !p.readAllStandardOutput().trimmed().isEmpty();
+}
+
+// The folder of generated books, private to the user: under the user's
+// runtime folder (the cache folder without one), made with mode 0700; one
+// found there must be the user's own real folder, and is closed to others.
+QString workbookFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QDir().mkpath(base);
+    const QString dir = base + QStringLiteral("/Vexlor_QRT");
+    const QByteArray native = QFile::encodeName(dir);
+    const auto refuse = [&dir](const QString& why) {
+        throw UserError(QStringLiteral("Папка для книг %1 недоступна: %2").arg(QDir::toNativeSeparators(dir), why));
+    };
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        refuse(QString::fromLocal8Bit(strerror(errno)));
+    struct stat st { };
+    if (::lstat(native.constData(), &st) != 0)
+        refuse(QString::fromLocal8Bit(strerror(errno)));
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        refuse(QStringLiteral("это не ваша папка"));
+    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        refuse(QString::fromLocal8Bit(strerror(errno)));
+    return dir;
 }
 
 } // namespace
@@ -95,6 +129,8 @@ void PrintWorkbook(const QString& path)
     const QString pdf = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pdf");
     if (!convert.waitForFinished(120000) || convert.exitCode() != 0 || !QFileInfo::exists(pdf))
         throw UserError(QStringLiteral("Не удалось подготовить книгу к печати"));
+    // lp hands the spooler its own copy: the PDF goes once it has.
+    const auto removePdf = qScopeGuard([&pdf] { QFile::remove(pdf); });
     QProcess print;
     print.start(lp, {pdf});
     if (!print.waitForFinished(60000) || print.exitCode() != 0)
@@ -104,8 +140,7 @@ void PrintWorkbook(const QString& path)
 
 QString NewWorkbookPath(const QString& baseName)
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/Vexlor_QRT");
-    QDir().mkpath(dir);
+    const QString dir = workbookFolder();
     QString base = baseName.isEmpty() ? QStringLiteral("Книга") : baseName;
     for (QChar& ch : base)
         if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.category() == QChar::Other_Control)

@@ -26,7 +26,9 @@ void SetWorkbookOpener(std::function<bool(const QString& path)> opener);
 void PrintWorkbook(const QString& path);
 
 // A fresh file name for a generated book: the base name, the time and
-// ".xlsx", in the client's folder of generated books.
+// ".xlsx", in the client's folder of generated books, "Vexlor_QRT" under the
+// user's runtime folder (the cache folder without one), private to the user
+// (mode 0700). Throws UserError when that folder is not the user's own.
 QString NewWorkbookPath(const QString& baseName);
 
 // A template of the folder docs_templ beside the program (QRT_DOCS_TEMPL

@@ -153,7 +153,7 @@ $$;
 -- The most journal rows one list may return (setting journal_row_cap).
 CREATE OR REPLACE FUNCTION op_journal_row_cap() RETURNS integer
 LANGUAGE sql STABLE AS $$
-    SELECT qrt_setting_int('journal_row_cap', 200000)
+    SELECT qrt_setting_int('journal_row_cap', 100000)
 $$;
 
 -- Refuses a journal list longer than the row cap.
@@ -201,7 +201,8 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- The journal rows of the listed operations ("1,2,3"; refused unless digits
--- and commas) that pass the journal's filters: a journal's single-row refresh.
+-- and commas) that pass the journal's filters: a journal's single-row refresh,
+-- under the row cap like every journal list.
 -- The ids narrow the rows through the primary key, and the statement runs on
 -- its cached generic plan (planning the row view costs more than reading a
 -- few operations' rows).
@@ -234,7 +235,9 @@ BEGIN
         p_201 => p_oper201, p_mirr => p_is_mirr, p_id_operparent => p_id_operparent,
         p_id_business => p_id_business) j
     WHERE j.id_oper = ANY (v_ids)
-    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware;
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware,
+             op_journal_cap(row_number() OVER (ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware),
+                            (SELECT op_journal_row_cap()));
 END
 $$;
 

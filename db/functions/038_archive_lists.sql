@@ -17,7 +17,8 @@ $$;
 
 -- Archived operations of a business (right 10) whose numbers lie in
 -- p_id_op_arc1 .. p_id_op_arc2 (both -1 or NULL: all), one row per goods line
--- (one for an operation without lines), in number order.
+-- (one for an operation without lines), in number order, under the journal's
+-- row cap.
 CREATE OR REPLACE FUNCTION "Arc_OldOperList"(p_id_business integer DEFAULT NULL, p_id_op_arc1 integer DEFAULT NULL,
                                              p_id_op_arc2 integer DEFAULT NULL)
 RETURNS TABLE (id_op_arc integer, id_operparent integer, id_arc integer, id_oper integer, datecreate timestamp(3),
@@ -62,5 +63,6 @@ LANGUAGE sql STABLE AS $$
     WHERE o.id_business = p_id_business AND qrt_has_right(10, p_id_business)
       AND (coalesce(p_id_op_arc1, -1) = -1 AND coalesce(p_id_op_arc2, -1) = -1
            OR o.id_op_arc BETWEEN coalesce(nullif(p_id_op_arc1, -1), 0) AND coalesce(nullif(p_id_op_arc2, -1), 2147483647))
-    ORDER BY o.id_op_arc, w.id_operware
+    ORDER BY o.id_op_arc, w.id_operware,
+             op_journal_cap(row_number() OVER (ORDER BY o.id_op_arc, w.id_operware), (SELECT op_journal_row_cap()))
 $$;

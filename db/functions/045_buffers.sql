@@ -81,6 +81,7 @@ $$;
 
 -- The operations of a buffer of the session user, with the buffer item; the
 -- buffer's ids are read first, so the journal is narrowed by them as constants.
+-- Both buffer lists stop at the journal's row cap.
 CREATE OR REPLACE FUNCTION "OP_BuffOperGetList"(p_id_buff integer DEFAULT NULL)
 RETURNS TABLE (id_oper integer, id_operparent integer, id_old_oper integer, datecreate timestamp(3),
                id_lc_oper integer, opervid integer, id_replicator integer, replicatorshortname varchar,
@@ -151,7 +152,9 @@ BEGIN
     JOIN oper_buff_item i ON i.id_oper = j.id_oper AND i.id_buff = p_id_buff
     WHERE j.id_oper = ANY (v_ids) AND j.id_business = ANY (op_visible_businesses())
       AND op_permitted(qrt_user_limited(), j.id_contragent, j.id_acc, j.id_acc_ext)
-    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware;
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware,
+             op_journal_cap(row_number() OVER (ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware),
+                            (SELECT op_journal_row_cap()));
 END;
 $$;
 
@@ -196,5 +199,7 @@ LANGUAGE sql STABLE AS $$
     SELECT * FROM op_journal j
     WHERE j.id_oper = ANY (op_buffer_ids(p_ldlist)) AND j.id_business IN (SELECT unnest(op_visible_businesses()))
       AND op_permitted((SELECT qrt_user_limited()), j.id_contragent, j.id_acc, j.id_acc_ext)
-    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware
+    ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware,
+             op_journal_cap(row_number() OVER (ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware),
+                            (SELECT op_journal_row_cap()))
 $$;

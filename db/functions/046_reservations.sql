@@ -7,7 +7,8 @@
 -- NULL: all of the user's), day range, counterparty, goods, representative,
 -- warehouse, production unit, HasDept (NULL: all) and, last, counterparty
 -- group; the user argument is ignored: rows come from the session user's
--- businesses where he holds right 7 (viewing operations) or 25 (reservations).
+-- businesses where he holds right 7 (viewing operations) or 25 (reservations);
+-- the journal's row cap applies.
 CREATE OR REPLACE FUNCTION "UN_ArcBy_201"(
     p_id_business integer DEFAULT NULL, p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL,
     p_id_contragent integer DEFAULT NULL, p_id_goods integer DEFAULT NULL, p_id_repr integer DEFAULT NULL,
@@ -63,7 +64,9 @@ LANGUAGE sql STABLE AS $$
       AND (p_id_manufact IS NULL OR o.id_manufact = p_id_manufact)
       AND (p_hasdept IS NULL OR (x.dept > 0.00005) = p_hasdept)
       AND ref_ca_visible(ca.id_contragent)
-    ORDER BY o.datecreate, o.id_oper, w.id_operware
+    ORDER BY o.datecreate, o.id_oper, w.id_operware,
+             op_journal_cap(row_number() OVER (ORDER BY o.datecreate, o.id_oper, w.id_operware),
+                            (SELECT op_journal_row_cap()))
 $$;
 
 -- The row shape of the reservation lists.

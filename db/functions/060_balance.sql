@@ -117,12 +117,13 @@ CREATE OR REPLACE VIEW bln_detail AS
 SELECT NULL::double precision AS worksum, j.* FROM op_journal j WHERE false;
 
 -- The businesses a balance detail reads: the one business asked, once a
--- business is given and the session user holds the balance right (15) in it.
+-- business is given and the session user holds the control-list right (6) in
+-- it, the right its window opens with.
 CREATE OR REPLACE FUNCTION bln_detail_scope(p_id_business integer) RETURNS integer[]
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
     PERFORM bln_require_business(p_id_business);
-    PERFORM qrt_require_right(ARRAY[15], p_id_business);
+    PERFORM qrt_require_right(ARRAY[6], p_id_business);
     RETURN ARRAY[p_id_business];
 END;
 $$;
@@ -132,7 +133,8 @@ $$;
 -- the business from p_datefrom up to p_dateto exclusive, each with WorkSum, its
 -- share in the figure (bln_detail_share); their WorkSum adds up to the figure.
 -- p_id_manufact narrows the production figures (1, 5) to that unit. A
--- business is required, with the balance right (15).
+-- business is required, with the control-list right (6); the journal's row
+-- cap applies.
 CREATE OR REPLACE FUNCTION "UN_BalanceForm_Detail"(
     p_id_business integer DEFAULT NULL, p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL,
     p_israwz boolean DEFAULT NULL, p_isnotrawz boolean DEFAULT NULL, p_iscrn boolean DEFAULT NULL,
@@ -151,5 +153,7 @@ LANGUAGE sql STABLE AS $$
     WHERE (p_dateto IS NULL OR r.datecreate < p_dateto)
       AND s.share IS NOT NULL
       AND (p_id_manufact IS NULL OR c.figure NOT IN (1, 5) OR r.id_manufact_ext = p_id_manufact)
-    ORDER BY r.datecreate, r.id_oper, r.is_mirr, r.id_operware
+    ORDER BY r.datecreate, r.id_oper, r.is_mirr, r.id_operware,
+             op_journal_cap(row_number() OVER (ORDER BY r.datecreate, r.id_oper, r.is_mirr, r.id_operware),
+                            (SELECT op_journal_row_cap()))
 $$;

@@ -54,8 +54,11 @@ CREATE TABLE IF NOT EXISTS qrt_setting (
 COMMENT ON TABLE qrt_setting IS 'настройки системы';
 
 -- journal_row_cap: the most journal rows one list may return; a longer list is
--- refused (a year of the busiest business fits).
-INSERT INTO qrt_setting (name, value) VALUES ('journal_row_cap', '200000') ON CONFLICT (name) DO NOTHING;
+-- refused (a year of the busiest business fits). A capped list of rows of
+-- about 610 bytes stays within one 64 MiB answer of the servers; the earlier
+-- default (200,000, past that size) gives way where it was left unchanged.
+INSERT INTO qrt_setting (name, value) VALUES ('journal_row_cap', '100000') ON CONFLICT (name) DO NOTHING;
+UPDATE qrt_setting SET value = '100000' WHERE name = 'journal_row_cap' AND value = '200000';
 
 -- A setting as an integer; p_default when it is not set.
 CREATE OR REPLACE FUNCTION qrt_setting_int(p_name text, p_default integer) RETURNS integer

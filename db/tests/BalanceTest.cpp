@@ -176,6 +176,11 @@ TEST_F(BalanceTest, DetailRowsAddUpToTheirFigure)
     // Approved stored halves only: receipt +500, sale -320, payment +18000, cost -30.
     EXPECT_EQ(scalar(sum, {nullptr, nullptr, nullptr}), "4 18150.00");
     EXPECT_EQ(failure(R"(SELECT * FROM "UN_BalanceForm_Detail"(-1, NULL, NULL))"), "Выберите бизнес");
+    // The right its window opens with (6), not the balance's (15).
+    PQclear(exec("DELETE FROM group_right WHERE id_group = 301 AND id_func = 15"));
+    EXPECT_EQ(scalar(sum, {nullptr, nullptr, nullptr}), "4 18150.00");
+    PQclear(exec("DELETE FROM group_right WHERE id_group = 301 AND id_func = 6"));
+    EXPECT_NE(failure(R"(SELECT * FROM "UN_BalanceForm_Detail"(101, NULL, NULL))"), "");
     actAs("202");
     EXPECT_NE(failure(R"(SELECT * FROM "UN_BalanceForm_Detail"(101, NULL, NULL))"), "");
 }

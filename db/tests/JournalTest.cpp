@@ -286,7 +286,7 @@ TEST_F(JournalTest, ControlLists)
 // The lists stop at the row cap (setting journal_row_cap) with the refusal the
 // user reads: the cap counts a list's own rows, after its filters and a control
 // list's rule, so a narrower list fits again; the rows come in the journal's
-// order. The single-row refresh reads ids and is not capped.
+// order. Every list of journal rows stops there, the single-row refresh too.
 TEST_F(JournalTest, RowCap)
 {
     journal();
@@ -308,9 +308,23 @@ TEST_F(JournalTest, RowCap)
     cap("3");
     EXPECT_EQ(rows(R"("UN_ArcBy_v3"(101, p_opervid => 2, p_is_mirr => false))"), (Rows{"P", "T", "C"}));
     EXPECT_EQ(rows(R"("UN_ArcSelfOper"(101))"), (Rows{"M", "T"}));
-    EXPECT_EQ(rows("\"UN_ArcBy_Ones\"('" + ids["A"] + "," + ids["T"] + "')"), (Rows{"A", "A", "T", "T'"}));
+    EXPECT_EQ(rows("\"UN_ArcBy_Ones\"('" + ids["A"] + "," + ids["S"] + "')"), (Rows{"A", "A", "S"}));
+    EXPECT_EQ(failureOf("SELECT * FROM \"UN_ArcBy_Ones\"('" + ids["A"] + "," + ids["T"] + "')"), refusal("3"));
     cap("1");
     EXPECT_EQ(failureOf(R"(SELECT * FROM "UN_ArcSelfOper"(101))"), refusal("1"));
+
+    // A reservation of two lines, a buffer holding A.
+    add("Z", 201, false, "p_id_warehouse => 2101, p_id_repr => 5101");
+    line("Z", "6101", "1", "50");
+    line("Z", "6102", "1", "25");
+    const std::string buffer = scalar(R"(SELECT "OP_BuffAdd"('Буфер', NULL))");
+    PQclear(exec(R"(SELECT "OP_BuffAddItem"($1::int, $2::int))", {buffer.c_str(), ids["A"].c_str()}));
+    for (const std::string& call : {"\"UN_ArcBy_Ones\"('" + ids["A"] + "')", std::string(R"("UN_ArcBy_201"(101))"),
+             std::string(R"("UN_ArcBy_201_Grp"(101))"), std::string(R"("UN_BalanceForm_Detail"(101, NULL, NULL))"),
+             "\"OP_BuffOperGetList\"(" + buffer + ")", "\"OP_BuffOperGetList_Import\"('," + ids["A"] + "')"})
+        EXPECT_EQ(failureOf("SELECT * FROM " + call), refusal("1")) << call;
+    cap("2");
+    EXPECT_EQ(rows(R"("UN_ArcBy_201"(101))"), (Rows{"Z", "Z"}));
 }
 
 // A user without the viewing right (7) or the control-list right (6) in a

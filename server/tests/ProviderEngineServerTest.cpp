@@ -216,6 +216,23 @@ TEST_F(ProviderEngineServerTest, JournalAndLocalCopies)
         EXPECT_EQ(e.message(), "Неверный список кодов: 1,2;DELETE FROM oper");
     }
     EXPECT_EQ(read("dsArcBy_Ones", QString::fromStdString(scalar("SELECT min(id_oper) FROM oper"))).rows.size(), 2);
+    // The row cap reaches the client in its own words, the single-row refresh
+    // included; an id list past its declared size is refused whole.
+    const auto refusal = [&](const char* provider, QVariant first) {
+        try {
+            read(provider, std::move(first));
+        } catch (const RpcError& e) {
+            return e.message();
+        }
+        return QStringLiteral("<no error>");
+    };
+    PQclear(exec("UPDATE qrt_setting SET value = '1' WHERE name = 'journal_row_cap'"));
+    const QString capped = "Слишком много операций за период: больше 1 строк. Сузьте период или условия отбора.";
+    EXPECT_EQ(refusal("dsArc2", -13), capped);
+    EXPECT_EQ(refusal("dsArcBy_Ones", QString::fromStdString(scalar("SELECT min(id_oper) FROM oper"))), capped);
+    EXPECT_EQ(refusal("dsArcBy_Ones", QStringLiteral("1,").repeated(500) + u'1'),
+        "Значение параметра @id_OperList провайдера dsArcBy_Ones слишком длинное: символов 1001, допустимо не более "
+        "1000");
 
     const int bsn = std::stoi(scalar("SELECT id_business FROM business"));
     const int id = c.call("LC_WH_Add", {"Склад копий", bsn, QVariant()}).result.toInt();

@@ -92,6 +92,7 @@ QList<ProviderDecl> testProviders()
     missing.updates = ProviderUpdates::Statements;
     missing.remove = call("T_ItemDel", "id_Item");
     list << missing;
+    list << provider("dsFind", "T_Find", "Name S5, id_User I", "Len I, Who I");
     return list;
 }
 
@@ -113,6 +114,9 @@ protected:
                      "price numeric, lastupdated bigint, password varchar, who integer, limused integer) "
                      "LANGUAGE sql AS $$ SELECT t.id, 'x', t.name, t.qty, t.price, t.ver, 'hash', p_id_user, p_lim "
                      "FROM t_item t WHERE p_flag IS NOT FALSE ORDER BY t.id LIMIT p_lim $$"));
+        PQclear(
+            exec("CREATE FUNCTION \"T_Find\"(p_name varchar DEFAULT NULL, p_id_user integer DEFAULT NULL) "
+                 "RETURNS TABLE (len integer, who integer) LANGUAGE sql AS $$ SELECT length(p_name), p_id_user $$"));
         PQclear(exec("CREATE FUNCTION \"T_Fail\"() RETURNS TABLE (id integer) LANGUAGE plpgsql AS "
                      "$$ BEGIN RAISE EXCEPTION 'Список недоступен' USING DETAIL = 'тайна'; END $$"));
         PQclear(exec("CREATE FUNCTION \"T_Slow\"() RETURNS TABLE (id integer) LANGUAGE sql AS "
@@ -344,6 +348,89 @@ TEST_F(ProviderEngineTest, ParameterListsReuseOmitTrailingAndTakeTheSessionUser)
     EXPECT_EQ(
         readError("dsItemsRaw", {true, 1, "много"}), "Неверное значение параметра @Lim провайдера dsItemsRaw: много");
     EXPECT_TRUE(readError("dsNone").contains("dsNone"));
+}
+
+// A text longer than its parameter's declared size is refused, counted in
+// characters as the database counts them, and the refused list replaces
+// nothing. A negative user id keeps its sign; the user is the session's.
+TEST_F(ProviderEngineTest, DeclaredSizesBindParametersAndTheUsersSignPasses)
+{
+    ProviderSession lists;
+    ParamList params = *engine.declaredParams("dsFind");
+    ASSERT_EQ(params.size(), 3);
+    const auto read = [&](std::optional<ParamList> list) -> std::string {
+        ProviderRequest rq;
+        rq.provider = "dsFind";
+        rq.params = std::move(list);
+        try {
+            const DataPacket p = PacketCodec::decode(lists.handle(rq, engine).packetBytes);
+            return debugText(p.rows.value(0).value(0)).toStdString() + " "
+                + debugText(p.rows.value(0).value(1)).toStdString();
+        } catch (const RpcError& e) {
+            return e.message().toStdString();
+        }
+    };
+    const std::string tooLong = "Значение параметра @Name провайдера dsFind слишком длинное: символов 6, "
+                                "допустимо не более 5";
+    const struct {
+        QVariant name;
+        QVariant user;
+        std::string expected;
+    } cases[] = {
+        {"Тесто", 999, "5 7"},
+        {"Тесто", -999, "5 -7"},
+        {"Тесто", 0, "5 7"},
+        {"😀😀😀😀😀", nullValue(), "5 7"},
+        {12345, -1, "5 -7"},
+        {"Тесто!", 7, tooLong},
+        {123456, 7, "Значение параметра @Name провайдера dsFind слишком длинное: символов 6, допустимо не более 5"},
+        {nullValue(), 7, "<null> 7"},
+    };
+    for (const auto& c : cases) {
+        params[1].value = c.name;
+        params[2].value = c.user;
+        EXPECT_EQ(read(params), c.expected) << debugText(c.name).toStdString();
+    }
+    params[1].value = "Тесто!";
+    EXPECT_EQ(read(params), tooLong);
+    EXPECT_EQ(read(std::nullopt), "<null> 7") << "the last list taken runs again";
+    user = nullValue();
+    params[1].value = "a";
+    params[2].value = -3;
+    EXPECT_EQ(read(params), "1 <null>");
+}
+
+// A read whose packet passes the reply limit stops at once with the limit's
+// text: a streamed statement is cancelled (it makes far fewer rows than
+// asked), and the session and its transaction go on.
+TEST_F(ProviderEngineTest, AReadPastTheReplyLimitStopsAtOnce)
+{
+    PQclear(exec("CREATE SEQUENCE t_made"));
+    // Inlined into the read (a stable SQL function), so its rows leave as they are made.
+    PQclear(exec("CREATE FUNCTION \"T_Made\"(p_n integer) RETURNS TABLE (n integer, tx text) LANGUAGE sql STABLE AS "
+                 "$$ SELECT nextval('t_made')::integer, repeat('x', 100) FROM generate_series(1, p_n) $$"));
+    const QList<ProviderDecl> decls{provider("dsMade", "T_Made", "N I", "N I, Tx S100"),
+        provider("dsMadeRaw", "T_Made", "N I", ""), testProviders()[0]};
+    ProviderEngine limited(
+        session, [this] { return user; }, decls, logger);
+    limited.setReplyLimit(64 * 1024);
+    EXPECT_EQ(limited.readProvider("dsMade", {500}, -1, 0).rows.size(), 500);
+    const auto refusal = [&](const char* provider, int rows) {
+        try {
+            limited.readProvider(provider, {rows}, -1, 0);
+        } catch (const RpcError& e) {
+            EXPECT_EQ(e.kind(), RpcError::Kind::Server);
+            return e.message();
+        }
+        return QStringLiteral("<no error>");
+    };
+    const QString tooLarge = "Ответ сервера слишком велик (больше 65536 байт). Сузьте период или условия отбора.";
+    session.begin();
+    EXPECT_EQ(refusal("dsMadeRaw", 2000), tooLarge);
+    EXPECT_EQ(refusal("dsMade", 2000000), tooLarge);
+    EXPECT_LT(std::stoll(scalar("SELECT last_value FROM t_made")), 1000000);
+    EXPECT_EQ(limited.readProvider("dsItems", {}, -1, 0).rows.size(), 3);
+    session.commit();
 }
 
 TEST_F(ProviderEngineTest, FailingReadsReachTheClientUnlogged)

@@ -18,6 +18,7 @@
 
 #include <limits>
 #include <optional>
+#include <thread>
 
 #include <ostream>
 
@@ -94,7 +95,9 @@ TEST_F(QortServerTest, LoginAndMembersOverTheTransport)
 }
 
 // 200 connections from one address that name the class and never log in,
-// with the default limits: a fresh login still succeeds at once.
+// with the default limits: a fresh login still succeeds once they have had
+// their grace, and then twenty users behind that address logging in at once
+// all get in.
 TEST_F(QortServerTest, ConnectionsThatNeverLogInDoNotLockUsersOut)
 {
     QortServerThread server(settings);
@@ -111,6 +114,24 @@ TEST_F(QortServerTest, ConnectionsThatNeverLogInDoNotLockUsersOut)
     c.connect({"127.0.0.1", server.port(), "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
     EXPECT_EQ(c.call("DoLogin", {"admin", "Пароль"}).result.toInt(), 1);
     EXPECT_EQ(c.call("FIO").result.toString(), "Админов Адам Ильич");
+
+    std::vector<QString> users(20);
+    std::vector<std::thread> logins;
+    for (QString& fio : users)
+        logins.emplace_back([&server, &fio] {
+            try {
+                RpcConnection u;
+                u.connect({"127.0.0.1", server.port(), "svc_Qort.Qort", {}, 5000, 60000, kDefaultMaxFrameSize});
+                u.call("DoLogin", {"admin", "Пароль"});
+                fio = u.call("FIO").result.toString();
+            } catch (const RpcError& e) {
+                fio = e.message();
+            }
+        });
+    for (std::thread& t : logins)
+        t.join();
+    for (const QString& fio : users)
+        EXPECT_EQ(fio, "Админов Адам Ильич");
 }
 
 TEST(MemberTable, PairChoosesTheAddOrChangeFunctionByTheKey)

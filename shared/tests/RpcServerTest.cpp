@@ -540,15 +540,19 @@ TEST(RpcServer, TlsConnectionsNeedATrustedCertificate)
 
 namespace {
 
-// An object that counts as logged in once "Login" was called.
+// An object that counts as logged in once "Login" was called; a login
+// takes a moment, as a database's would.
 class GuardedObject : public RpcObject {
 public:
     CallOutcome call(const QString& member, QVariantList&) override
     {
-        m_in = rpc::sameName(member, u"Login") || (m_in && !rpc::sameName(member, u"Logout"));
+        if (logsIn(member))
+            QThread::msleep(20);
+        m_in = logsIn(member) || (m_in && !rpc::sameName(member, u"Logout"));
         return {QVariant(1), {}};
     }
     bool authenticated() const override { return m_in; }
+    bool logsIn(const QString& member) const override { return rpc::sameName(member, u"Login"); }
 
 private:
     bool m_in = false;
@@ -680,15 +684,17 @@ TEST(RpcServer, ConnectionsThatDoNotLogInInTimeAreClosed)
 }
 
 // Connections that never log in cannot lock users out: a new connection
-// beyond a limit closes the oldest waiting one (of its own address first),
-// a logged-in one is never closed, and only a server full of logged-in
-// connections refuses.
+// beyond a limit closes the oldest waiting one past the grace (of its own
+// address first), a logged-in one is never closed, and only a server full of
+// logged-in connections refuses, once the new one's hello time-out passed.
 TEST(RpcServer, ConnectionsWithoutALoginMakeRoomForNewOnes)
 {
     ServerHost host([](RpcServer& s) {
         s.registerClass(kGuarded, [](const RpcPeer&) { return std::make_unique<GuardedObject>(); });
         s.setMaxConnections(5);
         s.setMaxWithoutLogin(3, 2);
+        s.setLoginGrace(0);
+        s.setHelloTimeout(1000);
     });
     const auto login = [&] {
         auto c = std::make_unique<RpcConnection>();
@@ -729,7 +735,10 @@ TEST(RpcServer, ConnectionsWithoutALoginMakeRoomForNewOnes)
 
 TEST(RpcServer, ConnectionsBeyondTheLimitAreRefused)
 {
-    ServerHost host([](RpcServer& s) { s.setMaxConnections(2); });
+    ServerHost host([](RpcServer& s) {
+        s.setMaxConnections(2);
+        s.setHelloTimeout(500);
+    });
     auto first = std::make_unique<RpcConnection>();
     first->connect(options(host.port()));
     RpcConnection second;
@@ -745,4 +754,44 @@ TEST(RpcServer, ConnectionsBeyondTheLimitAreRefused)
     RpcConnection again;
     again.connect(options(host.port()));
     EXPECT_EQ(again.call(QStringLiteral("Echo"), {4}).result.toInt(), 4);
+}
+
+// Fifty clients behind one address connect at once and log in, with the
+// limits the servers start with: a connection whose login is being answered
+// is not one without a login, and the others wait for room instead of
+// closing it. Connections that never ask to log in still make room once
+// past the grace.
+TEST(RpcServer, ClientsBehindOneAddressConnectingAtOnceAllLogIn)
+{
+    ServerHost host([](RpcServer& s) {
+        s.registerClass(kGuarded, [](const RpcPeer&) { return std::make_unique<GuardedObject>(); });
+        s.setLimits(ConnectionLimits{});
+        s.setLoginGrace(1000);
+    });
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < ConnectionLimits{}.maxWithoutLoginPerAddress; ++i)
+        idle.push_back(waitingConnection(host.port()));
+
+    constexpr int kClients = 50;
+    std::vector<QString> outcome(kClients);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&, i] {
+            try {
+                RpcConnectOptions o = options(host.port(), kGuarded);
+                o.callTimeoutMs = 60000;
+                RpcConnection c;
+                c.connect(o);
+                c.call(QStringLiteral("Login"));
+                outcome[i] = c.call(QStringLiteral("Other")).result.toInt() == 1 ? QStringLiteral("ok") : QString();
+            } catch (const RpcError& e) {
+                outcome[i] = e.message();
+            }
+        });
+    for (std::thread& t : clients)
+        t.join();
+    for (int i = 0; i < kClients; ++i)
+        EXPECT_EQ(outcome[i], QStringLiteral("ok")) << i << ": " << qPrintable(outcome[i]);
+    for (const auto& s : idle)
+        EXPECT_TRUE(closedForRoom(*s));
 }

@@ -58,6 +58,8 @@ namespace qrt::client {
 namespace {
 
 constexpr const char* kClassName = "TfArc";
+// The most characters "dsArcBy_Ones" takes in its id list ("@id_OperList S1000").
+constexpr qsizetype kOperListChars = 1000;
 
 // The kinds an operation of the journal may be corrected as, and copied as.
 bool correctable(int kind)
@@ -1046,33 +1048,48 @@ void TfArc::RefreshRows(int id, bool mirror)
         ids << FIDList.Get(i);
     if (id > 0 && !ids.contains(id))
         ids << id;
-    QStringList text;
-    for (int i : ids)
-        text << QString::number(i);
     for (const ProviderParam& p : m_cds.params())
         m_ones.setParamIfExists(p.name, p.value);
-    m_ones.setParam(u"@id_OperList", text.join(u','));
-    m_ones.close();
-    m_ones.open();
-    FIDList.Clear();
     const auto closeOnes = qScopeGuard([this] { m_ones.close(); });
 
     // Read first, then replace: a failed read leaves the rows as they were.
+    // The id list parameter holds at most kOperListChars characters, so many
+    // ids are read in pieces.
+    QList<QVariantList> rows;
+    QString piece;
+    const auto readPiece = [&] {
+        m_ones.setParam(u"@id_OperList", piece);
+        m_ones.close();
+        m_ones.open();
+        QList<int> map(m_cds.fieldCount(), -1);
+        for (int f = 0; f < m_cds.fieldCount(); ++f)
+            if (m_cds.field(f).kind == FieldKind::Data)
+                map[f] = m_ones.fieldIndex(m_cds.field(f).name());
+        for (m_ones.first(); !m_ones.eof(); m_ones.next()) {
+            QVariantList values;
+            values.reserve(map.size());
+            for (int f : map)
+                values << (f >= 0 ? m_ones.value(f) : QVariant());
+            rows << values;
+        }
+        piece.clear();
+    };
+    for (int i : ids) {
+        const QString text = QString::number(i);
+        if (!piece.isEmpty() && piece.size() + 1 + text.size() > kOperListChars)
+            readPiece();
+        piece += (piece.isEmpty() ? QString() : QStringLiteral(",")) + text;
+    }
+    if (!piece.isEmpty())
+        readPiece();
+    FIDList.Clear();
+
     m_cds.disableControls();
     const auto enable = qScopeGuard([this] { m_cds.enableControls(); });
     for (int i : ids)
         DeleteOperRows(i);
-    QList<int> map(m_cds.fieldCount(), -1);
-    for (int f = 0; f < m_cds.fieldCount(); ++f)
-        if (m_cds.field(f).kind == FieldKind::Data)
-            map[f] = m_ones.fieldIndex(m_cds.field(f).name());
-    for (m_ones.first(); !m_ones.eof(); m_ones.next()) {
-        QVariantList values;
-        values.reserve(map.size());
-        for (int f : map)
-            values << (f >= 0 ? m_ones.value(f) : QVariant());
+    for (const QVariantList& values : rows)
         m_cds.appendRecord(values);
-    }
     positionOn(id, mirror, recNo);
 }
 
