@@ -86,6 +86,9 @@ function(qrt_unity target)
     endforeach()
   endforeach()
   target_sources(${target} PRIVATE ${batch_files})
+  # A class of a source that holds a type of its file's anonymous namespace is
+  # no hazard when the source is not a header, as in a batch it seems to be.
+  set_source_files_properties(${batch_files} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
 endfunction()
 
 # GoogleTest executables of the calling folder: <NAME> of its *.cpp; when the
@@ -139,6 +142,9 @@ endfunction()
 function(_qrt_test_executable exe sources labels libs depends)
   add_executable(${exe} ${sources})
   qrt_target_defaults(${exe})
+  # The tests' own code is compiled unoptimised, in about half the time; the
+  # code under test is the libraries', compiled as the programs have it.
+  target_compile_options(${exe} PRIVATE -O0)
   target_link_libraries(${exe} PRIVATE ${libs} GTest::gtest GTest::gmock qrt_testmain)
   if(depends)
     add_dependencies(${exe} ${depends})
