@@ -5,6 +5,7 @@
 #include "RegistrySettings.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
