@@ -472,6 +472,34 @@ std::optional<QStringView> RecordRef::textView(int field) const
     }
 }
 
+std::optional<Decimal> RecordRef::numberView(int field, int scale, bool& isNull) const
+{
+    isNull = false;
+    const FieldInfo& f = m_ds->m_fields.at(field);
+    const CellStore& cells = m_ds->m_cells;
+    if (m_values || !m_row || f.slot < 0 || f.slot >= cells.width() || f.kind == FieldKind::Calculated
+        || f.kind == FieldKind::Lookup)
+        return std::nullopt;
+    const CellStore::Kind k = cells.kind(m_row->cells, f.slot);
+    const quint64 p = cells.payload(m_row->cells, f.slot);
+    switch (k) {
+    case CellStore::Empty:
+    case CellStore::Null:
+        isNull = true;
+        return Decimal(0, scale);
+    case CellStore::Int16:
+    case CellStore::Int32:
+    case CellStore::Int64:
+        return Decimal(Int128(qint64(p)), 0).rescaled(scale);
+    case CellStore::Double:
+        return Decimal::fromDouble(std::bit_cast<double>(p), scale);
+    default:
+        if (k >= CellStore::Decimal0)
+            return Decimal(Int128(qint64(p)), k - CellStore::Decimal0).rescaled(scale);
+        return std::nullopt;
+    }
+}
+
 QVariant RecordRef::value(QStringView name) const
 {
     return value(m_ds->requireField(name));
@@ -2410,11 +2438,14 @@ void ClientDataSet::setSort(const QList<SortField>& sort, const QString& indexNa
     m_sort = sort;
     m_indexName = sort.isEmpty() ? QString() : indexName;
     if (isActive()) {
-        // The same rows in another order: the aggregates stay.
+        // The same rows in another order: the aggregates and the content stay.
         const bool aggregatesFresh = m_aggVersion == m_version;
+        const bool contentFresh = m_contentAt == m_version;
         rebuildView(m_cur >= 0 ? m_view[size_t(m_cur)] : nullptr);
         if (aggregatesFresh)
             m_aggVersion = m_version;
+        if (contentFresh)
+            m_contentAt = m_version;
     }
 }
 
@@ -2474,6 +2505,15 @@ QVariant ClientDataSet::aggregateValue(QStringView name) const
         if (name.compare(a.name, Qt::CaseInsensitive) == 0)
             return aggregate(a.field, a.kind);
     throw DataSetError(tr("Нет агрегата %1").arg(name));
+}
+
+quint64 ClientDataSet::contentVersion() const
+{
+    if (m_contentAt != m_version) {
+        ++m_content;
+        m_contentAt = m_version;
+    }
+    return m_content;
 }
 
 QVariant ClientDataSet::aggregate(QStringView field, AggregateKind kind) const
