@@ -202,11 +202,11 @@ void TListFrame::applyNameFilter()
     updateActions();
 }
 
-void TListFrame::deleteRows(const QString& member, const QString& questionOne, const QString& questionMany)
+void TListFrame::deleteRows(const QString& member, const QString& questionOne, const NumeralTexts& questionMany)
 {
     const int marked = m_grid->markedCount();
     if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"),
-            marked == 0 ? questionOne : questionMany.arg(marked), true, QMessageBox::Question, this))
+            marked == 0 ? questionOne : questionMany.text(marked), true, QMessageBox::Question, this))
         return;
     int deleted = 0;
     const auto reread = [this] {

@@ -10,6 +10,7 @@
 
 #include "ClientDataSet.h"
 #include "DataSetModel.h"
+#include "Numerals.h"
 
 #include <QList>
 #include <QVariant>
@@ -109,7 +110,7 @@ protected:
     // when none is marked), calls the member with the key of each marked row
     // or of the current one, and re-reads; a refusal after several rows went
     // adds how many were deleted before it.
-    void deleteRows(const QString& member, const QString& questionOne, const QString& questionMany);
+    void deleteRows(const QString& member, const QString& questionOne, const NumeralTexts& questionMany);
 
     // --- state ------------------------------------------------------------
     // Chooses the business of the list: -1 takes the remembered business,
