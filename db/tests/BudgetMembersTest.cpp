@@ -10,7 +10,7 @@ namespace {
 // 501 "План" (2026) with incomes 601 > 602 and expenses 603, items 701 (plain,
 // under 602), 702 (Касса, under 603), a fixed section 605 (ExtID -13) with a
 // fixed item 706; budget 504 empty; budget 503 of business 102. User 201 holds
-// every budget right in 101; 211..216 one right each (100, 101, 102, 103, 104,
+// every budget right in 101 and the money and visa rights; 211..216 one right each (100, 101, 102, 103, 104,
 // 110) and 7 to see the business; 217 only 7 in 102.
 const char* const kFixture = R"sql(
 INSERT INTO currency (id_currency, id_bsn, name, shortname, base) VALUES (11, NULL, 'Рубль', 'руб', true);
@@ -21,7 +21,7 @@ INSERT INTO user_group (id_group, name) SELECT u + 100, 'g' || u FROM unnest(ARR
 INSERT INTO user_group_member (id_group, id_user)
 SELECT u + 100, u FROM unnest(ARRAY[201, 211, 212, 213, 214, 215, 216, 217]) u;
 INSERT INTO group_right (id_group, id_business, id_func)
-SELECT 301, 101, f FROM unnest(ARRAY[2, 4, 7, 15, 100, 101, 102, 103, 104, 110]) f
+SELECT 301, 101, f FROM unnest(ARRAY[2, 4, 7, 15, 16, 19, 100, 101, 102, 103, 104, 110]) f
 UNION ALL SELECT u + 100, 101, 7 FROM unnest(ARRAY[211, 212, 213, 214, 215, 216]) u
 UNION ALL SELECT u + 100, 101, f FROM unnest(ARRAY[211, 212, 213, 214, 215, 216], ARRAY[100, 101, 102, 103, 104, 110]) AS x(u, f)
 UNION ALL SELECT 317, 102, 7;

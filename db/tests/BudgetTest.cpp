@@ -235,11 +235,13 @@ TEST_F(BudgetTest, FiguresAddUp)
             bool pay, off;
         };
         std::vector<Row> rows;
-        for (const auto& line : column("SELECT concat_ws('|', coalesce(id_bj_tree, 0), coalesce(id_bj_item, 0), "
-                                       "coalesce(pid, 0), isdeb, id_acc, id_contragent, planin, plandelta, "
-                                       "plancorrect, aplan, s_pay, s_off, trez, s_pay IS NOT NULL, s_off IS NOT NULL) "
-                                       "FROM \"BJ_TreeGetList\"(501, "
-                 + args + ")")) {
+        // Every value as text, an empty one as "".
+        std::string fields = "coalesce(id_bj_tree, 0), coalesce(id_bj_item, 0), coalesce(pid, 0), isdeb";
+        for (const char* f : {"id_acc", "id_contragent", "planin", "plandelta", "plancorrect", "aplan", "s_pay",
+                 "s_off", "trez"})
+            fields += std::string(", coalesce(") + f + "::text, '')";
+        for (const auto& line : column("SELECT concat_ws('|', " + fields
+                + ", s_pay IS NOT NULL, s_off IS NOT NULL) FROM \"BJ_TreeGetList\"(501, " + args + ")")) {
             std::vector<std::string> f;
             std::stringstream in(line);
             for (std::string x; std::getline(in, x, '|');)
