@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -50,9 +51,11 @@ protected:
         ExecHook<TBJTreeProp1>::hook = {};
         ExecHook<TBJItemProp>::hook = {};
         ExecHook<TTwoListPicker>::hook = {};
+        QList<QPointer<TBJdet>> details;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TBJdet*>(w))
-                delete w;
+            if (auto* d = qobject_cast<TBJdet*>(w))
+                details << d;
+        qDeleteAll(details);
         ClientServerTest::TearDown();
     }
 
@@ -162,6 +165,7 @@ TEST_F(BudgetsWindow, BudgetFromCreationToDeletion)
         sum += detail->cdsBJDet->recordAt(r).value(u"S_Pay").toDouble();
     EXPECT_NEAR(sum, pay.toDouble(), 0.005);
     EXPECT_EQ(detail->cdsBJDet->recordCount(), 1);
+    delete detail;
 
     // A copy carries the constant item's plan and no ties.
     name = QStringLiteral("Копия");
