@@ -1,5 +1,5 @@
-// Budgets by period on the generated group (QRT_BENCH_OPS_DB): the tree of the
-// busiest business's budget ("BJ_TreeGetList") against a hand-written one-pass
+// Budgets by period on the generated group (QRT_BENCH_OPS_DB), for the business
+// with the most money operations: its budget's tree ("BJ_TreeGetList") against a one-pass
 // aggregate of the same figures, the detail of its busiest account item
 // ("dsBJDet" through the server) and the budgets tree frame until painted,
 // each against libpq reading the same rows. The generated group has no
@@ -69,19 +69,22 @@ BEGIN
             RETURNING id_bj_item, id_bj_tree)
         SELECT array_agg(id_bj_item ORDER BY id_bj_item) INTO v_plain FROM p;
         INSERT INTO bj_oper_rel (id_bj_obj, id_bj_item, id_oper)
-        SELECT v_obj, v_plain[1 + (o.id_oper / 10) % 20], o.id_oper
-        FROM oper o
-        WHERE o.id_business = b.id_business AND o.opervid = 2 AND o.id_oper % 10 = 0
-          AND o.datecreate >= b.y AND o.datecreate < b.y + interval '1 year';
+        SELECT v_obj, v_plain[1 + (m.n / 10) % 20], m.id_oper
+        FROM (SELECT o.id_oper, row_number() OVER (ORDER BY o.id_oper) AS n
+              FROM oper o
+              WHERE o.id_business = b.id_business AND o.opervid = 2
+                AND o.datecreate >= b.y AND o.datecreate < b.y + interval '1 year') m
+        WHERE m.n % 10 = 0;
     END LOOP;
 END $$)");
 }
 
-// The same figures as the tree's items, read in one pass over the operations.
+// The same figures as the tree, read in one pass over the operations: each
+// item's payments and offsets, and each section's sums of the items under it.
 std::string handAggregate(const std::string& budget)
 {
     return R"(
-WITH v AS (SELECT * FROM bj_obj WHERE id_bj_obj = )"
+WITH RECURSIVE v AS (SELECT * FROM bj_obj WHERE id_bj_obj = )"
         + budget + R"(),
 g AS (
     SELECT o.opertypein, o.id_acc, r.id_contragent, t.id_bj_item,
@@ -97,13 +100,22 @@ g AS (
     LEFT JOIN bj_oper_rel t ON t.id_oper = o.id_oper AND t.id_bj_obj = v.id_bj_obj
     WHERE o.opervid IN (2, 4) AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending
       AND o.datecreate >= v.startdate::date AND o.datecreate < v.stopdate::date + 1 AND NOT coalesce(t.notuse, false)
-    GROUP BY 1, 2, 3, 4)
-SELECT i.id_bj_item, s.isdeb, sum(g.pay), sum(g.off)
-FROM bj_item i JOIN bj_tree s ON s.id_bj_tree = i.id_bj_tree
-JOIN v ON v.id_bj_obj = s.id_bj_obj
-LEFT JOIN g ON g.opertypein = s.isdeb AND (g.id_acc = i.id_acc OR g.id_contragent = i.id_contragent
-                                           OR (i.id_acc IS NULL AND i.id_contragent IS NULL AND g.id_bj_item = i.id_bj_item))
-GROUP BY 1, 2)";
+    GROUP BY 1, 2, 3, 4),
+it AS (
+    SELECT i.id_bj_item, i.id_bj_tree, sum(g.pay) AS pay, sum(g.off) AS off
+    FROM bj_item i JOIN bj_tree s ON s.id_bj_tree = i.id_bj_tree
+    JOIN v ON v.id_bj_obj = s.id_bj_obj
+    LEFT JOIN g ON g.opertypein = s.isdeb
+               AND (g.id_acc = i.id_acc OR g.id_contragent = i.id_contragent
+                    OR (i.id_acc IS NULL AND i.id_contragent IS NULL AND g.id_bj_item = i.id_bj_item))
+    GROUP BY 1, 2),
+up AS (
+    SELECT t.id_bj_tree AS sec, t.id_bj_tree AS anc, t.pid FROM bj_tree t JOIN v ON v.id_bj_obj = t.id_bj_obj
+    UNION ALL
+    SELECT u.sec, t.id_bj_tree, t.pid FROM up u JOIN bj_tree t ON t.id_bj_tree = u.pid)
+SELECT 'item', it.id_bj_item, it.pay, it.off FROM it
+UNION ALL
+SELECT 'section', u.anc, sum(it.pay), sum(it.off) FROM it JOIN up u ON u.sec = it.id_bj_tree GROUP BY u.anc)";
 }
 
 void compareTree(PGconn* direct, const std::string& budget)
@@ -113,7 +125,7 @@ void compareTree(PGconn* direct, const std::string& budget)
     const bench::RatioResult r = bench::sideBySide(
         9, [&] { bench::fetchAllValues(direct, tree); }, [&] { bench::fetchAllValues(direct, hand); });
     char note[200];
-    std::snprintf(note, sizeof note, "%d rows: BJ_TreeGetList %.0f ms, one-pass aggregate of %d items %.0f ms",
+    std::snprintf(note, sizeof note, "%d rows: BJ_TreeGetList %.1f ms, one-pass aggregate of %d rows %.1f ms",
         rowsOf(direct, tree), r.ours * 1e3, rowsOf(direct, hand), r.theirs * 1e3);
     bench::reportRatio("budget tree figures vs a one-pass aggregate", 2.0, r, note);
 }
@@ -180,7 +192,9 @@ int main(int argc, char** argv)
         PQfinish(direct);
         return 1;
     }
-    const int business = bench::busiestBusinessLastMonth(direct).first;
+    // The business with the most money operations.
+    const int business = std::stoi(
+        scalar(direct, "SELECT id_business FROM oper WHERE opervid = 2 GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"));
     const std::string budget = scalar(direct,
         "SELECT id_bj_obj FROM bj_obj WHERE name = 'Замер: бюджет' AND id_business = " + std::to_string(business));
     // libpq reads as the bench user, whose rights the functions ask.

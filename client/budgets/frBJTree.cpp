@@ -85,7 +85,7 @@ int rowImage(const TKeyParentModel& m, const TKeyParentModel::Node& n)
     return 2;
 }
 
-QIcon imageIcon(int image)
+QIcon makeImageIcon(int image)
 {
     QStyle* s = QApplication::style();
     switch (image) {
@@ -104,6 +104,16 @@ QIcon imageIcon(int image)
     default:
         return {};
     }
+}
+
+// The pictures are made once and shared by every row.
+QIcon imageIcon(int image)
+{
+    static QHash<int, QIcon> icons;
+    auto it = icons.find(image);
+    if (it == icons.end())
+        it = icons.insert(image, makeImageIcon(image));
+    return it.value();
 }
 
 QVariant cell(const TKeyParentModel& m, const TKeyParentModel::Node& n, int column, int role)

@@ -25,6 +25,7 @@ void TKeyParentModel::load(const ClientDataSet& rows, const QString& keyField, c
     m_nodes.clear();
     m_top.clear();
     m_fields = rows.fieldNames();
+    m_index.clear();
     const int key = m_fields.indexOf(keyField);
     const int parent = m_fields.indexOf(parentField);
     QHash<QString, int> byKey;
@@ -54,10 +55,14 @@ void TKeyParentModel::load(const ClientDataSet& rows, const QString& keyField, c
 
 int TKeyParentModel::fieldIndex(const QString& name) const
 {
-    for (int i = 0; i < m_fields.size(); ++i)
+    if (const auto it = m_index.constFind(name); it != m_index.constEnd())
+        return it.value();
+    int found = -1;
+    for (int i = 0; i < m_fields.size() && found < 0; ++i)
         if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+            found = i;
+    m_index.insert(name, found);
+    return found;
 }
 
 QVariant TKeyParentModel::value(const Node& node, const QString& field) const

@@ -6,6 +6,7 @@
 // of the fields it was read with; a display function turns them into cells.
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -63,6 +64,7 @@ private:
 
     QStringList m_captions;
     QStringList m_fields;
+    mutable QHash<QString, int> m_index; // field name as asked -> its index
     QVector<Node> m_nodes;
     QVector<int> m_top;
     Display m_display;

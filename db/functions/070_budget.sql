@@ -162,7 +162,8 @@ RETURNS TABLE (ordernum integer, isdeb boolean, name varchar, id_acc integer, id
                id_bj_tree integer, pid integer, id_bj_item integer, extid integer, planin double precision,
                plandelta double precision, plancorrect double precision, aplan double precision, alevel integer,
                s_pay double precision, s_off double precision, trez double precision, isinstate boolean)
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE
+SET plan_cache_mode = force_generic_plan AS $$
 #variable_conflict use_column
 DECLARE
     v_obj bj_obj%ROWTYPE;
@@ -201,6 +202,8 @@ BEGIN
     item AS (
         SELECT i.id_bj_item, i.id_bj_tree, i.id_acc, i.id_contragent, i.extid, i.ordnum, i.isinstate,
                i.planin, i.plandelta, i.plancorrect, s.isdeb, s.lvl + 1 AS lvl,
+               coalesce((SELECT an.name FROM acc an WHERE an.id_acc = i.id_acc),
+                        (SELECT cn.name FROM contragent cn WHERE cn.id_contragent = i.id_contragent), i.name) AS name,
                CASE WHEN i.id_acc IS NOT NULL THEN a.pay WHEN i.id_contragent IS NOT NULL THEN c.pay ELSE t.pay END
                    AS pay,
                CASE WHEN i.id_acc IS NOT NULL THEN a.off WHEN i.id_contragent IS NOT NULL THEN c.off ELSE t.off END
@@ -224,7 +227,7 @@ BEGIN
                s.lvl, t.pay, t.off, NULL::boolean AS isinstate
         FROM sec s LEFT JOIN tot t ON t.id_anc = s.id_bj_tree
         UNION ALL
-        SELECT i.ordnum, i.isdeb, bj_item_name(i.id_bj_item), i.id_acc, i.id_contragent, NULL, i.id_bj_tree,
+        SELECT i.ordnum, i.isdeb, i.name, i.id_acc, i.id_contragent, NULL, i.id_bj_tree,
                i.id_bj_item, i.extid, i.planin, i.plandelta, i.plancorrect, i.lvl, i.pay, i.off, i.isinstate
         FROM item i WHERE coalesce(p_mode, 1) <> 0
     )
