@@ -7,6 +7,7 @@
 #include "GridExport.h"
 #include "KeyParentModel.h"
 #include "QrtValue.h"
+#include "RegistrySettings.h"
 #include "Rights.h"
 #include "ServerAccess.h"
 #include "ServerTrans.h"
@@ -47,6 +48,7 @@ constexpr int kControlRow = 4000;
 // The item dialog's business when the tree has none.
 constexpr int kDefaultItemBusiness = 24;
 const QString kAmountFormat = QStringLiteral("### ### ### ##0.00");
+const QString kLayoutKey = QString::fromLatin1(kRegRoot) + QStringLiteral("TfBJTree\\wwqdxDBTreeList1");
 
 const char* const kFields[BJColumnCount]
     = {"Name", "PlanIn", "PlanDelta", "PlanCorrect", "APlan", "S_Pay", "S_Off", "", "Trez", ""};
@@ -314,6 +316,12 @@ TfBJTree::TfBJTree(QWidget* parent)
     applyRowRules();
 }
 
+TfBJTree::~TfBJTree()
+{
+    if (m_keepsLayout)
+        SaveRegValue(header->saveState(), kLayoutKey, QStringLiteral("Layout"));
+}
+
 QAction* TfBJTree::makeAction(const QString& name, const QString& caption, void (TfBJTree::*run)())
 {
     auto* a = new QAction(caption, this);
@@ -445,6 +453,13 @@ void TfBJTree::OpenBudget(
     m_rights.r104 = Server().hasRight(104, business);
     m_rights.r102 = Server().hasRight(102, business);
     m_rights.r103 = Server().hasRight(103, business);
+    // The column layout is kept only where "Оплата" is shown (not in the selector).
+    if (!m_keepsLayout && !tree->isColumnHidden(BJSPay)) {
+        m_keepsLayout = true;
+        const QVariant layout = LoadRegValue(kLayoutKey, QStringLiteral("Layout"));
+        if (layout.canConvert<QByteArray>() && !layout.toByteArray().isEmpty())
+            header->restoreState(layout.toByteArray());
+    }
     if (deDate->date() == deDate->minimumDate()) {
         deDate->setDate(QDate::currentDate());
         cbDate->setChecked(false);

@@ -109,6 +109,7 @@ class TfBJTree : public QWidget {
 
 public:
     explicit TfBJTree(QWidget* parent = nullptr);
+    ~TfBJTree() override;
 
     // Loads the budget's rows for the mode (1 window, 0 choose a section, 10
     // choose an item), side (Null: both) and business, then selects the row
@@ -223,6 +224,7 @@ private:
     bool m_figures = true;
     BJTreeRights m_rights;
     bool m_locating = false;
+    bool m_keepsLayout = false; // the column layout is read and will be stored
 };
 
 } // namespace qrt::client

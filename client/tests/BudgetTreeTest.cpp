@@ -11,9 +11,12 @@
 #include "frBJList.h"
 #include "frBJTree.h"
 #include "uBJSort.h"
+#include "uBalanceSel.h"
+#include "uMultiSelectCA.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeView>
 
 namespace qrt::test {
@@ -178,7 +181,8 @@ TEST_F(BudgetTreeTest, PositionsRefreshAndDelete)
     tree.edOper->setText(QStringLiteral("12-345"));
     server.calls.clear();
     tree.OpenBudget(-58, 1, 501, false, QVariant(), 3);
-    EXPECT_TRUE(server.calls.join(u' ').contains(QStringLiteral("@id_Oper=345,@DateRep=)"))) << server.calls.join(u' ').toStdString();
+    EXPECT_TRUE(server.calls.join(u' ').contains(QStringLiteral("@id_Oper=345,@DateRep=)")))
+        << server.calls.join(u' ').toStdString();
     EXPECT_EQ(tree.GetRowKind(), BJAccItem);
     tree.Refresh();
     EXPECT_EQ(tree.GetItemKey(), 58) << "a refresh keeps the item";
@@ -199,6 +203,56 @@ TEST_F(BudgetTreeTest, PositionsRefreshAndDelete)
     tree.aDel->trigger();
     EXPECT_EQ(tree.GetSectionKey(), 12);
     EXPECT_TRUE(server.calls.contains(QStringLiteral("BJ_ItemDel(60)")));
+}
+
+// The chosen list of a picker keeps an object once; "OK" waits for one.
+TEST(BudgetPickers, ChosenListAndOk)
+{
+    TMultiSelectCA picker;
+    EXPECT_FALSE(picker.btOk->isEnabled());
+    picker.addChosen(41, QStringLiteral("Альфа"));
+    picker.addChosen(41, QStringLiteral("Альфа"));
+    EXPECT_EQ(picker.chosen().size(), 1);
+    EXPECT_TRUE(picker.btOk->isEnabled());
+    picker.removeAll();
+    EXPECT_FALSE(picker.btOk->isEnabled());
+}
+
+// Creditors 1 > suppliers 2 > Альфа, Бета; Гамма under 1; a total row.
+class BalanceServer : public FakeServer {
+public:
+    BalanceServer()
+    {
+        tables.insert(QStringLiteral("dsBal_v2"),
+            {QStringLiteral("@id_business;@Date;@TechMode"),
+                QStringLiteral("ID AI;id_Rr I;RowName S255;OrdNum I;OperSummSysCur F;id_Acc I;id_ContrAgent I;"
+                               "id_CAGroup I"),
+                {{1, {}, "Кредиторы", 0, -1810.0, {}, {}, {}}, {2, 1, "Поставщики", 0, -1800.0, {}, {}, 7},
+                    {3, 2, "Альфа", 0, -1500.0, {}, 41, 7}, {4, 2, "Бета", 0, -300.0, {}, 42, 7},
+                    {5, 1, "Гамма", 0, -10.0, {}, 43, {}}, {6, {}, "Итого", 110, 0.0, {}, {}, {}}}});
+    }
+};
+
+// Only rows naming a counterparty go to the caller, with their signed
+// amounts; a deleted group takes its rows with it.
+TEST_F(BudgetTreeTest, BalancePickerHandsObjectRows)
+{
+    BalanceServer balance;
+    SetServerAccess(&balance);
+    TBalanceSel picker;
+    picker.load(3, QVariant(), 2);
+    const auto handed = [&] {
+        QStringList out;
+        for (const TBalanceSel::Handed& h : picker.handedRows())
+            out << h.name + u':' + QString::number(h.amount);
+        return out.join(u',');
+    };
+    EXPECT_EQ(handed(), "Альфа:-1500,Бета:-300,Гамма:-10");
+    TKeyParentModel* m = picker.model();
+    picker.tree->setCurrentIndex(m->index(0, 0, m->index(0, 0)));
+    picker.deleteRow();
+    EXPECT_EQ(handed(), "Гамма:-10");
+    SetServerAccess(&server);
 }
 
 } // namespace

@@ -237,11 +237,11 @@ TEST_F(BudgetTest, FiguresAddUp)
         std::vector<Row> rows;
         // Every value as text, an empty one as "".
         std::string fields = "coalesce(id_bj_tree, 0), coalesce(id_bj_item, 0), coalesce(pid, 0), isdeb";
-        for (const char* f : {"id_acc", "id_contragent", "planin", "plandelta", "plancorrect", "aplan", "s_pay",
-                 "s_off", "trez"})
+        for (const char* f :
+            {"id_acc", "id_contragent", "planin", "plandelta", "plancorrect", "aplan", "s_pay", "s_off", "trez"})
             fields += std::string(", coalesce(") + f + "::text, '')";
         for (const auto& line : column("SELECT concat_ws('|', " + fields
-                + ", s_pay IS NOT NULL, s_off IS NOT NULL) FROM \"BJ_TreeGetList\"(501, " + args + ")")) {
+                 + ", s_pay IS NOT NULL, s_off IS NOT NULL) FROM \"BJ_TreeGetList\"(501, " + args + ")")) {
             std::vector<std::string> f;
             std::stringstream in(line);
             for (std::string x; std::getline(in, x, '|');)
