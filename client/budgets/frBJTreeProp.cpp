@@ -1,6 +1,7 @@
 #include "frBJTreeProp.h"
 
 #include "ActionGuard.h"
+#include "ChangeLog.h"
 #include "ClientDataSet.h"
 #include "DialogService.h"
 #include "QrtValue.h"
@@ -100,12 +101,12 @@ bool TfBJTreeProp::save()
         edName->setFocus();
         return false;
     }
-    if (section != -1 && name != storedName
-        && !DialogService::confirm(QStringLiteral("Подтвердите изменения"),
-            QStringLiteral("Были изменены следующие данные:\n") + QStringLiteral("Название: ") + storedName
-                + QStringLiteral(" -> ") + name,
-            true, QMessageBox::Question, this))
-        return false;
+    if (section != -1) {
+        QStringList changes;
+        AddChangeLine(storedName, name, QStringLiteral("Название"), changes, true);
+        if (!ConfirmChanges(changes, this))
+            return false;
+    }
     try {
         WaitCursor wait;
         RunInServerTrans([](const QString& member) { CallServer(member, {}); },

@@ -39,7 +39,7 @@ void BJSortList::moveDown()
 
 void BJSortList::sortByName()
 {
-    QList<std::pair<TEDP, bool>> rows;
+    QList<std::pair<BJSortEntry, bool>> rows;
     for (int i = 0; i < entries.size(); ++i)
         rows.append({entries.at(i), selected.value(i)});
     std::stable_sort(rows.begin(), rows.end(),
@@ -59,7 +59,7 @@ void BJSortList::dropOnto(int target)
     for (int i = int(entries.size()) - 1; i >= 0; --i) {
         if (!selected.value(i) || i == target)
             continue;
-        const TEDP e = entries.takeAt(i);
+        const BJSortEntry e = entries.takeAt(i);
         selected.removeAt(i);
         const int to = std::min(target, int(entries.size()));
         entries.insert(to, e);
@@ -70,7 +70,7 @@ void BJSortList::dropOnto(int target)
 QStringList BJSortList::names() const
 {
     QStringList out;
-    for (const TEDP& e : entries)
+    for (const BJSortEntry& e : entries)
         out << e.name;
     return out;
 }
@@ -119,7 +119,7 @@ TBJSort::TBJSort()
     connect(lbItems, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
     connect(lbItems->model(), &QAbstractItemModel::rowsMoved, this, [this] {
         // The list's own move (a drag): the entries follow the rows' texts' holders.
-        QList<TEDP> moved;
+        QList<BJSortEntry> moved;
         for (int i = 0; i < lbItems->count(); ++i)
             moved.append(list.entries.value(lbItems->item(i)->data(Qt::UserRole).toInt()));
         list.entries = moved;
@@ -163,7 +163,7 @@ void TBJSort::load(int item, int section)
     list = {};
     int current = -1;
     rows.forEachRow([&](const RecordRef& r) {
-        TEDP e;
+        BJSortEntry e;
         e.item = isNullish(r.value(u"id_BJ_Item")) ? -1 : int(r.asInteger(u"id_BJ_Item"));
         e.section = isNullish(r.value(u"id_BJ_Tree")) ? -1 : int(r.asInteger(u"id_BJ_Tree"));
         e.name = r.asString(u"Name");
@@ -193,7 +193,7 @@ bool TBJSort::save()
         RunInServerTrans([](const QString& member) { CallServer(member, {}); },
             [this] {
                 for (int i = 0; i < list.entries.size(); ++i) {
-                    const TEDP& e = list.entries.at(i);
+                    const BJSortEntry& e = list.entries.at(i);
                     if (e.item > 0)
                         CallServer(QStringLiteral("BJ_ItemSetOrdNum"), {e.item, i});
                     else

@@ -13,8 +13,8 @@ class QListWidget;
 
 namespace qrt::client {
 
-// One row of the level: an item (item id set) or a section.
-struct TEDP {
+// One row of the level (the row holder): an item (item id set) or a section.
+struct BJSortEntry {
     int item = -1;
     int section = -1;
     QString name;
@@ -22,7 +22,7 @@ struct TEDP {
 
 // The entries of the dialog with their selection, moved as its buttons move them.
 struct BJSortList {
-    QList<TEDP> entries;
+    QList<BJSortEntry> entries;
     QList<bool> selected; // by position
 
     // Every selected entry but the first one, from the first to the last, one place up.
