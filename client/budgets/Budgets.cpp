@@ -2,12 +2,14 @@
 
 #include "WindowCatalogue.h"
 #include "frBJByOper.h"
+#include "frBJList.h"
 #include "uBJTreeSel.h"
 
 namespace qrt::client {
 
 void SetupBudgets(WindowCatalogue& catalogue)
 {
+    catalogue.addOpener(QStringLiteral("aShowBJList"), [] { ShowBJList(); });
     catalogue.services.makeBudgetLinks = [](QWidget* parent) -> TBudgetLinksFrame* { return new TfBJByOper(parent); };
     catalogue.services.selectBudgetItem
         = [](QVariant& position, QString& name, int budget, const QVariant& side, int business, bool offerDetach,

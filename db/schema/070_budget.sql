@@ -68,3 +68,6 @@ COMMENT ON TABLE bj_obj IS 'бюджеты';
 COMMENT ON TABLE bj_tree IS 'группы бюджетов';
 COMMENT ON TABLE bj_item IS 'статьи бюджетов';
 COMMENT ON TABLE bj_oper_rel IS 'привязки операций к бюджетам';
+
+-- Generation of a budget: 1 budgets by period, 2 yearly budgets.
+ALTER TABLE bj_obj ADD COLUMN IF NOT EXISTS ver smallint NOT NULL DEFAULT 1;

@@ -1,6 +1,10 @@
 #include "TestDatabase.h"
 
+#include <cmath>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using qrt::test::DatabaseTest;
 
@@ -44,14 +48,14 @@ protected:
 
     // An approved money operation of business 101 on 1 March 2026: 300 from
     // Бета into Касса (P) and 100 out of Касса to Бета (E).
-    std::string money(bool in, const char* sum)
+    std::string money(bool in, const char* sum, const char* day = "2026-03-01 10:00")
     {
         const std::string id = scalar((std::string(R"(SELECT "OP_OperAdd_v2"(p_opervid => 2, p_id_business => 101,
                 p_opertypein => )")
             + (in ? "true" : "false")
             + ", p_id_currencyoper => 11, p_id_acc => 1101, p_id_repr => 5102, p_pricefinoper => " + sum + ")")
                                           .c_str());
-        PQclear(exec("UPDATE oper SET datecreate = '2026-03-01 10:00' WHERE id_oper = $1::int", {id.c_str()}));
+        PQclear(exec("UPDATE oper SET datecreate = $2::timestamp WHERE id_oper = $1::int", {id.c_str(), day}));
         PQclear(exec(R"(SELECT "OP_OperSetCheckDate_v2"($1::int, 1))", {id.c_str()}));
         return id;
     }
@@ -163,6 +167,133 @@ TEST_F(BudgetTest, TreeFigures)
     EXPECT_EQ(list(q + "true, 10, NULL, NULL)"), "601:-:Доходы:-:-:-,602:601:Основные:-:-:-,i701:602:Продажи:-:-:-");
     actAs("203");
     EXPECT_EQ(list(q + "NULL, 10, NULL, NULL)"), "");
+}
+
+// One table over a small fixture, recomputed here: an item's execution from
+// the operations below (an account item by its account, a counterparty item
+// by its counterparty, a plain item by its tie, each on its side; "out of this
+// budget" nowhere; up to @DateRep; only @id_Oper), every section the sum of
+// its children in every column, Trez = APlan - (S_Pay + S_Off), and the
+// detail of every item adding up to its row.
+TEST_F(BudgetTest, FiguresAddUp)
+{
+    PQclear(
+        exec("INSERT INTO bj_item (id_bj_item, id_bj_tree, id_contragent, plandelta) VALUES (705, 601, 4102, 200)"));
+    struct Op {
+        std::string id;
+        bool in;
+        double value;
+        bool offset;
+        int tie; // item, 0 none, -1 out of the budget
+        const char* day;
+    };
+    std::vector<Op> ops = {
+        {"", true, 300, false, 701, "2026-03-01 10:00"},
+        {"", false, 100, false, 0, "2026-03-01 11:00"},
+        {"", false, 40, false, -1, "2026-03-02 10:00"},
+        {"", true, 70, true, 701, "2026-03-20 10:00"},
+        {"", false, 25, false, 703, "2026-03-20 11:00"},
+    };
+    for (auto& o : ops) {
+        o.id = money(o.in, std::to_string(int(o.value)).c_str(), o.day);
+        if (o.offset)
+            PQclear(exec("UPDATE oper SET opervid = 4 WHERE id_oper = $1::int", {o.id.c_str()}));
+        if (o.tie != 0)
+            PQclear(exec(R"(SELECT "BJ_OperRelEDIT"(-1, 501, $2::int < 0, nullif(greatest($2::int, 0), 0), $1::int))",
+                {o.id.c_str(), std::to_string(o.tie).c_str()}));
+    }
+    // Items: id -> side, account, counterparty (every operation is on Касса with Бета).
+    struct Item {
+        bool deb;
+        bool acc;
+        bool ca;
+    };
+    const std::map<int, Item> items = {{701, {true, false, false}}, {702, {false, true, false}},
+        {703, {false, false, false}}, {705, {true, false, true}}};
+
+    struct Case {
+        const char* side;
+        std::string oper;
+        const char* dateRep;
+    };
+    const Case cases[] = {
+        {"NULL", "NULL", "NULL"},
+        {"NULL", "NULL", "'2026-03-10 23:59:59.999'"},
+        {"NULL", ops[4].id, "NULL"},
+        {"true", "NULL", "NULL"},
+        {"false", "NULL", "NULL"},
+    };
+    const auto num = [](const std::string& v) { return v.empty() ? 0.0 : std::stod(v); };
+    for (const auto& c : cases) {
+        const std::string args = std::string(c.side) + ", 10, " + c.oper + ", " + c.dateRep;
+        SCOPED_TRACE(args);
+        struct Row {
+            int section, item, pid;
+            bool deb;
+            std::string acc, ca;
+            double v[7]; // planin, plandelta, plancorrect, aplan, s_pay, s_off, trez
+            bool pay, off;
+        };
+        std::vector<Row> rows;
+        // Every value as text, an empty one as "".
+        std::string fields = "coalesce(id_bj_tree, 0), coalesce(id_bj_item, 0), coalesce(pid, 0), isdeb";
+        for (const char* f :
+            {"id_acc", "id_contragent", "planin", "plandelta", "plancorrect", "aplan", "s_pay", "s_off", "trez"})
+            fields += std::string(", coalesce(") + f + "::text, '')";
+        for (const auto& line : column("SELECT concat_ws('|', " + fields
+                 + ", s_pay IS NOT NULL, s_off IS NOT NULL) FROM \"BJ_TreeGetList\"(501, " + args + ")")) {
+            std::vector<std::string> f;
+            std::stringstream in(line);
+            for (std::string x; std::getline(in, x, '|');)
+                f.push_back(x);
+            ASSERT_EQ(f.size(), 15u) << line;
+            Row r{std::stoi(f[0]), std::stoi(f[1]), std::stoi(f[2]), f[3] == "t", f[4], f[5], {}, f[13] == "t",
+                f[14] == "t"};
+            for (int k = 0; k < 7; ++k)
+                r.v[k] = num(f[6 + k]);
+            rows.push_back(r);
+        }
+        ASSERT_FALSE(rows.empty());
+        for (const auto& r : rows) {
+            if (std::string(c.side) != "NULL") {
+                EXPECT_EQ(r.deb, std::string(c.side) == "true");
+            }
+            EXPECT_NEAR(r.v[6], r.v[3] - (r.v[4] + r.v[5]), 0.005) << r.section << "/" << r.item;
+            if (r.item == 0) {
+                for (int k = 0; k < 7; ++k) {
+                    double sum = 0;
+                    for (const auto& ch : rows)
+                        if (ch.pid == r.section && ch.deb == r.deb && !(ch.item == 0 && ch.section == r.section))
+                            sum += ch.v[k];
+                    EXPECT_NEAR(r.v[k], sum, 0.005) << "section " << r.section << " column " << k;
+                }
+                continue;
+            }
+            const Item& it = items.at(r.item);
+            double pay = 0, off = 0;
+            for (const auto& o : ops) {
+                const bool counts = o.in == it.deb && o.tie >= 0 && (it.acc || it.ca || o.tie == r.item)
+                    && (std::string(c.dateRep) == "NULL" || std::string(o.day) < "2026-03-11")
+                    && (c.oper == "NULL" || c.oper == o.id);
+                (o.offset ? off : pay) += counts ? o.value : 0;
+            }
+            EXPECT_NEAR(r.v[4], pay, 0.005) << "item " << r.item;
+            EXPECT_NEAR(r.v[5], off, 0.005) << "item " << r.item;
+            EXPECT_EQ(r.pay, pay != 0) << "item " << r.item;
+            // The detail as the tree asks it: an object's item without its id.
+            const std::string det
+                = "SELECT coalesce(sum(s_pay), 0) || '|' || coalesce(sum(s_off), 0) || '|' || count(*) "
+                  "FROM \"BJ_TreeGet_Det\"(501, "
+                + (r.acc.empty() ? "NULL" : r.acc) + ", " + (r.ca.empty() ? "NULL" : r.ca) + ", "
+                + (r.acc.empty() && r.ca.empty() ? std::to_string(r.item) : "NULL") + ", " + c.oper + ", " + c.dateRep
+                + ")";
+            const std::string got = scalar(det.c_str());
+            const auto bar = got.find('|');
+            EXPECT_NEAR(std::stod(got.substr(0, bar)), r.v[4], 0.005) << "detail of " << r.item;
+            EXPECT_NEAR(std::stod(got.substr(bar + 1, got.rfind('|') - bar - 1)), r.v[5], 0.005)
+                << "detail of " << r.item;
+        }
+    }
 }
 
 } // namespace
