@@ -14,7 +14,7 @@
 -- TotalRez, the old forms' balances without a currency filter) convert every
 -- currency at the rates of the period's last day (op_convert at "@DateTo", now
 -- when it is empty), so the running balance ends exactly on the closing
--- balance and consecutive periods chain. The equivalent of one operation is
+-- balance. Consecutive periods chain in every currency. The equivalent of one operation is
 -- its own value in the business currency (the rate fixed at its posting, as
 -- the journal shows it).
 --
@@ -181,12 +181,13 @@ LANGUAGE sql STABLE AS $$
                coalesce(sum(mv.summ) FILTER (WHERE NOT mv.inperiod), 0) AS s1,
                coalesce(sum(mv.summ) FILTER (WHERE mv.inperiod AND mv.opertypein), 0) AS sin,
                coalesce(-sum(mv.summ) FILTER (WHERE mv.inperiod AND NOT mv.opertypein), 0) AS sout,
-               bool_or(mv.inperiod) AS moved,
-               min(op_convert(1, mv.id_currency, b.cur, b.at)) AS f
-        FROM mv CROSS JOIN b
+               bool_or(mv.inperiod) AS moved
+        FROM mv
         WHERE mv.counts
         GROUP BY mv.id_currency),
-    cr AS (SELECT cur.* FROM cur WHERE cur.s1 <> 0 OR cur.moved),
+    -- f: a unit of the currency in the business currency on the last day.
+    cr AS (SELECT cur.*, op_convert(1, cur.id_currency, b.cur, b.at) AS f
+           FROM cur CROSS JOIN b WHERE cur.s1 <> 0 OR cur.moved),
     tot AS (
         SELECT CASE WHEN bool_or(cr.f IS NULL) THEN NULL ELSE coalesce(sum(cr.s1 * cr.f), 0) END AS s1,
                CASE WHEN bool_or(cr.f IS NULL) THEN NULL ELSE coalesce(sum(cr.sin * cr.f), 0) END AS sin,
@@ -297,8 +298,15 @@ LANGUAGE sql STABLE AS $$
     ORDER BY l.k, l.n
 $$;
 
--- Account card by currencies ("dsA2"): card_rows of one account. No account
--- or a first day after the last: no rows.
+-- Account card by currencies ("dsA2"): the approved operations of one
+-- account that are neither deleted nor pending, from its side, as
+-- "UN_AccSumm" counts them (card_rows): -200 the whole in the business
+-- currency at the rates of the last day, -100 per currency S1 before
+-- "@DateFrom", SumIN, SumOUT, S2 = S1 + SumIN - SumOUT, then the operations by
+-- (DateCreate, id_Oper); a rate difference listed, counted in no currency;
+-- TotalRez only with "@CalcRez", the texts only with their flags. Needs the
+-- right 2001 in the account's business (and a permit for a limited user). No
+-- account or a first day after the last: no rows.
 CREATE OR REPLACE FUNCTION "UN_AccCard_t"(
     p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL, p_id_acc integer DEFAULT NULL,
     p_id_user integer DEFAULT NULL, p_id_currency integer DEFAULT NULL, p_repr boolean DEFAULT NULL,
@@ -321,8 +329,14 @@ BEGIN
 END;
 $$;
 
--- Settlement card by currencies ("dsB2"): card_rows of one counterparty
--- through all its representatives, per settlement currency. "@Det" only tells
+-- Settlement card by currencies ("dsB2"): the approved operations with one
+-- counterparty through all its representatives that are neither deleted nor
+-- pending, per settlement currency, as "UN_CASumm" counts them (card_rows):
+-- -200 the whole in the business currency at the rates of the last day, -100
+-- per currency S1, SumIN, SumOUT, S2, then the operations by (DateCreate,
+-- id_Oper); a rate difference listed, counted in no currency; TotalRez only
+-- with "@CalcRez", the texts only with their flags. Needs the right 2002 in the
+-- counterparty's business (and a permit for a limited user). "@Det" only tells
 -- the window to group rows of one number. No counterparty (never "all") or a
 -- first day after the last: no rows.
 CREATE OR REPLACE FUNCTION "UN_BalanceBy_t"(
@@ -348,10 +362,12 @@ BEGIN
 END;
 $$;
 
--- Advanced account card by currencies ("dsAccAdv"): card_rows over the
--- accounts of the lists (card_acc_list) of one business, an operation once per
--- listed account from its side, one running balance across them. Empty lists
--- or a first day after the last: no rows.
+-- Advanced account card by currencies ("dsAccAdv"): the card of "dsA2"
+-- (card_rows) over the accounts of the lists of one business (card_acc_list:
+-- the right 2001 there, an account or group of another business refused), an
+-- operation once per listed account from its side, the figures of all of them
+-- added and one running balance across them. Empty lists or a first day after
+-- the last: no rows.
 CREATE OR REPLACE FUNCTION "UN_AccCard_Adv_t"(
     p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL, p_id_acclist text DEFAULT NULL,
     p_id_accgrouplist text DEFAULT NULL, p_id_business integer DEFAULT NULL, p_id_user integer DEFAULT NULL,
@@ -523,9 +539,17 @@ LANGUAGE sql STABLE AS $$
     ORDER BY r.part, r.ord
 $$;
 
--- Account card ("dsACard"): card_report of one account; "@DOC" 5 "Счет" (the
--- account), 6 "Чужой объект" (the other object). Expense side _D, income
--- side _K; SummSysCurABS the equivalent in the report currency.
+-- Account card ("dsACard"): the operations of one account as "UN_AccSumm"
+-- counts them, with caption rows (isRes, ExtInfo) "Входящий остаток",
+-- "Оборот", "Исходящий остаток" (card_report). Expense side _D, income side
+-- _K: OperSummABS the sum in its currency, SummSysCurABS the equivalent in the
+-- report currency NAMEMain (the "@id_Currency" filter's, else the business
+-- currency, balances at the rates of the last day); TotalRez the running
+-- balance in it; a rate difference listed, counted in no currency. "@DOC" 1-4
+-- the document texts, 5 "Счет" (the account), 6 "Чужой объект" (the other
+-- object), -k Str k; anything else refused. Needs the right 2001 in the
+-- account's business (and a permit for a limited user). No account or a first
+-- day after the last: no rows.
 CREATE OR REPLACE FUNCTION "UN_AccCard"(
     p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL, p_id_acc integer DEFAULT NULL,
     p_id_user integer DEFAULT NULL, p_id_currency integer DEFAULT NULL, p_doc integer DEFAULT NULL)
@@ -561,9 +585,15 @@ BEGIN
 END;
 $$;
 
--- Settlement report ("dsBalanceBy"): card_report of one counterparty through
--- all its representatives; "@DOC" 5 "Представитель", 6 "Свой объект".
--- Expense side _D, income side _K: OperSummABS the operation's own sum and
+-- Settlement report ("dsBalanceBy"): the operations with one counterparty
+-- through all its representatives as "UN_CASumm" counts them, with caption
+-- rows (isRes, ExtInfo) "Входящий остаток", "Оборот", "Исходящий остаток"
+-- (card_report); TotalRez the running balance in the report currency NAMEMain
+-- (the "@id_Currency" filter's, else the business currency at the rates of the
+-- last day); a rate difference listed, counted in no currency. "@DOC" 1-4 the
+-- document texts, 5 "Представитель", 6 "Свой объект", -k Str k; anything else
+-- refused. Needs the right 2002 in the counterparty's business (and a permit
+-- for a limited user). Expense side _D, income side _K: OperSummABS the operation's own sum and
 -- currency, SummSysCurABS / CurrencyShortName the credited sum where an
 -- offset is in force, OperSum_OfferABS the settlement sum, OperSummSysCurABS
 -- the equivalent in the report currency (NAMEMain_D / _K); on the expense
@@ -622,9 +652,11 @@ BEGIN
 END;
 $$;
 
--- Advanced account card ("dsACard_Adv"): card_report over the accounts of the
--- lists (card_acc_list) of one business in the business currency, one
--- running balance across them; CAName the row's account (the business on the
+-- Advanced account card ("dsACard_Adv"): the operations of the accounts of
+-- the lists of one business (card_acc_list: the right 2001 there, an account
+-- or group of another business refused), an operation once per listed
+-- account from its side, with caption rows (card_report), in the business
+-- currency at the rates of the last day, one running balance across them; CAName the row's account (the business on the
 -- caption rows), SummSysCurABS its own value in the business currency. Empty
 -- lists: no rows.
 CREATE OR REPLACE FUNCTION "UN_AccCard_Adv"(
