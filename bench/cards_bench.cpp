@@ -4,7 +4,11 @@
 // "dsB2" of its busiest counterparty over all its history, each through
 // svc_Qort to an open client data set against the same rows written by hand
 // over libpq (leading rows per currency and in the business currency, then
-// every operation with its names, texts and running balance).
+// every operation with its names, texts and running balance). The generated
+// group gives that business warehouse operations only: the first run adds
+// money operations over its history (a third as many as it has, a fifth of
+// them in a dollar of its own, a tenth transfers between its accounts, 95 %
+// approved).
 
 #include "BenchPg.h"
 #include "BenchQortServer.h"
@@ -46,11 +50,10 @@ std::string handCard(const std::string& moves, int business, const std::string& 
         + " AND NOT m.tin), 0) AS sout, "
           "bool_or(m.datecreate >= "
         + from
-        + ") AS moved, "
-          "min(op_convert(1, m.cur, (SELECT id_currency FROM business WHERE id_business = "
+        + ") AS moved FROM m WHERE m.opervid <> -1 GROUP BY m.cur), "
+          "kc AS (SELECT k.*, op_convert(1, k.cur, (SELECT id_currency FROM business WHERE id_business = "
         + b + "), " + to
-        + ")) AS f FROM m WHERE m.opervid <> -1 GROUP BY m.cur), "
-          "kc AS (SELECT * FROM k WHERE s1 <> 0 OR moved), "
+        + ") AS f FROM k WHERE s1 <> 0 OR moved), "
           "t AS (SELECT coalesce(sum(s1 * f), 0) AS s1, coalesce(sum(sin * f), 0) AS sin, "
           "coalesce(sum(sout * f), 0) AS sout FROM kc) "
           "SELECT 1 AS tmpid, 0 AS tmp, false AS isres, NULL::float8 AS totalrez, NULL::int AS id_oper, "
@@ -141,6 +144,52 @@ std::string counterpartyMoves(int contragent, int business, const std::string& t
         + to;
 }
 
+// The business's money operations (once), written as gen-operations writes
+// its operations; an approved dollar operation keeps its posting rate.
+bool addMoney(PGconn* c, int business)
+{
+    const std::string b = std::to_string(business);
+    if (!scalar(c, "SELECT 1 FROM oper WHERE id_business = " + b + " AND opcomment LIKE 'Замер: деньги%' LIMIT 1")
+             .empty())
+        return true;
+    return bench::execute(c,
+               "INSERT INTO currency (id_bsn, name, shortname, value, rate) SELECT " + b
+                   + ", 'Доллар', '$', 1, 90 WHERE NOT EXISTS (SELECT 1 FROM currency WHERE id_bsn = " + b
+                   + " AND name = 'Доллар')")
+        && bench::execute(c,
+            "WITH k AS (SELECT count(*) / 3 AS n, min(datecreate) AS t0, max(datecreate) - min(datecreate) AS span "
+            "FROM oper WHERE id_business = "
+                + b
+                + "), "
+                  "a AS (SELECT array_agg(id_acc ORDER BY id_acc) AS ids FROM acc WHERE id_business = "
+                + b
+                + "), "
+                  "r AS (SELECT array_agg(id_repr ORDER BY id_repr) AS ids FROM repr WHERE id_business = "
+                + b
+                + "), "
+                  "x AS (SELECT (SELECT id_currency FROM business WHERE id_business = "
+                + b
+                + ") AS rub, "
+                  "(SELECT id_currency FROM currency WHERE id_bsn = "
+                + b
+                + " AND name = 'Доллар') AS usd, "
+                  "(SELECT id_user FROM users WHERE login = 'bench') AS u) "
+                  "INSERT INTO oper (datecreate, datelocal, realdatacreate, opervid, id_usercreator, id_business, "
+                  "opertypein, id_currencyoper, priceoper, id_repr, id_acc, id_acc_ext, checkdate, id_userchecker, "
+                  "opcomment, ratebsn) "
+                  "SELECT t.at, t.at, t.at, 2, x.u, "
+                + b
+                + ", i % 2 = 0, CASE WHEN i % 5 = 0 THEN x.usd ELSE x.rub END, "
+                  "100 + i % 900, CASE WHEN i % 10 <> 5 THEN r.ids[1 + i % cardinality(r.ids)] END, "
+                  "a.ids[1 + i % cardinality(a.ids)], CASE WHEN i % 10 = 5 THEN a.ids[1 + (i + 1) % "
+                  "cardinality(a.ids)] END, "
+                  "CASE WHEN i % 20 <> 7 THEN t.at + interval '2 hours' END, CASE WHEN i % 20 <> 7 THEN x.u END, "
+                  "'Замер: деньги № ' || i, CASE WHEN i % 5 = 0 AND i % 20 <> 7 THEN 90 END "
+                  "FROM k, a, r, x, generate_series(1, (SELECT n FROM k)::int) i "
+                  "CROSS JOIN LATERAL (SELECT k.t0 + k.span * (i::double precision / k.n) AS at) t")
+        && bench::execute(c, "ANALYZE oper");
+}
+
 // One card through svc_Qort to an open data set against its rows by hand.
 bench::RatioResult compare(
     client::ClientDataSet& ds, PGconn* direct, const std::string& sql, const char* path, const char* what)
@@ -173,6 +222,8 @@ int main(int argc, char** argv)
     PGconn* direct = bench::connectTo(db);
     const auto [business, last] = bench::busiestBusinessLastMonth(direct);
     const std::string b = std::to_string(business);
+    if (!addMoney(direct, business))
+        return 1;
     const QDateTime yearFrom(last.addDays(1).addYears(-1), QTime(0, 0));
     const QDateTime to(last, QTime(23, 59, 59, 999));
     const QDateTime ever(QDate(2000, 1, 1), QTime(0, 0));
