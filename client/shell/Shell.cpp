@@ -7,6 +7,7 @@
 #include "Operations.h"
 #include "PickFilterValue.h"
 #include "RefData.h"
+#include "Reports.h"
 #include "SessionDialogs.h"
 #include "WindowCatalogue.h"
 #include "uLogIn.h"
@@ -54,6 +55,7 @@ void SetupShell()
     SetupOperations(Catalogue());
     SetupJournal(Catalogue());
     SetupJournalBalances(Catalogue());
+    SetupReports(Catalogue());
     SetupBudgets(Catalogue());
     SetMainFilterValuePicker(PickFilterValue);
     InstallSessionDialogs();
