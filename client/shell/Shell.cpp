@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "Budgets.h"
+#include "Documents.h"
 #include "FilterValuePicker.h"
 #include "Journal.h"
 #include "JournalBalances.h"
@@ -54,6 +55,7 @@ void SetupShell()
     SetupOperations(Catalogue());
     SetupJournal(Catalogue());
     SetupJournalBalances(Catalogue());
+    SetupDocuments(Catalogue());
     SetupBudgets(Catalogue());
     SetMainFilterValuePicker(PickFilterValue);
     InstallSessionDialogs();
