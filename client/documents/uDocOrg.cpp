@@ -33,9 +33,14 @@ QLineEdit* edit(QWidget* parent, const char* name)
     return e;
 }
 
-// The INN as the user knows it: the list sends it as a number, which drops
-// leading zeros; 10 digits, or 12 when longer.
-QString innText(const QVariant& value)
+QVariant textOrNull(const QString& text)
+{
+    return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed());
+}
+
+} // namespace
+
+QString DocINNText(const QVariant& value)
 {
     const QString text = valueAsString(value).trimmed();
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,12}$"));
@@ -43,13 +48,6 @@ QString innText(const QVariant& value)
         return text;
     return text.rightJustified(text.size() <= 10 ? 10 : 12, QLatin1Char('0'));
 }
-
-QVariant textOrNull(const QString& text)
-{
-    return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed());
-}
-
-} // namespace
 
 QString CheckVATRate(const Decimal& rate)
 {
@@ -141,7 +139,7 @@ void TDocOrg::LoadOrg(const QVariant& business, const QVariant& id)
     m_business = business;
     pcDetails->setCurrentWidget(pgBank);
     loadRecord(QStringLiteral("dsOrgGetProp"), QStringLiteral("@id_Doc_Org"), id);
-    edINN->setText(innText(record()->value(u"INN")));
+    edINN->setText(DocINNText(record()->value(u"INN")));
     OpenDetailList(cdsBank, QStringLiteral("dsOrgBank"), QStringLiteral("@id_Doc_Org"), recordId());
     OpenDetailList(cdsVAT, QStringLiteral("dsOrgDet"), QStringLiteral("@id_Doc_Org"), recordId(),
         {{QStringLiteral("@DT"), kDetVAT}});

@@ -21,6 +21,10 @@ class TDetailPage;
 inline constexpr int kDetVAT = 1;
 inline constexpr int kDetCasser = 2;
 
+// An organisation's INN as the user knows it: the lists carry it as a
+// number, which drops leading zeros; 10 digits, or 12 when longer.
+QString DocINNText(const QVariant& value);
+
 // The check of a VAT rate typed on the card: from 0 to 99.99; the refusal
 // text, empty when the rate is accepted.
 QString CheckVATRate(const Decimal& rate);

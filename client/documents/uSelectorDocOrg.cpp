@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "QrtValue.h"
 #include "frDocOrg.h"
+#include "uDocOrg.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -31,7 +32,7 @@ TDocOrgData TSelectorDocOrg::chosen()
 {
     const auto text = [this](QStringView field) { return fDocOrg->currentValue(field).toString(); };
     return {fDocOrg->currentValue(u"id_Doc_Org"), text(u"OrgName"), text(u"Address"), text(u"OKPD"), text(u"OKPO"),
-        text(u"Buh"), text(u"Chif"), text(u"KPP"), text(u"INN")};
+        text(u"Buh"), text(u"Chif"), text(u"KPP"), DocINNText(fDocOrg->currentValue(u"INN"))};
 }
 
 bool SelectDocOrg(const QVariant& business, TDocOrgData& org)

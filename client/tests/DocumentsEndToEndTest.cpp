@@ -23,6 +23,7 @@
 #include "uFrmInputBoxDigit_Def.h"
 #include "uFrmInputBoxStr_Def.h"
 #include "uMeCrpt.h"
+#include "uSelectorDocOrg.h"
 #include "uSelectorDocOrgBank.h"
 
 #include <QAction>
@@ -163,6 +164,18 @@ TEST_F(Documents, OrganisationWithBanksRateAndCashierMadeInTheDictionary)
     };
     list->aEdit->trigger();
     EXPECT_EQ(shownINN, "0274062111");
+
+    // The organisation picker hands back the chosen one's requisites.
+    ExecHook<TSelectorDocOrg>::hook = [](TSelectorDocOrg& d) {
+        EXPECT_TRUE(d.okButton()->isEnabled());
+        d.choose();
+        return d.result();
+    };
+    TDocOrgData picked;
+    EXPECT_TRUE(SelectDocOrg(business, picked));
+    ExecHook<TSelectorDocOrg>::hook = {};
+    EXPECT_EQ(picked.id.toString().toStdString(), org);
+    EXPECT_EQ(picked.OrgName + u'/' + picked.INN + u'/' + picked.KPP, "ООО Ромашка/0274062111/010501001");
 
     // A bank added in the bank picker is kept though the picker is cancelled.
     banks = {{QStringLiteral("Третий банк"), QStringLiteral("44525333"), QString(), QString(), false}};
