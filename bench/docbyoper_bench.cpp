@@ -46,8 +46,8 @@ const Table kTables[] = {
     {"doc_upd", "id_upd", "orgname", "bayer_name", "Универсальный передаточный документ"},
 };
 
-// One document on every tenth operation (once), kind by the operation's id,
-// dated with the operation.
+// One document on every tenth operation of each business (once), the kinds
+// in turn, dated with the operation.
 bool addDocuments(PGconn* c)
 {
     std::string any = "SELECT EXISTS (SELECT 1 FROM doc_account)";
@@ -63,8 +63,10 @@ bool addDocuments(PGconn* c)
         if (!bench::execute(c,
                 std::string("INSERT INTO ") + t.table + " (id_oper, id_business, doc_num, doc_date, id_usercreator, "
                     + columns + ") "
-                    + "SELECT o.id_oper, o.id_business, (o.id_oper / 10)::text, o.datecreate, o.id_usercreator, "
-                    + values + " FROM oper o WHERE o.id_oper % 100 = " + std::to_string(kind * 10)))
+                    + "SELECT o.id_oper, o.id_business, (o.n / 10)::text, o.datecreate, o.id_usercreator, " + values
+                    + " FROM (SELECT id_oper, id_business, datecreate, id_usercreator, row_number() OVER "
+                      "(PARTITION BY id_business ORDER BY id_oper) AS n FROM oper) o WHERE o.n % 100 = "
+                    + std::to_string(kind * 10)))
             return false;
     }
     return bench::execute(c, "ANALYZE");

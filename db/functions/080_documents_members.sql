@@ -1704,12 +1704,16 @@ $$;
 -- The nine flags choose kinds 1 to 9, p_doc_upd kind 10; when p_doc_upd is
 -- left out, kind 10 comes with all nine flags set and alone with none.
 -- ExtInfo is the document's counterpart (payer, buyer, customer, person).
+-- Its statements keep one generic plan from the first call (the flags are
+-- one-time filters), so a list is not planned again on every open.
 CREATE OR REPLACE FUNCTION "Doc_DocByOper"(p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL,
     p_id_oper integer DEFAULT NULL, p_doc_account boolean DEFAULT NULL, p_doc_actcl boolean DEFAULT NULL, p_doc_af boolean DEFAULT NULL, p_doc_finalact boolean DEFAULT NULL, p_doc_invoice boolean DEFAULT NULL, p_doc_pay_in boolean DEFAULT NULL, p_doc_warrant boolean DEFAULT NULL, p_doc_wbill boolean DEFAULT NULL, p_doc_whord boolean DEFAULT NULL,
     p_doc_upd boolean DEFAULT NULL, p_id_business integer DEFAULT NULL)
 RETURNS TABLE (type integer, docname varchar, id integer, doc_date timestamp(3) without time zone,
     orgname varchar, extinfo varchar, id_oper integer, doc_num varchar)
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE
+SET plan_cache_mode = force_generic_plan
+AS $$
 #variable_conflict use_column
 DECLARE
     v_all boolean := coalesce(p_doc_account, false) AND coalesce(p_doc_actcl, false) AND coalesce(p_doc_af, false) AND coalesce(p_doc_finalact, false) AND coalesce(p_doc_invoice, false) AND coalesce(p_doc_pay_in, false) AND coalesce(p_doc_warrant, false) AND coalesce(p_doc_wbill, false) AND coalesce(p_doc_whord, false);
