@@ -13,6 +13,7 @@
 #include "Numerals.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -104,6 +105,8 @@ protected:
     // The panel "Наименование:" (or another label) above the grid: a row
     // passes while the trimmed text occurs in the field, without letter case.
     void addNameFilter(const QString& field, const QString& label = QStringLiteral("Наименование:"));
+    // The same over several fields: a row passes while the text occurs in any of them.
+    void addNameFilter(const QStringList& fields, const QString& label);
     // Applies the name filter's text to the data set.
     void applyNameFilter();
     // Asks to delete (questionMany with the number of marked rows, questionOne
@@ -149,7 +152,7 @@ private:
     QAction* m_default = nullptr;
     QList<std::pair<QAction*, std::function<bool()>>> m_rules;
     QLineEdit* m_nameEdit = nullptr;
-    QString m_nameField;
+    QStringList m_nameFields;
 };
 
 } // namespace qrt::client

@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "Budgets.h"
+#include "Documents.h"
 #include "FilterValuePicker.h"
 #include "Journal.h"
 #include "JournalBalances.h"
@@ -56,6 +57,7 @@ void SetupShell()
     SetupJournal(Catalogue());
     SetupJournalBalances(Catalogue());
     SetupReports(Catalogue());
+    SetupDocuments(Catalogue());
     SetupBudgets(Catalogue());
     SetMainFilterValuePicker(PickFilterValue);
     InstallSessionDialogs();

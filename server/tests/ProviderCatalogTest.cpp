@@ -74,11 +74,11 @@ TEST(ProviderCatalog, IsWholeAndConsistent)
     EXPECT_TRUE(providerCatalogErrors().isEmpty()) << providerCatalogErrors().join(QLatin1Char('\n')).toStdString();
 
     const auto& all = allProviders();
-    ASSERT_EQ(all.size(), 203);
+    ASSERT_EQ(all.size(), 205);
     EXPECT_EQ(referenceProviderRows().size(), 16u + 12 + 18 + 9 + 9);
     EXPECT_EQ(operationProviderRows().size(), 16u + 9 + 10 + 2);
     EXPECT_EQ(reportProviderRows().size(), 39u);
-    EXPECT_EQ(documentProviderRows().size(), 24u + 13 + 15 + 11);
+    EXPECT_EQ(documentProviderRows().size(), 26u + 13 + 15 + 11);
 
     QSet<QString> folded;
     int updatable = 0;
@@ -99,8 +99,8 @@ TEST(ProviderCatalog, IsWholeAndConsistent)
             EXPECT_FALSE(param.type.has(FieldCalculated)) << p.name.toStdString();
         }
     }
-    EXPECT_EQ(updatable, 37);
-    EXPECT_EQ(providerStatementRows().size(), 37u);
+    EXPECT_EQ(updatable, 38);
+    EXPECT_EQ(providerStatementRows().size(), 38u);
 }
 
 TEST(ProviderCatalog, EveryNotationParses)
