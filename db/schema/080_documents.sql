@@ -498,3 +498,28 @@ BEGIN
     END LOOP;
 END;
 $$;
+
+COMMENT ON TABLE doc_org IS 'организации документов';
+COMMENT ON TABLE doc_orgbank IS 'банки организаций документов';
+COMMENT ON TABLE doc_orgdet IS 'ставки НДС и кассиры организаций';
+COMMENT ON TABLE doc_dict IS 'справочник документов';
+COMMENT ON TABLE doc_counter IS 'номера документов';
+COMMENT ON TABLE doc_account IS 'счета';
+COMMENT ON TABLE doc_actcl IS 'акты взаимозачета';
+COMMENT ON TABLE doc_af IS 'счета-фактуры';
+COMMENT ON TABLE doc_finalact IS 'акты';
+COMMENT ON TABLE doc_invoice IS 'накладные';
+COMMENT ON TABLE doc_pay_in IS 'приходные ордера';
+COMMENT ON TABLE doc_warrant IS 'доверенности';
+COMMENT ON TABLE doc_wbill IS 'ТТН';
+COMMENT ON TABLE doc_whord IS 'заявки на склад';
+COMMENT ON TABLE doc_upd IS 'универсальные передаточные документы';
+COMMENT ON TABLE doc_dict_type IS 'типы справочника документов';
+COMMENT ON TABLE doc_account_ware IS 'товары счетов';
+COMMENT ON TABLE doc_af_ware IS 'товары счетов-фактур';
+COMMENT ON TABLE doc_finalact_ware IS 'товары актов';
+COMMENT ON TABLE doc_invoice_ware IS 'товары накладных';
+COMMENT ON TABLE doc_warrant_ware IS 'товары доверенностей';
+COMMENT ON TABLE doc_wbill_ware IS 'товары ТТН';
+COMMENT ON TABLE doc_whord_ware IS 'товары заявок на склад';
+COMMENT ON TABLE doc_upd_ware IS 'товары универсальных передаточных документов';
