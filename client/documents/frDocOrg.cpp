@@ -27,8 +27,8 @@ TfDocOrg::TfDocOrg(QWidget* parent, DocOrgUse use)
     aDelete = addListAction(
         QStringLiteral("aDelete"), QStringLiteral("Удалить"),
         [this] {
-            deleteRows(
-                QStringLiteral("Doc_OrgDel"), QStringLiteral("Удалить значение?"), QStringLiteral("Удалить значение?"));
+            const QString question = QStringLiteral("Удалить значение?");
+            deleteRows(QStringLiteral("Doc_OrgDel"), question, {question, question, question});
         },
         rows);
     aRefresh = addListAction(QStringLiteral("aRefresh"), QStringLiteral("Обновить"), [this] { refresh(); });

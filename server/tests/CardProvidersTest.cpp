@@ -216,12 +216,13 @@ protected:
         ParamList params = c.getParams(QString::fromLatin1(provider));
         for (qrt::ProviderParam& p : params)
             p.value = QVariant(); // a field the window leaves empty
-        for (const auto& [name, value] : values) {
+        for (const auto& entry : values) {
+            const QString& name = entry.first;
             const auto it = std::find_if(params.begin(), params.end(),
                 [&](const qrt::ProviderParam& p) { return p.name.compare(name, Qt::CaseInsensitive) == 0; });
             EXPECT_NE(it, params.end()) << provider << " has no " << name.toStdString();
             if (it != params.end())
-                it->value = value;
+                it->value = entry.second;
         }
         return c.getRecords(QString::fromLatin1(provider), params);
     }

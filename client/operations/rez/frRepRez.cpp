@@ -102,7 +102,7 @@ TfRepRez::TfRepRez(QWidget* parent)
         ActionGuard::run([this] { Catalogue().services.showDocList(currentValue(u"id_Oper"), QVariant()); });
     });
     connect(docs, &QMenu::aboutToShow, this,
-        [this, aShowDocList, rows] { aShowDocList->setEnabled(rows() && bool(Catalogue().services.showDocList)); });
+        [aShowDocList, rows] { aShowDocList->setEnabled(rows() && bool(Catalogue().services.showDocList)); });
 }
 
 void TfRepRez::setSendedTitle(const QString& title)
