@@ -56,7 +56,9 @@ int main(int argc, char** argv)
     if (db.isEmpty())
         return 0;
     PGconn* direct = bench::connectTo(db);
-    const auto [business, last] = bench::busiestBusinessLastMonth(direct);
+    const auto busiest = bench::busiestBusinessLastMonth(direct);
+    const int business = busiest.first;
+    const QDate last = busiest.second;
     if (!bench::addMoney(direct, business))
         return 1;
     const QDate from = last.addDays(1).addYears(-1);
