@@ -472,6 +472,43 @@ std::optional<QStringView> RecordRef::textView(int field) const
     }
 }
 
+namespace {
+
+constexpr qint64 kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000,
+    100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+constexpr int kFastScales = int(std::size(kPow10));
+
+// A stored float at the scale, rounded as its shortest decimal text rounds:
+// the text is made only where the scaled value lies next to a half.
+Decimal floatAtScale(double v, int scale)
+{
+    if (scale >= 0 && scale < kFastScales && std::isfinite(v)) {
+        const double x = v * double(kPow10[scale]);
+        if (std::abs(x) < 1e15) {
+            const double frac = std::abs(x - std::trunc(x));
+            if (std::abs(frac - 0.5) > std::max(1e-9, std::abs(x) * 1e-14))
+                return Decimal(Int128(std::llround(x)), scale);
+        }
+    }
+    return Decimal::fromDouble(v, scale);
+}
+
+// Stored decimal units at another scale, rounded half away from zero.
+Decimal unitsAtScale(qint64 units, int from, int scale)
+{
+    if (from >= scale && from - scale < kFastScales) {
+        const qint64 div = kPow10[from - scale];
+        qint64 q = units / div;
+        const qint64 r = units % div;
+        if (2 * (r < 0 ? -r : r) >= div)
+            q += units < 0 ? -1 : 1;
+        return Decimal(Int128(q), scale);
+    }
+    return Decimal(Int128(units), from).rescaled(scale);
+}
+
+} // namespace
+
 std::optional<Decimal> RecordRef::numberView(int field, int scale, bool& isNull) const
 {
     isNull = false;
@@ -490,12 +527,12 @@ std::optional<Decimal> RecordRef::numberView(int field, int scale, bool& isNull)
     case CellStore::Int16:
     case CellStore::Int32:
     case CellStore::Int64:
-        return Decimal(Int128(qint64(p)), 0).rescaled(scale);
+        return unitsAtScale(qint64(p), 0, scale);
     case CellStore::Double:
-        return Decimal::fromDouble(std::bit_cast<double>(p), scale);
+        return floatAtScale(std::bit_cast<double>(p), scale);
     default:
         if (k >= CellStore::Decimal0)
-            return Decimal(Int128(qint64(p)), k - CellStore::Decimal0).rescaled(scale);
+            return unitsAtScale(qint64(p), k - CellStore::Decimal0, scale);
         return std::nullopt;
     }
 }
