@@ -3,17 +3,33 @@
 #include <QLocale>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace qrt {
 
 namespace {
 
+constexpr qint64 kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000,
+    100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+constexpr int kSmallPowers = int(std::size(kPow10));
+
 Int128 pow10(int n)
 {
+    if (n >= 0 && n < kSmallPowers)
+        return kPow10[n];
     Int128 r = 1;
     for (int i = 0; i < n; ++i)
         r *= 10;
     return r;
+}
+
+// Where a double scaled to integer units may round otherwise than its
+// shortest text: within this distance of a half.
+bool nearHalf(double scaled)
+{
+    const double frac = std::abs(scaled - std::trunc(scaled));
+    return std::abs(frac - 0.5) <= std::max(1e-9, std::abs(scaled) * 1e-14);
 }
 
 QString int128ToString(Int128 v)
@@ -43,6 +59,7 @@ const bool g_convertersRegistered = [] {
 
 std::optional<Decimal> Decimal::fromString(QStringView text)
 {
+    static const Int128 kMaxUnits = pow10(36);
     text = text.trimmed();
     if (text.isEmpty())
         return std::nullopt;
@@ -63,7 +80,7 @@ std::optional<Decimal> Decimal::fromString(QStringView text)
                 return std::nullopt;
             seenPoint = true;
         } else if (c.isDigit() && c.unicode() < 128) {
-            if (units > pow10(36))
+            if (units > kMaxUnits)
                 return std::nullopt;
             units = units * 10 + (c.unicode() - u'0');
             seenDigit = true;
@@ -78,10 +95,18 @@ std::optional<Decimal> Decimal::fromString(QStringView text)
     return Decimal(neg ? -units : units, scale);
 }
 
-// Goes through the shortest text that reads back as the same double, so
-// 1.005 rounds to 1.01 as the user typed it, not as the binary value lies.
+// Rounds as the shortest text that reads back as the same double, so 1.005
+// rounds to 1.01 as the user typed it, not as the binary value lies. The
+// scaled double differs from that text's value by a few units in its last
+// place: it rounds alike unless it lies next to a half, and only then is
+// the text made.
 Decimal Decimal::fromDouble(double value, int scale)
 {
+    if (std::isfinite(value) && scale >= 0 && scale < kSmallPowers) {
+        const double scaled = value * double(kPow10[scale]);
+        if (std::abs(scaled) < 1e15 && !nearHalf(scaled))
+            return Decimal(Int128(std::llround(scaled)), scale);
+    }
     if (std::isfinite(value)) {
         const QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
         if (const auto d = fromString(text))
@@ -96,7 +121,19 @@ Decimal Decimal::rescaled(int scale) const
         return *this;
     if (scale > m_scale)
         return Decimal(m_units * pow10(scale - m_scale), scale);
-    const Int128 div = pow10(m_scale - scale);
+    const int drop = m_scale - scale;
+    // Most values fit in 64 bits, whose division is several times faster.
+    if (drop < kSmallPowers && m_units >= std::numeric_limits<qint64>::min()
+        && m_units <= std::numeric_limits<qint64>::max()) {
+        const qint64 units = qint64(m_units);
+        const qint64 div = kPow10[drop];
+        qint64 q = units / div;
+        const qint64 r = units % div;
+        if (2 * (r < 0 ? -r : r) >= div)
+            q += units < 0 ? -1 : 1;
+        return Decimal(q, scale);
+    }
+    const Int128 div = pow10(drop);
     Int128 q = m_units / div;
     const Int128 r = m_units % div;
     if (2 * (r < 0 ? -r : r) >= div)

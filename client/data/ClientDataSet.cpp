@@ -472,43 +472,6 @@ std::optional<QStringView> RecordRef::textView(int field) const
     }
 }
 
-namespace {
-
-constexpr qint64 kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000,
-    100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
-constexpr int kFastScales = int(std::size(kPow10));
-
-// A stored float at the scale, rounded as its shortest decimal text rounds:
-// the text is made only where the scaled value lies next to a half.
-Decimal floatAtScale(double v, int scale)
-{
-    if (scale >= 0 && scale < kFastScales && std::isfinite(v)) {
-        const double x = v * double(kPow10[scale]);
-        if (std::abs(x) < 1e15) {
-            const double frac = std::abs(x - std::trunc(x));
-            if (std::abs(frac - 0.5) > std::max(1e-9, std::abs(x) * 1e-14))
-                return Decimal(Int128(std::llround(x)), scale);
-        }
-    }
-    return Decimal::fromDouble(v, scale);
-}
-
-// Stored decimal units at another scale, rounded half away from zero.
-Decimal unitsAtScale(qint64 units, int from, int scale)
-{
-    if (from >= scale && from - scale < kFastScales) {
-        const qint64 div = kPow10[from - scale];
-        qint64 q = units / div;
-        const qint64 r = units % div;
-        if (2 * (r < 0 ? -r : r) >= div)
-            q += units < 0 ? -1 : 1;
-        return Decimal(Int128(q), scale);
-    }
-    return Decimal(Int128(units), from).rescaled(scale);
-}
-
-} // namespace
-
 std::optional<Decimal> RecordRef::numberView(int field, int scale, bool& isNull) const
 {
     isNull = false;
@@ -527,12 +490,12 @@ std::optional<Decimal> RecordRef::numberView(int field, int scale, bool& isNull)
     case CellStore::Int16:
     case CellStore::Int32:
     case CellStore::Int64:
-        return unitsAtScale(qint64(p), 0, scale);
+        return Decimal(qint64(p), 0).rescaled(scale);
     case CellStore::Double:
-        return floatAtScale(std::bit_cast<double>(p), scale);
+        return Decimal::fromDouble(std::bit_cast<double>(p), scale);
     default:
         if (k >= CellStore::Decimal0)
-            return unitsAtScale(qint64(p), k - CellStore::Decimal0, scale);
+            return Decimal(qint64(p), k - CellStore::Decimal0).rescaled(scale);
         return std::nullopt;
     }
 }
@@ -2446,6 +2409,7 @@ void ClientDataSet::rebuildView(const RowData* keep)
     setCursor(cur, false);
     m_bof = m_eof = m_view.empty();
     ++m_version;
+    ++m_viewVersions;
     notifyReset();
     notifyCursor();
 }
@@ -2551,6 +2515,52 @@ quint64 ClientDataSet::contentVersion() const
         m_contentAt = m_version;
     }
     return m_content;
+}
+
+std::shared_ptr<const ViewRows> ClientDataSet::viewRows() const
+{
+    if (m_viewRows && m_viewRowsAt == m_version)
+        return m_viewRows;
+    auto rows = std::make_shared<ViewRows>();
+    rows->m_count = int(m_view.size());
+    // A row being edited or inserted shows values the store does not hold yet.
+    if (m_state == DataSetState::Browse) {
+        rows->m_ds = this;
+        rows->m_store = storeVersion();
+        rows->m_bits.assign((m_store.size() + 63) / 64, 0);
+        for (const RowData* r : m_view)
+            rows->m_bits[r->storeIndex / 64] |= quint64(1) << (r->storeIndex % 64);
+    }
+    m_viewRows = std::move(rows);
+    m_viewRowsAt = m_version;
+    return m_viewRows;
+}
+
+qsizetype ClientDataSet::viewRowsDistance(const ViewRows& before, const ViewRows& after) const
+{
+    if (before.m_ds != this || after.m_ds != this || before.m_store != storeVersion() || after.m_store != storeVersion()
+        || before.m_bits.size() != after.m_bits.size())
+        return -1;
+    qsizetype n = 0;
+    for (size_t i = 0; i < after.m_bits.size(); ++i)
+        n += std::popcount(before.m_bits[i] ^ after.m_bits[i]);
+    return n;
+}
+
+void ClientDataSet::forEachViewChange(const ViewRows& before, const ViewRows& after,
+    const std::function<void(const RecordRef& row, bool entered)>& fn) const
+{
+    if (viewRowsDistance(before, after) < 0)
+        throw DataSetError(tr("Наборы строк сняты с разных данных"));
+    for (size_t i = 0; i < after.m_bits.size(); ++i) {
+        quint64 changed = before.m_bits[i] ^ after.m_bits[i];
+        while (changed) {
+            const int bit = std::countr_zero(changed);
+            changed &= changed - 1;
+            const RowData* row = m_store[i * 64 + size_t(bit)].get();
+            fn(RecordRef(this, row, nullptr), (after.m_bits[i] >> bit) & 1);
+        }
+    }
 }
 
 QVariant ClientDataSet::aggregate(QStringView field, AggregateKind kind) const

@@ -154,6 +154,20 @@ private:
     const QVariantList* m_values;
 };
 
+// The rows of a data set's view as a set, without their order: what a sum
+// over the view depends on (ClientDataSet::viewRows).
+class ViewRows {
+public:
+    int count() const { return m_count; }
+
+private:
+    friend class ClientDataSet;
+    const ClientDataSet* m_ds = nullptr; // none: comparable with no other set
+    quint64 m_store = 0; // the storeVersion() it was taken at
+    int m_count = 0;
+    std::vector<quint64> m_bits; // by the rows' places in the store
+};
+
 // Suspends a handler (or any value) for a scope and restores it whatever happens.
 template <class T> class ScopedSuspend {
 public:
@@ -395,6 +409,23 @@ public:
     // Changes with the rows and their values, not with their order: what a
     // sum over the rows depends on.
     quint64 contentVersion() const;
+    // Changes with the stored rows and their values, not with the filter or
+    // the order.
+    quint64 storeVersion() const { return m_version - m_viewVersions; }
+
+    // The rows of the view as a set, kept until the view changes. A sum over
+    // the view is brought up to date from an earlier one by the rows that
+    // entered and left the view since its set was taken, while the stored rows
+    // and their values are the same.
+    std::shared_ptr<const ViewRows> viewRows() const;
+    // How many rows entered or left the view between two sets; -1 when they
+    // cannot be compared (another data set, other stored rows or values, a
+    // row being edited when one was taken).
+    qsizetype viewRowsDistance(const ViewRows& before, const ViewRows& after) const;
+    // Calls fn with each row of after not in before (entered) and of before
+    // not in after (left). Throws DataSetError when the sets cannot be compared.
+    void forEachViewChange(const ViewRows& before, const ViewRows& after,
+        const std::function<void(const RecordRef& row, bool entered)>& fn) const;
 
 signals:
     void stateChanged();
@@ -497,6 +528,9 @@ private:
     bool m_pendingReset = false;
     bool m_pendingCursor = false;
     quint64 m_version = 0;
+    quint64 m_viewVersions = 0; // the changes of m_version that changed the view alone
+    mutable std::shared_ptr<const ViewRows> m_viewRows; // viewRows()
+    mutable quint64 m_viewRowsAt = 0; // the m_version m_viewRows stands for
     mutable quint64 m_content = 0; // contentVersion()
     mutable quint64 m_contentAt = 0; // the m_version m_content stands for
     mutable quint64 m_aggVersion = ~quint64(0);

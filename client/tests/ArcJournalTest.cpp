@@ -304,6 +304,69 @@ TEST(ArcColumns, FooterSumsPerCurrencyAndAsWideAsTheirValues)
         grid.view()->horizontalHeader()->sectionSize(column), QFontMetrics(bold).horizontalAdvance(footer("SummOper")));
 }
 
+// A filter narrowed, widened and changed, a re-sort, an edit: the footer is
+// always the exact sum of the rows shown per currency (a row without a sum
+// left out), in the order most rows first, as a footer read afresh gives it.
+TEST(ArcColumns, FooterFollowsTheFilteredRows)
+{
+    ClientDataSet ds;
+    ds.createDataSet({{QStringLiteral("id_Oper"), FieldType::Integer}, {QStringLiteral("SummOper"), FieldType::Float},
+        {QStringLiteral("CurrencyOperShortName"), FieldType::String, 10}});
+    const QString rub = QStringLiteral("руб."), usd = QStringLiteral("долл."), eur = QStringLiteral("евро");
+    const QList<QVariantList> rows{{1, 0.1, rub}, {2, 0.2, rub}, {3, 20.0, usd}, {4, nullValue(), rub}, {5, 5.005, usd},
+        {6, 1500605.58, rub}, {7, 0.7, eur}, {8, -0.3, rub}};
+    for (const QVariantList& r : rows)
+        ds.appendRecord(r);
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns(ArcColumns());
+    grid.setFooterVisible(true);
+    const auto footerOf = [](DataGrid& g) {
+        return g.model()->footerText(g.model()->columnOfField(QStringLiteral("SummOper")), 0).trimmed();
+    };
+    const auto show = [&](const QList<int>& ids) {
+        ds.setFilter(
+            FilterExpr::predicate([ids](const RecordRef& r) { return ids.contains(int(r.asInteger(u"id_Oper"))); }));
+        ds.setFiltered(!ids.isEmpty());
+    };
+    struct Step {
+        QList<int> ids; // none: every row
+        const char* footer;
+    } steps[] = {
+        {{}, "1 500 605,58 руб.; 25,01 долл.; 0,70 евро"},
+        {{1, 2, 3, 4, 5}, "25,01 долл.; 0,30 руб."},
+        {{1, 2}, "0,30"},
+        {{1, 2, 3, 4}, "0,30 руб.; 20,00 долл."},
+        {{4}, ""},
+        {{3, 4, 5, 6, 7, 8}, "25,01 долл.; 1 500 605,28 руб.; 0,70 евро"},
+        {{1, 2, 3, 4, 5}, "25,01 долл.; 0,30 руб."},
+        {{}, "1 500 605,58 руб.; 25,01 долл.; 0,70 евро"},
+        {{1, 2, 3, 4, 5, 6, 7}, "1 500 605,88 руб.; 25,01 долл.; 0,70 евро"},
+    };
+    for (const Step& s : steps) {
+        show(s.ids);
+        EXPECT_EQ(footerOf(grid), QString::fromUtf8(s.footer)) << ds.recordCount() << " rows";
+        DataGrid fresh;
+        fresh.setDataSet(&ds);
+        fresh.setColumns(ArcColumns());
+        fresh.setFooterVisible(true);
+        EXPECT_EQ(footerOf(fresh), footerOf(grid)) << ds.recordCount() << " rows";
+    }
+
+    ds.setSort({{QStringLiteral("SummOper"), true}});
+    EXPECT_EQ(footerOf(grid), QStringLiteral("1 500 605,88 руб.; 25,01 долл.; 0,70 евро")) << "re-sorted";
+    ASSERT_TRUE(ds.locate(QStringLiteral("id_Oper"), 4));
+    ds.edit();
+    ds.setValue(u"SummOper", 1.5);
+    ds.post();
+    EXPECT_EQ(footerOf(grid), QStringLiteral("1 500 607,38 руб.; 25,01 долл.; 0,70 евро")) << "a value typed";
+    show({3, 4, 5});
+    EXPECT_EQ(footerOf(grid), QStringLiteral("25,01 долл.; 1,50 руб.")) << "a value typed, then filtered";
+    show({});
+    EXPECT_EQ(footerOf(grid), QStringLiteral("1 500 607,08 руб.; 25,01 долл.; 0,70 евро"))
+        << "the sums kept from before the edit are not used again";
+}
+
 TEST(ArcFilters, PeriodPresets)
 {
     const QDate wed(2026, 5, 13); // a Wednesday

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 
 #include <cmath>
@@ -29,87 +30,146 @@ GridColumn column(const char* field, const QString& title, unsigned flags = Plai
 
 // What a footer adds up: the column's values grouped by the unit each row
 // names (its currency, or its measure for quantities), in units of
-// 10^-scale so that nothing is summed as a float. A journal names few units:
-// they are looked up in a short list, their texts read in place.
-struct UnitSums {
-    QList<QString> order; // units in the order the rows first name them
-    QList<Int128> units;
+// 10^-scale so that nothing is summed as a float, with the rows that carry
+// a value in that unit. A journal names few units: they are looked up in a
+// short list, their texts read in place.
+struct UnitSum {
+    QString unit;
+    Int128 units = 0;
+    qsizetype rows = 0;
 };
 
-UnitSums sumByUnit(const ClientDataSet& ds, const QString& field, const QString& unitField, int scale)
-{
-    UnitSums sums;
-    const int fi = ds.fieldIndex(field);
-    const int ui = ds.fieldIndex(unitField);
-    if (fi < 0)
-        return sums;
-    const double factor = std::pow(10.0, scale);
-    QString copied;
-    for (int row = 0; row < ds.recordCount(); ++row) {
-        const RecordRef r = ds.recordAt(row);
+class UnitSumReader {
+public:
+    UnitSumReader(const ClientDataSet& ds, const QString& field, const QString& unitField, int scale)
+        : m_field(ds.fieldIndex(field))
+        , m_unitField(ds.fieldIndex(unitField))
+        , m_scale(scale)
+    {
+    }
+
+    bool valid() const { return m_field >= 0; }
+
+    // Adds the row's value to its unit's sum (sign 1) or takes it away (-1).
+    void add(QList<UnitSum>& sums, const RecordRef& r, int sign)
+    {
         bool isNull = false;
         Int128 amount = 0;
-        if (const std::optional<Decimal> stored = r.numberView(fi, scale, isNull)) {
+        if (const std::optional<Decimal> stored = r.numberView(m_field, m_scale, isNull)) {
             if (isNull)
-                continue;
+                return;
             amount = stored->units();
         } else {
-            const QVariant v = r.value(fi);
+            const QVariant v = r.value(m_field);
             if (isNullish(v))
-                continue;
-            amount = Int128(std::llround(valueAsFloat(v) * factor));
+                return;
+            const Decimal d = valueKind(v) == ValueKind::Decimal ? v.value<Decimal>().rescaled(m_scale)
+                                                                 : Decimal::fromDouble(valueAsFloat(v), m_scale);
+            amount = d.units();
         }
         QStringView unit;
-        if (ui >= 0) {
-            if (const std::optional<QStringView> text = r.textView(ui)) {
+        if (m_unitField >= 0) {
+            if (const std::optional<QStringView> text = r.textView(m_unitField)) {
                 unit = text->trimmed();
             } else {
-                copied = valueAsString(r.value(ui)).trimmed();
-                unit = copied;
+                m_copied = valueAsString(r.value(m_unitField)).trimmed();
+                unit = m_copied;
             }
         }
         qsizetype at = 0;
-        while (at < sums.order.size() && sums.order[at] != unit)
+        while (at < sums.size() && sums[at].unit != unit)
             ++at;
-        if (at == sums.order.size()) {
-            sums.order << unit.toString();
-            sums.units << 0;
-        }
-        sums.units[at] += amount;
+        if (at == sums.size())
+            sums.append(UnitSum{unit.toString()});
+        sums[at].units += sign * amount;
+        sums[at].rows += sign;
     }
+
+private:
+    int m_field;
+    int m_unitField;
+    int m_scale;
+    QString m_copied;
+};
+
+// The units with rows, the one most rows name first (then by name), so
+// that the same rows give the same text however their sums were reached.
+QList<UnitSum> shownSums(QList<UnitSum> sums)
+{
+    sums.removeIf([](const UnitSum& s) { return s.rows == 0; });
+    std::sort(sums.begin(), sums.end(),
+        [](const UnitSum& a, const UnitSum& b) { return a.rows != b.rows ? a.rows > b.rows : a.unit < b.unit; });
     return sums;
 }
 
 // The footer of a column that may mix currencies (or measures): the sum
 // alone while every row names the same unit, else one sum per unit with its
 // name ("1 500,00 руб.; 20,00 долл."). Only additive columns carry one: no
-// prices and unit costs. Read once per change of the rows (a re-sort keeps it).
+// prices and unit costs. Read once per change of the rows (a re-sort keeps
+// it). The sums of the last few row sets are kept with their sets: a filter
+// typed or erased key by key changes few rows, and the new sums are the
+// nearest kept ones with the rows that entered added and those that left
+// taken away, while the stored rows stay the same.
 FooterCell sumPerUnit(const QString& field, const char* unitField, int scale, const QString& format)
 {
+    struct Kept {
+        std::shared_ptr<const ViewRows> rows;
+        QList<UnitSum> sums;
+    };
     struct Cache {
         QPointer<const ClientDataSet> dataSet;
         quint64 version = 0;
         QVariant value;
+        std::vector<Kept> kept; // the latest first
     };
+    constexpr size_t kKeptSets = 8;
     FooterCell cell = FooterCell::aggregate(FooterKind::Custom, {}, format);
     const QString unit = QString::fromLatin1(unitField);
     auto cache = std::make_shared<Cache>();
     cell.custom = [field, unit, scale, format, cache](const ClientDataSet& ds) -> QVariant {
         if (cache->dataSet == &ds && cache->version == ds.contentVersion())
             return cache->value;
-        const UnitSums sums = sumByUnit(ds, field, unit, scale);
+        if (cache->dataSet != &ds)
+            cache->kept.clear();
+        UnitSumReader reader(ds, field, unit, scale);
+        QList<UnitSum> sums;
+        if (reader.valid()) {
+            const std::shared_ptr<const ViewRows> now = ds.viewRows();
+            std::erase_if(cache->kept, [&](const Kept& k) { return ds.viewRowsDistance(*k.rows, *now) < 0; });
+            size_t nearest = cache->kept.size();
+            qsizetype distance = now->count();
+            for (size_t i = 0; i < cache->kept.size(); ++i)
+                if (const qsizetype d = ds.viewRowsDistance(*cache->kept[i].rows, *now); d < distance) {
+                    nearest = i;
+                    distance = d;
+                }
+            if (nearest < cache->kept.size()) {
+                sums = cache->kept[nearest].sums;
+                ds.forEachViewChange(*cache->kept[nearest].rows, *now,
+                    [&](const RecordRef& r, bool entered) { reader.add(sums, r, entered ? 1 : -1); });
+                if (distance == 0)
+                    cache->kept.erase(cache->kept.begin() + qsizetype(nearest));
+            } else {
+                for (int row = 0; row < ds.recordCount(); ++row)
+                    reader.add(sums, ds.recordAt(row), 1);
+            }
+            sums = shownSums(std::move(sums));
+            cache->kept.insert(cache->kept.begin(), Kept{now, sums});
+            if (cache->kept.size() > kKeptSets)
+                cache->kept.pop_back();
+        }
         QVariant value;
-        if (sums.order.size() == 1) {
-            value = Decimal(sums.units.first(), scale).toDouble();
-        } else if (!sums.order.isEmpty()) {
+        if (sums.size() == 1) {
+            value = Decimal(sums.first().units, scale).toDouble();
+        } else if (!sums.isEmpty()) {
             QStringList parts;
-            for (qsizetype i = 0; i < sums.order.size(); ++i) {
-                const QString sum = formatNumber(format, Decimal(sums.units[i], scale)).trimmed();
-                parts << (sums.order[i].isEmpty() ? sum : sum + u' ' + sums.order[i]);
+            for (const UnitSum& s : sums) {
+                const QString sum = formatNumber(format, Decimal(s.units, scale)).trimmed();
+                parts << (s.unit.isEmpty() ? sum : sum + u' ' + s.unit);
             }
             value = parts.join(QStringLiteral("; "));
         }
-        *cache = Cache{&ds, ds.contentVersion(), value};
+        *cache = Cache{&ds, ds.contentVersion(), value, std::move(cache->kept)};
         return value;
     };
     return cell;
