@@ -49,6 +49,15 @@ public:
     }
 
     bool valid() const { return m_field >= 0; }
+    // Whether a row's value and unit stay as long as the stored rows do (a
+    // computed field may read more than its row).
+    bool stored(const ClientDataSet& ds) const
+    {
+        const auto storedField = [&ds](int i) {
+            return i < 0 || ds.field(i).kind == FieldKind::Data || ds.field(i).kind == FieldKind::InternalCalc;
+        };
+        return storedField(m_field) && storedField(m_unitField);
+    }
 
     // Adds the row's value to its unit's sum (sign 1) or takes it away (-1).
     void add(QList<UnitSum>& sums, const RecordRef& r, int sign)
@@ -133,7 +142,11 @@ FooterCell sumPerUnit(const QString& field, const char* unitField, int scale, co
             cache->kept.clear();
         UnitSumReader reader(ds, field, unit, scale);
         QList<UnitSum> sums;
-        if (reader.valid()) {
+        const auto sumAll = [&] {
+            for (int row = 0; row < ds.recordCount(); ++row)
+                reader.add(sums, ds.recordAt(row), 1);
+        };
+        if (reader.valid() && reader.stored(ds)) {
             const std::shared_ptr<const ViewRows> now = ds.viewRows();
             std::erase_if(cache->kept, [&](const Kept& k) { return ds.viewRowsDistance(*k.rows, *now) < 0; });
             size_t nearest = cache->kept.size();
@@ -150,13 +163,15 @@ FooterCell sumPerUnit(const QString& field, const char* unitField, int scale, co
                 if (distance == 0)
                     cache->kept.erase(cache->kept.begin() + qsizetype(nearest));
             } else {
-                for (int row = 0; row < ds.recordCount(); ++row)
-                    reader.add(sums, ds.recordAt(row), 1);
+                sumAll();
             }
             sums = shownSums(std::move(sums));
             cache->kept.insert(cache->kept.begin(), Kept{now, sums});
             if (cache->kept.size() > kKeptSets)
                 cache->kept.pop_back();
+        } else if (reader.valid()) {
+            sumAll();
+            sums = shownSums(std::move(sums));
         }
         QVariant value;
         if (sums.size() == 1) {
