@@ -9,7 +9,7 @@
 #include "BenchClient.h"
 #include "BenchPg.h"
 #include "BenchQortServer.h"
-#include "BenchRatio.h"
+#include "BenchVsLibpq.h"
 #include "ProcessMemory.h"
 #include "SharedRecords.h"
 #include "uAccCard_v2.h"
@@ -78,20 +78,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cards_window_bench: %s\n", qPrintable(qort.error()));
             status = 1;
         } else {
-            std::unique_ptr<TAccCard_v2> w = openShown(account, from, last);
-            const int rows = w->cdsCard.recordCount();
-            const int hand = bench::rowsOf(direct, sql);
-            if (rows != hand)
-                std::fprintf(stderr, "cards_window_bench: %d rows in the window, %d by libpq\n", rows, hand);
-            w.reset();
-            const bench::RatioResult r = bench::sideBySide(
-                7, [&] { w = openShown(account, from, last); }, [&] { bench::fetchAllValues(direct, sql); },
-                [&] { w.reset(); });
-            char note[220];
-            std::snprintf(note, sizeof note,
-                "%d rows: window opened, read and painted %.1f ms; libpq reading the card's rows %.1f ms", rows,
-                r.ours * 1e3, r.theirs * 1e3);
-            bench::reportRatio("TAccCard_v2 busiest account, one year, until first paint vs libpq", 2.0, r, note);
+            std::unique_ptr<TAccCard_v2> w;
+            bench::reportVsLibpq(
+                "TAccCard_v2 busiest account, one year, until first paint vs libpq", direct, sql, 7,
+                "window opened, read and painted", [&] { w = openShown(account, from, last); },
+                [&] { return w->cdsCard.recordCount(); }, [&] { w.reset(); });
             w.reset();
         }
     }
