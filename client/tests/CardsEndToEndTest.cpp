@@ -244,4 +244,131 @@ TEST_F(Cards, NoCounterpartyReadsNothing)
     }
 }
 
+// An account moving two currencies: a pair of columns ("Приход", "Расход")
+// per currency in the order of their names, each amount in its currency's
+// side; then the optional columns the user keeps, in his order, and a hidden
+// one neither shown nor read.
+TEST_F(Cards, ColumnsPerCurrencyAndOptionalColumns)
+{
+    TDM dm;
+    const auto closer = qScopeGuard([] { closeWindows(); });
+    if (!start(dm))
+        return;
+    const std::string usd = scalar("SELECT id_acc::text FROM acc WHERE name = 'Валютный счет USD'");
+    const std::string bsn = scalar("SELECT id_business::text FROM acc WHERE id_acc = $1::int", {usd.c_str()});
+    const std::string dollar = scalar("SELECT id_currency::text FROM currency WHERE isocode = 'USD'");
+    const std::string rouble
+        = scalar("SELECT id_currency::text FROM business WHERE id_business = $1::int", {bsn.c_str()});
+    const std::string repr
+        = scalar("SELECT min(id_repr)::text FROM repr WHERE id_business = $1::int AND NOT disabled", {bsn.c_str()});
+    PQclear(exec("SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users WHERE login = 'admin'), false)"));
+    const auto addOper = [&](bool in, const std::string& currency, const char* sum) {
+        const std::string id = scalar(
+            "SELECT \"OP_OperAdd_v2\"(p_opervid => 2, p_id_business => $1::int, p_opertypein => $2::boolean, "
+            "p_id_currencyoper => $3::int, p_pricefinoper => $4::float8, p_id_acc => $5::int, p_id_repr => $6::int, "
+            "p_opcomment => 'колонки')::text",
+            {bsn.c_str(), in ? "true" : "false", currency.c_str(), sum, usd.c_str(), repr.c_str()});
+        PQclear(exec(("UPDATE oper SET datecreate = date_trunc('day', localtimestamp) + interval '1 minute' "
+                      "WHERE id_oper = "
+            + id)
+                         .c_str()));
+        scalar("SELECT \"OP_OperSetCheckDate_v2\"($1::int)::text", {id.c_str()});
+        return std::stoi(id);
+    };
+    const int dollarsIn = addOper(true, dollar, "250");
+    const int roublesOut = addOper(false, rouble, "100");
+    const QStringList names = QString::fromStdString(scalar("SELECT string_agg(coalesce(shortname, name), '|' ORDER BY "
+                                                            "name) FROM currency WHERE id_currency IN ($1::int, "
+                                                            "$2::int)",
+                                                         {dollar.c_str(), rouble.c_str()}))
+                                  .split(u'|');
+
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_Acc = std::stoi(usd);
+    ShowReportByName(QStringLiteral("ShowAccCard_v2"), p, 0);
+    auto* card = shownWindow<TAccCard_v2>();
+    ASSERT_NE(card, nullptr) << boxes.join(" / ").toStdString();
+    // The user hides the comment and puts the balance first.
+    TGridDate& model = card->ColModel;
+    for (TColObj* c : model.columns()) {
+        if (c->Name == "OpComment")
+            c->Visible = false;
+        if (c->Name == "TotalRez")
+            c->ColNum = 0;
+    }
+    model.RebuildVisible();
+    model.SaveToRegistry(card->modelKey());
+    card->BitBtn2->click();
+
+    const TReportGrid& g = *card->AdvStringGrid1;
+    ASSERT_EQ(model.CurrencyCount(), 2);
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_EQ(g.cellText(1, 4 + 2 * j), names[j]) << j;
+        EXPECT_EQ(g.cellText(2, 4 + 2 * j), "Приход") << j;
+        EXPECT_EQ(g.cellText(2, 5 + 2 * j), "Расход") << j;
+    }
+    const int dollarCol = model.GetCurrency(0)->Key == std::stoi(dollar) ? 4 : 6;
+    const int roubleCol = 10 - dollarCol;
+    const int dollarRow = card->findOperRow(dollarsIn);
+    const int roubleRow = card->findOperRow(roublesOut);
+    ASSERT_GE(dollarRow, 5);
+    ASSERT_GE(roubleRow, 5);
+    EXPECT_EQ(g.cellText(dollarRow, dollarCol), "250,00");
+    EXPECT_EQ(g.cellText(dollarRow, dollarCol + 1), "");
+    EXPECT_EQ(g.cellText(dollarRow, roubleCol), "");
+    EXPECT_EQ(g.cellText(roubleRow, roubleCol), "");
+    EXPECT_EQ(g.cellText(roubleRow, roubleCol + 1), "100,00");
+
+    // The optional columns follow the pairs as the model keeps them.
+    QStringList shown;
+    for (int c = 8; c < g.columnCount(); ++c)
+        shown << g.cellText(0, c);
+    QStringList kept;
+    for (int k = 0; k < model.VisibleCount(); ++k)
+        kept << model.GetVisibleColumn(k)->Caption;
+    EXPECT_EQ(shown, kept);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), "Баланс");
+    EXPECT_FALSE(shown.contains("Комментарий"));
+    EXPECT_TRUE(shown.contains("Представитель"));
+    EXPECT_FALSE(card->cdsCard.paramValue(u"@OpComment").toBool());
+    EXPECT_TRUE(isNullish(card->cdsCard.recordAt(card->cdsCard.recordCount() - 1).value(u"OpComment")))
+        << "a hidden text is not read";
+}
+
+// A user without the card's right gets no window, only the message that
+// names the right.
+TEST_F(Cards, NoRightNoWindow)
+{
+    TDM dm;
+    const auto closer = qScopeGuard([] { closeWindows(); });
+    if (!startClient())
+        return;
+    SetupReports(Catalogue());
+    PQclear(exec("DELETE FROM group_right WHERE id_func IN (2001, 2002) AND id_group = "
+                 "(SELECT id_group FROM user_group WHERE name = 'Менеджеры')"));
+    loginAsManager(dm);
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        const char* report;
+        const char* right;
+    };
+    const Case cases[] = {{"ShowAccCard_v2", "Карточка счета"}, {"ShowAccCard", "Карточка счета"},
+        {"ShowAccCard_Adv", "Карточка счета"}, {"ShowAccCard_Adv_v2", "Карточка счета"},
+        {"ShowBalance_v2", "Расчет с контрагентом"}, {"ShowBalance", "Расчет с контрагентом"}};
+    for (const Case& c : cases) {
+        boxes.clear();
+        TParamBlnc p;
+        InitParamBlnc(p);
+        EXPECT_THROW(ShowReportByName(QString::fromLatin1(c.report), p, 0), SilentAbort) << c.report;
+        EXPECT_EQ(shownWindow<TReportWindow>(), nullptr) << c.report;
+        EXPECT_EQ(boxes,
+            QStringList{
+                QStringLiteral("Нет прав!!! | У вас нет прав на операцию \"%1\"").arg(QString::fromUtf8(c.right))})
+            << c.report;
+    }
+}
+
 } // namespace
