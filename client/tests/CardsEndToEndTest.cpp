@@ -69,6 +69,40 @@ protected:
         return !HasFatalFailure();
     }
 
+    // The demo's dollar account, its business and what a money operation on it needs.
+    struct DollarAccount {
+        std::string acc, business, dollar, repr;
+    };
+    DollarAccount dollarAccount()
+    {
+        DollarAccount a;
+        a.acc = scalar("SELECT id_acc::text FROM acc WHERE name = 'Валютный счет USD'");
+        a.business = scalar("SELECT id_business::text FROM acc WHERE id_acc = $1::int", {a.acc.c_str()});
+        a.dollar = scalar("SELECT id_currency::text FROM currency WHERE isocode = 'USD'");
+        a.repr = scalar(
+            "SELECT min(id_repr)::text FROM repr WHERE id_business = $1::int AND NOT disabled", {a.business.c_str()});
+        PQclear(
+            exec("SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users WHERE login = 'admin'), false)"));
+        return a;
+    }
+
+    // A money operation on the account today at 00:01 in the currency, approved or not; its id.
+    std::string addOper(const DollarAccount& a, bool in, const std::string& currency, const char* sum, bool approve)
+    {
+        const std::string id = scalar(
+            "SELECT \"OP_OperAdd_v2\"(p_opervid => 2, p_id_business => $1::int, p_opertypein => $2::boolean, "
+            "p_id_currencyoper => $3::int, p_pricefinoper => $4::float8, p_id_acc => $5::int, p_id_repr => $6::int, "
+            "p_opcomment => 'карточка')::text",
+            {a.business.c_str(), in ? "true" : "false", currency.c_str(), sum, a.acc.c_str(), a.repr.c_str()});
+        PQclear(exec(("UPDATE oper SET datecreate = date_trunc('day', localtimestamp) + interval '1 minute' "
+                      "WHERE id_oper = "
+            + id)
+                         .c_str()));
+        if (approve)
+            scalar("SELECT \"OP_OperSetCheckDate_v2\"($1::int)::text", {id.c_str()});
+        return id;
+    }
+
     QString workbook;
 };
 
@@ -93,32 +127,13 @@ TEST_F(Cards, DollarAccountFromTheAccountsFrame)
     const auto closer = qScopeGuard([] { closeWindows(); });
     if (!start(dm))
         return;
-    const std::string usd = scalar("SELECT id_acc::text FROM acc WHERE name = 'Валютный счет USD'");
-    const std::string bsn = scalar("SELECT id_business::text FROM acc WHERE id_acc = $1::int", {usd.c_str()});
-    const std::string dollar = scalar("SELECT id_currency::text FROM currency WHERE isocode = 'USD'");
-    const std::string repr
-        = scalar("SELECT min(id_repr)::text FROM repr WHERE id_business = $1::int AND NOT disabled", {bsn.c_str()});
+    const DollarAccount usd = dollarAccount();
     // 250 dollars in today, approved; an unapproved 40 out that the card leaves out.
-    const auto addOper = [&](bool in, const char* sum, bool approve) {
-        const std::string id = scalar(
-            "SELECT \"OP_OperAdd_v2\"(p_opervid => 2, p_id_business => $1::int, p_opertypein => $2::boolean, "
-            "p_id_currencyoper => $3::int, p_pricefinoper => $4::float8, p_id_acc => $5::int, p_id_repr => $6::int, "
-            "p_opcomment => 'карточка')::text",
-            {bsn.c_str(), in ? "true" : "false", dollar.c_str(), sum, usd.c_str(), repr.c_str()});
-        PQclear(exec(("UPDATE oper SET datecreate = date_trunc('day', localtimestamp) + interval '1 minute' "
-                      "WHERE id_oper = "
-            + id)
-                         .c_str()));
-        if (approve)
-            scalar("SELECT \"OP_OperSetCheckDate_v2\"($1::int)::text", {id.c_str()});
-        return id;
-    };
-    PQclear(exec("SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users WHERE login = 'admin'), false)"));
-    const std::string oper = addOper(true, "250", true);
-    addOper(false, "40", false);
+    const std::string oper = addOper(usd, true, usd.dollar, "250", true);
+    addOper(usd, false, usd.dollar, "40", false);
 
     TAccsFrame list;
-    list.InitAccs(std::stoi(usd), QVariant(), false, true);
+    list.InitAccs(std::stoi(usd.acc), QVariant(), false, true);
     ASSERT_EQ(list.dataSet()->asString(u"Name"), "Валютный счет USD");
     ASSERT_TRUE(list.aA2->isEnabled());
     boxes.clear();
@@ -254,38 +269,21 @@ TEST_F(Cards, ColumnsPerCurrencyAndOptionalColumns)
     const auto closer = qScopeGuard([] { closeWindows(); });
     if (!start(dm))
         return;
-    const std::string usd = scalar("SELECT id_acc::text FROM acc WHERE name = 'Валютный счет USD'");
-    const std::string bsn = scalar("SELECT id_business::text FROM acc WHERE id_acc = $1::int", {usd.c_str()});
-    const std::string dollar = scalar("SELECT id_currency::text FROM currency WHERE isocode = 'USD'");
+    const DollarAccount usd = dollarAccount();
+    const std::string& dollar = usd.dollar;
     const std::string rouble
-        = scalar("SELECT id_currency::text FROM business WHERE id_business = $1::int", {bsn.c_str()});
-    const std::string repr
-        = scalar("SELECT min(id_repr)::text FROM repr WHERE id_business = $1::int AND NOT disabled", {bsn.c_str()});
-    PQclear(exec("SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users WHERE login = 'admin'), false)"));
-    const auto addOper = [&](bool in, const std::string& currency, const char* sum) {
-        const std::string id = scalar(
-            "SELECT \"OP_OperAdd_v2\"(p_opervid => 2, p_id_business => $1::int, p_opertypein => $2::boolean, "
-            "p_id_currencyoper => $3::int, p_pricefinoper => $4::float8, p_id_acc => $5::int, p_id_repr => $6::int, "
-            "p_opcomment => 'колонки')::text",
-            {bsn.c_str(), in ? "true" : "false", currency.c_str(), sum, usd.c_str(), repr.c_str()});
-        PQclear(exec(("UPDATE oper SET datecreate = date_trunc('day', localtimestamp) + interval '1 minute' "
-                      "WHERE id_oper = "
-            + id)
-                         .c_str()));
-        scalar("SELECT \"OP_OperSetCheckDate_v2\"($1::int)::text", {id.c_str()});
-        return std::stoi(id);
-    };
-    const int dollarsIn = addOper(true, dollar, "250");
-    const int roublesOut = addOper(false, rouble, "100");
-    const QStringList names = QString::fromStdString(scalar("SELECT string_agg(coalesce(shortname, name), '|' ORDER BY "
-                                                            "name) FROM currency WHERE id_currency IN ($1::int, "
-                                                            "$2::int)",
-                                                         {dollar.c_str(), rouble.c_str()}))
-                                  .split(u'|');
+        = scalar("SELECT id_currency::text FROM business WHERE id_business = $1::int", {usd.business.c_str()});
+    const int dollarsIn = std::stoi(addOper(usd, true, dollar, "250", true));
+    const int roublesOut = std::stoi(addOper(usd, false, rouble, "100", true));
+    // The currencies' short names in the order of their names.
+    const std::string order = scalar("SELECT string_agg(coalesce(shortname, name), '|' ORDER BY name) FROM currency "
+                                     "WHERE id_currency IN ($1::int, $2::int)",
+        {dollar.c_str(), rouble.c_str()});
+    const QStringList names = QString::fromStdString(order).split(u'|');
 
     TParamBlnc p;
     InitParamBlnc(p);
-    p.id_Acc = std::stoi(usd);
+    p.id_Acc = std::stoi(usd.acc);
     ShowReportByName(QStringLiteral("ShowAccCard_v2"), p, 0);
     auto* card = shownWindow<TAccCard_v2>();
     ASSERT_NE(card, nullptr) << boxes.join(" / ").toStdString();
