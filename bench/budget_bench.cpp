@@ -10,9 +10,10 @@
 #include "BenchClient.h"
 #include "BenchPg.h"
 #include "BenchQortServer.h"
-#include "BenchRatio.h"
+#include "BenchVsLibpq.h"
 #include "Budgets.h"
 #include "ClientDataSet.h"
+#include "KeyParentModel.h"
 #include "ProcessMemory.h"
 #include "ServerAccess.h"
 #include "WindowCatalogue.h"
@@ -130,7 +131,7 @@ void compareTree(PGconn* direct, const std::string& budget)
     bench::reportRatio("budget tree figures vs a one-pass aggregate", 2.0, r, note);
 }
 
-void compareDetail(PGconn* direct, int business, const std::string& budget)
+void compareDetail(PGconn* direct, const std::string& budget)
 {
     const std::string acc = scalar(direct,
         "SELECT i.id_acc FROM bj_item i JOIN bj_tree t USING (id_bj_tree) JOIN oper o ON o.id_acc = i.id_acc "
@@ -149,13 +150,9 @@ void compareDetail(PGconn* direct, int business, const std::string& budget)
         ds.setParam(u"@DateRep", QVariant());
         ds.open();
     };
-    open();
     const std::string sql = "SELECT * FROM \"BJ_TreeGet_Det\"(" + budget + ", " + acc + ", NULL, NULL, NULL, NULL)";
-    const bench::RatioResult r = bench::sideBySide(9, open, [&] { bench::fetchAllValues(direct, sql); });
-    char note[200];
-    std::snprintf(note, sizeof note, "business %d, %d rows (libpq %d): detail %.0f ms, libpq %.0f ms", business,
-        ds.recordCount(), rowsOf(direct, sql), r.ours * 1e3, r.theirs * 1e3);
-    bench::reportRatio("budget detail of the busiest account item vs libpq", 2.0, r, note);
+    bench::reportVsLibpq("budget detail of the busiest account item vs libpq", direct, sql, 9,
+        "detail to an open data set", open, [&] { return ds.recordCount(); });
 }
 
 void compareWindow(PGconn* direct, int business, const std::string& budget)
@@ -167,13 +164,9 @@ void compareWindow(PGconn* direct, int business, const std::string& budget)
         frame.OpenBudget(-1, 1, std::stoi(budget), false, QVariant(), business);
         frame.grab();
     };
-    open();
     const std::string sql = "SELECT * FROM \"BJ_TreeGetList\"(" + budget + ", NULL, 1, NULL, NULL)";
-    const bench::RatioResult r = bench::sideBySide(9, open, [&] { bench::fetchAllValues(direct, sql); });
-    char note[200];
-    std::snprintf(note, sizeof note, "%d rows: tree to first paint %.0f ms, libpq %.0f ms", rowsOf(direct, sql),
-        r.ours * 1e3, r.theirs * 1e3);
-    bench::reportRatio("budget tree window to first paint vs libpq", 2.0, r, note);
+    bench::reportVsLibpq("budget tree window to first paint vs libpq", direct, sql, 9, "tree to first paint", open,
+        [&] { return frame.model()->nodeCount(); });
 }
 
 } // namespace
@@ -210,7 +203,7 @@ int main(int argc, char** argv)
         } else {
             SetupBudgets(Catalogue());
             compareTree(direct, budget);
-            compareDetail(direct, business, budget);
+            compareDetail(direct, budget);
             compareWindow(direct, business, budget);
         }
     }

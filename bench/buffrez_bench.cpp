@@ -10,7 +10,7 @@
 #include "BenchClient.h"
 #include "BenchPg.h"
 #include "BenchQortServer.h"
-#include "BenchRatio.h"
+#include "BenchVsLibpq.h"
 #include "ClientDataSet.h"
 #include "Journal.h"
 #include "OperRecords.h"
@@ -30,7 +30,6 @@
 using namespace qrt;
 using namespace qrt::client;
 using bench::columnsOf;
-using bench::rowsOf;
 using bench::scalar;
 using bench::sqlTime;
 
@@ -115,14 +114,10 @@ void compareReservations(PGconn* direct, int business, const QDateTime& from, co
         frame.RefreshRez(p);
         frame.grab();
     };
-    open();
     const std::string sql = "SELECT " + columnsOf("dsGoodsRez") + " FROM \"UN_ArcBy_201\"(" + std::to_string(business)
         + ", " + sqlTime(from) + ", " + sqlTime(to) + ")";
-    const bench::RatioResult r = bench::sideBySide(9, open, [&] { bench::fetchAllValues(direct, sql); });
-    char note[200];
-    std::snprintf(note, sizeof note, "%d lines (libpq %d): list to first paint %.0f ms, libpq %.0f ms",
-        frame.dataSet()->recordCount(), rowsOf(direct, sql), r.ours * 1e3, r.theirs * 1e3);
-    bench::reportRatio("reservation list of a business, one month, to first paint vs libpq", 2.0, r, note);
+    bench::reportVsLibpq("reservation list of a business, one month, to first paint vs libpq", direct, sql, 9,
+        "list to first paint", open, [&] { return frame.dataSet()->recordCount(); });
 }
 
 void compareBuffer(PGconn* direct, const std::string& buffer)
@@ -134,14 +129,9 @@ void compareBuffer(PGconn* direct, const std::string& buffer)
         window.showBuffer(std::stoi(buffer), QStringLiteral("Замер 1000"));
         window.grab();
     };
-    open();
     const std::string sql = "SELECT " + columnsOf("dsOPBuff") + " FROM \"OP_BuffOperGetList\"(" + buffer + ")";
-    const bench::RatioResult r = bench::sideBySide(9, open, [&] { bench::fetchAllValues(direct, sql); });
-    char note[200];
-    std::snprintf(note, sizeof note,
-        "1,000 operations, %d rows (libpq %d): window to first paint %.0f ms, libpq %.0f ms",
-        window.shownRows()->recordCount(), rowsOf(direct, sql), r.ours * 1e3, r.theirs * 1e3);
-    bench::reportRatio("buffer window of 1,000 operations, to first paint vs libpq", 2.0, r, note);
+    bench::reportVsLibpq("buffer window of 1,000 operations, to first paint vs libpq", direct, sql, 9,
+        "window of 1,000 operations to first paint", open, [&] { return window.shownRows()->recordCount(); });
 }
 
 } // namespace

@@ -1,15 +1,14 @@
 // The account card window on the generated group (QRT_BENCH_OPS_DB): the
 // card by currencies of the busiest account of the business with the most
 // operations, over its last full year, opened until the window is painted
-// with its rows, against libpq reading the same rows from the card's
-// function. The first run gives that business its money operations (as
-// cards_bench does).
+// with its rows, against libpq reading the same rows written by hand. The
+// first run gives that business its money operations (as cards_bench does).
 
 #include "BenchCards.h"
 #include "BenchClient.h"
 #include "BenchPg.h"
 #include "BenchQortServer.h"
-#include "BenchRatio.h"
+#include "BenchVsLibpq.h"
 #include "ProcessMemory.h"
 #include "SharedRecords.h"
 #include "uAccCard_v2.h"
@@ -65,11 +64,11 @@ int main(int argc, char** argv)
     const int account = std::stoi(scalar(direct,
         "SELECT id_acc FROM oper WHERE id_business = " + std::to_string(business)
             + " AND id_acc IS NOT NULL GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"));
-    const std::string user = scalar(direct, "SELECT min(id_user) FROM users WHERE login = 'bench'");
-    bench::execute(direct, "SELECT set_config('qrt.id_user', '" + user + "', false)");
-    const std::string sql = "SELECT * FROM \"UN_AccCard_t\"(" + sqlTime(QDateTime(from, QTime(0, 0))) + ", "
-        + sqlTime(QDateTime(last, QTime(23, 59, 59, 999))) + ", " + std::to_string(account) + ", " + user
-        + ", NULL, true, true, true, true, true, true, true)";
+    // The card's rows written by hand (as cards_bench writes them), over the
+    // window's period: its first day from 00:00, its last to 23:59:59.999.
+    const std::string to = sqlTime(QDateTime(last, QTime(23, 59, 59, 999)));
+    const std::string sql = bench::handCard(
+        bench::accountMoves(std::to_string(account), to), business, sqlTime(QDateTime(from, QTime(0, 0))), to);
     int status = 0;
     {
         bench::QortServerThread qort(db);
@@ -78,20 +77,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cards_window_bench: %s\n", qPrintable(qort.error()));
             status = 1;
         } else {
-            std::unique_ptr<TAccCard_v2> w = openShown(account, from, last);
-            const int rows = w->cdsCard.recordCount();
-            const int hand = bench::rowsOf(direct, sql);
-            if (rows != hand)
-                std::fprintf(stderr, "cards_window_bench: %d rows in the window, %d by libpq\n", rows, hand);
-            w.reset();
-            const bench::RatioResult r = bench::sideBySide(
-                7, [&] { w = openShown(account, from, last); }, [&] { bench::fetchAllValues(direct, sql); },
-                [&] { w.reset(); });
-            char note[220];
-            std::snprintf(note, sizeof note,
-                "%d rows: window opened, read and painted %.1f ms; libpq reading the card's rows %.1f ms", rows,
-                r.ours * 1e3, r.theirs * 1e3);
-            bench::reportRatio("TAccCard_v2 busiest account, one year, until first paint vs libpq", 2.0, r, note);
+            std::unique_ptr<TAccCard_v2> w;
+            bench::reportVsLibpq(
+                "TAccCard_v2 busiest account, one year, until first paint vs libpq", direct, sql, 7,
+                "window opened, read and painted", [&] { w = openShown(account, from, last); },
+                [&] { return w->cdsCard.recordCount(); }, [&] { w.reset(); });
             w.reset();
         }
     }

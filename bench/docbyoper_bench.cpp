@@ -8,7 +8,7 @@
 #include "BenchClient.h"
 #include "BenchPg.h"
 #include "BenchQortServer.h"
-#include "BenchRatio.h"
+#include "BenchVsLibpq.h"
 #include "ClientDataSet.h"
 #include "ProcessMemory.h"
 #include "uDM.h"
@@ -90,12 +90,9 @@ std::string handUnion(const std::string& where)
 void compare(PGconn* direct, const char* path, ClientDataSet& list, const std::string& where)
 {
     const std::string sql = handUnion(where);
-    const bench::RatioResult r = bench::sideBySide(
-        9, [&] { list.open(); }, [&] { bench::fetchAllValues(direct, sql); }, [&] { list.close(); });
-    char note[200];
-    std::snprintf(note, sizeof note, "%d documents (libpq %d): data set %.1f ms, libpq %.1f ms", list.recordCount(),
-        bench::rowsOf(direct, sql), r.ours * 1e3, r.theirs * 1e3);
-    bench::reportRatio(path, 2.0, r, note);
+    bench::reportVsLibpq(
+        path, direct, sql, 9, "documents to an open data set", [&] { list.open(); }, [&] { return list.recordCount(); },
+        [&] { list.close(); });
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "BenchClient.h"
 #include "BenchPg.h"
 #include "BenchQortServer.h"
-#include "BenchRatio.h"
+#include "BenchVsLibpq.h"
 #include "ClientConfig.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
@@ -120,14 +120,10 @@ int openFrame(TfArc& frame, const Period& p)
 // set, model, grid, footer sums) against libpq reading the same rows.
 void compareFrame(TfArc& frame, PGconn* direct, const Period& p, const char* path)
 {
-    const int rows = openFrame(frame, p);
-    const std::string sql = directSql("dsArc2", p);
-    const bench::RatioResult r = bench::sideBySide(
-        7, [&] { openFrame(frame, p); }, [&] { bench::fetchAllValues(direct, sql); });
-    char note[200];
-    std::snprintf(note, sizeof note, "%d rows (libpq %d): frame to first paint %.0f ms, libpq %.0f ms", rows,
-        rowsOf(direct, sql), r.ours * 1e3, r.theirs * 1e3);
-    bench::reportRatio(path, 2.0, r, note);
+    int rows = 0;
+    bench::reportVsLibpq(
+        path, direct, directSql("dsArc2", p), 7, "frame to first paint", [&] { rows = openFrame(frame, p); },
+        [&] { return rows; });
 }
 
 // One operation's rows re-read into the open frame against libpq reading them.

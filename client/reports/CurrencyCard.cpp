@@ -1,10 +1,13 @@
 #include "CurrencyCard.h"
 
 #include "ActionGuard.h"
+#include "CardLists.h"
+#include "ClientConfig.h"
 #include "Clock.h"
 #include "ExcelTemplate.h"
 #include "RegistrySettings.h"
 #include "ReportGridTools.h"
+#include "RpcConnection.h"
 #include "ServerAccess.h"
 #include "SharedHelpers.h"
 #include "ValueFormats.h"
@@ -206,7 +209,7 @@ TCurrencyCard::TCurrencyCard(const QString& className, const QString& caption, c
 
 TCurrencyCard::~TCurrencyCard()
 {
-    ColModel.SaveToRegistry(modelKey());
+    keepModel();
     SaveRegValue(QVariant(qint64(CheckBox1->isChecked() ? 1 : 0)), QString::fromLatin1(kRegRoot) + m_formName,
         QStringLiteral("Grp"));
 }
@@ -239,29 +242,12 @@ void TCurrencyCard::SetBusiness(const QVariant& business)
 {
     if (isNullish(business) || valueAsInteger(business) == valueAsInteger(m_business))
         return;
-    ColModel.SaveToRegistry(modelKey());
+    keepModel();
     m_business = business;
     ColModel.Clear();
-    const QVariant chosen = currencyFilter();
-    cdsCur.close();
-    cdsCur.setParamIfExists(u"@FastAccess", true);
-    cdsCur.setParamIfExists(u"@AvForPay", true);
-    cdsCur.setParamIfExists(u"@id_Bsn", business);
-    cdsCur.open();
-    {
-        const QSignalBlocker block(lcCur);
-        lcCur->clear();
-        lcCur->addItem(QStringLiteral("все"), QVariant());
-        cdsCur.forEachRow(
-            [this](const RecordRef& r) { lcCur->addItem(r.asString(u"Name"), int(r.asInteger(u"Id_Currency"))); });
-        const int i = isNullish(chosen) ? 0 : lcCur->findData(chosen.toInt());
-        lcCur->setCurrentIndex(std::max(0, i));
-    }
+    FillCurrencyFilter(cdsCur, *lcCur, business);
     registerColumns();
-    cdsExtDataDict.close();
-    cdsExtDataDict.setParamIfExists(u"@id_business", business);
-    cdsExtDataDict.setParamIfExists(u"@Visible", nullValue());
-    cdsExtDataDict.open();
+    OpenExtDataDict(cdsExtDataDict, business);
     static const char* const prefixes[] = {"", "Dig", "Str", "Date"};
     cdsExtDataDict.forEachRow([this](const RecordRef& r) {
         const qint64 type = r.asInteger(u"Type");
@@ -271,12 +257,18 @@ void TCurrencyCard::SetBusiness(const QVariant& business)
             QString::fromLatin1(prefixes[type]) + QString::number(r.asInteger(u"NumPrm")), true);
     });
     ColModel.LoadFromRegistry(modelKey());
+    m_businessModel = true;
+}
+
+void TCurrencyCard::keepModel()
+{
+    if (m_businessModel)
+        ColModel.SaveToRegistry(modelKey());
 }
 
 QVariant TCurrencyCard::currencyFilter() const
 {
-    const QVariant v = lcCur->currentData();
-    return v.isValid() ? v : nullValue();
+    return CurrencyFilterValue(*lcCur);
 }
 
 QString TCurrencyCard::currencyFilterName() const
@@ -562,7 +554,7 @@ void TCurrencyCard::fitFooter()
 
 void TCurrencyCard::Refresh()
 {
-    ColModel.SaveToRegistry(modelKey());
+    keepModel();
     const int id = currentOperId();
     PeriodToFilter(m_filter);
     LoadData(m_filter);
@@ -614,6 +606,87 @@ void TCurrencyCard::copyValue()
     if (v != 0)
         text = formatNumber(QStringLiteral("0.##"), v);
     QGuiApplication::clipboard()->setText(text.trimmed());
+}
+
+TObjectCard::TObjectCard(const QString& className, const QString& caption, const QString& placeKey,
+    const QString& formName, const QString& objectCaption, const QString& exportPrefix, bool withGroups)
+    : TCurrencyCard(className, caption, placeKey, formName)
+    , m_exportPrefix(exportPrefix)
+{
+    FooterGrid = new TReportGrid(this);
+    FooterGrid->setObjectName(QStringLiteral("FooterGrid"));
+    if (withGroups) {
+        PopupMenu1->addSeparator();
+        PopupMenu1->addAction(aExpAll);
+        PopupMenu1->addAction(aClpsAll);
+    } else {
+        CheckBox1->hide();
+    }
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(makePeriodRow(QStringLiteral("с"), QStringLiteral("по")));
+    top->addWidget(BitBtn2);
+    top->addWidget(btnDate);
+    if (withGroups)
+        top->addWidget(CheckBox1);
+    top->addSpacing(12);
+    top->addWidget(new QLabel(objectCaption, this));
+    edObjName = new QLineEdit(this);
+    edObjName->setObjectName(QStringLiteral("edObjName"));
+    edObjName->setReadOnly(true);
+    edObjName->setMinimumWidth(220);
+    top->addWidget(edObjName);
+    BitBtn1 = new QPushButton(QStringLiteral("..."), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    top->addWidget(BitBtn1);
+    top->addWidget(makeCurrencyRow());
+    top->addStretch();
+    mainLayout()->addLayout(top);
+    finishLayout(FooterGrid);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { pickObject(); }); });
+}
+
+QString TObjectCard::titleName() const
+{
+    return edObjName->text();
+}
+
+void TObjectCard::takeOnlyObject(QVariant& id, OnlyObject only)
+{
+    if (!Switches().ReadOneObj || !isNullish(id))
+        return;
+    QVariant name, found, bsnName, bsn;
+    if ((DM().*only)(name, found, bsnName, bsn)) {
+        id = found;
+        edObjName->setText(name.toString());
+        SetBusiness(bsn);
+    }
+}
+
+void TObjectCard::nameObject(const QVariant& id, const QString& call)
+{
+    if (!edObjName->text().isEmpty() || isNullish(id))
+        return;
+    const RpcCallResult r = CallServerFull(call, {id, QVariant(), QVariant()});
+    edObjName->setText(r.args.value(1).toString());
+    SetBusiness(r.args.value(2));
+}
+
+bool TObjectCard::setCardParams(const TParamBlnc& f, QStringView objectParam, const QVariant& id)
+{
+    cdsCard.setParamIfExists(u"@DateFrom", f.DateFrom);
+    cdsCard.setParamIfExists(u"@DateTo", f.DateTo);
+    cdsCard.setParamIfExists(objectParam, isNullish(id) ? nullValue() : id);
+    cdsCard.setParamIfExists(u"@id_User", DM().userId());
+    cdsCard.setParamIfExists(u"@id_Currency", currencyFilter());
+    setCardOptionalParams();
+    return !isNullish(id);
+}
+
+QString TObjectCard::exportTitle() const
+{
+    return m_exportPrefix + edObjName->text() + QStringLiteral(" за период ") + ccDayText(dtFrom->date())
+        + QLatin1Char('-') + ccDayText(dtTo->date());
 }
 
 // The client's workbook: per row the expense (sum, currency), the balance

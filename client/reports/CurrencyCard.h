@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 
 namespace qrt::client {
 
@@ -95,11 +96,52 @@ private:
     void fitFooter();
     void onGridMenu(const QPoint& pos);
     void copyValue();
+    void keepModel();
 
     QString m_formName;
     QString m_fixedModelBusiness;
     QVariant m_business = 0;
     bool m_modelRead = true;
+    // The column model was read for a business: it is stored again when the
+    // business changes, before a refresh and when the window closes (a new
+    // window's defaults never overwrite what was stored).
+    bool m_businessModel = false;
+};
+
+class TDM;
+
+// A card of one object (an account, a counterparty) named in a read-only
+// field with "..." to choose another; the closing block in a grid below.
+class TObjectCard : public TCurrencyCard {
+    Q_OBJECT
+
+public:
+    // objectCaption labels the field; withGroups shows "По группам" and its
+    // menu items; exportPrefix starts the workbook's title.
+    TObjectCard(const QString& className, const QString& caption, const QString& placeKey, const QString& formName,
+        const QString& objectCaption, const QString& exportPrefix, bool withGroups);
+
+    QString titleName() const override;
+
+    QLineEdit* edObjName = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+
+protected:
+    using OnlyObject = bool (TDM::*)(QVariant& name, QVariant& id, QVariant& bsnName, QVariant& bsnId);
+    // "..." pressed.
+    virtual void pickObject() = 0;
+    // With the switch "ReadOneObj" and no object given: the user's only object, named.
+    void takeOnlyObject(QVariant& id, OnlyObject only);
+    // While the field is empty: the object's name and business from the
+    // server's call (the id in, the name and business at 1 and 2).
+    void nameObject(const QVariant& id, const QString& call);
+    // The period, user, currency, optional columns and the object under
+    // objectParam; true when there is an object to read.
+    bool setCardParams(const TParamBlnc& filter, QStringView objectParam, const QVariant& id);
+    QString exportTitle() const override;
+
+private:
+    QString m_exportPrefix;
 };
 
 } // namespace qrt::client

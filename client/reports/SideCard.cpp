@@ -1,6 +1,7 @@
 #include "SideCard.h"
 
 #include "ActionGuard.h"
+#include "CardLists.h"
 #include "ExecModal.h"
 #include "RegistrySettings.h"
 #include "ReportGridTools.h"
@@ -106,8 +107,7 @@ QVariant TSideCard::docValue() const
 
 QVariant TSideCard::currencyFilter() const
 {
-    const QVariant v = lcCur->currentData();
-    return v.isValid() ? v : nullValue();
+    return CurrencyFilterValue(*lcCur);
 }
 
 void TSideCard::fillDocItems(const QVariant& chosen)
@@ -141,24 +141,8 @@ void TSideCard::LoadBusinessLists(const QVariant& business)
         return;
     m_listsBusiness = business;
     const QVariant chosenDoc = docValue();
-    const QVariant chosenCur = currencyFilter();
-    cdsCur.close();
-    cdsCur.setParamIfExists(u"@FastAccess", true);
-    cdsCur.setParamIfExists(u"@AvForPay", true);
-    cdsCur.setParamIfExists(u"@id_Bsn", business);
-    cdsCur.open();
-    {
-        const QSignalBlocker block(lcCur);
-        lcCur->clear();
-        lcCur->addItem(QStringLiteral("все"), QVariant());
-        cdsCur.forEachRow(
-            [this](const RecordRef& r) { lcCur->addItem(r.asString(u"Name"), int(r.asInteger(u"Id_Currency"))); });
-        lcCur->setCurrentIndex(std::max(0, isNullish(chosenCur) ? 0 : lcCur->findData(chosenCur.toInt())));
-    }
-    cdsExtDataDict.close();
-    cdsExtDataDict.setParamIfExists(u"@id_business", business);
-    cdsExtDataDict.setParamIfExists(u"@Visible", nullValue());
-    cdsExtDataDict.open();
+    FillCurrencyFilter(cdsCur, *lcCur, business);
+    OpenExtDataDict(cdsExtDataDict, business);
     fillDocItems(chosenDoc);
 }
 

@@ -6,11 +6,9 @@
 
 #include "CurrencyCard.h"
 
-class QLineEdit;
-
 namespace qrt::client {
 
-class TAccCard_v2 : public TCurrencyCard {
+class TAccCard_v2 : public TObjectCard {
     Q_OBJECT
 
 public:
@@ -19,14 +17,10 @@ public:
     void LoadData(const TParamBlnc& filter) override;
     // "...": the account chosen becomes the filter's; the card is read by the refresh.
     void PickAccount();
-    QString titleName() const override;
-
-    QLineEdit* edObjName = nullptr;
-    QPushButton* BitBtn1 = nullptr;
 
 protected:
     bool prepareCard(const TParamBlnc& filter) override;
-    QString exportTitle() const override;
+    void pickObject() override { PickAccount(); }
 };
 
 // Right 2001; the window is shown before it reads.

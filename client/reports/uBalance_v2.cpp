@@ -1,7 +1,5 @@
 #include "uBalance_v2.h"
 
-#include "ActionGuard.h"
-#include "ClientConfig.h"
 #include "Rights.h"
 #include "RpcConnection.h"
 #include "ServerAccess.h"
@@ -9,11 +7,7 @@
 #include "uDM.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace qrt::client {
 
@@ -44,72 +38,29 @@ bool ChooseCounterparty(QWidget* owner, TSelectedObj& sel)
 }
 
 TBalance_v2::TBalance_v2()
-    : TCurrencyCard(QStringLiteral("TBalance_v2"), QStringLiteral("Расчет с контрагентом"),
-        QStringLiteral("qz26TBalance_v2"), QStringLiteral("Balance_v2"))
+    : TObjectCard(QStringLiteral("TBalance_v2"), QStringLiteral("Расчет с контрагентом"),
+        QStringLiteral("qz26TBalance_v2"), QStringLiteral("Balance_v2"), QStringLiteral("Контрагент:"),
+        QStringLiteral("Взаиморасчеты с контрагентом "), true)
 {
     setObjectName(QStringLiteral("Balance_v2"));
     cdsCard.setProviderName(QStringLiteral("dsB2"));
-    FooterGrid = new TReportGrid(this);
-    FooterGrid->setObjectName(QStringLiteral("FooterGrid"));
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(aExpAll);
-    PopupMenu1->addAction(aClpsAll);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(makePeriodRow(QStringLiteral("с"), QStringLiteral("по")));
-    top->addWidget(BitBtn2);
-    top->addWidget(btnDate);
-    top->addWidget(CheckBox1);
-    top->addSpacing(12);
-    top->addWidget(new QLabel(QStringLiteral("Контрагент:"), this));
-    edObjName = new QLineEdit(this);
-    edObjName->setObjectName(QStringLiteral("edObjName"));
-    edObjName->setReadOnly(true);
-    edObjName->setMinimumWidth(220);
-    top->addWidget(edObjName);
-    BitBtn1 = new QPushButton(QStringLiteral("..."), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    top->addWidget(BitBtn1);
-    top->addWidget(makeCurrencyRow());
-    top->addStretch();
-    mainLayout()->addLayout(top);
-    finishLayout(FooterGrid);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { PickCounterparty(); }); });
 }
 
 void TBalance_v2::LoadData(const TParamBlnc& filter)
 {
     Busy busy(this);
     TParamBlnc f = filter;
-    if (Switches().ReadOneObj && isNullish(f.id_ContrAgent)) {
-        QVariant name, id, bsnName, bsn;
-        if (DM().GetUserSingleCA(name, id, bsnName, bsn)) {
-            f.id_ContrAgent = id;
-            edObjName->setText(name.toString());
-            SetBusiness(bsn);
-        }
-    }
+    takeOnlyObject(f.id_ContrAgent, &TDM::GetUserSingleCA);
     if (isNullish(f.id_ContrAgent))
         f.id_ContrAgent = CounterpartyOfRepr(f.id_Repr);
-    if (edObjName->text().isEmpty() && !isNullish(f.id_ContrAgent)) {
-        const RpcCallResult r
-            = CallServerFull(QStringLiteral("CA_CAGetProp"), {f.id_ContrAgent, QVariant(), QVariant()});
-        edObjName->setText(r.args.value(1).toString());
-        SetBusiness(r.args.value(2));
-    }
+    nameObject(f.id_ContrAgent, QStringLiteral("CA_CAGetProp"));
     readCard(f);
 }
 
 bool TBalance_v2::prepareCard(const TParamBlnc& f)
 {
-    cdsCard.setParamIfExists(u"@DateFrom", f.DateFrom);
-    cdsCard.setParamIfExists(u"@DateTo", f.DateTo);
-    cdsCard.setParamIfExists(u"@id_ContrAgent", isNullish(f.id_ContrAgent) ? nullValue() : f.id_ContrAgent);
     cdsCard.setParamIfExists(u"@Det", CheckBox1->isChecked());
-    cdsCard.setParamIfExists(u"@id_User", DM().userId());
-    cdsCard.setParamIfExists(u"@id_Currency", currencyFilter());
-    setCardOptionalParams();
-    return !isNullish(f.id_ContrAgent);
+    return setCardParams(f, u"@id_ContrAgent", f.id_ContrAgent);
 }
 
 bool TBalance_v2::groupsByNumber() const
@@ -131,18 +82,6 @@ void TBalance_v2::PickCounterparty()
     f.id_ContrAgent = sel.ObjID;
     SetBusiness(sel.id_business);
     LoadData(f);
-}
-
-QString TBalance_v2::titleName() const
-{
-    return edObjName->text();
-}
-
-QString TBalance_v2::exportTitle() const
-{
-    return QStringLiteral("Взаиморасчеты с контрагентом ") + edObjName->text() + QStringLiteral(" за период ")
-        + dtFrom->date().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('-')
-        + dtTo->date().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 void ShowBalance_v2(const TParamBlnc& filter)

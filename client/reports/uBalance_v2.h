@@ -7,11 +7,9 @@
 #include "CurrencyCard.h"
 #include "SelectedObj.h"
 
-class QLineEdit;
-
 namespace qrt::client {
 
-class TBalance_v2 : public TCurrencyCard {
+class TBalance_v2 : public TObjectCard {
     Q_OBJECT
 
 public:
@@ -21,15 +19,11 @@ public:
     void LoadData(const TParamBlnc& filter) override;
     // "...": the counterparty chosen is read at once.
     void PickCounterparty();
-    QString titleName() const override;
-
-    QLineEdit* edObjName = nullptr;
-    QPushButton* BitBtn1 = nullptr;
 
 protected:
     bool prepareCard(const TParamBlnc& filter) override;
     bool groupsByNumber() const override;
-    QString exportTitle() const override;
+    void pickObject() override { PickCounterparty(); }
 };
 
 // The counterparty picker: true on OK with the counterparty's id, name and business.

@@ -69,6 +69,40 @@ protected:
         return !HasFatalFailure();
     }
 
+    // The demo's dollar account, its business and what a money operation on it needs.
+    struct DollarAccount {
+        std::string acc, business, dollar, repr;
+    };
+    DollarAccount dollarAccount()
+    {
+        DollarAccount a;
+        a.acc = scalar("SELECT id_acc::text FROM acc WHERE name = 'Валютный счет USD'");
+        a.business = scalar("SELECT id_business::text FROM acc WHERE id_acc = $1::int", {a.acc.c_str()});
+        a.dollar = scalar("SELECT id_currency::text FROM currency WHERE isocode = 'USD'");
+        a.repr = scalar(
+            "SELECT min(id_repr)::text FROM repr WHERE id_business = $1::int AND NOT disabled", {a.business.c_str()});
+        PQclear(
+            exec("SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users WHERE login = 'admin'), false)"));
+        return a;
+    }
+
+    // A money operation on the account today at 00:01 in the currency, approved or not; its id.
+    std::string addOper(const DollarAccount& a, bool in, const std::string& currency, const char* sum, bool approve)
+    {
+        const std::string id = scalar(
+            "SELECT \"OP_OperAdd_v2\"(p_opervid => 2, p_id_business => $1::int, p_opertypein => $2::boolean, "
+            "p_id_currencyoper => $3::int, p_pricefinoper => $4::float8, p_id_acc => $5::int, p_id_repr => $6::int, "
+            "p_opcomment => 'карточка')::text",
+            {a.business.c_str(), in ? "true" : "false", currency.c_str(), sum, a.acc.c_str(), a.repr.c_str()});
+        PQclear(exec(("UPDATE oper SET datecreate = date_trunc('day', localtimestamp) + interval '1 minute' "
+                      "WHERE id_oper = "
+            + id)
+                         .c_str()));
+        if (approve)
+            scalar("SELECT \"OP_OperSetCheckDate_v2\"($1::int)::text", {id.c_str()});
+        return id;
+    }
+
     QString workbook;
 };
 
@@ -93,32 +127,13 @@ TEST_F(Cards, DollarAccountFromTheAccountsFrame)
     const auto closer = qScopeGuard([] { closeWindows(); });
     if (!start(dm))
         return;
-    const std::string usd = scalar("SELECT id_acc::text FROM acc WHERE name = 'Валютный счет USD'");
-    const std::string bsn = scalar("SELECT id_business::text FROM acc WHERE id_acc = $1::int", {usd.c_str()});
-    const std::string dollar = scalar("SELECT id_currency::text FROM currency WHERE isocode = 'USD'");
-    const std::string repr
-        = scalar("SELECT min(id_repr)::text FROM repr WHERE id_business = $1::int AND NOT disabled", {bsn.c_str()});
+    const DollarAccount usd = dollarAccount();
     // 250 dollars in today, approved; an unapproved 40 out that the card leaves out.
-    const auto addOper = [&](bool in, const char* sum, bool approve) {
-        const std::string id = scalar(
-            "SELECT \"OP_OperAdd_v2\"(p_opervid => 2, p_id_business => $1::int, p_opertypein => $2::boolean, "
-            "p_id_currencyoper => $3::int, p_pricefinoper => $4::float8, p_id_acc => $5::int, p_id_repr => $6::int, "
-            "p_opcomment => 'карточка')::text",
-            {bsn.c_str(), in ? "true" : "false", dollar.c_str(), sum, usd.c_str(), repr.c_str()});
-        PQclear(exec(("UPDATE oper SET datecreate = date_trunc('day', localtimestamp) + interval '1 minute' "
-                      "WHERE id_oper = "
-            + id)
-                         .c_str()));
-        if (approve)
-            scalar("SELECT \"OP_OperSetCheckDate_v2\"($1::int)::text", {id.c_str()});
-        return id;
-    };
-    PQclear(exec("SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users WHERE login = 'admin'), false)"));
-    const std::string oper = addOper(true, "250", true);
-    addOper(false, "40", false);
+    const std::string oper = addOper(usd, true, usd.dollar, "250", true);
+    addOper(usd, false, usd.dollar, "40", false);
 
     TAccsFrame list;
-    list.InitAccs(std::stoi(usd), QVariant(), false, true);
+    list.InitAccs(std::stoi(usd.acc), QVariant(), false, true);
     ASSERT_EQ(list.dataSet()->asString(u"Name"), "Валютный счет USD");
     ASSERT_TRUE(list.aA2->isEnabled());
     boxes.clear();
@@ -241,6 +256,116 @@ TEST_F(Cards, NoCounterpartyReadsNothing)
         FAIL() << "no message";
     } catch (const UserError& e) {
         EXPECT_EQ(e.text(), "Отчет \"Баланс\" пока недоступен в этой версии программы");
+    }
+}
+
+// An account moving two currencies: a pair of columns ("Приход", "Расход")
+// per currency in the order of their names, each amount in its currency's
+// side; then the optional columns the user keeps, in his order, and a hidden
+// one neither shown nor read.
+TEST_F(Cards, ColumnsPerCurrencyAndOptionalColumns)
+{
+    TDM dm;
+    const auto closer = qScopeGuard([] { closeWindows(); });
+    if (!start(dm))
+        return;
+    const DollarAccount usd = dollarAccount();
+    const std::string& dollar = usd.dollar;
+    const std::string rouble
+        = scalar("SELECT id_currency::text FROM business WHERE id_business = $1::int", {usd.business.c_str()});
+    const int dollarsIn = std::stoi(addOper(usd, true, dollar, "250", true));
+    const int roublesOut = std::stoi(addOper(usd, false, rouble, "100", true));
+    // The currencies' short names in the order of their names.
+    const std::string order = scalar("SELECT string_agg(coalesce(shortname, name), '|' ORDER BY name) FROM currency "
+                                     "WHERE id_currency IN ($1::int, $2::int)",
+        {dollar.c_str(), rouble.c_str()});
+    const QStringList names = QString::fromStdString(order).split(u'|');
+
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_Acc = std::stoi(usd.acc);
+    ShowReportByName(QStringLiteral("ShowAccCard_v2"), p, 0);
+    auto* card = shownWindow<TAccCard_v2>();
+    ASSERT_NE(card, nullptr) << boxes.join(" / ").toStdString();
+    // The user hides the comment and puts the balance first.
+    TGridDate& model = card->ColModel;
+    for (TColObj* c : model.columns()) {
+        if (c->Name == "OpComment")
+            c->Visible = false;
+        if (c->Name == "TotalRez")
+            c->ColNum = 0;
+    }
+    model.RebuildVisible();
+    model.SaveToRegistry(card->modelKey());
+    card->BitBtn2->click();
+
+    const TReportGrid& g = *card->AdvStringGrid1;
+    ASSERT_EQ(model.CurrencyCount(), 2);
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_EQ(g.cellText(1, 4 + 2 * j), names[j]) << j;
+        EXPECT_EQ(g.cellText(2, 4 + 2 * j), "Приход") << j;
+        EXPECT_EQ(g.cellText(2, 5 + 2 * j), "Расход") << j;
+    }
+    const int dollarCol = model.GetCurrency(0)->Key == std::stoi(dollar) ? 4 : 6;
+    const int roubleCol = 10 - dollarCol;
+    const int dollarRow = card->findOperRow(dollarsIn);
+    const int roubleRow = card->findOperRow(roublesOut);
+    ASSERT_GE(dollarRow, 5);
+    ASSERT_GE(roubleRow, 5);
+    EXPECT_EQ(g.cellText(dollarRow, dollarCol), "250,00");
+    EXPECT_EQ(g.cellText(dollarRow, dollarCol + 1), "");
+    EXPECT_EQ(g.cellText(dollarRow, roubleCol), "");
+    EXPECT_EQ(g.cellText(roubleRow, roubleCol), "");
+    EXPECT_EQ(g.cellText(roubleRow, roubleCol + 1), "100,00");
+
+    // The optional columns follow the pairs as the model keeps them.
+    QStringList shown;
+    for (int c = 8; c < g.columnCount(); ++c)
+        shown << g.cellText(0, c);
+    QStringList kept;
+    for (int k = 0; k < model.VisibleCount(); ++k)
+        kept << model.GetVisibleColumn(k)->Caption;
+    EXPECT_EQ(shown, kept);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), "Баланс");
+    EXPECT_FALSE(shown.contains("Комментарий"));
+    EXPECT_TRUE(shown.contains("Представитель"));
+    EXPECT_FALSE(card->cdsCard.paramValue(u"@OpComment").toBool());
+    EXPECT_TRUE(isNullish(card->cdsCard.recordAt(card->cdsCard.recordCount() - 1).value(u"OpComment")))
+        << "a hidden text is not read";
+}
+
+// A user without the card's right gets no window, only the message that
+// names the right.
+TEST_F(Cards, NoRightNoWindow)
+{
+    TDM dm;
+    const auto closer = qScopeGuard([] { closeWindows(); });
+    if (!startClient())
+        return;
+    SetupReports(Catalogue());
+    PQclear(exec("DELETE FROM group_right WHERE id_func IN (2001, 2002) AND id_group = "
+                 "(SELECT id_group FROM user_group WHERE name = 'Менеджеры')"));
+    loginAsManager(dm);
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        const char* report;
+        const char* right;
+    };
+    const Case cases[] = {{"ShowAccCard_v2", "Карточка счета"}, {"ShowAccCard", "Карточка счета"},
+        {"ShowAccCard_Adv", "Карточка счета"}, {"ShowAccCard_Adv_v2", "Карточка счета"},
+        {"ShowBalance_v2", "Расчет с контрагентом"}, {"ShowBalance", "Расчет с контрагентом"}};
+    for (const Case& c : cases) {
+        boxes.clear();
+        TParamBlnc p;
+        InitParamBlnc(p);
+        EXPECT_THROW(ShowReportByName(QString::fromLatin1(c.report), p, 0), SilentAbort) << c.report;
+        EXPECT_EQ(shownWindow<TReportWindow>(), nullptr) << c.report;
+        EXPECT_EQ(boxes,
+            QStringList{
+                QStringLiteral("Нет прав!!! | У вас нет прав на операцию \"%1\"").arg(QString::fromUtf8(c.right))})
+            << c.report;
     }
 }
 

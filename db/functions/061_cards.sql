@@ -216,13 +216,21 @@ LANGUAGE sql STABLE AS $$
     WINDOW w AS (ORDER BY mv.datecreate, mv.id_oper, mv.id_acc, mv.is_mirr ROWS UNBOUNDED PRECEDING)
 $$;
 
--- What a card shows of one operation seen from one side (p_is_mirr: the
--- mirror side of a transfer between own accounts): its number (its id when it
--- has none), representative and counterparty, own object (SrcName) and other
--- object (ReprName) from that side, its currency and sums, the document texts
--- and the extra values.
-CREATE OR REPLACE FUNCTION card_oper(p_id_oper integer, p_is_mirr boolean)
-RETURNS TABLE (opernum varchar, id_repr integer, id_contragent integer, contragentname varchar, id_warehouse integer,
+DROP FUNCTION IF EXISTS card_oper(integer, boolean);
+
+-- The lines of card_lines with what a card shows of each operation from the
+-- row's side (is_mirr: the mirror side of a transfer between own accounts):
+-- its number (its id when it has none), representative and counterparty, own
+-- object (SrcName) and other object (ReprName) from that side, the account of
+-- that side, its currency and sums, the document texts and the extra values.
+-- The operations are read in one pass over their ids and joined by id, not
+-- looked up row by row.
+CREATE OR REPLACE FUNCTION card_lines_opers(p_accs integer[], p_id_contragent integer, p_id_business integer,
+                                            p_from timestamp, p_to timestamp, p_id_currency integer)
+RETURNS TABLE (k integer, n integer, id_oper integer, id_acc integer, is_mirr boolean, opertypein boolean,
+               opervid integer, datecreate timestamp, id_currency integer, crn varchar, summ numeric,
+               valuebsn numeric, s1 numeric, s2 numeric, sumin numeric, sumout numeric, rez numeric,
+               opernum varchar, id_repr integer, id_contragent integer, contragentname varchar, id_warehouse integer,
                id_manufact integer, id_repr_ex integer, reprname varchar, srcname varchar, accname varchar,
                id_currencyoper integer, currencyopershortname varchar, priceoper numeric, id_currencysys integer,
                currencysysshortname varchar, summsys numeric, ratemain double precision,
@@ -234,35 +242,42 @@ RETURNS TABLE (opernum varchar, id_repr integer, id_contragent integer, contrage
                dig5 double precision, dig6 double precision, dig7 double precision, dig8 double precision,
                dig9 double precision, dig10 double precision, dig11 double precision, dig12 double precision,
                dig13 double precision, dig14 double precision, dig15 double precision)
-LANGUAGE sql STABLE ROWS 1 AS $$
-    SELECT coalesce(o.opernum, o.id_oper::text)::varchar, o.id_repr, r.id_contragent, ca.name::varchar,
-           CASE WHEN NOT p_is_mirr THEN o.id_warehouse END, CASE WHEN NOT p_is_mirr THEN o.id_manufact END,
+LANGUAGE sql STABLE AS $$
+    WITH l AS (SELECT * FROM card_lines(p_accs, p_id_contragent, p_id_business, p_from, p_to, p_id_currency)),
+    o AS (
+        SELECT o.*, r.id_contragent, ca.name AS caname, r.name AS rname, a.name AS aname, ax.name AS axname,
+               wh.name AS whname, whx.name AS whxname, mn.name AS mnname, mnx.name AS mnxname,
+               coalesce(co.shortname, co.name) AS coname, coalesce(cs.shortname, cs.name) AS csname
+        FROM oper o
+        LEFT JOIN repr r ON r.id_repr = o.id_repr
+        LEFT JOIN contragent ca ON ca.id_contragent = r.id_contragent
+        LEFT JOIN acc a ON a.id_acc = o.id_acc
+        LEFT JOIN acc ax ON ax.id_acc = o.id_acc_ext
+        LEFT JOIN warehouse wh ON wh.id_warehouse = o.id_warehouse
+        LEFT JOIN warehouse whx ON whx.id_warehouse = o.id_warehouse_ext
+        LEFT JOIN manufact mn ON mn.id_manufact = o.id_manufact
+        LEFT JOIN manufact mnx ON mnx.id_manufact = o.id_manufact_ext
+        LEFT JOIN currency co ON co.id_currency = o.id_currencyoper
+        LEFT JOIN currency cs ON cs.id_currency = o.id_currencysys
+        WHERE o.id_oper = ANY (ARRAY(SELECT DISTINCT l.id_oper FROM l WHERE l.k = 2)))
+    SELECT l.k, l.n, l.id_oper, l.id_acc, l.is_mirr, l.opertypein, l.opervid, l.datecreate, l.id_currency, l.crn,
+           l.summ, l.valuebsn, l.s1, l.s2, l.sumin, l.sumout, l.rez,
+           coalesce(o.opernum, o.id_oper::text)::varchar, o.id_repr, o.id_contragent, o.caname::varchar,
+           CASE WHEN NOT l.is_mirr THEN o.id_warehouse END, CASE WHEN NOT l.is_mirr THEN o.id_manufact END,
            o.id_repr_ex,
-           CASE WHEN p_is_mirr THEN a.name ELSE coalesce(r.name, ax.name, whx.name, mnx.name) END::varchar,
-           CASE WHEN p_is_mirr THEN ax.name ELSE coalesce(a.name, wh.name, mn.name) END::varchar,
-           CASE WHEN p_is_mirr THEN ax.name ELSE a.name END::varchar,
-           o.id_currencyoper, coalesce(co.shortname, co.name)::varchar, o.priceoper, o.id_currencysys,
-           coalesce(cs.shortname, cs.name)::varchar, o.summsys, o.ratemain, o.rateoper, o.ratesys,
-           o.imp_paybasic, o.accinv_payassignment, o.contract, o.opcomment,
+           CASE WHEN l.is_mirr THEN o.aname ELSE coalesce(o.rname, o.axname, o.whxname, o.mnxname) END::varchar,
+           CASE WHEN l.is_mirr THEN o.axname ELSE coalesce(o.aname, o.whname, o.mnname) END::varchar,
+           CASE WHEN l.is_mirr THEN o.axname ELSE o.aname END::varchar,
+           o.id_currencyoper, o.coname::varchar, o.priceoper, o.id_currencysys, o.csname::varchar, o.summsys,
+           o.ratemain, o.rateoper, o.ratesys, o.imp_paybasic, o.accinv_payassignment, o.contract, o.opcomment,
            o.str1, o.str2, o.str3, o.str4, o.str5, o.str6, o.str7, o.str8, o.str9, o.str10, o.str11, o.str12,
            o.str13, o.str14, o.str15,
            o.dig1, o.dig2, o.dig3, o.dig4, o.dig5, o.dig6, o.dig7, o.dig8, o.dig9, o.dig10, o.dig11, o.dig12,
            o.dig13, o.dig14, o.dig15
-    FROM oper o
-    LEFT JOIN repr r ON r.id_repr = o.id_repr
-    LEFT JOIN contragent ca ON ca.id_contragent = r.id_contragent
-    LEFT JOIN acc a ON a.id_acc = o.id_acc
-    LEFT JOIN acc ax ON ax.id_acc = o.id_acc_ext
-    LEFT JOIN warehouse wh ON wh.id_warehouse = o.id_warehouse
-    LEFT JOIN warehouse whx ON whx.id_warehouse = o.id_warehouse_ext
-    LEFT JOIN manufact mn ON mn.id_manufact = o.id_manufact
-    LEFT JOIN manufact mnx ON mnx.id_manufact = o.id_manufact_ext
-    LEFT JOIN currency co ON co.id_currency = o.id_currencyoper
-    LEFT JOIN currency cs ON cs.id_currency = o.id_currencysys
-    WHERE o.id_oper = p_id_oper
+    FROM l LEFT JOIN o ON o.id_oper = l.id_oper
 $$;
 
--- A card by currencies over card_lines: -200 (the whole: S1, S2, SumIN, SumOUT
+-- A card by currencies over card_lines_opers: -200 (the whole: S1, S2, SumIN, SumOUT
 -- in the business currency, its short name), -100 per currency (its id and
 -- short name, S1, S2, SumIN, SumOUT), then the operations (NNN from 0) with
 -- OperSum_Offer the signed value in the row's currency Id_Currency_Offer
@@ -278,23 +293,22 @@ RETURNS SETOF card_row
 LANGUAGE sql STABLE AS $$
     SELECT (row_number() OVER (ORDER BY l.k, l.n))::integer, l.n, false,
            CASE WHEN p_calcrez AND l.k = 2 THEN round(l.rez, 2)::double precision END,
-           l.id_oper, l.opertypein, l.opervid, t.id_repr, t.id_contragent, l.datecreate::timestamp(3), l.crn,
+           l.id_oper, l.opertypein, l.opervid, l.id_repr, l.id_contragent, l.datecreate::timestamp(3), l.crn,
            round(l.valuebsn, 2)::double precision, round(l.summ, 2)::double precision,
-           CASE WHEN l.k < 2 OR l.summ IS NOT NULL THEN l.id_currency END, t.opernum,
+           CASE WHEN l.k < 2 OR l.summ IS NOT NULL THEN l.id_currency END, l.opernum,
            CASE WHEN l.k = 2 THEN false END, NULL::integer, l.is_mirr, NULL::varchar,
            CASE l.k WHEN 0 THEN -200 WHEN 1 THEN -100 ELSE l.n END,
-           l.id_acc, t.id_warehouse, t.id_manufact, t.id_repr_ex,
+           l.id_acc, l.id_warehouse, l.id_manufact, l.id_repr_ex,
            round(l.s1, 2), round(l.s2, 2), round(l.sumin, 2), round(l.sumout, 2),
-           CASE WHEN p_repr THEN t.reprname END, CASE WHEN p_src THEN t.srcname END,
-           CASE WHEN p_imp_paybasic THEN t.imp_paybasic END,
-           CASE WHEN p_accinv_payassignment THEN t.accinv_payassignment END,
-           CASE WHEN p_contract THEN t.contract END, CASE WHEN p_opcomment THEN t.opcomment END,
-           t.str1, t.str2, t.str3, t.str4, t.str5, t.str6, t.str7, t.str8, t.str9, t.str10, t.str11, t.str12,
-           t.str13, t.str14, t.str15, NULL::integer, abs(round(l.summ, 2))::double precision,
-           t.dig1, t.dig2, t.dig3, t.dig4, t.dig5, t.dig6, t.dig7, t.dig8, t.dig9, t.dig10, t.dig11, t.dig12,
-           t.dig13, t.dig14, t.dig15
-    FROM card_lines(p_accs, p_id_contragent, p_id_business, p_from, p_to, p_id_currency) l
-    LEFT JOIN LATERAL card_oper(l.id_oper, l.is_mirr) t ON true
+           CASE WHEN p_repr THEN l.reprname END, CASE WHEN p_src THEN l.srcname END,
+           CASE WHEN p_imp_paybasic THEN l.imp_paybasic END,
+           CASE WHEN p_accinv_payassignment THEN l.accinv_payassignment END,
+           CASE WHEN p_contract THEN l.contract END, CASE WHEN p_opcomment THEN l.opcomment END,
+           l.str1, l.str2, l.str3, l.str4, l.str5, l.str6, l.str7, l.str8, l.str9, l.str10, l.str11, l.str12,
+           l.str13, l.str14, l.str15, NULL::integer, abs(round(l.summ, 2))::double precision,
+           l.dig1, l.dig2, l.dig3, l.dig4, l.dig5, l.dig6, l.dig7, l.dig8, l.dig9, l.dig10, l.dig11, l.dig12,
+           l.dig13, l.dig14, l.dig15
+    FROM card_lines_opers(p_accs, p_id_contragent, p_id_business, p_from, p_to, p_id_currency) l
     ORDER BY l.k, l.n
 $$;
 
@@ -454,7 +468,8 @@ RETURNS TABLE (tmp integer, nnn integer, isres boolean, extinfo varchar, id_oper
                equivabs numeric, cost numeric, profit numeric, totalrez numeric, dayrez numeric, docz varchar,
                ratemain double precision, rateoper double precision, ratesys double precision)
 LANGUAGE sql STABLE AS $$
-    WITH l AS (SELECT * FROM card_lines(p_accs, p_id_contragent, p_id_business, p_from, p_to, p_id_currency)),
+    WITH l AS (SELECT * FROM card_lines_opers(p_accs, p_id_contragent, p_id_business, p_from, p_to,
+                                              p_id_currency)),
     whole AS (SELECT l.id_currency, l.s1, l.s2 FROM l WHERE l.k = 0),
     cr AS (SELECT l.* FROM l WHERE l.k = 1),
     main AS (
@@ -466,13 +481,12 @@ LANGUAGE sql STABLE AS $$
                p_id_currency IS NULL AND EXISTS (SELECT 1 FROM cr WHERE cr.id_currency <> w.id_currency) AS mixed
         FROM whole w),
     ops AS (
-        SELECT l.n, l.id_oper, l.opervid, l.opertypein, l.is_mirr, l.datecreate, l.summ, l.valuebsn, t.*,
+        SELECT l.*,
                CASE WHEN p_id_currency IS NULL THEN l.rez
                     ELSE (SELECT base.s1 FROM base) + sum(coalesce(l.summ, 0)) OVER w END AS rz,
                CASE WHEN p_id_currency IS NULL THEN abs(l.valuebsn) ELSE abs(l.summ) END AS equiv,
                lead(l.datecreate::date) OVER w AS nextday
         FROM l
-        LEFT JOIN LATERAL card_oper(l.id_oper, l.is_mirr) t ON true
         WHERE l.k = 2
         WINDOW w AS (ORDER BY l.n ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)),
     lists AS (
