@@ -119,7 +119,7 @@ std::vector<TreeRow> parseRows(const std::vector<std::string>& lines)
         r.section = v[1].empty() ? 0 : std::stoi(v[1]);
         r.item = v[2].empty() ? 0 : std::stoi(v[2]);
         r.pid = v[3].empty() ? 0 : std::stoi(v[3]);
-        r.deb = v[4] == "t";
+        r.deb = v[4] == "true";
         if (!v[5].empty())
             r.planin = std::stod(v[5]);
         for (int k = 0; k < 119; ++k)
@@ -132,12 +132,11 @@ std::vector<TreeRow> parseRows(const std::vector<std::string>& lines)
 
 std::string treeQuery(const std::string& args)
 {
-    std::string cols = "ordernum::text, coalesce(id_bj_tree::text, ''), coalesce(id_bj_item::text, ''), "
-                       "coalesce(pid::text, ''), coalesce(isdeb::text, ''), coalesce(planin::text, '')";
+    std::string cols = "ordernum::text, id_bj_tree::text, id_bj_item::text, pid::text, isdeb::text, planin::text";
     for (const char* p : kPeriods)
         for (const char* f : kFigures)
-            cols += std::string(", coalesce(") + f + p + "::text, '')";
-    return "SELECT concat_ws('|', " + cols + ") FROM \"BJ_TreeGetList_v2\"(501, " + args + ")";
+            cols += std::string(", ") + f + p + "::text";
+    return "SELECT array_to_string(ARRAY[" + cols + "], '|', '') FROM \"BJ_TreeGetList_v2\"(501, " + args + ")";
 }
 
 // The figures of the tree, one table over the fixture, each recomputed here
