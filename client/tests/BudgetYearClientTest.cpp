@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace qrt::test {
 namespace {
