@@ -88,7 +88,8 @@ function(qrt_unity target)
   target_sources(${target} PRIVATE ${batch_files})
   # A class of a source that holds a type of its file's anonymous namespace is
   # no hazard when the source is not a header, as in a batch it seems to be.
-  set_source_files_properties(${batch_files} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  set_source_files_properties(${batch_files} TARGET_DIRECTORY ${target}
+    PROPERTIES COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # GoogleTest executables of the calling folder: <NAME> of its *.cpp; when the
@@ -99,9 +100,10 @@ endfunction()
 # (gtest_discover_tests), so sharing a program shares no state between tests.
 #   qrt_test_suite(NAME <prefix> LIBS <libs...> [LABELS <labels...>]
 #                  [DB_FILES <file base names that need the database>]
-#                  [APART <file base names>] [DB_DEPENDS <targets the database tests run>])
+#                  [APART <file base names>] [DB_DEPENDS <targets the database tests run>]
+#                  [PCH <Qt headers of the precompiled header (default <QtCore>)>])
 function(qrt_test_suite)
-  cmake_parse_arguments(ARG "" "NAME" "LIBS;LABELS;DB_FILES;APART;DB_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "LIBS;LABELS;DB_FILES;APART;DB_DEPENDS;PCH" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(labels ${ARG_LABELS})
   if(NOT labels)
@@ -109,43 +111,84 @@ function(qrt_test_suite)
   endif()
   set(main_sources)
   set(db_sources)
+  set(apart_sources)
   foreach(src ${sources})
     get_filename_component(base ${src} NAME_WE)
-    set(is_db OFF)
-    if(base IN_LIST ARG_DB_FILES OR "db" IN_LIST labels)
-      set(is_db ON)
-    endif()
     if(base IN_LIST ARG_APART)
-      if(is_db)
-        _qrt_test_executable(${ARG_NAME}_${base} "${src}" "db" "${ARG_LIBS}" "${ARG_DB_DEPENDS}")
-      else()
-        _qrt_test_executable(${ARG_NAME}_${base} "${src}" "${labels}" "${ARG_LIBS}" "")
-      endif()
-    elseif(is_db AND NOT "db" IN_LIST labels)
+      list(APPEND apart_sources ${src})
+    elseif((base IN_LIST ARG_DB_FILES) AND NOT "db" IN_LIST labels)
       list(APPEND db_sources ${src})
     else()
       list(APPEND main_sources ${src})
     endif()
   endforeach()
+  # The suite's first program builds the precompiled header, the others load it.
+  list(LENGTH sources count)
+  set(pch_owner "")
+  if(count GREATER_EQUAL QRT_TEST_PCH_MIN)
+    set(pch_owner ON)
+  endif()
+  set(pch_headers ${ARG_PCH})
+  if(NOT pch_headers)
+    set(pch_headers <QtCore>)
+  endif()
   if(main_sources)
     set(depends)
     if("db" IN_LIST labels)
       set(depends ${ARG_DB_DEPENDS})
     endif()
-    _qrt_test_executable(${ARG_NAME} "${main_sources}" "${labels}" "${ARG_LIBS}" "${depends}")
+    _qrt_test_executable(${ARG_NAME} "${main_sources}" "${labels}" "${ARG_LIBS}" "${depends}"
+      pch_owner "${pch_headers}")
   endif()
   if(db_sources)
-    _qrt_test_executable(${ARG_NAME}_db "${db_sources}" "db" "${ARG_LIBS}" "${ARG_DB_DEPENDS}")
+    _qrt_test_executable(${ARG_NAME}_db "${db_sources}" "db" "${ARG_LIBS}" "${ARG_DB_DEPENDS}"
+      pch_owner "${pch_headers}")
+  endif()
+  foreach(src ${apart_sources})
+    get_filename_component(base ${src} NAME_WE)
+    if((base IN_LIST ARG_DB_FILES) OR "db" IN_LIST labels)
+      _qrt_test_executable(${ARG_NAME}_${base} "${src}" "db" "${ARG_LIBS}" "${ARG_DB_DEPENDS}"
+        pch_owner "${pch_headers}")
+    else()
+      _qrt_test_executable(${ARG_NAME}_${base} "${src}" "${labels}" "${ARG_LIBS}" ""
+        pch_owner "${pch_headers}")
+    endif()
+  endforeach()
+endfunction()
+
+# Test programs and benchmarks include Qt and their framework's headers in
+# every source. clang builds such a precompiled header in seconds and loads it
+# for a fraction of what parsing the headers costs; with g++ the header is
+# hundreds of megabytes and loading it costs what it saves, so only clang
+# builds use one. A suite of fewer sources than this compiles without.
+set(QRT_TEST_PCH_MIN 4 CACHE STRING "Sources a test suite needs to get a precompiled header")
+
+#   qrt_program_pch(<target> <owner variable> <headers...>)
+# The first program of a group (owner variable ON) builds the header; the rest
+# of the group, compiled with the same options, reuse it (the variable then
+# names the owner).
+function(qrt_program_pch target owner_var)
+  set(owner ${${owner_var}})
+  if(NOT owner OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  if(owner STREQUAL "ON")
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    set(${owner_var} ${target} PARENT_SCOPE)
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${owner})
   endif()
 endfunction()
 
-function(_qrt_test_executable exe sources labels libs depends)
+function(_qrt_test_executable exe sources labels libs depends pch_var pch_headers)
   add_executable(${exe} ${sources})
   qrt_target_defaults(${exe})
   # The tests' own code is compiled unoptimised, in about half the time; the
   # code under test is the libraries', compiled as the programs have it.
   target_compile_options(${exe} PRIVATE -O0)
   target_link_libraries(${exe} PRIVATE ${libs} GTest::gtest GTest::gmock qrt_testmain)
+  qrt_program_pch(${exe} ${pch_var} ${pch_headers} <gtest/gtest.h> <gmock/gmock.h>)
+  set(${pch_var} ${${pch_var}} PARENT_SCOPE)
   if(depends)
     add_dependencies(${exe} ${depends})
   endif()

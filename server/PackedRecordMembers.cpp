@@ -27,6 +27,7 @@ constexpr PackedMember kPackedMembers[] = {
     {"Doc_AFEdit", fieldsOf<V_AF, UnpackAF>},
     {"Doc_WBillEdit", fieldsOf<V_WBill, UnpackWBill>},
     {"Doc_InvoiceEdit", fieldsOf<V_Inv, UnpackInv>},
+    {"Doc_UPDUnEdit", fieldsOf<V_UPD, UnpackUPD>},
     {"Arc_OP_OperAdd", fieldsOf<V_Arc_OP_Oper, UnpackArcOper>},
     {"Arc_OP_OperWareAdd", fieldsOf<V_Arc_OP_Oper_Ware, UnpackArcOperWare>},
 };

@@ -1,5 +1,6 @@
 #include "QortAssembly.h"
 
+#include "DocumentMembers.h"
 #include "MaintenanceMembers.h"
 #include "OperationMembers.h"
 #include "PackedRecordMembers.h"
@@ -16,6 +17,7 @@ void registerFamilies()
     registerOperationMembers();
     registerRefDataMembers();
     registerPackedRecordMembers();
+    registerDocumentMembers();
     registerProviderEngine();
 }
 

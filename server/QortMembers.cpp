@@ -289,6 +289,7 @@ constexpr MemberBinding kBindings[] = {
     {"Doc_InvoiceEdit",             "Doc_InvoiceAdd",              "Doc_InvoiceEdit",    Exec,   NewOr1,  LogRaise, M1,     "",                "",            AsVar,  0,  0,   true},
     {"Doc_AFEdit",                  "Doc_AFAdd",                   "Doc_AFEdit",         Exec,   NewOr1,  LogRaise, M1,     "",                "",            AsVar,  0,  0,   true},
     {"Doc_WBillEdit",               "Doc_WBillAdd",                "Doc_WBillEdit",      Exec,   NewOr1,  LogRaise, M1,     "",                "",            AsVar,  0,  0,   true},
+    {"Doc_UPDUnEdit",               "Doc_UPDAdd",                  "Doc_UPDEdit",        Exec,   NewOr1,  LogRaise, M1,     "",                "",            AsVar,  0,  0,   true},
     {"DocDel",                      "",                            "",                   ByPos,  One,     LogRet,   M1,     "",                "",            AsVar,  0,  0,   true,  KDoc},
     {"Doc_ReprGetProp",             "Doc_ReprGetProp",             "",                   Open,   RNone,   LogOnly,  AsSet},
     {"Doc_GoodsGetProp",            "Doc_GoodsGetProp",            "",                   Open,   RNone,   LogOnly,  AsSet},
@@ -562,6 +563,9 @@ constexpr ParamRule kParamRules[] = {
     {"Doc_WBillEdit",               "@id_WBill",           "id_WBill",       SArg,   KeyNonNegative},
     {"Doc_WBillEdit",               "@id_Doc_Org",         "id_Doc_Org",     SArg,   NonPositiveToNull},
     {"Doc_WBillEdit",               "",                    "V",              SSkip,  PNone},
+    {"Doc_UPDUnEdit",               "@id_UPD",             "id_UPD",         SArg,   KeyNonNegative},
+    {"Doc_UPDUnEdit",               "@id_Doc_Org",         "id_Doc_Org",     SArg,   NonPositiveToNull},
+    {"Doc_UPDUnEdit",               "",                    "V",              SSkip,  PNone},
     {"DocDel",                      "",                    "AType",          SSkip,  PNone},
     {"GetDoc_Num",                  "@id_Bsn",             "",               SNull,  PNone},
     {"Doc_MeasureOKEI",             "@ID_Measure",         "id_Measure",     SArg,   PNone},
@@ -762,6 +766,7 @@ constexpr DocumentKind kDocumentKinds[] = {
     {7, "Doc_WarrantEdit",  "Doc_WarrantAdd",  "Doc_WarrantEdit",  "Doc_WarrantDel",  "@id_Warrant"},
     {8, "Doc_WBillEdit",    "Doc_WBillAdd",    "Doc_WBillEdit",    "Doc_WBillDel",    "@id_WBill"},
     {9, "Doc_WHOrdEdit",    "Doc_WHOrdAdd",    "Doc_WHOrdEdit",    "Doc_WHOrdDel",    "@id_WHOrd"},
+    {10, "Doc_UPDUnEdit",   "Doc_UPDAdd",      "Doc_UPDEdit",      "Doc_UPDDel",      "@id_UPD"},
 };
 
 // clang-format on

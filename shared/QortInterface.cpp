@@ -385,6 +385,7 @@ constexpr ArgDecl a_Doc_WarrantEdit[] = {
 constexpr ArgDecl a_Doc_InvoiceEdit[] = {I("id_invoice"), V("V"), IOpt("id_Doc_Org")};
 constexpr ArgDecl a_Doc_AFEdit[] = {I("id_AF"), V("V"), IOpt("id_Doc_Org")};
 constexpr ArgDecl a_Doc_WBillEdit[] = {I("id_WBill"), V("V"), IOpt("id_Doc_Org")};
+constexpr ArgDecl a_Doc_UPDUnEdit[] = {IRef("id_UPD"), VRef("V"), IRef("id_Doc_Org")};
 constexpr ArgDecl a_DocDictEdit[] = {I("ID"), V("AName"), I("id_DT"), V("id_business")};
 constexpr ArgDecl a_DocDictDel[] = {I("id_DD")};
 constexpr ArgDecl a_DocDictSetDef[] = {I("id_DD")};
@@ -839,11 +840,12 @@ constexpr MemberDecl kMembers[] = {
     {"WZ_RequireCleared",            1760, Method,   a_WZ_RequireCleared,              RInt},
     {"WZ_RequireReturnWithin",       1761, Method,   a_WZ_RequireReturnWithin,         RInt},
     {"OP_OperRowVersion",            1762, Method,   a_OP_OperRowVersion,              RVar},
+    {"Doc_UPDUnEdit",                1780, Method,   a_Doc_UPDUnEdit,                  RInt},
 };
 
 // clang-format on
 
-static_assert(std::size(kMembers) == 283);
+static_assert(std::size(kMembers) == 284);
 
 char lowerAscii(char c)
 {

@@ -84,7 +84,7 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancel;
 public slots:
-    void btnOkClick();
+    virtual void btnOkClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -103,7 +103,7 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancel;
 public slots:
-    void btnOkClick();
+    virtual void btnOkClick();
 };
 
 class TFrmInputBoxAP : public QDialog {

@@ -472,6 +472,71 @@ std::optional<QStringView> RecordRef::textView(int field) const
     }
 }
 
+namespace {
+
+constexpr qint64 kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000,
+    100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+constexpr int kFastScales = int(std::size(kPow10));
+
+// A stored float at the scale, rounded as its shortest decimal text rounds:
+// the text is made only where the scaled value lies next to a half.
+Decimal floatAtScale(double v, int scale)
+{
+    if (scale >= 0 && scale < kFastScales && std::isfinite(v)) {
+        const double x = v * double(kPow10[scale]);
+        if (std::abs(x) < 1e15) {
+            const double frac = std::abs(x - std::trunc(x));
+            if (std::abs(frac - 0.5) > std::max(1e-9, std::abs(x) * 1e-14))
+                return Decimal(Int128(std::llround(x)), scale);
+        }
+    }
+    return Decimal::fromDouble(v, scale);
+}
+
+// Stored decimal units at another scale, rounded half away from zero.
+Decimal unitsAtScale(qint64 units, int from, int scale)
+{
+    if (from >= scale && from - scale < kFastScales) {
+        const qint64 div = kPow10[from - scale];
+        qint64 q = units / div;
+        const qint64 r = units % div;
+        if (2 * (r < 0 ? -r : r) >= div)
+            q += units < 0 ? -1 : 1;
+        return Decimal(Int128(q), scale);
+    }
+    return Decimal(Int128(units), from).rescaled(scale);
+}
+
+} // namespace
+
+std::optional<Decimal> RecordRef::numberView(int field, int scale, bool& isNull) const
+{
+    isNull = false;
+    const FieldInfo& f = m_ds->m_fields.at(field);
+    const CellStore& cells = m_ds->m_cells;
+    if (m_values || !m_row || f.slot < 0 || f.slot >= cells.width() || f.kind == FieldKind::Calculated
+        || f.kind == FieldKind::Lookup)
+        return std::nullopt;
+    const CellStore::Kind k = cells.kind(m_row->cells, f.slot);
+    const quint64 p = cells.payload(m_row->cells, f.slot);
+    switch (k) {
+    case CellStore::Empty:
+    case CellStore::Null:
+        isNull = true;
+        return Decimal(0, scale);
+    case CellStore::Int16:
+    case CellStore::Int32:
+    case CellStore::Int64:
+        return unitsAtScale(qint64(p), 0, scale);
+    case CellStore::Double:
+        return floatAtScale(std::bit_cast<double>(p), scale);
+    default:
+        if (k >= CellStore::Decimal0)
+            return unitsAtScale(qint64(p), k - CellStore::Decimal0, scale);
+        return std::nullopt;
+    }
+}
+
 QVariant RecordRef::value(QStringView name) const
 {
     return value(m_ds->requireField(name));
@@ -2410,11 +2475,14 @@ void ClientDataSet::setSort(const QList<SortField>& sort, const QString& indexNa
     m_sort = sort;
     m_indexName = sort.isEmpty() ? QString() : indexName;
     if (isActive()) {
-        // The same rows in another order: the aggregates stay.
+        // The same rows in another order: the aggregates and the content stay.
         const bool aggregatesFresh = m_aggVersion == m_version;
+        const bool contentFresh = m_contentAt == m_version;
         rebuildView(m_cur >= 0 ? m_view[size_t(m_cur)] : nullptr);
         if (aggregatesFresh)
             m_aggVersion = m_version;
+        if (contentFresh)
+            m_contentAt = m_version;
     }
 }
 
@@ -2474,6 +2542,15 @@ QVariant ClientDataSet::aggregateValue(QStringView name) const
         if (name.compare(a.name, Qt::CaseInsensitive) == 0)
             return aggregate(a.field, a.kind);
     throw DataSetError(tr("Нет агрегата %1").arg(name));
+}
+
+quint64 ClientDataSet::contentVersion() const
+{
+    if (m_contentAt != m_version) {
+        ++m_content;
+        m_contentAt = m_version;
+    }
+    return m_content;
 }
 
 QVariant ClientDataSet::aggregate(QStringView field, AggregateKind kind) const

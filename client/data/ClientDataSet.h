@@ -140,6 +140,10 @@ public:
     // kind, the row being edited, a computed field). The view lives until the
     // data set's rows change.
     std::optional<QStringView> textView(int field) const;
+    // A stored number read in place as a decimal of the given scale (rounded
+    // half away from zero); isNull set, and zero answered, for Empty and Null;
+    // nullopt when the storage holds no number there (read value() instead).
+    std::optional<Decimal> numberView(int field, int scale, bool& isNull) const;
 
     const ClientDataSet& dataSet() const { return *m_ds; }
     Bookmark bookmark() const;
@@ -388,6 +392,9 @@ public:
 
     // Changes whenever the rows or their values change.
     quint64 dataVersion() const { return m_version; }
+    // Changes with the rows and their values, not with their order: what a
+    // sum over the rows depends on.
+    quint64 contentVersion() const;
 
 signals:
     void stateChanged();
@@ -490,6 +497,8 @@ private:
     bool m_pendingReset = false;
     bool m_pendingCursor = false;
     quint64 m_version = 0;
+    mutable quint64 m_content = 0; // contentVersion()
+    mutable quint64 m_contentAt = 0; // the m_version m_content stands for
     mutable quint64 m_aggVersion = ~quint64(0);
     mutable QHash<QString, QVariant> m_aggCache;
     mutable quint64 m_lookupVersion = ~quint64(0);

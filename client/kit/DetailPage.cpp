@@ -11,12 +11,20 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qrt::client {
 
 TDetailPage::TDetailPage(ClientDataSet* rows, const QString& deleteQuestion, RowEditor editor, QWidget* parent)
+    : TDetailPage(rows, DeleteQuestion([deleteQuestion](const ClientDataSet&) { return deleteQuestion; }),
+        std::move(editor), parent)
+{
+}
+
+TDetailPage::TDetailPage(ClientDataSet* rows, DeleteQuestion deleteQuestion, RowEditor editor, QWidget* parent)
     : QWidget(parent)
     , m_rows(rows)
-    , m_deleteQuestion(deleteQuestion)
+    , m_deleteQuestion(std::move(deleteQuestion))
     , m_editor(std::move(editor))
 {
     auto* layout = new QVBoxLayout(this);
@@ -37,12 +45,20 @@ TDetailPage::TDetailPage(ClientDataSet* rows, const QString& deleteQuestion, Row
     connect(aEdit, &QAction::triggered, this, [this] { ActionGuard::run([this] { editRow(); }); });
     connect(aDelete, &QAction::triggered, this, [this] { ActionGuard::run([this] { deleteRow(); }); });
     connect(m_grid, &DataGrid::rowActivated, this, [this] {
-        if (aEdit->isEnabled())
+        if (m_activate)
+            ActionGuard::run(m_activate);
+        else if (aEdit->isEnabled())
             aEdit->trigger();
     });
     connect(m_rows, &ClientDataSet::dataSetChanged, this, &TDetailPage::updateActions);
     connect(m_rows, &ClientDataSet::cursorMoved, this, &TDetailPage::updateActions);
     updateActions();
+}
+
+void TDetailPage::setDeleteLook(QMessageBox::Icon icon, bool defaultYes)
+{
+    m_deleteIcon = icon;
+    m_deleteDefaultYes = defaultYes;
 }
 
 void TDetailPage::updateActions()
@@ -67,6 +83,14 @@ void TDetailPage::editRow(bool isNew)
     const std::optional<RowValues> values = m_editor(*m_rows, isNew);
     if (!values)
         return;
+    const bool makesDefault = std::any_of(values->begin(), values->end(),
+        [this](const auto& v) { return !m_defaultField.isEmpty() && v.first == m_defaultField && v.second.toBool(); });
+    if (makesDefault) {
+        const int current = m_rows->recNo();
+        clearOtherDefaults(isNew ? 0 : current);
+        if (current > 0)
+            m_rows->setRecNo(current);
+    }
     if (isNew)
         m_rows->append();
     else
@@ -74,21 +98,45 @@ void TDetailPage::editRow(bool isNew)
     for (const auto& [field, value] : *values)
         m_rows->setValue(field, value);
     m_rows->post();
+    changed();
+}
+
+void TDetailPage::clearOtherDefaults(int keep)
+{
+    for (int row = 1; row <= m_rows->recordCount(); ++row) {
+        m_rows->setRecNo(row);
+        if (row == keep || !m_rows->asBoolean(m_defaultField))
+            continue;
+        m_rows->edit();
+        m_rows->setValue(m_defaultField, false);
+        m_rows->post();
+    }
 }
 
 void TDetailPage::deleteRow()
 {
-    if (DialogService::confirm(
-            QStringLiteral("Подтвердите удаление"), m_deleteQuestion, true, QMessageBox::Question, this))
-        m_rows->deleteRecord();
+    if (!DialogService::confirm(
+            QStringLiteral("Подтвердите удаление"), m_deleteQuestion(*m_rows), m_deleteDefaultYes, m_deleteIcon, this))
+        return;
+    m_rows->deleteRecord();
+    changed();
 }
 
-void OpenDetailList(ClientDataSet& rows, const QString& provider, const QString& paramName, const QVariant& id)
+void TDetailPage::changed()
+{
+    if (m_afterChange)
+        m_afterChange();
+}
+
+void OpenDetailList(ClientDataSet& rows, const QString& provider, const QString& paramName, const QVariant& id,
+    const QList<std::pair<QString, QVariant>>& further)
 {
     rows.close();
     rows.setSource(ServerProviders());
     rows.setProviderName(provider);
     rows.setParam(paramName, id);
+    for (const auto& [name, value] : further)
+        rows.setParam(name, value);
     rows.open();
 }
 

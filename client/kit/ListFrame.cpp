@@ -130,8 +130,8 @@ void TListFrame::updateActions()
 
 void TListFrame::setProvider(const QString& provider, const QString& keyField)
 {
-    if (TDM* dm = TDM::instance())
-        m_cds.setSource(&dm->caSource());
+    if (ProviderSource* source = ServerProviders())
+        m_cds.setSource(source);
     m_cds.setProviderName(provider);
     m_keyField = keyField;
     m_grid->setKeyField(keyField);
@@ -170,9 +170,14 @@ void TListFrame::addBusinessSelector(const QVariant& right)
 
 void TListFrame::addNameFilter(const QString& field, const QString& label)
 {
+    addNameFilter(QStringList{field}, label);
+}
+
+void TListFrame::addNameFilter(const QStringList& fields, const QString& label)
+{
     if (m_nameEdit)
         return;
-    m_nameField = field;
+    m_nameFields = fields;
     m_nameEdit = new QLineEdit(this);
     m_nameEdit->setObjectName(QStringLiteral("FilterEdit"));
     m_namePanel = new QHBoxLayout;
@@ -190,23 +195,27 @@ void TListFrame::applyNameFilter()
     m_cds.disableControls();
     m_cds.setFiltered(false);
     if (!text.isEmpty()) {
-        FilterCondition c;
-        c.field = m_nameField;
-        c.op = FilterOp::Contains;
-        c.values = {text};
-        c.caseInsensitive = true;
-        m_cds.setFilter(FilterExpr::where(c));
+        QList<FilterExpr> any;
+        for (const QString& field : std::as_const(m_nameFields)) {
+            FilterCondition c;
+            c.field = field;
+            c.op = FilterOp::Contains;
+            c.values = {text};
+            c.caseInsensitive = true;
+            any << FilterExpr::where(c);
+        }
+        m_cds.setFilter(any.size() == 1 ? any.first() : FilterExpr::anyOf(any));
         m_cds.setFiltered(true);
     }
     m_cds.enableControls();
     updateActions();
 }
 
-void TListFrame::deleteRows(const QString& member, const QString& questionOne, const QString& questionMany)
+void TListFrame::deleteRows(const QString& member, const QString& questionOne, const NumeralTexts& questionMany)
 {
     const int marked = m_grid->markedCount();
     if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"),
-            marked == 0 ? questionOne : questionMany.arg(marked), true, QMessageBox::Question, this))
+            marked == 0 ? questionOne : questionMany.text(marked), true, QMessageBox::Question, this))
         return;
     int deleted = 0;
     const auto reread = [this] {

@@ -10,8 +10,10 @@
 
 #include "ClientDataSet.h"
 #include "DataSetModel.h"
+#include "Numerals.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -103,13 +105,15 @@ protected:
     // The panel "Наименование:" (or another label) above the grid: a row
     // passes while the trimmed text occurs in the field, without letter case.
     void addNameFilter(const QString& field, const QString& label = QStringLiteral("Наименование:"));
+    // The same over several fields: a row passes while the text occurs in any of them.
+    void addNameFilter(const QStringList& fields, const QString& label);
     // Applies the name filter's text to the data set.
     void applyNameFilter();
     // Asks to delete (questionMany with the number of marked rows, questionOne
     // when none is marked), calls the member with the key of each marked row
     // or of the current one, and re-reads; a refusal after several rows went
     // adds how many were deleted before it.
-    void deleteRows(const QString& member, const QString& questionOne, const QString& questionMany);
+    void deleteRows(const QString& member, const QString& questionOne, const NumeralTexts& questionMany);
 
     // --- state ------------------------------------------------------------
     // Chooses the business of the list: -1 takes the remembered business,
@@ -148,7 +152,7 @@ private:
     QAction* m_default = nullptr;
     QList<std::pair<QAction*, std::function<bool()>>> m_rules;
     QLineEdit* m_nameEdit = nullptr;
-    QString m_nameField;
+    QStringList m_nameFields;
 };
 
 } // namespace qrt::client

@@ -31,6 +31,10 @@ inline constexpr int Documents = 26;
 inline constexpr int Budgets = 110;
 inline constexpr int OrderCosting = 1001;
 inline constexpr int CostingComparison = 1002;
+// The account cards (one account, several, by currencies).
+inline constexpr int AccountCard = 2001;
+// The settlement cards and report of a counterparty.
+inline constexpr int SettlementCard = 2002;
 // The shipment reports: profitability, average stock, shipments, materials used.
 inline constexpr int ShipmentReports = 2003;
 inline constexpr int MonthlyNonRawCosts = 2004;

@@ -33,6 +33,7 @@ public:
     ~TTwoListPicker() override;
 
     // Opens the left list for the business.
+    using QDialog::open;
     void open(int business);
     // Shows the picker; on "OK" hands every chosen object to the callback.
     bool run(const Callback& callback);

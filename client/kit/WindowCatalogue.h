@@ -109,6 +109,9 @@ struct CatalogueServices {
     std::function<void(
         QWidget* owner, const QString& document, int operId, ClientDataSet* header, ClientDataSet* lines)>
         showOperDocument;
+    // The documents window of an operation (business Null) or of a business
+    // and a period (operation Null).
+    std::function<void(const QVariant& operId, const QVariant& business)> showDocList;
 };
 
 struct ActionOpener {

@@ -1,12 +1,14 @@
 #include "Shell.h"
 
 #include "Budgets.h"
+#include "Documents.h"
 #include "FilterValuePicker.h"
 #include "Journal.h"
 #include "JournalBalances.h"
 #include "Operations.h"
 #include "PickFilterValue.h"
 #include "RefData.h"
+#include "Reports.h"
 #include "SessionDialogs.h"
 #include "WindowCatalogue.h"
 #include "uLogIn.h"
@@ -54,6 +56,8 @@ void SetupShell()
     SetupOperations(Catalogue());
     SetupJournal(Catalogue());
     SetupJournalBalances(Catalogue());
+    SetupReports(Catalogue());
+    SetupDocuments(Catalogue());
     SetupBudgets(Catalogue());
     SetMainFilterValuePicker(PickFilterValue);
     InstallSessionDialogs();

@@ -483,6 +483,41 @@ TEST(ClientDataSetSort, StableMultiFieldAndPositionKept)
     EXPECT_EQ(ids(), (QList<int>{1, 2, 3, 4, 5, 6}));
 }
 
+// A sum over the rows is kept over a re-sort and read again after a change
+// of the rows; stored numbers are read in place at the asked scale, a float
+// next to a half as its decimal text (1.005 is 1.01).
+TEST(ClientDataSetSort, ContentVersionAndNumbersReadInPlace)
+{
+    ClientDataSet ds;
+    ds.open(DataPacket{{fd("id I"), fd("Sum BCD19.4"), fd("Amount F")},
+        {{1, dec("1.2345"), 2.26}, {2, nullValue(), 1.005}, {3, dec("-0.005"), nullValue()}}, {}});
+    const quint64 loaded = ds.contentVersion();
+    ds.setSort({{QStringLiteral("Amount"), true}});
+    EXPECT_EQ(ds.contentVersion(), loaded) << "the same rows in another order";
+    ds.setFilter(FilterExpr::where(QStringLiteral("id"), FilterOp::GreaterEqual, 2));
+    ds.setFiltered(true);
+    EXPECT_NE(ds.contentVersion(), loaded) << "another set of rows";
+
+    ds.setFiltered(false);
+    ds.clearSort();
+    struct Read {
+        int row;
+        int field;
+        int scale;
+        bool isNull;
+        qint64 units;
+    };
+    for (const Read& c :
+        {Read{0, 1, 2, false, 123}, Read{0, 1, 4, false, 12345}, Read{1, 1, 2, true, 0}, Read{2, 1, 2, false, -1},
+            Read{0, 2, 1, false, 23}, Read{1, 2, 2, false, 101}, Read{2, 2, 2, true, 0}, Read{0, 0, 2, false, 100}}) {
+        bool isNull = false;
+        const std::optional<Decimal> d = ds.recordAt(c.row).numberView(c.field, c.scale, isNull);
+        ASSERT_TRUE(d.has_value()) << c.row << ":" << c.field;
+        EXPECT_EQ(isNull, c.isNull) << c.row << ":" << c.field;
+        EXPECT_EQ(qint64(d->units()), c.units) << c.row << ":" << c.field << " at scale " << c.scale;
+    }
+}
+
 TEST(ClientDataSetSort, CalculatedFieldsNeverSort)
 {
     ClientDataSet ds;

@@ -131,7 +131,7 @@ protected:
         const std::pair<OperEditorKind, const char*> editors[]
             = {{OperEditorKind::Ware, "Ware"}, {OperEditorKind::Fin, "Fin"}, {OperEditorKind::Empty, "Empty"}};
         for (const auto& [kind, name] : editors)
-            RegisterOperEditor(kind, [name] { return new RecordingEditor(QString::fromLatin1(name)); });
+            RegisterOperEditor(kind, [n = name] { return new RecordingEditor(QString::fromLatin1(n)); });
         RecordingEditor::opened.clear();
     }
 };

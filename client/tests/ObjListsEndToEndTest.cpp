@@ -398,7 +398,7 @@ TEST_F(ObjLists, AccountGroupsNestAndAccountsMove)
     list.aSelAll->trigger();
     boxes.clear();
     list.aDel->trigger();
-    EXPECT_EQ(boxes, QStringList{"Подтвердите удаление | Удалить 3 счетов?"});
+    EXPECT_EQ(boxes, QStringList{"Подтвердите удаление | Удалить 3 счета?"});
     list.edFilter->clear();
     EXPECT_EQ(list.dataSet()->recordCount(), before - 3);
 }

@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 
 namespace qrt::client {
 
@@ -150,6 +151,17 @@ QString shownText(const QVariant& v, const XlsxCellStyle& style)
 
 } // namespace
 
+void XlsxNewBook::setRowHeight(int row, double points)
+{
+    m_heights[row] = points;
+}
+
+double XlsxNewBook::rowHeight(int row) const
+{
+    const auto it = m_heights.find(row);
+    return it == m_heights.end() ? 0 : it->second;
+}
+
 void XlsxNewBook::autoFitColumns(double maxWidth)
 {
     const QFont standard(QStringLiteral("Calibri"), 11);
@@ -245,17 +257,32 @@ void XlsxNewBook::save(const QString& path) const
     QString rowsXml;
     QString currentRow;
     int rowNo = 0;
+    auto rowOpen = [&](int row) {
+        const auto h = m_heights.find(row);
+        if (h == m_heights.end())
+            return QStringLiteral("<row r=\"%1\">").arg(row);
+        return QStringLiteral("<row r=\"%1\" ht=\"%2\" customHeight=\"1\">")
+            .arg(row)
+            .arg(QString::number(h->second, 'f', 2));
+    };
     auto flushRow = [&] {
         if (rowNo > 0)
-            rowsXml += QStringLiteral("<row r=\"%1\">%2</row>").arg(rowNo).arg(currentRow);
+            rowsXml += rowOpen(rowNo) + currentRow + QStringLiteral("</row>");
         currentRow.clear();
     };
     XlsxRange used{1, 1, 1, 1};
     bool any = false;
+    auto heightIt = m_heights.begin();
+    auto emptyRowsBefore = [&](int row) {
+        for (; heightIt != m_heights.end() && heightIt->first < row; ++heightIt)
+            if (heightIt->first != rowNo)
+                rowsXml += rowOpen(heightIt->first) + QStringLiteral("</row>");
+    };
     for (const auto& [pos, cell] : m_cells) {
         const auto [row, col] = pos;
         if (row != rowNo) {
             flushRow();
+            emptyRowsBefore(row);
             rowNo = row;
         }
         if (!any) {
@@ -281,6 +308,7 @@ void XlsxNewBook::save(const QString& path) const
             currentRow += QStringLiteral("<c r=\"%1\"%2/>").arg(ref, s);
     }
     flushRow();
+    emptyRowsBefore(std::numeric_limits<int>::max());
 
     QString colsXml;
     for (const auto& [col, w] : m_widths)
@@ -312,7 +340,17 @@ void XlsxNewBook::save(const QString& path) const
     // Styles of the cell formats collected above.
     QString fontsXml;
     QString xfsXml;
+    QList<QRgb> fills; // after the two every book starts with
     for (const XlsxCellStyle& st : xfs) {
+        int fillId = 0;
+        if (st.fill.isValid()) {
+            qsizetype i = fills.indexOf(st.fill.rgb());
+            if (i < 0) {
+                fills << st.fill.rgb();
+                i = fills.size() - 1;
+            }
+            fillId = 2 + int(i);
+        }
         const QPair<bool, double> f{st.bold, st.fontSize};
         qsizetype fontId = fonts.indexOf(f);
         if (fontId < 0) {
@@ -337,7 +375,7 @@ void XlsxNewBook::save(const QString& path) const
             align += QStringLiteral(" vertical=\"%1\"").arg(QLatin1String(vv[st.vAlign]));
         if (st.rotation)
             align += QStringLiteral(" textRotation=\"%1\"").arg(st.rotation);
-        xfsXml += QStringLiteral("<xf numFmtId=\"%1\" fontId=\"%2\" fillId=\"0\" borderId=\"%3\" xfId=\"0\"%4%5%6%7")
+        xfsXml += QStringLiteral("<xf numFmtId=\"%1\" fontId=\"%2\" fillId=\"%8\" borderId=\"%3\" xfId=\"0\"%4%5%6%9%7")
                       .arg(numFmtId)
                       .arg(fontId)
                       .arg(st.border ? 1 : 0)
@@ -345,12 +383,19 @@ void XlsxNewBook::save(const QString& path) const
                       .arg(fontId ? QStringLiteral(" applyFont=\"1\"") : QString())
                       .arg(st.border ? QStringLiteral(" applyBorder=\"1\"") : QString())
                       .arg(align.isEmpty() ? QStringLiteral("/>")
-                                           : QStringLiteral(" applyAlignment=\"1\"><alignment%1/></xf>").arg(align));
+                                           : QStringLiteral(" applyAlignment=\"1\"><alignment%1/></xf>").arg(align))
+                      .arg(fillId)
+                      .arg(fillId ? QStringLiteral(" applyFill=\"1\"") : QString());
     }
     for (const auto& f : fonts)
         fontsXml += QStringLiteral("<font>%1<sz val=\"%2\"/><name val=\"Calibri\"/><family val=\"2\"/></font>")
                         .arg(f.first ? QStringLiteral("<b/>") : QString())
                         .arg(f.second);
+    QString fillsXml;
+    for (QRgb rgb : fills)
+        fillsXml += QStringLiteral("<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF%1\"/>"
+                                   "<bgColor indexed=\"64\"/></patternFill></fill>")
+                        .arg(QString::number(rgb & 0xFFFFFF, 16).rightJustified(6, QLatin1Char('0')).toUpper());
     QString numFmtsXml;
     if (!numFmts.isEmpty()) {
         numFmtsXml = QStringLiteral("<numFmts count=\"%1\">").arg(numFmts.size());
@@ -363,8 +408,10 @@ void XlsxNewBook::save(const QString& path) const
     const QString styles = QString::fromLatin1(kXmlHead)
         + QStringLiteral("<styleSheet xmlns=\"%1\">").arg(QLatin1String(kMainNs)) + numFmtsXml
         + QStringLiteral("<fonts count=\"%1\">%2</fonts>").arg(fonts.size()).arg(fontsXml)
-        + QStringLiteral("<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
-                         "<fill><patternFill patternType=\"gray125\"/></fill></fills>")
+        + QStringLiteral("<fills count=\"%1\"><fill><patternFill patternType=\"none\"/></fill>"
+                         "<fill><patternFill patternType=\"gray125\"/></fill>%2</fills>")
+              .arg(fills.size() + 2)
+              .arg(fillsXml)
         + QStringLiteral("<borders count=\"2\"><border><left/><right/><top/><bottom/><diagonal/></border>"
                          "<border><left style=\"thin\"><color indexed=\"64\"/></left><right style=\"thin\"><color "
                          "indexed=\"64\"/></right><top style=\"thin\"><color indexed=\"64\"/></top><bottom "

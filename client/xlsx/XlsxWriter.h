@@ -6,6 +6,7 @@
 
 #include "XlsxWorkbook.h"
 
+#include <QColor>
 #include <QString>
 #include <QVariant>
 
@@ -23,6 +24,7 @@ struct XlsxCellStyle {
     VAlign vAlign = VBottom;
     int rotation = 0; // degrees, 90: text upward
     QString numFormat; // invariant notation ("0.00", "#,##0.00")
+    QColor fill; // solid background; invalid: none
     friend bool operator==(const XlsxCellStyle&, const XlsxCellStyle&) = default;
 };
 
@@ -61,6 +63,10 @@ public:
     void autoFitColumns(double maxWidth = 100);
     double columnWidth(int col) const;
 
+    // Height of a row in points; rows without one keep the default.
+    void setRowHeight(int row, double points);
+    double rowHeight(int row) const;
+
     void setLandscape(bool on) { m_landscape = on; }
 
     // Throws XlsxError.
@@ -75,6 +81,7 @@ private:
     std::map<std::pair<int, int>, CellData> m_cells;
     QList<XlsxRange> m_merges;
     std::map<int, double> m_widths;
+    std::map<int, double> m_heights;
     bool m_landscape = false;
 };
 

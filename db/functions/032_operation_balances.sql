@@ -1,40 +1,92 @@
 -- Balances that read operations: account balances, counterparty settlements,
 -- stock and average price of goods, last purchase price and the price list of
 -- a goods item. Only approved operations that are neither deleted nor pending
--- count (an editor checks stock after saving and before its visa, so an
--- unapproved operation must not count twice); reservations move nothing.
+-- count (op_balance_listed); reservations move nothing and a rate difference
+-- moves no currency (op_balance_counts).
 
 DROP FUNCTION IF EXISTS op_rate_per_unit(integer);
 
+-- Operations a balance lists: approved, neither deleted nor pending (an
+-- editor checks stock after saving and before its visa, so an unapproved
+-- operation must not count twice); reservations (201) move nothing and are
+-- never listed.
+CREATE OR REPLACE FUNCTION op_balance_listed(p_checkdate timestamp, p_deleted boolean, p_pending boolean,
+                                             p_opervid integer) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT p_checkdate IS NOT NULL AND NOT p_deleted AND NOT p_pending AND p_opervid <> 201
+$$;
+
+-- Whether a listed operation moves a balance in its currency: every kind but a
+-- rate difference (-1), which revalues a balance in the business currency and
+-- adds nothing in any currency. Account and counterparty balances and the
+-- cards all follow this rule: a rate difference is listed, counted in no
+-- currency.
+CREATE OR REPLACE FUNCTION op_balance_counts(p_opervid integer) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT p_opervid <> -1
+$$;
+
+-- Listed operations of an account up to a moment (NULL: all), one row per
+-- operation and side: with the account as own object as stored, as the other
+-- account from the mirror side (direction inverted). summ is the value in the
+-- operation currency, + incoming, - outgoing; counts tells whether it moves
+-- the balance (op_balance_counts); ratebsn the rate fixed at posting.
+CREATE OR REPLACE FUNCTION op_acc_moves(p_id_acc integer, p_date timestamp)
+RETURNS TABLE (id_oper integer, datecreate timestamp, opervid integer, id_acc integer, is_mirr boolean,
+               opertypein boolean, id_currency integer, summ numeric, counts boolean, ratebsn numeric)
+LANGUAGE sql STABLE AS $$
+    SELECT o.id_oper, o.datecreate, o.opervid, p_id_acc, false, o.opertypein, o.id_currencyoper,
+           CASE WHEN o.opertypein THEN o.priceoper ELSE -o.priceoper END, op_balance_counts(o.opervid), o.ratebsn
+    FROM oper o
+    WHERE o.id_acc = p_id_acc AND op_balance_listed(o.checkdate, o.deleted, o.pending, o.opervid)
+      AND (p_date IS NULL OR o.datecreate <= p_date)
+    UNION ALL
+    SELECT o.id_oper, o.datecreate, o.opervid, p_id_acc, true, NOT o.opertypein, o.id_currencyoper,
+           CASE WHEN o.opertypein THEN -o.priceoper ELSE o.priceoper END, op_balance_counts(o.opervid), o.ratebsn
+    FROM oper o
+    WHERE o.id_acc_ext = p_id_acc AND op_balance_listed(o.checkdate, o.deleted, o.pending, o.opervid)
+      AND (p_date IS NULL OR o.datecreate <= p_date)
+$$;
+
 -- Signed movements of an account up to a moment (NULL: now), one row per
--- operation currency: with the account as own object an incoming operation adds
--- its sum and an outgoing one subtracts it; as the other account the opposite.
+-- operation currency: the counted rows of op_acc_moves summed.
 CREATE OR REPLACE FUNCTION lk_acc_movements(p_id_acc integer, p_date timestamp)
 RETURNS TABLE (id_currency integer, summ numeric)
 LANGUAGE sql STABLE AS $$
     SELECT m.id_currency, sum(m.summ)
-    FROM (SELECT o.id_currencyoper AS id_currency,
-                 CASE WHEN o.opertypein THEN o.priceoper ELSE -o.priceoper END AS summ
-          FROM oper o
-          WHERE o.id_acc = p_id_acc AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending
-            AND o.opervid <> 201 AND (p_date IS NULL OR o.datecreate <= p_date)
-          UNION ALL
-          SELECT o.id_currencyoper, CASE WHEN o.opertypein THEN -o.priceoper ELSE o.priceoper END
-          FROM oper o
-          WHERE o.id_acc_ext = p_id_acc AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending
-            AND o.opervid <> 201 AND (p_date IS NULL OR o.datecreate <= p_date)) m
+    FROM op_acc_moves(p_id_acc, p_date) m
+    WHERE m.counts
     GROUP BY m.id_currency
 $$;
 
+-- Listed operations with a counterparty up to a moment (NULL: all): those
+-- whose other object is one of its representatives, of every nature
+-- (settlement, profit or cost), one row each, from the business's side. summ
+-- is the settlement sum (op_settle_sum) in the settlement currency
+-- (op_settle_currency; p_id_currencybsn where neither is set), + incoming
+-- (goods or money received from it), - outgoing; counts as in op_acc_moves;
+-- ratebsn the rate fixed at posting where the settlement is in the operation
+-- currency.
+CREATE OR REPLACE FUNCTION op_ca_moves(p_id_contragent integer, p_id_currencybsn integer, p_date timestamp)
+RETURNS TABLE (id_oper integer, datecreate timestamp, opervid integer, id_acc integer, is_mirr boolean,
+               opertypein boolean, id_currency integer, summ numeric, counts boolean, ratebsn numeric)
+LANGUAGE sql STABLE AS $$
+    SELECT o.id_oper, o.datecreate, o.opervid, o.id_acc, false, o.opertypein,
+           op_settle_currency(o.id_currencyoper, o.id_currencysys, p_id_currencybsn),
+           CASE WHEN o.opertypein THEN 1 ELSE -1 END * op_settle_sum(o.priceoper, o.id_currencysys, o.summsys),
+           op_balance_counts(o.opervid), CASE WHEN o.id_currencysys IS NULL THEN o.ratebsn END
+    FROM repr r
+    JOIN oper o ON o.id_repr = r.id_repr
+    WHERE r.id_contragent = p_id_contragent AND op_balance_listed(o.checkdate, o.deleted, o.pending, o.opervid)
+      AND (p_date IS NULL OR o.datecreate <= p_date)
+$$;
+
 -- Settlement of a business with a counterparty up to a moment (NULL: now), per
--- settlement currency (one row each, or only the given currency): over the
--- approved operations whose other object is one of its representatives, of
--- every nature (settlement, profit or cost) and every kind but reservations
--- and rate differences, the settlement sum (op_settle_sum) with + for an
--- incoming operation (goods or money received from it) and - for an outgoing
--- one. OperSumm > 0: the business owes the counterparty. Summ is the same
--- balance in the business currency at the rates of the moment's day (a
--- settled currency is 0 in both).
+-- settlement currency (one row each, or only the given currency): the counted
+-- rows of op_ca_moves summed (a rate difference counts in no currency).
+-- OperSumm > 0: the business owes the counterparty. Summ is the same balance
+-- in the business currency at the rates of the moment's day (a settled
+-- currency is 0 in both).
 CREATE OR REPLACE FUNCTION "UN_CASumm"(p_id_contragent integer DEFAULT NULL, p_date timestamp DEFAULT NULL,
                                        p_id_currency integer DEFAULT NULL)
 RETURNS TABLE (id_contragent integer, id_currencyoper integer, summ double precision, opersumm double precision,
@@ -57,17 +109,10 @@ BEGIN
            round(op_convert(s.opersumm, s.id_currency, v_bsn_currency, coalesce(p_date, localtimestamp)), 2)
                ::double precision,
            round(s.opersumm, 2)::double precision, c.name
-    FROM (SELECT x.id_currency, sum(x.settle) AS opersumm
-          FROM (SELECT op_settle_currency(o.id_currencyoper, o.id_currencysys, v_bsn_currency) AS id_currency,
-                       CASE WHEN o.opertypein THEN 1 ELSE -1 END
-                       * op_settle_sum(o.priceoper, o.id_currencysys, o.summsys) AS settle
-                FROM repr r
-                JOIN oper o ON o.id_repr = r.id_repr
-                WHERE r.id_contragent = p_id_contragent
-                  AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending AND o.opervid NOT IN (201, -1)
-                  AND (p_date IS NULL OR o.datecreate <= p_date)) x
-          WHERE p_id_currency IS NULL OR x.id_currency = p_id_currency
-          GROUP BY x.id_currency) s
+    FROM (SELECT m.id_currency, sum(m.summ) AS opersumm
+          FROM op_ca_moves(p_id_contragent, v_bsn_currency, p_date) m
+          WHERE m.counts AND (p_id_currency IS NULL OR m.id_currency = p_id_currency)
+          GROUP BY m.id_currency) s
     LEFT JOIN currency c ON c.id_currency = s.id_currency
     ORDER BY c.name, s.id_currency;
 END;

@@ -65,6 +65,9 @@ bool ofBuiltFamily(const ProviderDecl& p)
         for (const auto rows : {referenceProviderRows(), operationProviderRows()})
             for (const ProviderRow& row : rows)
                 names.insert(QString::fromUtf8(row.name));
+        for (const ProviderRow& row : documentProviderRows())
+            if (QByteArray(row.procedure).startsWith("Doc_"))
+                names.insert(QString::fromUtf8(row.name));
         return names;
     }();
     return built.contains(p.name);
@@ -206,7 +209,9 @@ TEST_F(ConformanceTest, MemberBindingsAgreeWithTheirFunctions)
         const MemberDecl* decl = findMember(b.member);
         ASSERT_NE(decl, nullptr) << std::string(b.member);
         const QList<ResolvedParam> params = resolveParams(*decl);
-        const std::pair<std::string_view, quint16> procs[] = {{b.procedure, ChangeOnly}, {b.changeProcedure, AddOnly}};
+        // The add function of a pair never gets what only a key of 0 or more sends.
+        const quint16 addSkip = b.changeProcedure.empty() ? quint16(ChangeOnly) : quint16(ChangeOnly | KeyNonNegative);
+        const std::pair<std::string_view, quint16> procs[] = {{b.procedure, addSkip}, {b.changeProcedure, AddOnly}};
         for (const auto& [proc, skip] : procs) {
             if (proc.empty())
                 continue;

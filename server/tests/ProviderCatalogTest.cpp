@@ -74,11 +74,11 @@ TEST(ProviderCatalog, IsWholeAndConsistent)
     EXPECT_TRUE(providerCatalogErrors().isEmpty()) << providerCatalogErrors().join(QLatin1Char('\n')).toStdString();
 
     const auto& all = allProviders();
-    ASSERT_EQ(all.size(), 203);
+    ASSERT_EQ(all.size(), 205);
     EXPECT_EQ(referenceProviderRows().size(), 16u + 12 + 18 + 9 + 9);
     EXPECT_EQ(operationProviderRows().size(), 16u + 9 + 10 + 2);
     EXPECT_EQ(reportProviderRows().size(), 39u);
-    EXPECT_EQ(documentProviderRows().size(), 24u + 13 + 15 + 11);
+    EXPECT_EQ(documentProviderRows().size(), 26u + 13 + 15 + 11);
 
     QSet<QString> folded;
     int updatable = 0;
@@ -99,8 +99,8 @@ TEST(ProviderCatalog, IsWholeAndConsistent)
             EXPECT_FALSE(param.type.has(FieldCalculated)) << p.name.toStdString();
         }
     }
-    EXPECT_EQ(updatable, 37);
-    EXPECT_EQ(providerStatementRows().size(), 37u);
+    EXPECT_EQ(updatable, 38);
+    EXPECT_EQ(providerStatementRows().size(), 38u);
 }
 
 TEST(ProviderCatalog, EveryNotationParses)
@@ -141,8 +141,8 @@ TEST(ProviderCatalog, TimeoutsLandOnTheirDataSets)
 {
     // The command time-out table, as written.
     const char* table[] = {
-        "| 120 | `spRepSvod`, `spRPT_OLD_CA`, `spRPT_OLD_WARE`, `spArcWare`, `spRPT_RR`, `spCA_W`, `spPL_W`, `spWHAvg` "
-        "|",
+        ("| 120 | `spRepSvod`, `spRPT_OLD_CA`, `spRPT_OLD_WARE`, `spArcWare`, `spRPT_RR`, `spCA_W`, `spPL_W`, "
+         "`spWHAvg` |"),
         "| 123 | `spRPT_VSP` |",
         "| 180 | `spCRep` |",
         "| 300 | `spCurProp`, `spBJTree`, `spBal_v2`, `spMovGoods` |",
@@ -228,12 +228,13 @@ TEST(ProviderCatalog, ReplacedParameterListsKeepTheDeclaredNames)
     // Ids travel as integers, whatever width the row declares.
     const std::pair<const char*, const char*> ids[] = {{"dsOperProp_v2", "@id_Oper"}, {"dsPP", "@id_Project"},
         {"dsInvWare", "@id_Project"}, {"dsInvWare", "@PrjNum"}, {"dsA4", "@Koeff"}, {"dsArc2", "@Koeff"}};
-    for (const auto& [provider, param] : ids) {
+    for (const auto& [provider, paramName] : ids) {
+        const QLatin1String param(paramName);
         const ProviderDecl* p = findProvider(QString::fromUtf8(provider));
-        const auto it = std::find_if(
-            p->params.begin(), p->params.end(), [&](const ProviderParam& x) { return x.name == QLatin1String(param); });
-        ASSERT_NE(it, p->params.end()) << provider << param;
-        EXPECT_EQ(it->type.type, FieldType::Integer) << provider << param;
+        const auto it
+            = std::find_if(p->params.begin(), p->params.end(), [&](const ProviderParam& x) { return x.name == param; });
+        ASSERT_NE(it, p->params.end()) << provider << paramName;
+        EXPECT_EQ(it->type.type, FieldType::Integer) << provider << paramName;
     }
 
     // The journal's list is the one-by-one list without its id list.

@@ -39,6 +39,9 @@ const char* const kOperationRefusalsRaise
 // malformed list of operations) rather than answering -1.
 const char* const kBufferRefusalsRaise = "OP_BuffAdd OP_BuffEdit OP_BuffDel OP_BuffAddItem OP_BuffAddList";
 
+// The transfer document's save raises as the other document saves do.
+const char* const kDocumentSavesRaise = "Doc_UPDUnEdit";
+
 // Deletes through the shared delete routine raise "Ошибка при удалении - " too.
 const char* const kDeleteByIdRaise = "CA_ContrAgentDel CA_ReprDel PL_Ctg_GoodsDel PL_GoodsDel";
 
@@ -113,7 +116,7 @@ TEST(QortMembers, RaisingMembersAreTheDocumentedOnesPlusTheDeletesAndTheMendedRe
     std::set<std::string> expected = words(kLogAndRaise);
     ASSERT_EQ(expected.size(), 95u);
     for (const auto& extra : {words(kDeleteByIdRaise), words(kRaiseInsteadOfSilentFailure),
-             words(kOperationRefusalsRaise), words(kBufferRefusalsRaise)})
+             words(kOperationRefusalsRaise), words(kBufferRefusalsRaise), words(kDocumentSavesRaise)})
         expected.insert(extra.begin(), extra.end());
 
     std::set<std::string> logAndRaise, raiseNoLog;
@@ -186,7 +189,8 @@ TEST(QortMembers, BindingsAgreeWithTheirDeclarations)
         if (!b.changeProcedure.empty() || b.result == Result::NewIdOrOne || b.result == Result::NewIdOrConstant) {
             ASSERT_FALSE(m.args.empty());
             EXPECT_TRUE(m.args[0].type == ArgType::Int32 || m.args[0].type == ArgType::Variant);
-            EXPECT_FALSE(m.args[0].byReference());
+            // The transfer document's save takes its id by reference.
+            EXPECT_EQ(m.args[0].byReference(), b.member == "Doc_UPDUnEdit");
         }
         if (b.result == Result::ActNewIdOrConstant) {
             EXPECT_EQ(m.args[0].name, "Act");
@@ -364,9 +368,10 @@ TEST(QortMembers, KindTablesMatchTheirMembers)
     EXPECT_EQ(groupKind(-1), nullptr);
     EXPECT_EQ(groupKind(3)->idParam, "@id_WareHouse_Group");
 
-    ASSERT_EQ(documentKinds().size(), 9u);
+    ASSERT_EQ(documentKinds().size(), 10u);
     EXPECT_EQ(documentKind(0), nullptr);
-    EXPECT_EQ(documentKind(10), nullptr);
+    ASSERT_NE(documentKind(10), nullptr);
+    EXPECT_EQ(documentKind(11), nullptr);
     for (const DocumentKind& k : documentKinds()) {
         SCOPED_TRACE(str(k.saveMember));
         const MemberBinding* b = findBinding(k.saveMember);

@@ -211,7 +211,7 @@ QString FormatDays(double days, const QString& datePattern, const QString& timeP
 
 QString DateTimeText(double days)
 {
-    return FormatDays(days, QStringLiteral("dd-MM-yyyy"), QStringLiteral("hh:mm:ss"));
+    return FormatDays(days, QStringLiteral("dd.MM.yyyy"), QStringLiteral("hh:mm:ss"));
 }
 
 double ParseNumberText(const QString& text)

@@ -77,7 +77,7 @@ QStringList SplitListValue(const QString& par1);
 // Days since 30 December 1899 (the fraction the time of day) and back.
 QDateTime DaysToDateTime(double days);
 double DateTimeToDays(const QDateTime& value);
-// "dd-mm-yyyy", with " hh:nn:ss" when there is a time of day.
+// "dd.mm.yyyy" as the client shows dates, with " hh:nn:ss" when there is a time of day.
 QString DateTimeText(double days);
 // "," or "." as the separator; text after a ";" ignored; unreadable text 0.
 double ParseNumberText(const QString& text);

@@ -69,7 +69,7 @@ const char* const kDeclaredList
       " 263; PL_Ctg_Goods_COPY 264; Bsn_BlockBusiness 265; BJ_ObjEdit_v2 267; BJ_ItemEdit_v2 266; BJ_Copy2 "
       "268; BJ_SetInitial 270; BJ_OperRelEDIT 269; WareUnEdit 271; Imp_Oper_UnEdit 272; Inv_DictAdd 273; "
       "OP_BlockIt 274; OP_OperListSetCheckDate 1668; OP_OperListDelCheckDate 1669; OP_OperListDel 1670; OP_BuffAddList "
-      "1700; WZ_RequireCleared 1760; WZ_RequireReturnWithin 1761; OP_OperRowVersion 1762";
+      "1700; WZ_RequireCleared 1760; WZ_RequireReturnWithin 1761; OP_OperRowVersion 1762; Doc_UPDUnEdit 1780";
 
 struct Declared {
     std::string name;
@@ -101,8 +101,8 @@ TEST(QortInterface, OrderAndDispatchIdsFollowTheDeclarationList)
 {
     const auto declared = parseDeclared();
     const auto members = allMembers();
-    ASSERT_EQ(declared.size(), 283u);
-    ASSERT_EQ(members.size(), 283u);
+    ASSERT_EQ(declared.size(), 284u);
+    ASSERT_EQ(members.size(), 284u);
     for (size_t i = 0; i < declared.size(); ++i) {
         SCOPED_TRACE(declared[i].name);
         EXPECT_EQ(std::string(members[i].name), declared[i].name);
@@ -164,10 +164,10 @@ TEST(QortInterface, ArgumentTotalsMatchTheDocumentedCounts)
     EXPECT_EQ(optional.size(), 2u);
 
     const std::map<std::pair<ArgType, ArgMode>, int> expectedRef{
-        {{ArgType::Variant, ArgMode::RefIn}, 36},
+        {{ArgType::Variant, ArgMode::RefIn}, 37},
         {{ArgType::Variant, ArgMode::Out}, 41},
         {{ArgType::Variant, ArgMode::InOut}, 7},
-        {{ArgType::Int32, ArgMode::RefIn}, 2},
+        {{ArgType::Int32, ArgMode::RefIn}, 4},
         {{ArgType::Bool, ArgMode::RefIn}, 2},
         {{ArgType::Bool, ArgMode::Out}, 1},
         {{ArgType::Double, ArgMode::Out}, 2},
@@ -180,7 +180,7 @@ TEST(QortInterface, ResultTotalsMatchTheDocumentedCounts)
     std::map<ResultType, int> results;
     for (const MemberDecl& m : allMembers())
         ++results[m.result];
-    EXPECT_EQ(results[ResultType::Integer], 209);
+    EXPECT_EQ(results[ResultType::Integer], 210);
     EXPECT_EQ(results[ResultType::Variant], 47);
     EXPECT_EQ(results[ResultType::Boolean], 6);
     EXPECT_EQ(results[ResultType::None], 21);
@@ -243,7 +243,15 @@ TEST(QortInterface, FindMemberIgnoresLetterCaseAndRefusesUnknownNames)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->name, "DoLogin");
     EXPECT_EQ(findMember(QStringView(u"OP_OPERADD_V2")), findMember(std::string_view("OP_OperAdd_v2")));
-    EXPECT_EQ(findMember(QStringView(u"Doc_UPDUnEdit")), nullptr);
+    // The transfer document's save: all three arguments by reference.
+    const MemberDecl* upd = findMember(QStringView(u"doc_updunedit"));
+    ASSERT_NE(upd, nullptr);
+    EXPECT_EQ(upd->name, "Doc_UPDUnEdit");
+    ASSERT_EQ(upd->args.size(), 3u);
+    EXPECT_EQ(upd->args[0].type, ArgType::Int32);
+    EXPECT_EQ(upd->args[1].mode, ArgMode::RefIn);
+    EXPECT_EQ(upd->args[2].mode, ArgMode::RefIn);
+    EXPECT_EQ(findMember(QStringView(u"Doc_UPDUnEditX")), nullptr);
     EXPECT_EQ(findMember(QStringView(u"")), nullptr);
     EXPECT_EQ(findMember(QStringView(u"DoLoginX")), nullptr);
     EXPECT_EQ(findMember(QStringView(u"DoLogın")), nullptr); // non-ASCII letter

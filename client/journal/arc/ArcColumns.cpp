@@ -47,9 +47,18 @@ UnitSums sumByUnit(const ClientDataSet& ds, const QString& field, const QString&
     QString copied;
     for (int row = 0; row < ds.recordCount(); ++row) {
         const RecordRef r = ds.recordAt(row);
-        const QVariant v = r.value(fi);
-        if (isNullish(v))
-            continue;
+        bool isNull = false;
+        Int128 amount = 0;
+        if (const std::optional<Decimal> stored = r.numberView(fi, scale, isNull)) {
+            if (isNull)
+                continue;
+            amount = stored->units();
+        } else {
+            const QVariant v = r.value(fi);
+            if (isNullish(v))
+                continue;
+            amount = Int128(std::llround(valueAsFloat(v) * factor));
+        }
         QStringView unit;
         if (ui >= 0) {
             if (const std::optional<QStringView> text = r.textView(ui)) {
@@ -66,7 +75,7 @@ UnitSums sumByUnit(const ClientDataSet& ds, const QString& field, const QString&
             sums.order << unit.toString();
             sums.units << 0;
         }
-        sums.units[at] += Int128(std::llround(valueAsFloat(v) * factor));
+        sums.units[at] += amount;
     }
     return sums;
 }
@@ -74,7 +83,7 @@ UnitSums sumByUnit(const ClientDataSet& ds, const QString& field, const QString&
 // The footer of a column that may mix currencies (or measures): the sum
 // alone while every row names the same unit, else one sum per unit with its
 // name ("1 500,00 руб.; 20,00 долл."). Only additive columns carry one: no
-// prices and unit costs. Read once per change of the rows.
+// prices and unit costs. Read once per change of the rows (a re-sort keeps it).
 FooterCell sumPerUnit(const QString& field, const char* unitField, int scale, const QString& format)
 {
     struct Cache {
@@ -86,7 +95,7 @@ FooterCell sumPerUnit(const QString& field, const char* unitField, int scale, co
     const QString unit = QString::fromLatin1(unitField);
     auto cache = std::make_shared<Cache>();
     cell.custom = [field, unit, scale, format, cache](const ClientDataSet& ds) -> QVariant {
-        if (cache->dataSet == &ds && cache->version == ds.dataVersion())
+        if (cache->dataSet == &ds && cache->version == ds.contentVersion())
             return cache->value;
         const UnitSums sums = sumByUnit(ds, field, unit, scale);
         QVariant value;
@@ -100,7 +109,7 @@ FooterCell sumPerUnit(const QString& field, const char* unitField, int scale, co
             }
             value = parts.join(QStringLiteral("; "));
         }
-        *cache = Cache{&ds, ds.dataVersion(), value};
+        *cache = Cache{&ds, ds.contentVersion(), value};
         return value;
     };
     return cell;

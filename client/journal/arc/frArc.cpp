@@ -24,6 +24,7 @@
 #include "ServerAccess.h"
 #include "SharedHelpers.h"
 #include "UserError.h"
+#include "WindowCatalogue.h"
 #include "WindowMessages.h"
 #include "uArcAnaliz.h"
 #include "uArcProp.h"
@@ -619,7 +620,10 @@ void TfArc::buildActions()
     QAction* aA2 = report(kArcReportActions[0]);
     QAction* aB2 = report(kArcReportActions[1]);
     QAction* aWHRep = report(kArcReportActions[2]);
-    QAction* aShowDocList = later("aShowDocList", QStringLiteral("Список документов по операции"));
+    QAction* aShowDocList = addArcAction(
+        QStringLiteral("aShowDocList"), QStringLiteral("Список документов по операции"),
+        [this] { Catalogue().services.showDocList(cur(u"id_Oper"), QVariant()); },
+        [this] { return hasRows() && bool(Catalogue().services.showDocList); });
     QAction* aExportAll = later("aExportAll", QStringLiteral("Экспортировать все"));
     QAction* aExportSelected = later("aExportSelected", QStringLiteral("Экспортировать выделенное"));
     QAction* aImport = later("aImport", QStringLiteral("Импорт"));

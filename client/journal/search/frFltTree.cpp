@@ -1,7 +1,8 @@
 #include "frFltTree.h"
 
+#include "ActionGuard.h"
+#include "BandedTree.h"
 #include "ClientDataSet.h"
-#include "GridExport.h"
 #include "QrtValue.h"
 #include "RegistrySettings.h"
 #include "ValueFormats.h"
@@ -77,46 +78,6 @@ FltAggCell extremeOf(const QList<FltAggCell>& children, bool wantMax)
     }
     return out;
 }
-
-// A tree list exported as rows: column 0 indented by level, then the cells.
-class TreeExportSource : public ExportSource {
-public:
-    TreeExportSource(const QTreeWidget& tree, const QList<QTreeWidgetItem*>& items)
-        : m_tree(tree)
-    {
-        for (QTreeWidgetItem* item : items)
-            addBranch(item, 0);
-    }
-    bool isOpen() const override { return true; }
-    QList<ExportColumn> columns() const override
-    {
-        QList<ExportColumn> list;
-        for (int c = 0; c < m_tree.columnCount(); ++c) {
-            ExportColumn column;
-            column.title = m_tree.headerItem()->text(c);
-            column.fieldName = QStringLiteral("C%1").arg(c);
-            list.append(column);
-        }
-        return list;
-    }
-    int rowCount() const override { return int(m_rows.size()); }
-    QVariant value(int row, int column) const override { return displayText(row, column); }
-    QString displayText(int row, int column) const override
-    {
-        const auto& [item, depth] = m_rows[row];
-        return column == 0 ? QString(depth * 2, u' ') + item->text(0) : item->text(column);
-    }
-
-private:
-    void addBranch(QTreeWidgetItem* item, int depth)
-    {
-        m_rows.append({item, depth});
-        for (int i = 0; i < item->childCount(); ++i)
-            addBranch(item->child(i), depth + 1);
-    }
-    const QTreeWidget& m_tree;
-    QList<std::pair<QTreeWidgetItem*, int>> m_rows;
-};
 
 } // namespace
 
@@ -238,15 +199,11 @@ void TfFltTree::buildActions()
         if (QTreeWidgetItem* item = current())
             collapse(item);
     });
-    QAction* exportAll = add("aExport", QStringLiteral("В Excel"), [this] {
-        QList<QTreeWidgetItem*> top;
-        for (int i = 0; i < dxTreeList->topLevelItemCount(); ++i)
-            top.append(dxTreeList->topLevelItem(i));
-        exportItems(top);
-    });
+    QAction* exportAll = add("aExport", QStringLiteral("В Excel"),
+        [this] { ActionGuard::run([this] { ExportTreeListToExcel(*dxTreeList, QString()); }); });
     QAction* exportNode = add("aNodeExp", QStringLiteral("Экспортировать ветку"), [this, current] {
-        if (QTreeWidgetItem* item = current())
-            exportItems({item});
+        if (current())
+            ActionGuard::run([this] { ExportTreeListToExcel(*dxTreeList, QString(), dxTreeList->currentIndex()); });
     });
     QAction* getArc = add("aGetArc", QStringLiteral("Операции"), [this] {
         if (OnRunSearch)
@@ -282,12 +239,6 @@ void TfFltTree::updateActions()
     action(QStringLiteral("aExpandNode"))->setEnabled(hasChildren);
     action(QStringLiteral("aCollapseNode"))->setEnabled(hasChildren && item->isExpanded());
     action(QStringLiteral("aNodeExp"))->setEnabled(item != nullptr);
-}
-
-void TfFltTree::exportItems(const QList<QTreeWidgetItem*>& items)
-{
-    TreeExportSource source(*dxTreeList, items);
-    ExportToExcel(source, QString());
 }
 
 void TfFltTree::setTreeVisible(bool visible)
@@ -336,6 +287,7 @@ void TfFltTree::writeCell(QTreeWidgetItem* item, int aggIndex, const FltAggCell&
     const int column = aggIndex + 1;
     item->setData(column, kValueRole, c.value);
     item->setData(column, kCountRole, c.count);
+    item->setData(column, kTreeExportRole, isNullish(c.value) ? QVariant(QString()) : c.value);
     item->setText(column, cellText(c.value));
     item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
 }

@@ -91,7 +91,6 @@ private:
     void updateActions();
     void writeCell(QTreeWidgetItem* item, int aggIndex, const FltAggCell& cell);
     FltAggCell rollUp(QTreeWidgetItem* item, int aggIndex);
-    void exportItems(const QList<QTreeWidgetItem*>& items);
 
     QTreeWidget* dxTreeList = nullptr;
     QSplitter* m_splitter = nullptr;

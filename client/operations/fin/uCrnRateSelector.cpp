@@ -75,9 +75,9 @@ TCrnRateSelector::TCrnRateSelector(QWidget* parent)
     layout->addWidget(buttons.box);
     for (auto [b, edit] : {std::pair{RxSpeedButton1, RxCalcEdit1}, std::pair{RxSpeedButton2, RxCalcEdit2}}) {
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [edit] {
+        connect(b, &QPushButton::clicked, this, [e = edit] {
             if (const double v = FloatFromClipboard(); v != 0)
-                edit->setNumber(v);
+                e->setNumber(v);
         });
     }
 }

@@ -5,6 +5,7 @@
 #include "GridExport.h"
 #include "QrtValue.h"
 #include "ValueFormats.h"
+#include "WindowCatalogue.h"
 #include "WindowMessages.h"
 #include "uDM.h"
 #include "uFormApi_Oper.h"
@@ -88,14 +89,20 @@ TfRepRez::TfRepRez(QWidget* parent)
         rows);
     toolBar()->removeAction(aSend);
 
-    // The printed documents wait for their subsystem's windows.
+    // The document editors wait for their subsystem's windows; the documents
+    // window of the reservation opens through the catalogue.
     QMenu* docs = popupMenu()->addMenu(QStringLiteral("Документы"));
     for (const char* caption : {"Заявка на склад", "Приходный кассовый ордер", "Счет", "Счет-фактура",
-             "Товарная накладная", "Товарно-транспортная накладная", "-", "Список документов по операции"})
-        if (QString::fromUtf8(caption) == QStringLiteral("-"))
-            docs->addSeparator();
-        else
-            docs->addAction(QString::fromUtf8(caption))->setEnabled(false);
+             "Товарная накладная", "Товарно-транспортная накладная"})
+        docs->addAction(QString::fromUtf8(caption))->setEnabled(false);
+    docs->addSeparator();
+    QAction* aShowDocList = docs->addAction(QStringLiteral("Список документов по операции"));
+    aShowDocList->setObjectName(QStringLiteral("aShowDocList"));
+    connect(aShowDocList, &QAction::triggered, this, [this] {
+        ActionGuard::run([this] { Catalogue().services.showDocList(currentValue(u"id_Oper"), QVariant()); });
+    });
+    connect(docs, &QMenu::aboutToShow, this,
+        [aShowDocList, rows] { aShowDocList->setEnabled(rows() && bool(Catalogue().services.showDocList)); });
 }
 
 void TfRepRez::setSendedTitle(const QString& title)

@@ -24,8 +24,9 @@ TNewObj::TNewObj(QWidget* owner)
     const std::pair<QAction*, const char*> items[] = {{m_frame->aEdit, "Редактировать"}, {m_frame->aDel, "Удалить"},
         {m_frame->aReLink, "Переназначить"}, {m_frame->aSelOne, "Выбрать"}, {m_frame->aUnSelOne, "Снять выбор"},
         {m_frame->aSelAll, "Выбрать все"}, {m_frame->aUnSelAll, "Снять выбор со всех"}};
-    for (const auto& [action, caption] : items) {
-        QAction* item = menu->addAction(QString::fromUtf8(caption), action, &QAction::trigger);
+    for (const auto& entry : items) {
+        QAction* const action = entry.first;
+        QAction* item = menu->addAction(QString::fromUtf8(entry.second), action, &QAction::trigger);
         item->setEnabled(action->isEnabled());
         connect(action, &QAction::changed, item, [item, action] { item->setEnabled(action->isEnabled()); });
     }

@@ -234,7 +234,7 @@ void TGroupedObjList::deleteObjects()
 {
     demandChangeRight();
     const int marked = grid()->markedCount();
-    const QString question = marked == 0 ? m_kind.deleteOne : m_kind.deleteMany.arg(marked);
+    const QString question = marked == 0 ? m_kind.deleteOne : m_kind.deleteMany.text(marked);
     if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"), question, true, QMessageBox::Question, this))
         return;
     const QVariantList ids = chosenIds();

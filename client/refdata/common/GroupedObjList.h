@@ -26,7 +26,7 @@ struct ObjListKind {
     QString lookupMember; // object to business and group
     QString deleteMember;
     QString deleteOne; // "Удалить склад?"
-    QString deleteMany; // "Удалить %1 складов?"
+    NumeralTexts deleteMany; // "Удалить %1 склад?", "... склада?", "... складов?"
     QString statusText; // "Всего складов: "
     QString filterLabel;
     QString exportCaption;

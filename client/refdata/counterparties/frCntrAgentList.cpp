@@ -176,7 +176,8 @@ void TfCntrAgentList::deleteCA()
     DM().CheckRight(Right::RefData);
     const auto counted = qScopeGuard([this] { emit membersChanged(); });
     deleteRows(QStringLiteral("CA_ContrAgentDel"), QStringLiteral("Удалить контрагента?"),
-        QStringLiteral("Удалить %1 контрагентов?"));
+        {QStringLiteral("Удалить %1 контрагента?"), QStringLiteral("Удалить %1 контрагентов?"),
+            QStringLiteral("Удалить %1 контрагентов?")});
 }
 
 void TfCntrAgentList::setGroup()

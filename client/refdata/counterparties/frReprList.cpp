@@ -130,7 +130,8 @@ void TfReprList::deleteRepr()
 {
     DM().CheckRight(Right::RefData);
     deleteRows(QStringLiteral("CA_ReprDel"), QStringLiteral("Удалить представителя?"),
-        QStringLiteral("Удалить %1 представителей?"));
+        {QStringLiteral("Удалить %1 представителя?"), QStringLiteral("Удалить %1 представителей?"),
+            QStringLiteral("Удалить %1 представителей?")});
 }
 
 } // namespace qrt::client

@@ -18,8 +18,9 @@ ObjListKind accountKind()
 {
     return {QStringLiteral("dsGetAccs"), QStringLiteral("id_Acc"), GroupObj::Account, ObjKind::AccountGroup,
         QStringLiteral("UNSel_AccBsn"), QStringLiteral("Acc_Del"), QStringLiteral("Удалить счет?"),
-        QStringLiteral("Удалить %1 счетов?"), QStringLiteral("Всего счетов: "), QStringLiteral("Счет:"),
-        QStringLiteral("Экспорт в Excel"), QStringLiteral("Счета")};
+        {QStringLiteral("Удалить %1 счет?"), QStringLiteral("Удалить %1 счета?"), QStringLiteral("Удалить %1 счетов?")},
+        QStringLiteral("Всего счетов: "), QStringLiteral("Счет:"), QStringLiteral("Экспорт в Excel"),
+        QStringLiteral("Счета")};
 }
 
 } // namespace

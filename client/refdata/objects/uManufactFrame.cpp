@@ -11,8 +11,10 @@ ObjListKind manufactKind()
 {
     return {QStringLiteral("dsManufacts"), QStringLiteral("id_Manufact"), GroupObj::Manufact, ObjKind::ManufactGroup,
         QStringLiteral("UNSel_ManufBsn"), QStringLiteral("MN_Del"), QStringLiteral("Удалить производство?"),
-        QStringLiteral("Удалить %1 производств?"), QStringLiteral("Всего производств: "),
-        QStringLiteral("Наименование:"), QStringLiteral("Экспортировать в Excel"), QStringLiteral("Производства")};
+        {QStringLiteral("Удалить %1 производство?"), QStringLiteral("Удалить %1 производства?"),
+            QStringLiteral("Удалить %1 производств?")},
+        QStringLiteral("Всего производств: "), QStringLiteral("Наименование:"),
+        QStringLiteral("Экспортировать в Excel"), QStringLiteral("Производства")};
 }
 
 } // namespace

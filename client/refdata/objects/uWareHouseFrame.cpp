@@ -15,8 +15,10 @@ ObjListKind warehouseKind()
 {
     return {QStringLiteral("dsGetWH"), QStringLiteral("id_Warehouse"), GroupObj::Warehouse, ObjKind::WarehouseGroup,
         QStringLiteral("UNSel_WHBsn"), QStringLiteral("WH_Del"), QStringLiteral("Удалить склад?"),
-        QStringLiteral("Удалить %1 складов?"), QStringLiteral("Всего складов: "), QStringLiteral("Наименование:"),
-        QStringLiteral("Экспорт в Excel"), QStringLiteral("Склады")};
+        {QStringLiteral("Удалить %1 склад?"), QStringLiteral("Удалить %1 склада?"),
+            QStringLiteral("Удалить %1 складов?")},
+        QStringLiteral("Всего складов: "), QStringLiteral("Наименование:"), QStringLiteral("Экспорт в Excel"),
+        QStringLiteral("Склады")};
 }
 
 } // namespace

@@ -122,8 +122,8 @@ TEST(UnivFilter, ConditionTexts)
     } cases[] = {
         {PropComment, RelOper, CondContains, "abc", "", "Комментарий содержит abc"},
         {PropComment, RelOper, CondEqual, "abc", "", "Комментарий: abc"},
-        {PropDate, RelOper, CondBetween, "45292", "45322,5", "Дата в период 01-01-2024 и 31-01-2024 12:00:00"},
-        {PropDate, RelOper, CondLess, "45292.25", "", "Дата до 01-01-2024 06:00:00"},
+        {PropDate, RelOper, CondBetween, "45292", "45322,5", "Дата в период 01.01.2024 и 31.01.2024 12:00:00"},
+        {PropDate, RelOper, CondLess, "45292.25", "", "Дата до 01.01.2024 06:00:00"},
         {PropSum, RelOper, CondGreaterEq, "10", "", "Суммы/Сумма Больше или равно 10"},
         {std::nullopt, RelCa, CondInList, "5;9", "", "Контрагент: Альфа; Бета"},
         {std::nullopt, RelCa, CondNotEqual, "7", "", "Контрагент кроме:"},

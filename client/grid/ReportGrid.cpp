@@ -1,0 +1,510 @@
+#include "ReportGrid.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QPalette>
+
+#include <algorithm>
+#include <set>
+
+namespace qrt::client {
+
+// The cells of a report grid and their look.
+class ReportGridModel : public QAbstractTableModel {
+public:
+    struct Cell {
+        QString text;
+        int tag = 0;
+        int image = -1;
+        QVariant object;
+    };
+
+    explicit ReportGridModel(TReportGrid* grid)
+        : QAbstractTableModel(grid)
+        , m_grid(grid)
+    {
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_cols; }
+
+    void resize(int rows, int cols)
+    {
+        beginResetModel();
+        m_rows = std::max(0, rows);
+        m_cols = std::max(0, cols);
+        m_cells.resize(qsizetype(m_rows) * m_cols);
+        for (auto& c : m_cells)
+            c = Cell{};
+        endResetModel();
+    }
+
+    void setRows(int rows)
+    {
+        if (rows == m_rows)
+            return;
+        QList<Cell> cells(qsizetype(std::max(0, rows)) * m_cols);
+        for (int r = 0; r < std::min(rows, m_rows); ++r)
+            for (int c = 0; c < m_cols; ++c)
+                cells[qsizetype(r) * m_cols + c] = m_cells[qsizetype(r) * m_cols + c];
+        beginResetModel();
+        m_rows = std::max(0, rows);
+        m_cells = cells;
+        endResetModel();
+    }
+
+    void setCols(int cols)
+    {
+        if (cols == m_cols)
+            return;
+        QList<Cell> cells(qsizetype(m_rows) * std::max(0, cols));
+        for (int r = 0; r < m_rows; ++r)
+            for (int c = 0; c < std::min(cols, m_cols); ++c)
+                cells[qsizetype(r) * cols + c] = m_cells[qsizetype(r) * m_cols + c];
+        beginResetModel();
+        m_cols = std::max(0, cols);
+        m_cells = cells;
+        endResetModel();
+    }
+
+    void clearAll()
+    {
+        beginResetModel();
+        for (auto& c : m_cells)
+            c = Cell{};
+        endResetModel();
+    }
+
+    bool valid(int row, int col) const { return row >= 0 && col >= 0 && row < m_rows && col < m_cols; }
+    Cell& cell(int row, int col) { return m_cells[qsizetype(row) * m_cols + col]; }
+    const Cell* cellAt(int row, int col) const
+    {
+        return valid(row, col) ? &m_cells[qsizetype(row) * m_cols + col] : nullptr;
+    }
+
+    void changed(int row, int col)
+    {
+        const QModelIndex i = index(row, col);
+        emit dataChanged(i, i);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const Cell* c = cellAt(index.row(), index.column());
+        if (!c)
+            return {};
+        const int row = index.row();
+        switch (role) {
+        case Qt::DisplayRole:
+            return c->text;
+        case Qt::DecorationRole:
+            if (c->image >= 0 && imageSource)
+                return imageSource(c->image);
+            return {};
+        case Qt::TextAlignmentRole: {
+            Qt::Alignment h = Qt::AlignLeft;
+            if (c->tag == 3)
+                h = Qt::AlignRight;
+            else if (c->tag == 4 || (c->image >= 0 && c->text.isEmpty()))
+                h = Qt::AlignHCenter;
+            return int(h | Qt::AlignVCenter);
+        }
+        case Qt::FontRole: {
+            const Cell* first = cellAt(row, 1);
+            if (c->tag != 0 || m_grid->isFixedRow(row) || (first && first->tag == 1)) {
+                QFont f = m_grid->font();
+                f.setBold(true);
+                return f;
+            }
+            return {};
+        }
+        case Qt::BackgroundRole:
+            return QBrush(rowColour(row));
+        default:
+            return {};
+        }
+    }
+
+    QColor rowColour(int row) const
+    {
+        const Cell* first = cellAt(row, 1);
+        if (first && first->tag == 1)
+            return QColor::fromRgb(kReportGreyRow);
+        if (m_grid->isFixedRow(row))
+            return QApplication::palette().color(QPalette::Button);
+        if (m_grid->inGroupBody(row))
+            return QColor::fromRgb(kReportGroupRow);
+        const int n = row - m_grid->fixedRows() + 1;
+        return n % 2 == 1 ? QApplication::palette().color(QPalette::ToolTipBase) : QColor(Qt::white);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    std::function<QIcon(int)> imageSource;
+
+private:
+    TReportGrid* m_grid;
+    int m_rows = 0;
+    int m_cols = 0;
+    QList<Cell> m_cells;
+};
+
+TReportGrid::TReportGrid(QWidget* parent)
+    : QTableView(parent)
+    , m_model(new ReportGridModel(this))
+{
+    setModel(m_model);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(m_defaultRowHeight);
+    verticalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setMinimumSectionSize(1);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setWordWrap(true);
+}
+
+TReportGrid::~TReportGrid() = default;
+
+void TReportGrid::forgetSpans()
+{
+    clearSpans();
+    m_spans.clear();
+    m_spanOf.clear();
+}
+
+void TReportGrid::clearCells()
+{
+    forgetSpans();
+    clearRowGroups();
+    m_model->clearAll();
+    m_heights.fill(-1);
+    applyRowVisibility();
+}
+
+void TReportGrid::setRowCount(int rows)
+{
+    forgetSpans();
+    m_model->setRows(rows);
+    m_heights.resize(std::max(0, rows));
+    std::fill(m_heights.begin(), m_heights.end(), -1);
+    m_groups.clear();
+    applyRowVisibility();
+}
+
+void TReportGrid::setColumnCount(int columns)
+{
+    forgetSpans();
+    m_model->setCols(columns);
+}
+
+int TReportGrid::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+int TReportGrid::columnCount() const
+{
+    return m_model->columnCount();
+}
+
+void TReportGrid::setFixedRows(int rows)
+{
+    m_fixedRows = std::max(0, rows);
+    viewport()->update();
+}
+
+void TReportGrid::setDefaultRowHeight(int height)
+{
+    m_defaultRowHeight = height;
+    verticalHeader()->setDefaultSectionSize(height);
+    applyRowVisibility();
+}
+
+void TReportGrid::setCell(int row, int column, const QString& text, int tag)
+{
+    if (!m_model->valid(row, column))
+        return;
+    auto& c = m_model->cell(row, column);
+    c.text = text;
+    c.tag = tag;
+    m_model->changed(row, column);
+}
+
+QString TReportGrid::cellText(int row, int column) const
+{
+    const auto* c = m_model->cellAt(row, column);
+    return c ? c->text : QString();
+}
+
+QString TReportGrid::displayText(int row, int column) const
+{
+    const QPoint base = baseCell(row, column);
+    return cellText(base.y(), base.x());
+}
+
+void TReportGrid::setTag(int row, int column, int tag)
+{
+    if (!m_model->valid(row, column))
+        return;
+    m_model->cell(row, column).tag = tag;
+    m_model->changed(row, column);
+}
+
+int TReportGrid::tag(int row, int column) const
+{
+    const auto* c = m_model->cellAt(row, column);
+    return c ? c->tag : 0;
+}
+
+void TReportGrid::setObject(int row, int column, const QVariant& object)
+{
+    if (m_model->valid(row, column))
+        m_model->cell(row, column).object = object;
+}
+
+QVariant TReportGrid::object(int row, int column) const
+{
+    const auto* c = m_model->cellAt(row, column);
+    return c ? c->object : QVariant();
+}
+
+void TReportGrid::setImage(int row, int column, int image)
+{
+    if (!m_model->valid(row, column))
+        return;
+    m_model->cell(row, column).image = image;
+    m_model->changed(row, column);
+}
+
+int TReportGrid::image(int row, int column) const
+{
+    const auto* c = m_model->cellAt(row, column);
+    return c ? c->image : -1;
+}
+
+void TReportGrid::setImageSource(std::function<QIcon(int)> source)
+{
+    m_model->imageSource = std::move(source);
+}
+
+void TReportGrid::mergeCells(int row, int column, int rows, int columns)
+{
+    if (!m_model->valid(row, column) || (rows <= 1 && columns <= 1))
+        return;
+    rows = std::max(1, std::min(rows, rowCount() - row));
+    columns = std::max(1, std::min(columns, columnCount() - column));
+    setSpan(row, column, rows, columns);
+    const QRect area(column, row, columns, rows);
+    m_spans.append(area);
+    for (int r = row; r < row + rows; ++r)
+        for (int c = column; c < column + columns; ++c)
+            m_spanOf.insert(cellKey(r, c), int(m_spans.size() - 1));
+}
+
+QPoint TReportGrid::baseCell(int row, int column) const
+{
+    const auto it = m_spanOf.constFind(cellKey(row, column));
+    return it == m_spanOf.constEnd() ? QPoint(column, row) : m_spans[*it].topLeft();
+}
+
+bool TReportGrid::inHorizontalMerge(int row, int column) const
+{
+    const auto it = m_spanOf.constFind(cellKey(row, column));
+    return it != m_spanOf.constEnd() && m_spans[*it].width() > 1;
+}
+
+bool TReportGrid::inVerticalMerge(int row, int column) const
+{
+    const auto it = m_spanOf.constFind(cellKey(row, column));
+    return it != m_spanOf.constEnd() && m_spans[*it].height() > 1;
+}
+
+bool TReportGrid::isBaseCell(int row, int column) const
+{
+    return baseCell(row, column) == QPoint(column, row);
+}
+
+void TReportGrid::setGridRowHeight(int row, int height)
+{
+    if (row < 0 || row >= m_heights.size())
+        return;
+    m_heights[row] = height;
+    applyRowVisibility();
+}
+
+int TReportGrid::gridRowHeight(int row) const
+{
+    if (row < 0 || row >= m_heights.size())
+        return 0;
+    return m_heights[row] < 0 ? m_defaultRowHeight : m_heights[row];
+}
+
+void TReportGrid::autoSizeRows()
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        if (m_heights[r] == 0)
+            continue;
+        const int lines = [&] {
+            int n = 1;
+            for (int c = 0; c < columnCount(); ++c)
+                n = std::max(n, int(cellText(r, c).count(QLatin1Char('\n'))) + 1);
+            return n;
+        }();
+        m_heights[r] = std::max(m_defaultRowHeight, lines * fontMetrics().height() + 6);
+    }
+    applyRowVisibility();
+}
+
+void TReportGrid::autoSizeColumn(int column, int padding)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    int width = 8;
+    for (int r = 0; r < rowCount(); ++r) {
+        if (inHorizontalMerge(r, column))
+            continue;
+        for (const QString& line : cellText(r, column).split(QLatin1Char('\n')))
+            width = std::max(width, fm.horizontalAdvance(line) + 8);
+        if (image(r, column) >= 0)
+            width = std::max(width, 24);
+    }
+    setColumnWidth(column, width + padding);
+}
+
+void TReportGrid::autoSizeColumns(int padding)
+{
+    for (int c = 0; c < columnCount(); ++c)
+        autoSizeColumn(c, padding);
+}
+
+void TReportGrid::addRowGroup(int headRow, int lastRow)
+{
+    if (headRow < 0 || lastRow <= headRow || lastRow >= rowCount())
+        return;
+    m_groups.append({headRow, lastRow, true});
+    applyRowVisibility();
+}
+
+void TReportGrid::clearRowGroups()
+{
+    m_groups.clear();
+    applyRowVisibility();
+}
+
+const TReportGrid::Group* TReportGrid::groupOf(int headRow) const
+{
+    for (const Group& g : m_groups)
+        if (g.head == headRow)
+            return &g;
+    return nullptr;
+}
+
+bool TReportGrid::isGroupHead(int row) const
+{
+    return groupOf(row) != nullptr;
+}
+
+bool TReportGrid::inGroupBody(int row) const
+{
+    return std::any_of(
+        m_groups.begin(), m_groups.end(), [row](const Group& g) { return row > g.head && row <= g.last; });
+}
+
+bool TReportGrid::isGroupExpanded(int headRow) const
+{
+    const Group* g = groupOf(headRow);
+    return g && g->expanded;
+}
+
+void TReportGrid::setGroupExpanded(int headRow, bool expanded)
+{
+    for (Group& g : m_groups)
+        if (g.head == headRow && g.expanded != expanded) {
+            g.expanded = expanded;
+            applyRowVisibility();
+            m_model->changed(headRow, 0);
+            emit groupToggled(headRow, expanded);
+        }
+}
+
+void TReportGrid::expandAll()
+{
+    for (Group& g : m_groups)
+        g.expanded = true;
+    applyRowVisibility();
+}
+
+void TReportGrid::collapseAll()
+{
+    for (Group& g : m_groups)
+        g.expanded = false;
+    applyRowVisibility();
+}
+
+void TReportGrid::applyRowVisibility()
+{
+    std::set<int> folded;
+    for (const Group& g : m_groups)
+        if (!g.expanded)
+            for (int r = g.head + 1; r <= g.last; ++r)
+                folded.insert(r);
+    for (int r = 0; r < rowCount(); ++r) {
+        const bool hidden = folded.count(r) > 0 || (r < m_heights.size() && m_heights[r] == 0);
+        setRowHidden(r, hidden);
+        if (!hidden)
+            setRowHeight(r, gridRowHeight(r));
+    }
+    for (const Group& g : m_groups)
+        if (m_model->valid(g.head, 0))
+            m_model->cell(g.head, 0).text = g.expanded ? QStringLiteral("−") : QStringLiteral("+");
+    viewport()->update();
+}
+
+QList<QPoint> TReportGrid::selectedCells() const
+{
+    QList<QPoint> cells;
+    const QModelIndexList list = selectionModel()->selectedIndexes();
+    for (const QModelIndex& i : list)
+        cells.append({i.column(), i.row()});
+    std::sort(cells.begin(), cells.end(),
+        [](const QPoint& a, const QPoint& b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    return cells;
+}
+
+void TReportGrid::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    setCurrentIndex(m_model->index(row, std::min(1, columnCount() - 1)));
+}
+
+int TReportGrid::currentRow() const
+{
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void TReportGrid::mousePressEvent(QMouseEvent* e)
+{
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (i.isValid() && i.column() == 0 && isGroupHead(i.row())) {
+        setGroupExpanded(i.row(), !isGroupExpanded(i.row()));
+        return;
+    }
+    QTableView::mousePressEvent(e);
+}
+
+} // namespace qrt::client

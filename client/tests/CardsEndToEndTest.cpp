@@ -1,0 +1,247 @@
+// The account and settlement cards on the real servers and the demo data:
+// the demo's dollar account opened from the accounts frame (balances, the
+// workbook, an operation opened read-only) and a counterparty's settlement
+// card from the counterparty list.
+
+#include "ClientServerTest.h"
+
+#include "Operations.h"
+#include "RefData.h"
+#include "ReportGrid.h"
+#include "Reports.h"
+#include "SharedHelpers.h"
+#include "UserError.h"
+#include "XlsxDesktop.h"
+#include "frCntrAgentList.h"
+#include "frOperFin.h"
+#include "uAccCard_v2.h"
+#include "uAccsFrame.h"
+#include "uBalance_v2.h"
+#include "uOperFin.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+
+using namespace qrt;
+using namespace qrt::client;
+
+namespace {
+
+using namespace qrt::client::test;
+
+class Cards : public ClientServerTest {
+protected:
+    // The report and editor windows go before the data module they read through.
+    static void closeWindows()
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TReportWindow*>(w) || qobject_cast<TOperFin*>(w))
+                windows << w;
+        qDeleteAll(windows);
+    }
+
+    void TearDown() override
+    {
+        SetWorkbookOpener(nullptr);
+        SetSpreadsheetProbe(nullptr);
+        ClientServerTest::TearDown();
+    }
+
+    bool start(TDM& dm)
+    {
+        if (!startClient())
+            return false;
+        SetupRefData(Catalogue());
+        SetupOperations(Catalogue());
+        SetupReports(Catalogue());
+        SetSpreadsheetProbe([] { return true; });
+        SetWorkbookOpener([this](const QString& p) {
+            workbook = p;
+            return true;
+        });
+        login(dm, QStringLiteral("admin"), QString::fromUtf8(kAdminPassword));
+        return !HasFatalFailure();
+    }
+
+    QString workbook;
+};
+
+// The first sheet's cell texts by "row,col", as openpyxl reads them.
+QJsonObject sheetTexts(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+            QStringLiteral("import json,sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                           "print(json.dumps({'%d,%d'%(c.row,c.column): str(c.value) for r in ws.iter_rows() "
+                           "for c in r if c.value is not None}))"),
+            path});
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+TEST_F(Cards, DollarAccountFromTheAccountsFrame)
+{
+    TDM dm;
+    const auto closer = qScopeGuard([] { closeWindows(); });
+    if (!start(dm))
+        return;
+    const std::string usd = scalar("SELECT id_acc::text FROM acc WHERE name = 'Валютный счет USD'");
+    const std::string bsn = scalar("SELECT id_business::text FROM acc WHERE id_acc = $1::int", {usd.c_str()});
+    const std::string dollar = scalar("SELECT id_currency::text FROM currency WHERE isocode = 'USD'");
+    const std::string repr
+        = scalar("SELECT min(id_repr)::text FROM repr WHERE id_business = $1::int AND NOT disabled", {bsn.c_str()});
+    // 250 dollars in today, approved; an unapproved 40 out that the card leaves out.
+    const auto addOper = [&](bool in, const char* sum, bool approve) {
+        const std::string id = scalar(
+            "SELECT \"OP_OperAdd_v2\"(p_opervid => 2, p_id_business => $1::int, p_opertypein => $2::boolean, "
+            "p_id_currencyoper => $3::int, p_pricefinoper => $4::float8, p_id_acc => $5::int, p_id_repr => $6::int, "
+            "p_opcomment => 'карточка')::text",
+            {bsn.c_str(), in ? "true" : "false", dollar.c_str(), sum, usd.c_str(), repr.c_str()});
+        PQclear(exec(("UPDATE oper SET datecreate = date_trunc('day', localtimestamp) + interval '1 minute' "
+                      "WHERE id_oper = "
+            + id)
+                         .c_str()));
+        if (approve)
+            scalar("SELECT \"OP_OperSetCheckDate_v2\"($1::int)::text", {id.c_str()});
+        return id;
+    };
+    PQclear(exec("SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users WHERE login = 'admin'), false)"));
+    const std::string oper = addOper(true, "250", true);
+    addOper(false, "40", false);
+
+    TAccsFrame list;
+    list.InitAccs(std::stoi(usd), QVariant(), false, true);
+    ASSERT_EQ(list.dataSet()->asString(u"Name"), "Валютный счет USD");
+    ASSERT_TRUE(list.aA2->isEnabled());
+    boxes.clear();
+    list.aA2->trigger();
+    auto* card = shownWindow<TAccCard_v2>();
+    ASSERT_NE(card, nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(card->edObjName->text(), "Валютный счет USD");
+    EXPECT_EQ(card->windowTitle(), "Карточка счета");
+
+    // One currency pair, the operation's row, the balances above and below.
+    const TReportGrid& g = *card->AdvStringGrid1;
+    ASSERT_EQ(card->ColModel.CurrencyCount(), 1);
+    EXPECT_EQ(g.cellText(1, 4), card->ColModel.GetCurrency(0)->Name);
+    EXPECT_EQ(g.cellText(2, 4), "Приход");
+    EXPECT_TRUE(g.cellText(3, 1).startsWith("Входящий остаток на ")) << g.cellText(3, 1).toStdString();
+    ASSERT_EQ(g.rowCount(), 5 + 1 + 3);
+    EXPECT_EQ(card->rowOper(5)->id_Oper, std::stoi(oper));
+    EXPECT_EQ(g.cellText(5, 4), "250,00");
+    EXPECT_EQ(g.cellText(5, 5), "");
+    EXPECT_EQ(g.gridRowHeight(6), 0) << "the totals in the grid are hidden";
+    ASSERT_NE(card->FooterGrid, nullptr);
+    EXPECT_EQ(card->FooterGrid->cellText(0, 4), "250,00") << "turnover in";
+    EXPECT_EQ(card->FooterGrid->cellText(0, 5), "") << "no turnover out";
+    // The demo moves no dollars on the account: the approved 250 is all it holds.
+    EXPECT_EQ(card->FooterGrid->cellText(1, 4), "250,00") << "closing balance of the account";
+    EXPECT_TRUE(card->FooterGrid->cellText(2, 1).startsWith("Исходящий остаток на "));
+
+    // The workbook: title, the header from row 3, the operation's 250 in its column.
+    card->aExport->trigger();
+    ASSERT_FALSE(workbook.isEmpty()) << boxes.join(" / ").toStdString();
+    const QJsonObject sheet = sheetTexts(workbook);
+    EXPECT_TRUE(sheet["2,1"].toString().startsWith("Движение по счету Валютный счет USD за период "));
+    EXPECT_EQ(sheet["3,2"].toString(), "Тип");
+    EXPECT_EQ(sheet["8,5"].toString(), "250");
+
+    // The client's workbook: income 250 with its currency.
+    workbook.clear();
+    card->aExportSmp->trigger();
+    ASSERT_FALSE(workbook.isEmpty()) << boxes.join(" / ").toStdString();
+    const QJsonObject client = sheetTexts(workbook);
+    EXPECT_EQ(client["1,1"].toString(), "Валютный счет USD (валюта все)");
+    bool found = false;
+    for (auto it = client.begin(); it != client.end(); ++it)
+        if (it.key().endsWith(",4") && it.value().toString() == "250")
+            found = true;
+    EXPECT_TRUE(found) << QJsonDocument(client).toJson().toStdString();
+
+    // The operation opens read-only in the money editor.
+    card->AdvStringGrid1->setCurrentRow(5);
+    card->AdvStringGrid1->clicked(card->AdvStringGrid1->currentIndex());
+    ASSERT_TRUE(card->aProp->isEnabled());
+    card->aProp->trigger();
+    auto* editor = shownWindow<TOperFin>();
+    ASSERT_NE(editor, nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_FALSE(editor->btnOk->isEnabled());
+    EXPECT_TRUE(editor->fOperFin1->DBEdit2->isReadOnly());
+    editor->close();
+}
+
+TEST_F(Cards, SettlementCardFromTheCounterpartyList)
+{
+    TDM dm;
+    const auto closer = qScopeGuard([] { closeWindows(); });
+    if (!start(dm))
+        return;
+    const std::string ca = scalar("SELECT c.id_contragent::text FROM contragent c JOIN oper o ON o.id_repr IN "
+                                  "(SELECT id_repr FROM repr WHERE id_contragent = c.id_contragent) "
+                                  "WHERE NOT c.isown GROUP BY c.id_contragent ORDER BY count(*) DESC LIMIT 1");
+    const std::string name = scalar("SELECT name FROM contragent WHERE id_contragent = $1::int", {ca.c_str()});
+    const std::string bsn
+        = scalar("SELECT id_business::text FROM contragent WHERE id_contragent = $1::int", {ca.c_str()});
+    TfCntrAgentList list;
+    list.LoadContrAgents(std::stoi(ca), std::stoi(bsn), QVariant(), QVariant(), QVariant(), false, true);
+    ASSERT_EQ(list.currentId().toInt(), std::stoi(ca));
+    boxes.clear();
+    list.aB2->trigger();
+    auto* card = shownWindow<TBalance_v2>();
+    ASSERT_NE(card, nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(card->edObjName->text().toStdString(), name);
+    EXPECT_TRUE(card->cdsCard.isActive()) << "the counterparty's card is read";
+    EXPECT_EQ(card->AdvStringGrid1->cellText(0, 1), "Тип");
+
+    // All of its history: the operation rows add up to the turnover of each currency.
+    card->dtFrom->setDate(QDate(2000, 1, 1));
+    card->BitBtn2->click();
+    ASSERT_GT(card->ColModel.CurrencyCount(), 0);
+    const TReportGrid& g = *card->AdvStringGrid1;
+    for (int j = 0; j < card->ColModel.CurrencyCount(); ++j) {
+        double in = 0;
+        for (int r = 5; r < g.rowCount(); ++r)
+            if (card->rowOper(r))
+                in += TextToFloatAny(g.cellText(r, 4 + 2 * j));
+        EXPECT_NEAR(in, card->ColModel.GetCurrency(j)->SummIn.toDouble(), 0.005) << j;
+    }
+}
+
+// Without a counterparty the window shows its header and reads nothing.
+TEST_F(Cards, NoCounterpartyReadsNothing)
+{
+    TDM dm;
+    const auto closer = qScopeGuard([] { closeWindows(); });
+    if (!start(dm))
+        return;
+    boxes.clear();
+    Catalogue().services.showReport(
+        QStringLiteral("ShowBalance_v2"),
+        [] {
+            TParamBlnc p;
+            InitParamBlnc(p);
+            return p;
+        }(),
+        0);
+    auto* card = shownWindow<TBalance_v2>();
+    ASSERT_NE(card, nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_FALSE(card->cdsCard.isActive());
+    EXPECT_EQ(card->AdvStringGrid1->rowCount(), 3);
+    EXPECT_EQ(card->AdvStringGrid1->cellText(0, 2), "Дата");
+    try {
+        ShowReportByName(QStringLiteral("ShowBalanceBsn"), {}, 0);
+        FAIL() << "no message";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), "Отчет \"Баланс\" пока недоступен в этой версии программы");
+    }
+}
+
+} // namespace
