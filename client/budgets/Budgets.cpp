@@ -16,6 +16,7 @@ void SetupBudgets(WindowCatalogue& catalogue)
     catalogue.services.selectBudgetItem
         = [](QVariant& position, QString& name, int budget, const QVariant& side, int business, bool offerDetach,
               int mode) { return SelectBJTreeItem(position, name, budget, side, business, offerDetach, mode); };
+    catalogue.services.currentYearBudget = [] { return CurrentYearBudget(); };
 }
 
 } // namespace qrt::client

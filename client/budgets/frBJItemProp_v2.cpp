@@ -33,12 +33,15 @@ QString monthAmountText(const QVariant& v)
 {
     if (isNullish(v))
         return {};
-    // "### ### ##0.##": up to two decimals, none shown when they are zeros.
-    QString t = QLocale().toString(v.toDouble(), 'f', 2);
+    // Up to two decimals, none shown when they are zeros; no group separator,
+    // which a locale may write as a point the cell would read as decimals.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString t = locale.toString(v.toDouble(), 'f', 2);
     while (t.endsWith(u'0'))
         t.chop(1);
-    if (t.endsWith(QLocale().decimalPoint()))
-        t.chop(QLocale().decimalPoint().size());
+    if (t.endsWith(locale.decimalPoint()))
+        t.chop(locale.decimalPoint().size());
     return t;
 }
 

@@ -239,6 +239,15 @@ void TfBJList_v2::remove()
     Reload(-1);
 }
 
+BudgetChoice CurrentYearBudget()
+{
+    TListWindow* window = TListWindow::find(QStringLiteral("TBJList_v2"));
+    auto* list = window ? qobject_cast<TfBJList_v2*>(window->content()) : nullptr;
+    if (!list)
+        return {};
+    return {list->currentBudget(), list->business()};
+}
+
 void ShowBJList_v2()
 {
     if (TListWindow::checkRightAndBringForward(QStringLiteral("TBJList_v2"), Right::Budgets))

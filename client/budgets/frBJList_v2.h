@@ -5,6 +5,7 @@
 // created, edited, copied and deleted.
 
 #include "ListFrame.h"
+#include "WindowCatalogue.h"
 
 class QAction;
 class QComboBox;
@@ -71,6 +72,9 @@ private:
     bool m_r101 = false;
     bool m_r102 = false;
 };
+
+// The current budget of the open window "Бюджет на год" and its business.
+BudgetChoice CurrentYearBudget();
 
 // Demands right 110; brings the open window forward or opens a new one.
 void ShowBJList_v2();

@@ -8,11 +8,20 @@
 #include "QrtValue.h"
 #include "RegistrySettings.h"
 #include "ServerAccess.h"
+#include "ServerTrans.h"
 #include "SharedHelpers.h"
+#include "SharedRecords.h"
 #include "UserError.h"
+#include "WindowCatalogue.h"
+#include "frBJTree.h"
 #include "uBJItemProp_v2.h"
+#include "uBJSort.h"
+#include "uBJTreeProp1.h"
 #include "uBJdet.h"
+#include "uBalanceSel.h"
 #include "uDM.h"
+#include "uMultiSelectAcc.h"
+#include "uMultiSelectCA.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -97,6 +106,30 @@ QString BJYearSettingsSuffix(int budget, int business, bool hasSett)
     return {};
 }
 
+BJYearTarget BJYearTargetOf(const BJYearRowSection& current, const BJYearRowSection& parent)
+{
+    BJYearTarget t;
+    const bool currentFits = current.exists && current.section > 0 && !current.fixed;
+    if (currentFits)
+        t.section = current.section;
+    else if (parent.exists && parent.section > 0 && !parent.fixed)
+        t.section = parent.section;
+    if (!current.exists)
+        return t;
+    const QString& name = !currentFits && parent.exists ? parent.name : current.name;
+    t.text = QStringLiteral(" в группу \"") + name + u'"';
+    return t;
+}
+
+BJMenuEnabling BJYearMenuRules(const BJTreeRow& row, const BJTreeRights& rights, bool hasTarget)
+{
+    BJMenuEnabling e = BJMenuRules(row, rights);
+    e.group = hasTarget && rights.r104;
+    e.adds = e.group;
+    e.marks = false;
+    return e;
+}
+
 namespace {
 
 const QString kYearTreeKey = QStringLiteral("\\SOFTWARE\\QJ\\Vxlr_QRT\\TfBJTree_v2");
@@ -154,6 +187,14 @@ QList<SettingItem> settingItems(BJYearSettings& s)
 
 } // namespace
 
+QString BJYearPeriodText(int band, int year)
+{
+    QString text = band >= 1 && band <= 17 ? QString::fromUtf8(kBandCaptions[band - 1]) : QStringLiteral("год");
+    if (year > 0)
+        text += u' ' + QString::number(year);
+    return text;
+}
+
 TfBJTree_v2::TfBJTree_v2(QWidget* parent)
     : QWidget(parent)
 {
@@ -185,6 +226,8 @@ TfBJTree_v2::TfBJTree_v2(QWidget* parent)
                                : QVariant(formatValue(v, FieldType::Float, kYearAmountFormat));
         case Qt::TextAlignmentRole:
             return column == 0 ? QVariant() : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
+        case Qt::DecorationRole:
+            return column == 0 ? QVariant(BJRowIcon(m, n)) : QVariant();
         case Qt::FontRole:
             if (section) {
                 QFont f;
@@ -219,19 +262,103 @@ TfBJTree_v2::TfBJTree_v2(QWidget* parent)
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+
     toolBar = new QToolBar(this);
-    const auto action = [this](const QString& name, const QString& caption, void (TfBJTree_v2::*run)()) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [this, run] { ActionGuard::run([this, run] { (this->*run)(); }); });
-        toolBar->addAction(a);
-        return a;
-    };
-    aAddItem = action(QStringLiteral("aAddItem"), QStringLiteral("Добавить статью"), &TfBJTree_v2::addItem);
-    aEdit = action(QStringLiteral("aEdit"), QStringLiteral("Редактировать"), &TfBJTree_v2::editRow);
-    aDel = action(QStringLiteral("aDel"), QStringLiteral("Удалить"), &TfBJTree_v2::deleteRow);
-    aRefresh = action(QStringLiteral("aRefresh"), QStringLiteral("Обновить"), &TfBJTree_v2::Refresh);
-    aDetail = action(QStringLiteral("aDetail"), QStringLiteral("Детализация"), &TfBJTree_v2::openDetail);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    buildActions();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toolBar);
+    layout->addWidget(tree, 1);
+
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!m_locating)
+            applyRowRules();
+    });
+    connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        applyMenuRules();
+        // The creating items and "Удалить" only on the name column.
+        const bool names = tree->currentIndex().column() <= 0;
+        for (QAction* a : {aNewBaseIn, aNewBaseOut, aNewGroup, aAddItem, aAddAcc, aAddCA, aDel})
+            a->setVisible(names);
+        pmTree->popup(tree->viewport()->mapToGlobal(p));
+    });
+    connect(pmTree, &QMenu::aboutToHide, this, [this] {
+        for (QAction* a : {aNewBaseIn, aNewBaseOut, aNewGroup, aAddItem, aAddAcc, aAddCA, aDel})
+            a->setVisible(true);
+    });
+    connect(pmCreate, &QMenu::aboutToShow, this, [this] { applyMenuRules(); });
+    loadSettings(QString());
+    applyRowRules();
+}
+
+QAction* TfBJTree_v2::makeAction(const char* name, const char* caption, void (TfBJTree_v2::*run)())
+{
+    auto* a = new QAction(QString::fromUtf8(caption), this);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, [this, run] { ActionGuard::run([this, run] { (this->*run)(); }); });
+    return a;
+}
+
+void TfBJTree_v2::buildActions()
+{
+    aNewBaseIn = makeAction("aNewBaseIn", "Создать базовую группу в доходах", &TfBJTree_v2::newBaseIn);
+    aNewBaseOut = makeAction("aNewBaseOut", "Создать базовую группу в расходах", &TfBJTree_v2::newBaseOut);
+    aNewGroup = makeAction("aNewGroup", "Добавить подгруппу", &TfBJTree_v2::newGroup);
+    aAddCash = makeAction("aAddCash", "Добавить остатки денежных средств", &TfBJTree_v2::addCash);
+    aAddItem = makeAction("aAddItem", "Добавить статью", &TfBJTree_v2::addItem);
+    aAddAcc = makeAction("aAddAcc", "Добавить счета", &TfBJTree_v2::addAccounts);
+    aAddCA = makeAction("aAddCA", "Добавить контрагентов", &TfBJTree_v2::addCounterparties);
+    aClear = makeAction("aClear", "Очистить группу", &TfBJTree_v2::clearGroup);
+    aDel = makeAction("aDel", "Удалить", &TfBJTree_v2::deleteRow);
+    aOpenBranch = makeAction("aOpenBranch", "Открыть ветку", &TfBJTree_v2::openBranch);
+    aCloseBranch = makeAction("aCloseBranch", "Закрыть ветку", &TfBJTree_v2::closeBranch);
+    aOpenAll = makeAction("aOpenAll", "Открыть все", &TfBJTree_v2::openAll);
+    aCloseAll = makeAction("aCloseAll", "Закрыть все", &TfBJTree_v2::closeAll);
+    aDetail = makeAction("aDetail", "Детализация, ", &TfBJTree_v2::openDetail);
+    aAccCard = makeAction("aAccCard", "Карточка счета, ", &TfBJTree_v2::accountCard);
+    aSettlements = makeAction("aSettlements", "Взаиморасчеты, ", &TfBJTree_v2::settlements);
+    aExportBranch = makeAction("aExportBranch", "Экспортировать ветку", &TfBJTree_v2::exportBranch);
+    aEdit = makeAction("aEdit", "Редактировать", &TfBJTree_v2::editRow);
+    aRefresh = makeAction("aRefresh", "Обновить", &TfBJTree_v2::Refresh);
+    aExcel = makeAction("aExcel", "В Excel", &TfBJTree_v2::exportAll);
+    aOrder = makeAction("aOrder", "Упорядочить", &TfBJTree_v2::orderRows);
+
+    pmTree = new QMenu(this);
+    pmTree->setObjectName(QStringLiteral("pmTree"));
+    pmTree->addActions({aNewBaseIn, aNewBaseOut, aNewGroup});
+    pmTree->addSeparator();
+    pmTree->addActions({aAddItem, aAddAcc, aAddCA});
+    pmTree->addSeparator();
+    pmTree->addAction(aDel);
+    pmTree->addSeparator();
+    pmTree->addActions({aOpenBranch, aCloseBranch, aOpenAll, aCloseAll});
+    pmTree->addSeparator();
+    pmTree->addActions({aDetail, aAccCard, aSettlements});
+    pmTree->addSeparator();
+    pmTree->addActions({aExportBranch, aEdit});
+
+    pmCreate = new QMenu(this);
+    pmCreate->setObjectName(QStringLiteral("pmCreate"));
+    pmCreate->addActions({aNewBaseIn, aNewBaseOut, aNewGroup});
+    pmCreate->addSeparator();
+    pmCreate->addAction(aAddCash);
+    pmCreate->addSeparator();
+    pmCreate->addActions({aAddItem, aAddAcc, aAddCA});
+    pmCreate->addSeparator();
+    pmCreate->addActions({aClear, aDel});
+
+    tbCreate = new QToolButton(toolBar);
+    tbCreate->setObjectName(QStringLiteral("tbCreate"));
+    tbCreate->setText(QStringLiteral("Создать"));
+    tbCreate->setPopupMode(QToolButton::InstantPopup);
+    tbCreate->setMenu(pmCreate);
+    toolBar->addWidget(tbCreate);
+    toolBar->addSeparator();
+    toolBar->addActions({aEdit, aDel, aRefresh, aExcel, aOrder});
+    toolBar->addSeparator();
 
     pmSettings = new QMenu(this);
     pmSettings->setObjectName(QStringLiteral("pmSettings"));
@@ -246,27 +373,30 @@ TfBJTree_v2::TfBJTree_v2(QWidget* parent)
         connect(a, &QAction::toggled, this, [mark](bool on) { *mark = on; });
         ++index;
     }
-    auto* settingsButton = new QToolButton(this);
+    auto* settingsButton = new QToolButton(toolBar);
     settingsButton->setText(QStringLiteral("Настройки"));
     settingsButton->setMenu(pmSettings);
     settingsButton->setPopupMode(QToolButton::InstantPopup);
     toolBar->addWidget(settingsButton);
-    toolBar->addWidget(new QLabel(QStringLiteral("Дата"), this));
-    cbDate = new QCheckBox(this);
-    deDate = new QDateEdit(this);
-    deDate->setCalendarPopup(true);
+    toolBar->addSeparator();
+    toolBar->addWidget(new QLabel(QStringLiteral("Дата"), toolBar));
+    cbDate = new QCheckBox(toolBar);
+    cbDate->setObjectName(QStringLiteral("cbDate"));
     toolBar->addWidget(cbDate);
+    deDate = new QDateEdit(toolBar);
+    deDate->setObjectName(QStringLiteral("deDate"));
+    deDate->setCalendarPopup(true);
+    deDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    deDate->setSpecialValueText(QStringLiteral(" "));
+    deDate->setMinimumDate(QDate(1900, 1, 1));
+    deDate->setDate(deDate->minimumDate()); // no date until the first opening
     toolBar->addWidget(deDate);
-    toolBar->addWidget(new QLabel(QStringLiteral("Операция №   "), this));
-    edOper = new QLineEdit(this);
+    toolBar->addSeparator();
+    toolBar->addWidget(new QLabel(QStringLiteral("Операция №   "), toolBar));
+    edOper = new QLineEdit(toolBar);
+    edOper->setObjectName(QStringLiteral("edOper"));
     edOper->setMaximumWidth(100);
     toolBar->addWidget(edOper);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(toolBar);
-    layout->addWidget(tree, 1);
-    loadSettings(QString());
 }
 
 TfBJTree_v2::~TfBJTree_v2()
@@ -322,9 +452,16 @@ void TfBJTree_v2::storeSettings()
 
 QVariant TfBJTree_v2::dateParam() const
 {
-    if (!cbDate->isChecked())
+    if (!cbDate->isChecked() || deDate->date() == deDate->minimumDate())
         return {};
     return DayBound(QDateTime(deDate->date(), QTime(0, 0)), true);
+}
+
+QVariant TfBJTree_v2::operParam() const
+{
+    QVariant id;
+    OperNumToID(edOper->text(), id);
+    return id;
 }
 
 void TfBJTree_v2::OpenBudget(int year, int position, int budget, int business)
@@ -333,8 +470,11 @@ void TfBJTree_v2::OpenBudget(int year, int position, int budget, int business)
     m_r104 = Server().hasRight(104, business);
     m_r102 = Server().hasRight(102, business);
     m_r103 = Server().hasRight(103, business);
-    if (!deDate->date().isValid() || deDate->date() == deDate->minimumDate())
+    if (deDate->date() == deDate->minimumDate()) {
         deDate->setDate(QDate::currentDate());
+        cbDate->setChecked(false);
+    }
+    tree->setCurrentIndex(QModelIndex());
     if (budget != m_budget) {
         storeSettings();
         m_budget = budget;
@@ -350,14 +490,13 @@ void TfBJTree_v2::OpenBudget(int year, int position, int budget, int business)
         loadRows();
     }
     tree->collapseAll();
+    m_locating = true;
     if (position > 0)
-        locate(-13, position);
+        LocateRow(kBJNoKey, position);
     else if (position != -1)
-        locate(-position, -13);
-    const bool edit = m_r102 || m_r103;
-    aEdit->setEnabled(edit);
-    aAddItem->setEnabled(m_r104);
-    aDel->setEnabled(m_r104);
+        LocateRow(-position, kBJNoKey);
+    m_locating = false;
+    applyRowRules();
 }
 
 void TfBJTree_v2::loadRows()
@@ -368,9 +507,7 @@ void TfBJTree_v2::loadRows()
     rows.setParam(u"@id_BJ_Obj", m_budget);
     rows.setParam(u"@isDeb", QVariant());
     rows.setParam(u"@Mode", 1);
-    QVariant oper;
-    OperNumToID(edOper->text(), oper);
-    rows.setParam(u"@id_Oper", oper);
+    rows.setParam(u"@id_Oper", operParam());
     rows.setParam(u"@DateRep", dateParam());
     const std::array<bool, 12> asked = BJYearMonthsAsked(settings, QDate::currentDate().month());
     for (int m = 1; m <= 12; ++m)
@@ -419,109 +556,389 @@ int TfBJTree_v2::focusedBand() const
     return band ? int(band - header->bands().data()) : 0;
 }
 
-QVariant TfBJTree_v2::currentValue(const QString& field) const
+int TfBJTree_v2::focusedMonth() const
 {
-    const QModelIndex i = tree->currentIndex();
-    return i.isValid() ? m_model->value(i.siblingAtColumn(0), field) : QVariant();
+    return monthOfBand(focusedBand());
 }
 
-void TfBJTree_v2::locate(int item, int section)
+QModelIndex TfBJTree_v2::currentIndex() const
 {
-    const int n = m_model->findNode([&](const TKeyParentModel::Node& node) {
-        return intOf(m_model->value(node, QStringLiteral("id_BJ_Item")), -14) == item
-            || intOf(m_model->value(node, QStringLiteral("id_BJ_Tree")), -14) == section;
-    });
-    if (n >= 0) {
-        const QModelIndex i = m_model->indexOfNode(n);
-        tree->setCurrentIndex(i);
-        tree->scrollTo(i);
+    const QModelIndex i = tree->currentIndex();
+    return i.isValid() ? i.siblingAtColumn(0) : i;
+}
+
+QVariant TfBJTree_v2::currentValue(const QString& field) const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? m_model->value(i, field) : QVariant();
+}
+
+void TfBJTree_v2::selectIndex(const QModelIndex& index)
+{
+    tree->setCurrentIndex(index);
+    if (index.isValid()) {
+        tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        tree->scrollTo(index);
     }
+}
+
+void TfBJTree_v2::LocateRow(int itemKey, int sectionKey)
+{
+    tree->selectionModel()->clearSelection();
+    tree->setCurrentIndex(QModelIndex());
+    if (itemKey < 0 && sectionKey < 0) {
+        selectIndex(m_model->index(0, 0));
+        return;
+    }
+    const int n = m_model->findNode([&](const TKeyParentModel::Node& node) {
+        return intOf(m_model->value(node, QStringLiteral("id_BJ_Item")), kBJNoKey - 1) == itemKey
+            || intOf(m_model->value(node, QStringLiteral("id_BJ_Tree")), kBJNoKey - 1) == sectionKey;
+    });
+    if (n >= 0)
+        selectIndex(m_model->indexOfNode(n));
+}
+
+BJTreeRow TfBJTree_v2::currentRow() const
+{
+    BJTreeRow r;
+    const QModelIndex i = currentIndex();
+    if (!i.isValid())
+        return r;
+    r.current = true;
+    r.section = intOf(currentValue(QStringLiteral("id_BJ_Tree")), -2);
+    r.item = intOf(currentValue(QStringLiteral("id_BJ_Item")), -2);
+    r.fixed = intOf(currentValue(QStringLiteral("ExtID")), 0) == kBJFixed;
+    r.account = !isNullish(currentValue(QStringLiteral("id_Acc")));
+    r.counterparty = !isNullish(currentValue(QStringLiteral("id_ContrAgent")));
+    r.hasChildren = m_model->rowCount(i) > 0;
+    r.expanded = tree->isExpanded(i);
+    return r;
+}
+
+BJYearTarget TfBJTree_v2::target() const
+{
+    const auto sectionOf = [this](const QModelIndex& i) {
+        BJYearRowSection s;
+        if (!i.isValid())
+            return s;
+        s.exists = true;
+        if (isNullish(m_model->value(i, QStringLiteral("id_BJ_Item"))))
+            s.section = intOf(m_model->value(i, QStringLiteral("id_BJ_Tree")), -1);
+        s.fixed = intOf(m_model->value(i, QStringLiteral("ExtID")), 0) == kBJFixed;
+        s.name = m_model->value(i, QStringLiteral("Name")).toString();
+        return s;
+    };
+    const QModelIndex i = currentIndex();
+    return BJYearTargetOf(sectionOf(i), sectionOf(i.isValid() ? i.parent() : QModelIndex()));
+}
+
+void TfBJTree_v2::applyRowRules()
+{
+    const BJRowEnabling e = BJRowChangeRules(currentRow(), {m_r104, m_r102, m_r103});
+    aEdit->setEnabled(e.edit);
+    aDel->setEnabled(e.remove);
+    aOrder->setEnabled(e.order);
+}
+
+void TfBJTree_v2::applyMenuRules()
+{
+    const BJYearTarget t = target();
+    const QString period = BJYearPeriodText(focusedBand(), m_year);
+    aNewGroup->setText(QStringLiteral("Добавить подгруппу") + t.text);
+    aAddItem->setText(QStringLiteral("Добавить статью") + t.text);
+    aAddAcc->setText(QStringLiteral("Добавить счета") + t.text);
+    aAddCA->setText(QStringLiteral("Добавить контрагентов") + t.text);
+    aDetail->setText(QStringLiteral("Детализация, ") + period);
+    aAccCard->setText(QStringLiteral("Карточка счета, ") + period);
+    aSettlements->setText(QStringLiteral("Взаиморасчеты, ") + period);
+    const BJMenuEnabling e = BJYearMenuRules(currentRow(), {m_r104, m_r102, m_r103}, t.section > 0);
+    aNewBaseIn->setEnabled(e.baseGroups);
+    aNewBaseOut->setEnabled(e.baseGroups);
+    aNewGroup->setEnabled(e.group);
+    for (QAction* a : {aAddItem, aAddAcc, aAddCA, aAddCash, aClear})
+        a->setEnabled(e.adds);
+    aDel->setEnabled(e.remove);
+    aEdit->setEnabled(e.edit);
+    aDetail->setEnabled(e.detail);
+    aAccCard->setEnabled(e.accountCard);
+    aSettlements->setEnabled(e.settlements);
+    aOpenBranch->setEnabled(e.openBranch);
+    aCloseBranch->setEnabled(e.closeBranch);
+    aExportBranch->setEnabled(e.exportBranch);
 }
 
 void TfBJTree_v2::Refresh()
 {
-    const int item = intOf(currentValue(QStringLiteral("id_BJ_Item")), -13);
-    const int section = item > 0 ? -13 : intOf(currentValue(QStringLiteral("id_BJ_Tree")), -13);
-    OpenBudget(m_year, -1, m_budget, m_business);
-    if (item > 0 || section > 0)
-        locate(item, section);
-    else if (m_model->rowCount() > 0)
-        tree->setCurrentIndex(m_model->index(0, 0));
+    const QModelIndex i = currentIndex();
+    const bool expanded = i.isValid() && tree->isExpanded(i);
+    int itemKey = kBJNoKey;
+    int sectionKey = kBJNoKey;
+    if (i.isValid()) {
+        const int item = intOf(currentValue(QStringLiteral("id_BJ_Item")), -1);
+        if (item > 0)
+            itemKey = item;
+        else if (const int section = intOf(currentValue(QStringLiteral("id_BJ_Tree")), kBJNoKey); section != -1)
+            sectionKey = section;
+    }
+    m_locating = true;
+    try {
+        OpenBudget(m_year, -1, m_budget, m_business);
+    } catch (...) {
+        m_locating = false;
+        throw;
+    }
+    m_locating = true;
+    LocateRow(itemKey, sectionKey);
+    m_locating = false;
+    if (expanded && currentIndex().isValid())
+        tree->expand(currentIndex());
+    applyRowRules();
+}
+
+void TfBJTree_v2::reopenOnItem(int item)
+{
+    {
+        WaitCursor wait;
+        loadRows();
+    }
+    tree->collapseAll();
+    m_locating = true;
+    LocateRow(item, kBJNoKey);
+    m_locating = false;
+    applyRowRules();
+}
+
+void TfBJTree_v2::newSection(const QVariant& parent, bool side)
+{
+    int id = -1;
+    if (!EditBJTree(id, m_budget, parent, side, m_business))
+        return;
+    Refresh();
+    LocateRow(kBJNoKey, id);
+    if (currentIndex().isValid())
+        tree->expand(currentIndex());
+}
+
+void TfBJTree_v2::newBaseIn()
+{
+    newSection(QVariant(), true);
+}
+
+void TfBJTree_v2::newBaseOut()
+{
+    newSection(QVariant(), false);
+}
+
+void TfBJTree_v2::newGroup()
+{
+    const int section = target().section;
+    if (section > 0)
+        newSection(section, currentValue(QStringLiteral("isDeb")).toBool());
 }
 
 void TfBJTree_v2::editRow()
 {
-    int item = intOf(currentValue(QStringLiteral("id_BJ_Item")), -1);
-    if (item <= 0)
+    const BJTreeRow row = currentRow();
+    if (row.item <= 0) {
+        int id = row.section;
+        if (id > 0 && EditBJTree(id, m_budget, QVariant(), false, m_business))
+            Refresh();
         return;
-    const int kind = !isNullish(currentValue(QStringLiteral("id_Acc"))) ? 3
-        : !isNullish(currentValue(QStringLiteral("id_ContrAgent")))     ? 4
-                                                                        : 2;
-    if (EditBJItem_v2(item, m_business, kind, intOf(currentValue(QStringLiteral("PID")), -1),
-            currentValue(QStringLiteral("isDeb")).toBool())) {
-        OpenBudget(m_year, -item, m_budget, m_business);
     }
+    int id = row.item;
+    const int kind = row.account ? BJAccItem : row.counterparty ? BJCAItem : BJItem;
+    if (EditBJItem_v2(id, m_business, kind, intOf(currentValue(QStringLiteral("PID")), -1),
+            currentValue(QStringLiteral("isDeb")).toBool()))
+        reopenOnItem(id);
 }
 
 void TfBJTree_v2::addItem()
 {
-    // The current section, or the current item's section.
-    int section = intOf(currentValue(QStringLiteral("id_BJ_Tree")), -1);
-    if (section <= 0)
-        section = intOf(currentValue(QStringLiteral("PID")), -1);
+    const int section = target().section;
     if (section <= 0)
         throw UserError(QStringLiteral("Выберите группу бюджета"));
-    int item = -1;
-    if (EditBJItem_v2(item, m_business, 2, section, currentValue(QStringLiteral("isDeb")).toBool()))
-        OpenBudget(m_year, -item, m_budget, m_business);
+    int id = -1;
+    if (EditBJItem_v2(id, m_business, BJItem, section, currentValue(QStringLiteral("isDeb")).toBool()))
+        reopenOnItem(id);
+}
+
+void TfBJTree_v2::addAccounts()
+{
+    const int section = target().section;
+    QList<BJPickedObject> picked;
+    if (section <= 0 || !PickAccounts(m_business, [&](const QVariant& id, const QString& name) {
+            picked.append({id, name, 0});
+        }))
+        return;
+    // An account item takes its opening value from the balance.
+    BJAddObjectItems(section, picked, true, true, 0);
+    Refresh();
+}
+
+void TfBJTree_v2::addCounterparties()
+{
+    const int section = target().section;
+    QList<BJPickedObject> picked;
+    if (section <= 0 || !PickContrAgents(m_business, [&](const QVariant& id, const QString& name) {
+            picked.append({id, name, 0});
+        }))
+        return;
+    BJAddObjectItems(section, picked, false, false, 0);
+    Refresh();
+}
+
+void TfBJTree_v2::addCash()
+{
+    const int section = target().section;
+    if (section <= 0)
+        return;
+    const QVariant start = CallServer(QStringLiteral("BJ_ObjDateStart"), {m_budget});
+    QList<BJPickedObject> picked;
+    if (!PickBalanceObjects(m_business, start, 4, [&](const QVariant& id, const QString& name, double sum) {
+            picked.append({id, name, sum});
+        }))
+        return;
+    BJAddObjectItems(section, picked, true, false, 4);
+    Refresh();
+}
+
+void TfBJTree_v2::clearGroup()
+{
+    const QModelIndex group = currentIndex();
+    if (!group.isValid())
+        return;
+    if (!DialogService::confirm(QStringLiteral("Подтвердите очистку"),
+            QStringLiteral("Очистить группу \"") + currentValue(QStringLiteral("Name")).toString()
+                + QStringLiteral("\"?"),
+            false, QMessageBox::Warning, this))
+        return;
+    QList<std::pair<bool, int>> children; // section?, id
+    for (int r = 0; r < m_model->rowCount(group); ++r) {
+        const QModelIndex c = m_model->index(r, 0, group);
+        const int item = intOf(m_model->value(c, QStringLiteral("id_BJ_Item")), 0);
+        const int section = intOf(m_model->value(c, QStringLiteral("id_BJ_Tree")), 0);
+        if (item > 0)
+            children.append({false, item});
+        else if (section > 0)
+            children.append({true, section});
+    }
+    RunInServerTrans([](const QString& member) { CallServer(member, {}); },
+        [&children] {
+            for (const auto& [section, id] : children)
+                CallServer(section ? QStringLiteral("BJ_TreeDel") : QStringLiteral("BJ_ItemDel"), {id});
+        });
+    Refresh();
 }
 
 void TfBJTree_v2::deleteRow()
 {
-    const int item = intOf(currentValue(QStringLiteral("id_BJ_Item")), -1);
-    const int section = intOf(currentValue(QStringLiteral("id_BJ_Tree")), -1);
-    if (item <= 0 && section <= 0)
+    const BJTreeRow row = currentRow();
+    if (!row.current)
         return;
-    const QString what = item <= 0 ? QStringLiteral("Удалить группу ")
-        : isNullish(currentValue(QStringLiteral("id_Acc"))) && isNullish(currentValue(QStringLiteral("id_ContrAgent")))
-        ? QStringLiteral("Удалить статью ")
-        : QStringLiteral("Удалить объект ");
-    DialogRequest q;
-    q.icon = QMessageBox::Warning;
-    q.caption = QStringLiteral("Подтвердите удаление");
-    q.text = what + u'"' + currentValue(QStringLiteral("Name")).toString() + QStringLiteral("\"?");
-    q.buttons = QMessageBox::Yes | QMessageBox::No;
-    q.defaultButton = QMessageBox::No;
-    if (DialogService::ask(q, this) != QMessageBox::Yes)
+    const QString what = row.item <= 0      ? QStringLiteral("Удалить группу ")
+        : !row.account && !row.counterparty ? QStringLiteral("Удалить статью ")
+                                            : QStringLiteral("Удалить объект ");
+    if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"),
+            what + u'"' + currentValue(QStringLiteral("Name")).toString() + QStringLiteral("\"?"), false,
+            QMessageBox::Warning, this))
         return;
-    const QVariant result = item > 0 ? CallServer(QStringLiteral("BJ_ItemDel"), {item})
-                                     : CallServer(QStringLiteral("BJ_TreeDel"), {section});
+    const QVariant result = row.item > 0 ? CallServer(QStringLiteral("BJ_ItemDel"), {row.item})
+                                         : CallServer(QStringLiteral("BJ_TreeDel"), {row.section});
     if (result.toInt() == -1)
         throw UserError(QStringLiteral("Ошибка при удалении"));
-    m_model->removeNode(tree->currentIndex().siblingAtColumn(0));
+    m_locating = true;
+    selectIndex(BJRemoveRow(*m_model, currentIndex()));
+    m_locating = false;
+    tree->setFocus();
+    applyRowRules();
+}
+
+void TfBJTree_v2::orderRows()
+{
+    const BJTreeRow row = currentRow();
+    const bool ok = row.item > 0 ? SortBJSiblings(row.item, -1) : SortBJSiblings(-1, row.section);
+    if (ok)
+        Refresh();
+}
+
+void TfBJTree_v2::exportAll()
+{
+    BJTreeToExcel(*m_model, *tree, QModelIndex(), QStringLiteral("Бюджет "), this);
+}
+
+void TfBJTree_v2::exportBranch()
+{
+    BJTreeToExcel(*m_model, *tree, currentIndex(), currentValue(QStringLiteral("Name")).toString(), this);
+}
+
+void TfBJTree_v2::openBranch()
+{
+    BJSetExpandedBelow(tree, currentIndex(), true);
+}
+
+void TfBJTree_v2::closeBranch()
+{
+    BJSetExpandedBelow(tree, currentIndex(), false);
+}
+
+void TfBJTree_v2::openAll()
+{
+    tree->expandAll();
+}
+
+void TfBJTree_v2::closeAll()
+{
+    tree->collapseAll();
 }
 
 void TfBJTree_v2::openDetail()
 {
-    const QVariant item = currentValue(QStringLiteral("id_BJ_Item"));
-    if (isNullish(item))
+    const BJTreeRow row = currentRow();
+    if (row.item <= 0 && !row.account && !row.counterparty)
         return;
     const QVariant account = currentValue(QStringLiteral("id_Acc"));
     const QVariant counterparty = currentValue(QStringLiteral("id_ContrAgent"));
-    const int band = focusedBand();
-    QString period = band > 0 && band < 17 ? QString::fromUtf8(kBandCaptions[band - 1]) : QStringLiteral("год");
-    if (m_year > 0)
-        period += u' ' + QString::number(m_year);
-    const QString row = !isNullish(account) ? QStringLiteral("по счету ")
-        : !isNullish(counterparty)          ? QStringLiteral("по контрагенту ")
-                                            : QStringLiteral("по статье ");
-    QVariant oper;
-    OperNumToID(edOper->text(), oper);
+    const QString text = row.account ? QStringLiteral("по счету ")
+        : row.counterparty           ? QStringLiteral("по контрагенту ")
+                                     : QStringLiteral("по статье ");
     const std::pair<QDate, QDate> days = BandPeriod();
-    ShowBJDetail_v2(QStringLiteral("Детализация, ") + period + u' ' + row + u'"'
+    ShowBJDetail_v2(QStringLiteral("Детализация, ") + BJYearPeriodText(focusedBand(), m_year) + u' ' + text + u'"'
             + currentValue(QStringLiteral("Name")).toString() + u'"',
-        m_business, m_budget, account, counterparty, isNullish(account) && isNullish(counterparty) ? item : QVariant(),
-        oper, dateParam(), days.first, days.second);
+        m_business, m_budget, account, counterparty, row.account || row.counterparty ? QVariant() : QVariant(row.item),
+        operParam(), dateParam(), days.first, days.second);
+}
+
+std::pair<QDate, QDate> TfBJTree_v2::reportDays() const
+{
+    if (cbDate->isChecked())
+        return {deDate->date(), deDate->date()};
+    return BandPeriod();
+}
+
+void TfBJTree_v2::accountCard()
+{
+    if (!Catalogue().services.showReport)
+        throw UserError(QStringLiteral("Карточка счета недоступна"));
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_Acc = currentValue(QStringLiteral("id_Acc"));
+    const std::pair<QDate, QDate> days = reportDays();
+    p.DateFrom = QDateTime(days.first, QTime(0, 0));
+    p.DateTo = QDateTime(days.second, QTime(0, 0));
+    Catalogue().services.showReport(QStringLiteral("ShowAccCard_v2"), p, 0);
+}
+
+void TfBJTree_v2::settlements()
+{
+    if (!Catalogue().services.showReport)
+        throw UserError(QStringLiteral("Взаиморасчеты недоступны"));
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_ContrAgent = currentValue(QStringLiteral("id_ContrAgent"));
+    const std::pair<QDate, QDate> days = reportDays();
+    p.DateFrom = QDateTime(days.first, QTime(0, 0));
+    p.DateTo = QDateTime(days.second, QTime(0, 0));
+    Catalogue().services.showReport(QStringLiteral("ShowBalance_v2"), p, 0);
 }
 
 } // namespace qrt::client

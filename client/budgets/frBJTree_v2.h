@@ -1,8 +1,9 @@
 #pragma once
 
-// The rules of the yearly budget tree ("dsBJTree2"): the months asked for,
-// which columns a load shows, which rows it drops, the days of a band and the
-// key of the settings of a budget.
+// One yearly budget as a tree with a band for each month, quarter and the
+// year ("dsBJTree2"): the months asked for, which columns a load shows, which
+// rows it drops, the days of a band, the settings kept per budget, and the
+// commands on its rows.
 
 #include <QDate>
 #include <QString>
@@ -19,7 +20,9 @@ class QCheckBox;
 class QDateEdit;
 class QLineEdit;
 class QMenu;
+class QModelIndex;
 class QToolBar;
+class QToolButton;
 class QTreeView;
 
 namespace qrt::client {
@@ -66,6 +69,33 @@ std::pair<QDate, QDate> BJYearBandPeriod(int band, int year);
 // budget in a business, "" otherwise.
 QString BJYearSettingsSuffix(int budget, int business, bool hasSett);
 
+// The section the adding commands put into: the current row when it is an
+// ordinary section, else its parent when that is one (-1 none); and the group
+// text of their captions: " в группу " and the name of the parent when the
+// current row is no such section but has a parent, else of the current row.
+struct BJYearTarget {
+    int section = -1;
+    QString text;
+};
+struct BJYearRowSection {
+    bool exists = false;
+    int section = -1; // id_BJ_Tree, -1 when the row is no section
+    bool fixed = false;
+    QString name;
+};
+BJYearTarget BJYearTargetOf(const BJYearRowSection& current, const BJYearRowSection& parent);
+
+// The period text of the captions: the band's caption ("год" for the name
+// band), then the year when above 0.
+QString BJYearPeriodText(int band, int year);
+
+struct BJTreeRow;
+struct BJTreeRights;
+struct BJMenuEnabling;
+// The commands enabled when a menu opens: those of the period tree, with the
+// sections and items added into the target section and no marks.
+BJMenuEnabling BJYearMenuRules(const BJTreeRow& row, const BJTreeRights& rights, bool hasTarget);
+
 class TBandedHeader;
 class TKeyParentModel;
 
@@ -93,32 +123,89 @@ public:
     // The field bound to a column.
     QString fieldOf(int column) const;
 
+    // The month of the focused column, 0 outside the month bands.
+    int focusedMonth() const;
+    int budget() const { return m_budget; }
+    int business() const { return m_business; }
+    int year() const { return m_year; }
+    // Selects a row as the period tree does (-13: the key not used).
+    void LocateRow(int itemKey, int sectionKey);
+    // The enabling of a row change and of an opening menu (captions with the
+    // group and period texts, the creating items shown on the name column).
+    void applyRowRules();
+    void applyMenuRules();
+
     BJYearSettings settings;
     QTreeView* tree = nullptr;
     TBandedHeader* header = nullptr;
     QToolBar* toolBar = nullptr;
+    QToolButton* tbCreate = nullptr;
     QDateEdit* deDate = nullptr;
     QCheckBox* cbDate = nullptr;
     QLineEdit* edOper = nullptr;
     QMenu* pmSettings = nullptr;
-    QAction* aRefresh = nullptr;
-    QAction* aEdit = nullptr;
+    QMenu* pmTree = nullptr;
+    QMenu* pmCreate = nullptr;
+    QAction* aNewBaseIn = nullptr;
+    QAction* aNewBaseOut = nullptr;
+    QAction* aNewGroup = nullptr;
+    QAction* aAddCash = nullptr;
     QAction* aAddItem = nullptr;
+    QAction* aAddAcc = nullptr;
+    QAction* aAddCA = nullptr;
+    QAction* aClear = nullptr;
     QAction* aDel = nullptr;
+    QAction* aOpenBranch = nullptr;
+    QAction* aCloseBranch = nullptr;
+    QAction* aOpenAll = nullptr;
+    QAction* aCloseAll = nullptr;
     QAction* aDetail = nullptr;
+    QAction* aAccCard = nullptr;
+    QAction* aSettlements = nullptr;
+    QAction* aExportBranch = nullptr;
+    QAction* aEdit = nullptr;
+    QAction* aRefresh = nullptr;
+    QAction* aExcel = nullptr;
+    QAction* aOrder = nullptr;
 
 private:
+    QAction* makeAction(const char* name, const char* caption, void (TfBJTree_v2::*run)());
+    void buildActions();
     void loadRows();
     void applyColumns(const QVariantList& service);
     void storeSettings();
     void loadSettings(const QString& suffix);
     void syncMenu();
     QVariant dateParam() const;
+    QVariant operParam() const;
+    QModelIndex currentIndex() const;
+    void selectIndex(const QModelIndex& index);
+    BJTreeRow currentRow() const;
+    BJYearTarget target() const;
+    std::pair<QDate, QDate> reportDays() const;
+
+    void newBaseIn();
+    void newBaseOut();
+    void newGroup();
+    void newSection(const QVariant& parent, bool side);
     void editRow();
     void addItem();
+    void addAccounts();
+    void addCounterparties();
+    void addCash();
+    void clearGroup();
     void deleteRow();
+    void orderRows();
+    void exportAll();
+    void exportBranch();
+    void openBranch();
+    void closeBranch();
+    void openAll();
+    void closeAll();
     void openDetail();
-    void locate(int item, int section);
+    void accountCard();
+    void settlements();
+    void reopenOnItem(int item);
 
     TKeyParentModel* m_model = nullptr;
     QStringList m_fields; // by column
@@ -129,6 +216,7 @@ private:
     bool m_r102 = false;
     bool m_r103 = false;
     bool m_r104 = false;
+    bool m_locating = false;
 };
 
 } // namespace qrt::client

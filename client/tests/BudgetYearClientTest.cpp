@@ -9,6 +9,7 @@
 #include "UserError.h"
 #include "frBJItemProp_v2.h"
 #include "frBJList_v2.h"
+#include "frBJTree.h"
 #include "frBJTree_v2.h"
 #include "uBJTreeEdit_v2.h"
 
@@ -181,6 +182,66 @@ TEST(BudgetYearRules, RowsBandsAndSettings)
     EXPECT_FALSE(client::BJListV2Rules(true, false, true, true, true).add);
 }
 
+// The section the adding commands use and the captions' group text: an
+// ordinary section itself, else its ordinary parent; a fixed section at the
+// top has none. Then what the rows and rights enable, and the period text.
+TEST(BudgetYearRules, CommandsTargetAndCaptions)
+{
+    using client::BJYearRowSection;
+    const BJYearRowSection none;
+    const BJYearRowSection income{true, 5, false, QStringLiteral("Доходы")};
+    const BJYearRowSection fixed{true, 7, true, QStringLiteral("Итог")};
+    const BJYearRowSection item{true, -1, false, QStringLiteral("Аренда")};
+    const struct {
+        BJYearRowSection current, parent;
+        int section;
+        const char* text;
+    } targets[] = {
+        {income, none, 5, " в группу \"Доходы\""},
+        {item, income, 5, " в группу \"Доходы\""},
+        {fixed, income, 5, " в группу \"Доходы\""},
+        {fixed, none, -1, " в группу \"Итог\""},
+        {item, fixed, -1, " в группу \"Итог\""},
+        {none, none, -1, ""},
+    };
+    for (const auto& t : targets) {
+        const client::BJYearTarget got = client::BJYearTargetOf(t.current, t.parent);
+        EXPECT_EQ(got.section, t.section) << t.current.name.toStdString();
+        EXPECT_EQ(got.text, QString::fromUtf8(t.text)) << t.current.name.toStdString();
+    }
+
+    client::BJTreeRow fixedTop;
+    fixedTop.current = true;
+    fixedTop.section = 7;
+    fixedTop.fixed = true;
+    client::BJTreeRow account;
+    account.current = true;
+    account.item = 12;
+    account.account = true;
+    client::BJTreeRow sectionRow;
+    sectionRow.current = true;
+    sectionRow.section = 5;
+    const client::BJTreeRights all{true, true, true};
+    const client::BJTreeRights only103{false, false, true};
+    const client::BJTreeRights only104{true, false, false};
+
+    const client::BJMenuEnabling top = client::BJYearMenuRules(fixedTop, all, false);
+    EXPECT_TRUE(top.baseGroups);
+    EXPECT_FALSE(top.group || top.adds || top.remove || top.edit || top.detail);
+    const client::BJMenuEnabling acc104 = client::BJYearMenuRules(account, only104, true);
+    EXPECT_TRUE(acc104.group && acc104.adds && acc104.remove && acc104.detail && acc104.accountCard);
+    EXPECT_FALSE(acc104.edit || acc104.settlements || acc104.marks);
+    const client::BJMenuEnabling acc103 = client::BJYearMenuRules(account, only103, true);
+    EXPECT_FALSE(acc103.baseGroups || acc103.group || acc103.adds || acc103.remove);
+    EXPECT_TRUE(acc103.edit);
+    EXPECT_FALSE(client::BJYearMenuRules(sectionRow, all, true).detail);
+
+    EXPECT_EQ(client::BJYearPeriodText(0, 2026), QStringLiteral("год 2026"));
+    EXPECT_EQ(client::BJYearPeriodText(4, 2026), QStringLiteral("1 кв. 2026"));
+    EXPECT_EQ(client::BJYearPeriodText(17, 2026), QStringLiteral("весь год 2026"));
+    EXPECT_EQ(client::BJYearPeriodText(1, -1), QStringLiteral("Январь"));
+}
+
 class BudgetYearClientTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -233,6 +294,16 @@ TEST_F(BudgetYearClientTest, ItemMonthsSumsAndLock)
     ASSERT_TRUE(f.save());
     EXPECT_EQ(server.lastCall(QStringLiteral("BJ_ItemEdit_v2")),
         QStringLiteral("57,11,Касса,10,,1101,false,true,false,,2.5,,,100,-30,,,50,,,,,,,,,,,,,,,"));
+
+    // Thousands are read back as written, whatever the locale groups them with.
+    for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::German), QLocale(QLocale::Russian)}) {
+        const QLocale keep;
+        QLocale::setDefault(locale);
+        f.setMonth(6, 12345.5, -1000);
+        EXPECT_EQ(f.plan(6).toDouble(), 12345.5) << locale.name().toStdString();
+        EXPECT_EQ(f.correction(6).toDouble(), -1000) << locale.name().toStdString();
+        QLocale::setDefault(keep);
+    }
 }
 
 // A new plain item: the section's name, 24 empty values saved, the new id

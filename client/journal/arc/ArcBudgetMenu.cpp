@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kFinancialKind = 2;
 constexpr int kItemMode = 10;
+constexpr int kGroupMode = 0;
 
 } // namespace
 
@@ -86,26 +87,45 @@ void ArcBudgetMenu::run()
 
 bool ArcBudgetMenu::Assign(int budget)
 {
+    return AssignBudgetItem(m_frame, budget, m_business, m_busy, m_rows);
+}
+
+bool AssignBudgetItem(
+    QWidget* owner, int budget, const QVariant& business, bool& busy, const std::function<QList<ArcRowState>()>& rows)
+{
     QVariant item = -1;
     QString name;
-    if (!Catalogue().services.selectBudgetItem(item, name, budget, QVariant(), m_business.toInt(), true, kItemMode))
+    if (!Catalogue().services.selectBudgetItem(item, name, budget, QVariant(), business.toInt(), true, kItemMode))
         return false;
     if (!DialogService::confirm(QStringLiteral("Подтвердите действие"),
             QStringLiteral("Назначить финансовым операциям статью \"%1\"?").arg(name), false))
         return false;
     const int itemId = isNullish(item) ? -1 : item.toInt();
-    m_busy = true;
-    const auto done = qScopeGuard([this] {
-        m_busy = false;
+    busy = true;
+    const auto done = qScopeGuard([&busy] {
+        busy = false;
         HideProgress();
     });
-    ShowProgress(m_frame, 0, 0, QStringLiteral("Составление списка операций"));
-    const QList<int> ids = FinancialOperIds(m_rows());
+    ShowProgress(owner, 0, 0, QStringLiteral("Составление списка операций"));
+    const QList<int> ids = FinancialOperIds(rows());
     for (int i = 0; i < ids.size(); ++i) {
-        ShowProgress(m_frame, i, int(ids.size()), QStringLiteral("Идет обработка операций"));
+        ShowProgress(owner, i, int(ids.size()), QStringLiteral("Идет обработка операций"));
         // The budget itself, not -1: detaching an item needs to know its budget.
         CallServer(QStringLiteral("BJ_OperRelEDIT"), {budget, itemId, ids.at(i)});
     }
+    return true;
+}
+
+bool PutContrAgentToBudgetGroup(int budget, int business, const QVariant& counterparty)
+{
+    QVariant group = -1;
+    QString name;
+    if (isNullish(counterparty)
+        || !Catalogue().services.selectBudgetItem(group, name, budget, QVariant(), business, false, kGroupMode)
+        || isNullish(group))
+        return false;
+    CallServer(QStringLiteral("BJ_ItemEdit"),
+        {-1, group, name, counterparty, QVariant(), QVariant(), QVariant(), false, QVariant(), false, false});
     return true;
 }
 
