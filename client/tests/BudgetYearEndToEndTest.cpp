@@ -2,8 +2,8 @@
 // from the main window, a budget made in the header editor, an income section
 // and a plain item with monthly plans; one payment tied through the server,
 // another from the light journal while the window is open; the months, their
-// quarter and the year against the payments, the quarter's detail, and the
-// tree's commands after a deletion.
+// quarter and the year against the payments, the quarter's detail, a
+// deletion, and a counterparty of the light journal put into a section.
 
 #include "ClientServerTest.h"
 
@@ -258,12 +258,39 @@ TEST_F(BudgetYearWindow, MonthsQuarterYearDetailAndTheLightJournal)
     tree->aDel->trigger();
     EXPECT_EQ(scalar("SELECT count(*) FROM bj_item WHERE id_bj_item = $1::int", {std::to_string(item).c_str()}), "0");
     EXPECT_EQ(tree->currentValue(QStringLiteral("id_BJ_Tree")).toInt(), section);
+
+    // A counterparty of the light journal goes into the section picked on the open budget.
+    ExecHook<TBJTreeSel>::hook = [&](TBJTreeSel& d) {
+        d.fBJTree1->LocateRow(kBJNoKey, section);
+        return QDialog::Accepted;
+    };
+    ClientDataSet* rows = lite.dataSet();
+    int withCA = rows->recordCount();
+    while (withCA > 0 && isNullish(rows->recordAt(withCA - 1).value(u"id_ContrAgent")))
+        --withCA;
+    ASSERT_GT(withCA, 0) << "the month needs an operation with a counterparty";
+    rows->setRecNo(withCA);
+    const std::string counterparty = rows->value(u"id_ContrAgent").toString().toStdString();
+    ASSERT_TRUE(lite.aSelBJGrp->isEnabled());
+    lite.aSelBJGrp->trigger();
+    EXPECT_EQ(scalar("SELECT count(*) FROM bj_item WHERE id_bj_tree = $1::int AND id_contragent = $2::int",
+                  {std::to_string(section).c_str(), counterparty.c_str()}),
+        "1")
+        << boxes.join(" / ").toStdString();
+    lite.aSelBJGrp->trigger(); // a second time: no second item
+    EXPECT_EQ(scalar("SELECT count(*) FROM bj_item WHERE id_bj_tree = $1::int AND id_contragent = $2::int",
+                  {std::to_string(section).c_str(), counterparty.c_str()}),
+        "1");
+    EXPECT_TRUE(boxes.contains(QStringLiteral(" | Контрагент уже есть в группе \"Поступления\"")))
+        << boxes.join(" / ").toStdString();
+
     EXPECT_EQ(Catalogue().services.currentYearBudget().budget, budget);
     delete window;
     EXPECT_EQ(Catalogue().services.currentYearBudget().budget, -1);
     lite.dataSet()->last();
     lite.dataSet()->first();
     EXPECT_FALSE(lite.aSetBJItem->isEnabled());
+    EXPECT_FALSE(lite.aSelBJGrp->isEnabled());
 }
 
 } // namespace

@@ -176,10 +176,11 @@ $$;
 CREATE OR REPLACE FUNCTION bj_year_period(p_pd numeric, p_pc numeric, p_pay numeric, p_trez numeric)
 RETURNS double precision[]
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT ARRAY[p_pd, p_pc, t.total, p_pay, p_trez,
-                 CASE WHEN abs(t.total) >= 0.005 THEN coalesce(p_pay, 0) / t.total * 100 END,
-                 t.total - coalesce(p_pay, 0)]::double precision[]
-    FROM (SELECT coalesce(p_pd, 0) + coalesce(p_pc, 0) AS total) t
+    -- one expression, so that a caller's plan takes it in
+    SELECT ARRAY[p_pd, p_pc, coalesce(p_pd, 0) + coalesce(p_pc, 0), p_pay, p_trez,
+                 CASE WHEN abs(coalesce(p_pd, 0) + coalesce(p_pc, 0)) >= 0.005
+                      THEN coalesce(p_pay, 0) / (coalesce(p_pd, 0) + coalesce(p_pc, 0)) * 100 END,
+                 coalesce(p_pd, 0) + coalesce(p_pc, 0) - coalesce(p_pay, 0)]::double precision[]
 $$;
 
 -- The 119 period figures of a yearly tree row (17 periods: months 1-3, Q1,
@@ -193,20 +194,18 @@ CREATE OR REPLACE FUNCTION bj_year_figures(p_planin numeric, p_pd numeric[], p_p
                                            p_asked boolean[]) RETURNS double precision[]
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-    v_out double precision[] := array_fill(NULL::double precision, ARRAY[119]);
+    v_none CONSTANT double precision[] := array_fill(NULL::double precision, ARRAY[7]);
+    v_out double precision[] := '{}';
     v_run numeric := coalesce(p_planin, 0);
-    v_part double precision[];
     -- quarter (q_) and year (y_) sums; an empty sum stays empty
     q_pd numeric; q_pc numeric; q_pay numeric; q_trez numeric; q_any boolean := false;
     y_pd numeric; y_pc numeric; y_pay numeric; y_trez numeric; y_any boolean := false;
 BEGIN
+    -- The periods are appended in their order: three months, their quarter, ...
     FOR m IN 1..12 LOOP
         v_run := v_run + coalesce(p_pd[m], 0) + coalesce(p_pc[m], 0) - coalesce(p_pay[m], 0);
         IF p_asked[m] THEN
-            v_part := bj_year_period(p_pd[m], p_pc[m], p_pay[m], v_run);
-            FOR k IN 1..7 LOOP
-                v_out[((m - 1) / 3 * 4 + (m - 1) % 3) * 7 + k] := v_part[k];
-            END LOOP;
+            v_out := v_out || bj_year_period(p_pd[m], p_pc[m], p_pay[m], v_run);
             q_pd := coalesce(q_pd + p_pd[m], q_pd, p_pd[m]);
             q_pc := coalesce(q_pc + p_pc[m], q_pc, p_pc[m]);
             q_pay := coalesce(q_pay + p_pay[m], q_pay, p_pay[m]);
@@ -217,24 +216,15 @@ BEGIN
             y_pay := coalesce(y_pay + p_pay[m], y_pay, p_pay[m]);
             y_trez := v_run;
             y_any := true;
+        ELSE
+            v_out := v_out || v_none;
         END IF;
         IF m % 3 = 0 THEN
-            IF q_any THEN
-                v_part := bj_year_period(q_pd, q_pc, q_pay, q_trez);
-                FOR k IN 1..7 LOOP
-                    v_out[(m / 3 * 4 - 1) * 7 + k] := v_part[k];
-                END LOOP;
-            END IF;
+            v_out := v_out || CASE WHEN q_any THEN bj_year_period(q_pd, q_pc, q_pay, q_trez) ELSE v_none END;
             q_pd := NULL; q_pc := NULL; q_pay := NULL; q_trez := NULL; q_any := false;
         END IF;
     END LOOP;
-    IF y_any THEN
-        v_part := bj_year_period(y_pd, y_pc, y_pay, y_trez);
-        FOR k IN 1..7 LOOP
-            v_out[16 * 7 + k] := v_part[k];
-        END LOOP;
-    END IF;
-    RETURN v_out;
+    RETURN v_out || CASE WHEN y_any THEN bj_year_period(y_pd, y_pc, y_pay, y_trez) ELSE v_none END;
 END;
 $$;
 
@@ -350,13 +340,21 @@ BEGIN
         JOIN sec s ON s.id_bj_tree = i.id_bj_tree
         WHERE NOT i.disabled
     ),
+    iplan AS (  -- each item's twelve plans and corrections, read by the item's key
+        SELECT i.id_bj_item, p.pd, p.pc
+        FROM item i
+        CROSS JOIN LATERAL (
+            SELECT array_agg(x.plandelta ORDER BY g.m) AS pd, array_agg(x.plancorrect ORDER BY g.m) AS pc
+            FROM generate_series(1, 12) g(m)
+            LEFT JOIN bj_item_month x ON x.id_bj_item = i.id_bj_item AND x.month = g.m) p
+    ),
     imon AS (
-        SELECT i.id_bj_item, i.id_bj_tree, g.m, x.plandelta, x.plancorrect,
+        SELECT i.id_bj_item, i.id_bj_tree, g.m, ip.pd[g.m] AS plandelta, ip.pc[g.m] AS plancorrect,
                CASE WHEN i.id_acc IS NOT NULL THEN a.pay WHEN i.id_contragent IS NOT NULL THEN c.pay ELSE t.pay END
                    AS pay
         FROM item i
+        JOIN iplan ip ON ip.id_bj_item = i.id_bj_item
         CROSS JOIN generate_series(1, 12) g(m)
-        LEFT JOIN bj_item_month x ON x.id_bj_item = i.id_bj_item AND x.month = g.m
         LEFT JOIN by_acc a ON a.id_acc = i.id_acc AND a.isdeb = i.isdeb AND a.m = g.m
         LEFT JOIN by_ca c ON c.id_contragent = i.id_contragent AND c.isdeb = i.isdeb AND c.m = g.m
         LEFT JOIN by_tie t ON t.id_bj_item = i.id_bj_item AND t.isdeb = i.isdeb AND t.m = g.m

@@ -1,6 +1,7 @@
 #include "ArcBudgetMenu.h"
 
 #include "ActionGuard.h"
+#include "ClientDataSet.h"
 #include "DialogService.h"
 #include "PrgForm.h"
 #include "QrtValue.h"
@@ -116,6 +117,31 @@ bool AssignBudgetItem(
     return true;
 }
 
+namespace {
+
+// Whether the section of the budget already holds an item of the counterparty.
+bool sectionHolds(int budget, const QVariant& section, const QVariant& counterparty)
+{
+    ClientDataSet rows;
+    rows.setSource(ServerProviders());
+    rows.setProviderName(QStringLiteral("dsBJTree"));
+    rows.setParam(u"@id_BJ_Obj", budget);
+    rows.setParam(u"@isDeb", QVariant());
+    rows.setParam(u"@Mode", 1);
+    rows.setParam(u"@id_Oper", QVariant());
+    rows.setParam(u"@DateRep", QVariant());
+    rows.open();
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const RecordRef row = rows.recordAt(r);
+        const QVariant ca = row.value(u"id_ContrAgent");
+        if (!isNullish(ca) && ca.toInt() == counterparty.toInt() && row.value(u"PID").toInt() == section.toInt())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool PutContrAgentToBudgetGroup(int budget, int business, const QVariant& counterparty)
 {
     QVariant group = -1;
@@ -124,6 +150,11 @@ bool PutContrAgentToBudgetGroup(int budget, int business, const QVariant& counte
         || !Catalogue().services.selectBudgetItem(group, name, budget, QVariant(), business, false, kGroupMode)
         || isNullish(group))
         return false;
+    // A second item of the same counterparty in the group would count its payments twice.
+    if (sectionHolds(budget, group, counterparty)) {
+        DialogService::information(QString(), QStringLiteral("Контрагент уже есть в группе \"%1\"").arg(name));
+        return false;
+    }
     CallServer(QStringLiteral("BJ_ItemEdit"),
         {-1, group, name, counterparty, QVariant(), QVariant(), QVariant(), false, QVariant(), false, false});
     return true;
