@@ -160,15 +160,15 @@ QVariant cell(const TKeyParentModel& m, const TKeyParentModel::Node& n, int colu
             return QColor(255, 255, 170);
         return {};
     case Qt::DecorationRole:
-        return column == BJName ? QVariant(imageIcon(rowImage(m, n))) : QVariant();
+        return column == BJName ? QVariant(BJRowIcon(m, n)) : QVariant();
     default:
         return {};
     }
 }
 
 // The tree's rows as shown (expanded or not), names indented by level, for
-// the workbook export. Section rows are bold in the tree; the workbook shows
-// them plain until the grids offer a tree export that keeps it.
+// the workbook export; the first column holds the names, the others amounts. Section rows are bold in the tree; the
+// workbook shows them plain until the grids offer a tree export that keeps it.
 class TreeExportSource : public ExportSource {
 public:
     TreeExportSource(TKeyParentModel& model, QTreeView& view, const QModelIndex& root)
@@ -185,7 +185,7 @@ public:
     QList<ExportColumn> columns() const override
     {
         QList<ExportColumn> out;
-        for (int c = 0; c < BJColumnCount; ++c) {
+        for (int c = 0; c < m_model.columnCount(); ++c) {
             if (m_view.isColumnHidden(c))
                 continue;
             ExportColumn col;
@@ -239,6 +239,41 @@ QVariant BJPercent(const QVariant& aPlan, const QVariant& trez, int orderNum)
 double BJOpeningFromBalance(int balanceKind, double amount)
 {
     return balanceKind == 4 ? amount : std::fabs(amount);
+}
+
+void BJTreeToExcel(
+    TKeyParentModel& model, QTreeView& view, const QModelIndex& root, const QString& title, QWidget* owner)
+{
+    TreeExportSource source(model, view, root);
+    GridEhToExcel(source, title, owner);
+}
+
+QModelIndex BJRemoveRow(TKeyParentModel& model, const QModelIndex& row)
+{
+    const QPersistentModelIndex parent = row.parent();
+    const int at = row.row();
+    model.removeNode(row);
+    const int left = model.rowCount(parent);
+    QModelIndex next = left > at ? model.index(at, 0, parent)
+        : left > 0               ? model.index(left - 1, 0, parent)
+                                 : QModelIndex(parent);
+    if (!next.isValid() && model.rowCount() > 0)
+        next = model.index(0, 0);
+    return next;
+}
+
+void BJSetExpandedBelow(QTreeView* view, const QModelIndex& index, bool expand)
+{
+    const QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(index); ++r)
+        BJSetExpandedBelow(view, model->index(r, 0, index), expand);
+    if (index.isValid())
+        view->setExpanded(index, expand);
+}
+
+QIcon BJRowIcon(const TKeyParentModel& model, const TKeyParentModel::Node& node)
+{
+    return imageIcon(rowImage(model, node));
 }
 
 BJMenuEnabling BJMenuRules(const BJTreeRow& row, const BJTreeRights& rights)
@@ -714,10 +749,7 @@ void TfBJTree::addItem()
         reopenOnItem(id);
 }
 
-namespace {
-
-// Items made from picked objects, all in one server transaction.
-void addObjectItems(int section, const QList<BJPickedObject>& objects, bool account, bool needCalc, int balanceKind)
+void BJAddObjectItems(int section, const QList<BJPickedObject>& objects, bool account, bool needCalc, int balanceKind)
 {
     RunInServerTrans([](const QString& member) { CallServer(member, {}); },
         [&] {
@@ -731,15 +763,13 @@ void addObjectItems(int section, const QList<BJPickedObject>& objects, bool acco
         });
 }
 
-} // namespace
-
 void TfBJTree::addAccounts()
 {
     QList<BJPickedObject> picked;
     const int section = GetSectionKey();
     if (!PickAccounts(m_business, [&](const QVariant& id, const QString& name) { picked.append({id, name, 0}); }))
         return;
-    addObjectItems(section, picked, true, true, 0);
+    BJAddObjectItems(section, picked, true, true, 0);
     Refresh();
 }
 
@@ -749,7 +779,7 @@ void TfBJTree::addCounterparties()
     const int section = GetSectionKey();
     if (!PickContrAgents(m_business, [&](const QVariant& id, const QString& name) { picked.append({id, name, 0}); }))
         return;
-    addObjectItems(section, picked, false, true, 0);
+    BJAddObjectItems(section, picked, false, true, 0);
     Refresh();
 }
 
@@ -762,7 +792,7 @@ void TfBJTree::addFromBalance(int kind)
             picked.append({id, name, sum});
         }))
         return;
-    addObjectItems(section, picked, kind == 4, false, kind);
+    BJAddObjectItems(section, picked, kind == 4, false, kind);
     Refresh();
 }
 
@@ -801,18 +831,7 @@ void TfBJTree::deleteRow()
                                               : CallServer(QStringLiteral("BJ_ItemDel"), {GetItemKey()});
     if (result.toInt() == -1)
         throw UserError(QStringLiteral("Ошибка при удалении"));
-    // The next sibling, else the last remaining one, else the parent.
-    const QModelIndex gone = currentIndex();
-    const QPersistentModelIndex parent = gone.parent();
-    const int row = gone.row();
-    m_model->removeNode(gone);
-    const int left = m_model->rowCount(parent);
-    QModelIndex next = left > row ? m_model->index(row, 0, parent)
-        : left > 0                ? m_model->index(left - 1, 0, parent)
-                                  : QModelIndex(parent);
-    if (!next.isValid() && m_model->rowCount() > 0)
-        next = m_model->index(0, 0);
-    selectIndex(next);
+    selectIndex(BJRemoveRow(*m_model, currentIndex()));
     tree->setFocus();
     applyRowRules();
 }
@@ -936,14 +955,12 @@ void TfBJTree::settlements()
 
 void TfBJTree::exportAll()
 {
-    TreeExportSource source(*m_model, *tree, QModelIndex());
-    GridEhToExcel(source, QStringLiteral("Бюджет "), this);
+    BJTreeToExcel(*m_model, *tree, QModelIndex(), QStringLiteral("Бюджет "), this);
 }
 
 void TfBJTree::exportBranch()
 {
-    TreeExportSource source(*m_model, *tree, currentIndex());
-    GridEhToExcel(source, GetRowName(), this);
+    BJTreeToExcel(*m_model, *tree, currentIndex(), GetRowName(), this);
 }
 
 void TfBJTree::orderRows()
@@ -953,26 +970,14 @@ void TfBJTree::orderRows()
         Refresh();
 }
 
-namespace {
-
-void setExpandedBelow(QTreeView* view, const QAbstractItemModel* model, const QModelIndex& index, bool expand)
-{
-    for (int r = 0; r < model->rowCount(index); ++r)
-        setExpandedBelow(view, model, model->index(r, 0, index), expand);
-    if (index.isValid())
-        view->setExpanded(index, expand);
-}
-
-} // namespace
-
 void TfBJTree::openBranch()
 {
-    setExpandedBelow(tree, m_model, currentIndex(), true);
+    BJSetExpandedBelow(tree, currentIndex(), true);
 }
 
 void TfBJTree::closeBranch()
 {
-    setExpandedBelow(tree, m_model, currentIndex(), false);
+    BJSetExpandedBelow(tree, currentIndex(), false);
 }
 
 void TfBJTree::openAll()

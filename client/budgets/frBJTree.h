@@ -5,6 +5,10 @@
 // and the commands on its rows; the budgets window and the selector of
 // sections and items host it.
 
+#include "KeyParentModel.h"
+
+#include <QIcon>
+#include <QList>
 #include <QVariant>
 #include <QWidget>
 
@@ -21,7 +25,6 @@ class QTreeView;
 namespace qrt::client {
 
 class TBandedHeader;
-class TKeyParentModel;
 
 // Kind of the current row: 0 none, 1 section, 2 plain item, 3 account item,
 // 4 counterparty item.
@@ -103,6 +106,23 @@ struct BJPickedObject {
     QString name;
     double amount = 0;
 };
+
+// Items of the picked objects in the section, in one server transaction
+// (BJ_ItemEdit); balanceKind above 0 gives each its opening value.
+void BJAddObjectItems(int section, const QList<BJPickedObject>& objects, bool account, bool needCalc, int balanceKind);
+
+// The picture of a row: a fixed row, a marked row, a section, none for a
+// control row, a counterparty, an account, an item.
+QIcon BJRowIcon(const TKeyParentModel& model, const TKeyParentModel::Node& node);
+// The rows of a budget tree under root (invalid: all) to a workbook with the
+// title: names indented by level, hidden columns left out.
+void BJTreeToExcel(
+    TKeyParentModel& model, QTreeView& view, const QModelIndex& root, const QString& title, QWidget* owner);
+// Removes the row from the tree and gives the row to stand on: its next
+// sibling, else the new last of its level, else its parent, else the first row.
+QModelIndex BJRemoveRow(TKeyParentModel& model, const QModelIndex& row);
+// Expands or collapses the row and every row below it.
+void BJSetExpandedBelow(QTreeView* view, const QModelIndex& index, bool expand);
 
 class TfBJTree : public QWidget {
     Q_OBJECT

@@ -10,10 +10,13 @@
 #include "UserError.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace qrt::client {
 
@@ -35,6 +38,9 @@ TBJdet::TBJdet()
     cdsBJDet = new ClientDataSet(this);
     cdsBJDet->setSource(ServerProviders());
     cdsBJDet->setProviderName(QStringLiteral("dsBJDet"));
+    cdsBJDet2 = new ClientDataSet(this);
+    cdsBJDet2->setSource(ServerProviders());
+    cdsBJDet2->setProviderName(QStringLiteral("dsBJDet2"));
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
     close->setObjectName(QStringLiteral("btClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -55,27 +61,33 @@ TBJdet::~TBJdet()
     SaveFormPos(this, kDetailKey);
 }
 
-void TBJdet::loadPeriodRow(int business, int budget, const QVariant& account, const QVariant& counterparty,
-    const QVariant& item, const QVariant& oper, const QVariant& dateRep)
+void TBJdet::bindSums(ClientDataSet* ds, const QList<QPair<QString, QString>>& fields, int business)
 {
-    WaitCursor wait;
-    fArcLite->setDataSet(cdsBJDet);
+    fArcLite->setDataSet(ds);
     DataGrid* grid = fArcLite->grid();
-    // The two columns on WorkSum show the payments and the offsets, each with its sum.
     QList<GridColumn> columns = grid->model()->columns();
     int bound = 0;
     for (GridColumn& c : columns) {
-        if (c.field.compare(QStringLiteral("WorkSum"), Qt::CaseInsensitive) != 0 || bound >= 2)
+        if (c.field.compare(QStringLiteral("WorkSum"), Qt::CaseInsensitive) != 0 || bound >= fields.size())
             continue;
-        const bool pay = bound++ == 0;
-        c.field = pay ? QStringLiteral("S_Pay") : QStringLiteral("S_Off");
-        c.title = pay ? QStringLiteral("Оплата") : QStringLiteral("Зачет");
+        c.field = fields[bound].first;
+        c.title = fields[bound].second;
         c.visible = true;
         c.footers = {FooterCell::aggregate(FooterKind::Sum, c.field, kBJDetailSumFormat)};
+        ++bound;
     }
     grid->setColumns(columns);
     grid->setFooterVisible(true);
     fArcLite->LoadExtDataColumns(business);
+}
+
+void TBJdet::loadPeriodRow(int business, int budget, const QVariant& account, const QVariant& counterparty,
+    const QVariant& item, const QVariant& oper, const QVariant& dateRep)
+{
+    WaitCursor wait;
+    bindSums(cdsBJDet,
+        {{QStringLiteral("S_Pay"), QStringLiteral("Оплата")}, {QStringLiteral("S_Off"), QStringLiteral("Зачет")}},
+        business);
     cdsBJDet->close();
     cdsBJDet->setParam(u"@id_BJ_Obj", budget);
     cdsBJDet->setParam(u"@id_Acc", account);
@@ -86,19 +98,56 @@ void TBJdet::loadPeriodRow(int business, int budget, const QVariant& account, co
     cdsBJDet->open();
 }
 
-void ShowBJDetail(const QString& caption, int business, int budget, const QVariant& account,
-    const QVariant& counterparty, const QVariant& item, const QVariant& oper, const QVariant& dateRep)
+void TBJdet::loadYearRow(int business, int budget, const QVariant& account, const QVariant& counterparty,
+    const QVariant& item, const QVariant& oper, const QVariant& dateRep, const QDate& first, const QDate& last)
+{
+    WaitCursor wait;
+    bindSums(cdsBJDet2, {{QStringLiteral("S_Pay"), QStringLiteral("Оплата")}}, business);
+    cdsBJDet2->close();
+    cdsBJDet2->setParam(u"@id_BJ_Obj", budget);
+    cdsBJDet2->setParam(u"@id_Acc", account);
+    cdsBJDet2->setParam(u"@id_ContrAgent", counterparty);
+    cdsBJDet2->setParam(u"@id_BJ_Item", item);
+    cdsBJDet2->setParam(u"@id_Oper", oper);
+    cdsBJDet2->setParam(u"@DateRep", dateRep);
+    cdsBJDet2->setParam(u"@DATE1", first.isValid() ? QVariant(QDateTime(first, QTime(0, 0))) : QVariant());
+    cdsBJDet2->setParam(u"@DATE2", last.isValid() ? QVariant(QDateTime(last, QTime(0, 0))) : QVariant());
+    cdsBJDet2->open();
+}
+
+namespace {
+
+// Shows a new detail window with the caption and loads it; a failing read
+// frees the window and raises its message.
+void ShowDetail(const QString& caption, const std::function<void(TBJdet*)>& load)
 {
     auto* w = new TBJdet;
     w->setWindowTitle(caption);
     w->show();
     try {
-        w->loadPeriodRow(business, budget, account, counterparty, item, oper, dateRep);
+        load(w);
     } catch (const std::exception& e) {
         const QString text = ActionGuard::errorText(e);
         delete w;
         throw UserError(text);
     }
+}
+
+} // namespace
+
+void ShowBJDetail(const QString& caption, int business, int budget, const QVariant& account,
+    const QVariant& counterparty, const QVariant& item, const QVariant& oper, const QVariant& dateRep)
+{
+    ShowDetail(
+        caption, [&](TBJdet* w) { w->loadPeriodRow(business, budget, account, counterparty, item, oper, dateRep); });
+}
+
+void ShowBJDetail_v2(const QString& caption, int business, int budget, const QVariant& account,
+    const QVariant& counterparty, const QVariant& item, const QVariant& oper, const QVariant& dateRep,
+    const QDate& first, const QDate& last)
+{
+    ShowDetail(caption,
+        [&](TBJdet* w) { w->loadYearRow(business, budget, account, counterparty, item, oper, dateRep, first, last); });
 }
 
 } // namespace qrt::client

@@ -61,6 +61,15 @@ TListWindow* TListWindow::bringForward(const QString& name)
     return nullptr;
 }
 
+TListWindow* TListWindow::find(const QString& name)
+{
+    TListWindow* found = nullptr;
+    for (TListWindow* w : openWindows())
+        if (w->objectName() == name)
+            found = w;
+    return found;
+}
+
 bool TListWindow::checkRightAndBringForward(const QString& name, int right)
 {
     if (right != 0)

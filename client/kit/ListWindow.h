@@ -25,6 +25,9 @@ public:
     // The open window of this name, maximised and brought to the front;
     // nullptr when none is open.
     static TListWindow* bringForward(const QString& name);
+    // The open window of this name, the last in the window order; nullptr
+    // when none is open.
+    static TListWindow* find(const QString& name);
     // Shows the window maximised in the main window's MDI area.
     void showChild();
     // Demands the right (none when 0), then brings the open window of this

@@ -59,6 +59,12 @@ struct EmbeddedJournal {
 // (no tool bars nor date panel).
 enum class EmbeddedJournalUse { Buffer, Children };
 
+// A budget and its business.
+struct BudgetChoice {
+    int budget = -1;
+    int business = -1;
+};
+
 // Services of later subsystems; empty until one registers them, and the
 // windows that use them check first.
 struct CatalogueServices {
@@ -100,6 +106,9 @@ struct CatalogueServices {
     std::function<bool(
         QVariant& position, QString& name, int budget, const QVariant& side, int business, bool offerDetach, int mode)>
         selectBudgetItem;
+    // The budget of the current row of the open yearly budgets window (0 when
+    // its list is empty) with its business; budget -1 when none is open.
+    std::function<BudgetChoice()> currentYearBudget;
     // The generation of proposed operations for a saved operation
     // (automatic operations), owned by the editor window.
     std::function<void(QWidget* owner, int operId)> runOperGeneration;

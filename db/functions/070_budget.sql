@@ -113,6 +113,16 @@ BEGIN
 END;
 $$;
 
+-- The operations of a budget before they carried their day.
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM pg_proc p WHERE p.proname = 'bj_exec_ops'
+               AND NOT 'datecreate' = ANY (p.proargnames)) THEN
+        DROP FUNCTION bj_exec_ops(bj_obj, integer, timestamp);
+    END IF;
+END;
+$$;
+
 -- The operations that execute the items of a budget, the one rule the tree and
 -- the detail share: approved money operations (pay) and offsets (off) of the
 -- budget's business, neither deleted nor pending, on the budget's days (up to
@@ -122,13 +132,14 @@ $$;
 -- representative) and the item of this budget it is tied to. An operation
 -- tied "out of this budget" is left out. An account item is executed by the
 -- operations of its side on its account, a counterparty item by those with its
--- counterparty, a plain item by those tied to it.
+-- counterparty, a plain item by those tied to it. datecreate places an
+-- operation in a month of a yearly budget.
 CREATE OR REPLACE FUNCTION bj_exec_ops(p_obj bj_obj, p_id_oper integer, p_daterep timestamp)
 RETURNS TABLE (id_oper integer, isdeb boolean, id_acc integer, id_contragent integer, id_bj_item integer,
-               pay numeric, off numeric)
+               pay numeric, off numeric, datecreate timestamp)
 LANGUAGE sql STABLE AS $$
     SELECT o.id_oper, o.opertypein, o.id_acc, r.id_contragent, t.id_bj_item,
-           CASE WHEN o.opervid = 2 THEN v.val END, CASE WHEN o.opervid = 4 THEN v.val END
+           CASE WHEN o.opervid = 2 THEN v.val END, CASE WHEN o.opervid = 4 THEN v.val END, o.datecreate
     FROM business b
     JOIN oper o ON o.id_business = b.id_business
     LEFT JOIN repr r ON r.id_repr = o.id_repr
@@ -254,15 +265,37 @@ CREATE OR REPLACE VIEW bj_detail AS
 SELECT NULL::double precision AS worksum, j.*, NULL::double precision AS s_pay, NULL::double precision AS s_off
 FROM op_journal j WHERE false;
 
--- The operations behind one row of a budget tree ("dsBJDet"): with an account
--- those executing the budget's items of that account, with a counterparty its
+-- The operations behind one row of a budget tree: with an account those
+-- executing the budget's items of that account, with a counterparty its
 -- items', else those tied to the plain item p_id_bj_item (bj_exec_ops, the
--- tree's rule, with the same p_id_oper and p_daterep), so a detail adds up to
--- its row. An account or counterparty is read on the sides where the budget
--- has an item of it (on both sides the detail holds both rows' operations).
--- Journal rows (stored halves, op_journal_rows: a user limited to permits sees
--- only the operations he may see) with S_Pay, S_Off and WorkSum, the one that
--- is set. Needs right 110 in the budget's business.
+-- tree's rule, with the same p_id_oper and p_daterep). An account or
+-- counterparty is read on the sides where the budget has an item of it (on
+-- both sides both rows' operations).
+CREATE OR REPLACE FUNCTION bj_row_ops(p_obj bj_obj, p_id_acc integer, p_id_contragent integer, p_id_bj_item integer,
+                                      p_id_oper integer, p_daterep timestamp)
+RETURNS TABLE (id_oper integer, pay numeric, off numeric, datecreate timestamp)
+LANGUAGE sql STABLE AS $$
+    WITH sides AS (
+        SELECT array_agg(DISTINCT t.isdeb) AS v
+        FROM bj_item i JOIN bj_tree t ON t.id_bj_tree = i.id_bj_tree
+        WHERE t.id_bj_obj = p_obj.id_bj_obj AND NOT i.disabled
+          AND CASE WHEN p_id_acc IS NOT NULL THEN i.id_acc = p_id_acc
+                   WHEN p_id_contragent IS NOT NULL THEN i.id_contragent = p_id_contragent
+                   ELSE i.id_bj_item = p_id_bj_item AND i.id_acc IS NULL AND i.id_contragent IS NULL END
+    )
+    SELECT x.id_oper, x.pay, x.off, x.datecreate
+    FROM sides s, bj_exec_ops(p_obj, p_id_oper, p_daterep) x
+    WHERE x.isdeb = ANY (s.v)
+      AND CASE WHEN p_id_acc IS NOT NULL THEN x.id_acc = p_id_acc
+               WHEN p_id_contragent IS NOT NULL THEN x.id_contragent = p_id_contragent
+               ELSE x.id_bj_item = p_id_bj_item END
+$$;
+
+-- The operations behind one row of a budget tree ("dsBJDet", bj_row_ops), so
+-- a detail adds up to its row: journal rows (stored halves, op_journal_rows:
+-- a user limited to permits sees only the operations he may see) with S_Pay,
+-- S_Off and WorkSum, the one that is set. Needs right 110 in the budget's
+-- business.
 CREATE OR REPLACE FUNCTION "BJ_TreeGet_Det"(p_id_bj_obj integer DEFAULT NULL, p_id_acc integer DEFAULT NULL,
                                             p_id_contragent integer DEFAULT NULL, p_id_bj_item integer DEFAULT NULL,
                                             p_id_oper integer DEFAULT NULL, p_daterep timestamp DEFAULT NULL)
@@ -270,25 +303,11 @@ RETURNS SETOF bj_detail
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v_obj bj_obj%ROWTYPE := bj_require_obj(p_id_bj_obj, ARRAY[110]);
-    v_sides boolean[];
 BEGIN
-    SELECT array_agg(DISTINCT t.isdeb) INTO v_sides
-    FROM bj_item i JOIN bj_tree t ON t.id_bj_tree = i.id_bj_tree
-    WHERE t.id_bj_obj = v_obj.id_bj_obj AND NOT i.disabled
-      AND CASE WHEN p_id_acc IS NOT NULL THEN i.id_acc = p_id_acc
-               WHEN p_id_contragent IS NOT NULL THEN i.id_contragent = p_id_contragent
-               ELSE i.id_bj_item = p_id_bj_item AND i.id_acc IS NULL AND i.id_contragent IS NULL END;
-    IF v_sides IS NULL THEN
-        RETURN;
-    END IF;
     RETURN QUERY
     WITH e AS (
         SELECT x.id_oper, x.pay, x.off
-        FROM bj_exec_ops(v_obj, p_id_oper, p_daterep) x
-        WHERE x.isdeb = ANY (v_sides)
-          AND CASE WHEN p_id_acc IS NOT NULL THEN x.id_acc = p_id_acc
-                   WHEN p_id_contragent IS NOT NULL THEN x.id_contragent = p_id_contragent
-                   ELSE x.id_bj_item = p_id_bj_item END
+        FROM bj_row_ops(v_obj, p_id_acc, p_id_contragent, p_id_bj_item, p_id_oper, p_daterep) x
     )
     SELECT coalesce(e.pay, e.off)::float8, j.*, e.pay::float8, e.off::float8
     FROM op_journal_rows(ARRAY[v_obj.id_business], NULL, NULL, p_ids => coalesce((SELECT array_agg(e.id_oper) FROM e), '{}'),

@@ -69,8 +69,9 @@ END;
 $$;
 
 -- Creates a budget of a business (right 100 there): name, first and last day
--- (kept as days), generation p_ver (1 by period, 2 yearly). The creator is the
--- session user, whatever p_id_creator holds. Returns its id.
+-- (kept as days), generation p_ver (1 by period, 2 yearly: 1 January to 31
+-- December of one year, bj_check_yearly). The creator is the session user,
+-- whatever p_id_creator holds. Returns its id.
 CREATE OR REPLACE FUNCTION "BJ_ObjAdd"(p_name varchar DEFAULT NULL, p_id_business integer DEFAULT NULL,
                                        p_startdate timestamp DEFAULT NULL, p_stopdate timestamp DEFAULT NULL,
                                        p_id_creator integer DEFAULT NULL, p_ver integer DEFAULT 1)
@@ -83,6 +84,9 @@ BEGIN
         RAISE EXCEPTION 'Бизнес % не найден', coalesce(p_id_business::text, '');
     END IF;
     PERFORM qrt_require_right(ARRAY[100], p_id_business);
+    IF p_ver = 2 THEN
+        PERFORM bj_check_yearly(p_name, p_startdate, p_stopdate);
+    END IF;
     PERFORM bj_check_header(p_name, p_startdate, p_stopdate);
     INSERT INTO bj_obj (id_business, name, id_creator, startdate, stopdate, ver)
     VALUES (p_id_business, btrim(p_name), qrt_session_user(), p_startdate::date, p_stopdate::date, coalesce(p_ver, 1))
@@ -92,7 +96,7 @@ END;
 $$;
 
 -- Changes a budget's name and days (right 102 in its business); its business,
--- creator and generation stay. Returns 1.
+-- creator and generation stay (a yearly one keeps to one year). Returns 1.
 CREATE OR REPLACE FUNCTION "BJ_ObjEdit"(p_id_bj_obj integer DEFAULT NULL, p_name varchar DEFAULT NULL,
                                         p_id_business integer DEFAULT NULL, p_startdate timestamp DEFAULT NULL,
                                         p_stopdate timestamp DEFAULT NULL, p_id_creator integer DEFAULT NULL,
@@ -102,6 +106,9 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v bj_obj%ROWTYPE := bj_require_obj(p_id_bj_obj, ARRAY[102]);
 BEGIN
+    IF v.ver = 2 THEN
+        PERFORM bj_check_yearly(p_name, p_startdate, p_stopdate);
+    END IF;
     PERFORM bj_check_header(p_name, p_startdate, p_stopdate);
     UPDATE bj_obj SET name = btrim(p_name), startdate = p_startdate::date, stopdate = p_stopdate::date
     WHERE id_bj_obj = v.id_bj_obj;
@@ -143,7 +150,8 @@ $$;
 -- marked isDirect carries its opening value, plan and correction; an item
 -- marked isInState (and not isDirect) of an account or counterparty takes as
 -- opening value the object's balance at the new budget's start
--- (bj_object_balance); other values stay empty. No ties are copied.
+-- (bj_object_balance); other values stay empty. The months of an isDirect
+-- item (yearly budgets) go with it. No ties are copied.
 CREATE OR REPLACE FUNCTION "BJ_Copy"(p_old_id integer DEFAULT NULL, p_new_id integer DEFAULT NULL) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -175,16 +183,24 @@ BEGIN
         RETURNING id_bj_tree INTO v_id;
         v_map := v_map || jsonb_build_object(r.id_bj_tree::text, v_id);
     END LOOP;
-    INSERT INTO bj_item (id_bj_tree, name, disabled, id_acc, id_contragent, planin, plandelta, plancorrect, isdirect,
-                         isinstate, needcalc, extid, ordnum)
-    SELECT (v_map ->> i.id_bj_tree::text)::integer, i.name, i.disabled, i.id_acc, i.id_contragent,
-           CASE WHEN i.isdirect THEN i.planin
-                WHEN i.isinstate THEN bj_object_balance(i.id_acc, i.id_contragent, v_new.startdate::date) END,
-           CASE WHEN i.isdirect THEN i.plandelta END, CASE WHEN i.isdirect THEN i.plancorrect END,
-           i.isdirect, i.isinstate, i.needcalc, i.extid, i.ordnum
-    FROM bj_item i JOIN bj_tree t ON t.id_bj_tree = i.id_bj_tree
-    WHERE t.id_bj_obj = v_old.id_bj_obj
-    ORDER BY i.id_bj_item;
+    FOR r IN
+        SELECT i.* FROM bj_item i JOIN bj_tree t ON t.id_bj_tree = i.id_bj_tree
+        WHERE t.id_bj_obj = v_old.id_bj_obj
+        ORDER BY i.id_bj_item
+    LOOP
+        INSERT INTO bj_item (id_bj_tree, name, disabled, id_acc, id_contragent, planin, plandelta, plancorrect,
+                             isdirect, isinstate, needcalc, extid, ordnum)
+        VALUES ((v_map ->> r.id_bj_tree::text)::integer, r.name, r.disabled, r.id_acc, r.id_contragent,
+                CASE WHEN r.isdirect THEN r.planin
+                     WHEN r.isinstate THEN bj_object_balance(r.id_acc, r.id_contragent, v_new.startdate::date) END,
+                CASE WHEN r.isdirect THEN r.plandelta END, CASE WHEN r.isdirect THEN r.plancorrect END,
+                r.isdirect, r.isinstate, r.needcalc, r.extid, r.ordnum)
+        RETURNING id_bj_item INTO v_id;
+        IF r.isdirect THEN
+            INSERT INTO bj_item_month (id_bj_item, month, plandelta, plancorrect)
+            SELECT v_id, m.month, m.plandelta, m.plancorrect FROM bj_item_month m WHERE m.id_bj_item = r.id_bj_item;
+        END IF;
+    END LOOP;
     RETURN 1;
 END;
 $$;

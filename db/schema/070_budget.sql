@@ -71,3 +71,14 @@ COMMENT ON TABLE bj_oper_rel IS 'привязки операций к бюдже
 
 -- Generation of a budget: 1 budgets by period, 2 yearly budgets.
 ALTER TABLE bj_obj ADD COLUMN IF NOT EXISTS ver smallint NOT NULL DEFAULT 1;
+
+-- Monthly plan and correction of an item of a yearly budget, one row per
+-- month that holds a value.
+CREATE TABLE IF NOT EXISTS bj_item_month (
+    id_bj_item   integer NOT NULL REFERENCES bj_item (id_bj_item) ON DELETE CASCADE,
+    month        smallint NOT NULL CHECK (month BETWEEN 1 AND 12),
+    plandelta    numeric(19, 4),
+    plancorrect  numeric(19, 4),
+    PRIMARY KEY (id_bj_item, month)
+);
+COMMENT ON TABLE bj_item_month IS 'план и коррекция статей годовых бюджетов по месяцам';

@@ -1,6 +1,7 @@
 #include "ArcBudgetMenu.h"
 
 #include "ActionGuard.h"
+#include "ClientDataSet.h"
 #include "DialogService.h"
 #include "PrgForm.h"
 #include "QrtValue.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kFinancialKind = 2;
 constexpr int kItemMode = 10;
+constexpr int kGroupMode = 0;
 
 } // namespace
 
@@ -86,26 +88,75 @@ void ArcBudgetMenu::run()
 
 bool ArcBudgetMenu::Assign(int budget)
 {
+    return AssignBudgetItem(m_frame, budget, m_business, m_busy, m_rows);
+}
+
+bool AssignBudgetItem(
+    QWidget* owner, int budget, const QVariant& business, bool& busy, const std::function<QList<ArcRowState>()>& rows)
+{
     QVariant item = -1;
     QString name;
-    if (!Catalogue().services.selectBudgetItem(item, name, budget, QVariant(), m_business.toInt(), true, kItemMode))
+    if (!Catalogue().services.selectBudgetItem(item, name, budget, QVariant(), business.toInt(), true, kItemMode))
         return false;
     if (!DialogService::confirm(QStringLiteral("Подтвердите действие"),
             QStringLiteral("Назначить финансовым операциям статью \"%1\"?").arg(name), false))
         return false;
     const int itemId = isNullish(item) ? -1 : item.toInt();
-    m_busy = true;
-    const auto done = qScopeGuard([this] {
-        m_busy = false;
+    busy = true;
+    const auto done = qScopeGuard([&busy] {
+        busy = false;
         HideProgress();
     });
-    ShowProgress(m_frame, 0, 0, QStringLiteral("Составление списка операций"));
-    const QList<int> ids = FinancialOperIds(m_rows());
+    ShowProgress(owner, 0, 0, QStringLiteral("Составление списка операций"));
+    const QList<int> ids = FinancialOperIds(rows());
     for (int i = 0; i < ids.size(); ++i) {
-        ShowProgress(m_frame, i, int(ids.size()), QStringLiteral("Идет обработка операций"));
+        ShowProgress(owner, i, int(ids.size()), QStringLiteral("Идет обработка операций"));
         // The budget itself, not -1: detaching an item needs to know its budget.
         CallServer(QStringLiteral("BJ_OperRelEDIT"), {budget, itemId, ids.at(i)});
     }
+    return true;
+}
+
+namespace {
+
+// Whether the section of the budget already holds an item of the counterparty.
+bool sectionHolds(int budget, const QVariant& section, const QVariant& counterparty)
+{
+    ClientDataSet rows;
+    rows.setSource(ServerProviders());
+    rows.setProviderName(QStringLiteral("dsBJTree"));
+    rows.setParam(u"@id_BJ_Obj", budget);
+    rows.setParam(u"@isDeb", QVariant());
+    rows.setParam(u"@Mode", 1);
+    rows.setParam(u"@id_Oper", QVariant());
+    rows.setParam(u"@DateRep", QVariant());
+    rows.open();
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const RecordRef row = rows.recordAt(r);
+        const QVariant ca = row.value(u"id_ContrAgent");
+        if (!isNullish(ca) && ca.toInt() == counterparty.toInt() && row.value(u"PID").toInt() == section.toInt())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool PutContrAgentToBudgetGroup(int budget, int business, const QVariant& counterparty)
+{
+    QVariant group = -1;
+    QString name;
+    if (isNullish(counterparty)
+        || !Catalogue().services.selectBudgetItem(group, name, budget, QVariant(), business, false, kGroupMode)
+        || isNullish(group))
+        return false;
+    // A second item of the same counterparty in the group would count its payments twice.
+    if (sectionHolds(budget, group, counterparty)) {
+        DialogService::information(QString(), QStringLiteral("Контрагент уже есть в группе \"%1\"").arg(name));
+        return false;
+    }
+    CallServer(QStringLiteral("BJ_ItemEdit"),
+        {-1, group, name, counterparty, QVariant(), QVariant(), QVariant(), false, QVariant(), false, false});
     return true;
 }
 

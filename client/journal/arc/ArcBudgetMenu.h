@@ -3,7 +3,8 @@
 // The journal's budget items: the action "Выбрать статью бюджета" standing
 // for the business's only budget or holding a subitem per budget, and the
 // assignment of an item picked on a budget to the financial operations among
-// the current and selected rows.
+// the current and selected rows; the light journal assigns the same way and
+// puts a counterparty into a budget group.
 
 #include "ArcBulk.h"
 
@@ -21,6 +22,16 @@ namespace qrt::client {
 
 // The financial operations (kind 2) among the rows, each once, in order.
 QList<int> FinancialOperIds(const QList<ArcRowState>& rows);
+
+// The item picker on the budget of the business (with "Отцепить"), the
+// question, then the item for each financial operation among rows(), busy
+// set meanwhile; false when cancelled.
+bool AssignBudgetItem(
+    QWidget* owner, int budget, const QVariant& business, bool& busy, const std::function<QList<ArcRowState>()>& rows);
+// The group picker on the budget of the business, then a new item of the
+// counterparty in the chosen group under the group's name; false when
+// cancelled.
+bool PutContrAgentToBudgetGroup(int budget, int business, const QVariant& counterparty);
 
 class ArcBudgetMenu : public QObject {
     Q_OBJECT

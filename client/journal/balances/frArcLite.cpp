@@ -1,6 +1,7 @@
 #include "frArcLite.h"
 
 #include "ActionGuard.h"
+#include "ArcBudgetMenu.h"
 #include "ArcColumns.h"
 #include "ArcEditors.h"
 #include "BsnSelector.h"
@@ -18,6 +19,7 @@
 #include "ServerAccess.h"
 #include "SharedHelpers.h"
 #include "ValueFormats.h"
+#include "WindowCatalogue.h"
 #include "uArcAnaliz.h"
 #include "uArcProp.h"
 #include "uArcSumm.h"
@@ -423,7 +425,7 @@ void TfArcLite::buildActions()
     for (const auto& c : cards)
         shownDisabled << add(
             QString::fromLatin1(c[0]), QString::fromUtf8(c[1]), [] {}, never);
-    // The buffer picker and the budget tree are not in the client yet.
+    // The buffer picker is not in the client yet.
     aBuffAdd = add(
         QStringLiteral("aBuffAdd"), QStringLiteral("Поместить в буфер"), [] {}, never);
     aBuffDel = add(
@@ -445,10 +447,41 @@ void TfArcLite::buildActions()
     aCopySel = add(QStringLiteral("aCopySel"), QStringLiteral("Копировать значения"),
         [this] { CopyWideTextToClipboard(GetSelectionText(DataGridSelection(*RxDBGrid1))); });
     aCopySel->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    // The budget items go to the budget of the open yearly budgets window.
+    const auto yearBudget = [] {
+        const auto& service = Catalogue().services.currentYearBudget;
+        return service ? service() : BudgetChoice{};
+    };
+    const auto rowContrAgent = [this] {
+        return m_ds->hasField(u"id_ContrAgent") ? fieldValue(m_ds->currentRecord(), u"id_ContrAgent") : QVariant();
+    };
     aSetBJItem = add(
-        QStringLiteral("aSetBJItem"), QStringLiteral("Выбрать статью бюджета"), [] {}, never);
+        QStringLiteral("aSetBJItem"), QStringLiteral("Выбрать статью бюджета"),
+        [this, yearBudget] {
+            const BudgetChoice b = yearBudget();
+            if (b.budget <= 0)
+                return;
+            bool busy = false;
+            try {
+                if (!AssignBudgetItem(window(), b.budget, b.business, busy, [this] { return budgetRows(); }))
+                    return;
+            } catch (...) {
+                RefreshLite(-1);
+                throw;
+            }
+            RefreshLite(-1);
+        },
+        [notEmpty, yearBudget] { return notEmpty() && yearBudget().budget > 0; });
     aSelBJGrp = add(
-        QStringLiteral("aSelBJGrp"), QStringLiteral("Поместить контрагента в бюджетную группу "), [] {}, never);
+        QStringLiteral("aSelBJGrp"), QStringLiteral("Поместить контрагента в бюджетную группу "),
+        [yearBudget, rowContrAgent] {
+            const BudgetChoice b = yearBudget();
+            if (b.budget > 0)
+                PutContrAgentToBudgetGroup(b.budget, b.business, rowContrAgent());
+        },
+        [notEmpty, yearBudget, rowContrAgent] {
+            return notEmpty() && !isNullish(rowContrAgent()) && yearBudget().budget > 0;
+        });
     aSelectAll = add(QStringLiteral("aSelectAll"), QStringLiteral("Выделить все"), [this] { RxDBGrid1->selectAll(); });
     aSelectAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
 
@@ -487,6 +520,22 @@ void TfArcLite::buildActions()
         updateState();
         popup->exec(RxDBGrid1->view()->viewport()->mapToGlobal(pos));
     });
+}
+
+QList<ArcRowState> TfArcLite::budgetRows() const
+{
+    QList<ArcRowState> rows;
+    const auto state = [](const RecordRef& r) {
+        return ArcRowState{int(r.asInteger(u"id_Oper")), int(r.asInteger(u"OperVid")), r.asBoolean(u"Blocked"),
+            !isNullish(r.value(u"CheckDate"))};
+    };
+    if (!m_ds || !m_ds->isActive() || m_ds->isEmpty())
+        return rows;
+    rows << state(m_ds->currentRecord());
+    for (Bookmark b : RxDBGrid1->markedBookmarks())
+        if (const int row = m_ds->rowOfBookmark(b); row >= 0)
+            rows << state(m_ds->recordAt(row));
+    return rows;
 }
 
 void TfArcLite::updateState()

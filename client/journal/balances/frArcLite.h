@@ -17,6 +17,7 @@ class QStatusBar;
 namespace qrt::client {
 
 class TEhGridFilter;
+struct ArcRowState;
 
 class TfArcLite : public ArcLiteFrame {
     Q_OBJECT
@@ -84,6 +85,8 @@ private:
     void buildColumns();
     void buildFilterMenus();
     void updateState();
+    // The current row, then the marked ones, for the budget item.
+    QList<ArcRowState> budgetRows() const;
     void applyFloatColumns();
     void showClickedValue();
     void LoadLayout();
