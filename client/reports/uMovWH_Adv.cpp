@@ -46,68 +46,70 @@ QString mwaCellText(const QVariant& v)
 
 void LayoutWareState(TReportGrid& grid, const ClientDataSet& ds)
 {
+    // Cells are gathered first: a change of the row count drops the merges.
+    struct Cell {
+        int row;
+        int column;
+        int span;
+        QString text;
+        int kind;
+    };
+    QList<Cell> cells;
+    int row = 0;
+    if (!ds.isActive() || ds.isEmpty()) {
+        cells.append({0, 1, 4, QStringLiteral("пусто"), 1});
+    } else {
+        cells.append({0, 1, 4, QStringLiteral("Сумма остатков"), 4});
+        cells.append({1, 1, 1, QStringLiteral("Сумма"), 4});
+        cells.append({1, 2, 3, QStringLiteral("Валюта"), 4});
+        row = 1;
+        bool sumBlock = true;
+        QVariant lastWarehouse;
+        for (int i = 0; i < ds.recordCount(); ++i) {
+            const RecordRef r = ds.recordAt(i);
+            ++row;
+            if (sumBlock && r.asInteger(u"F") == 1) {
+                sumBlock = false;
+                cells.append({row++, 1, 4, QStringLiteral("Количество остатков"), 4});
+                const QString heads[] = {QStringLiteral("Кол-во"), QStringLiteral("Ед. измерения"),
+                    QStringLiteral("Ср. цена"), QStringLiteral("Валюта")};
+                for (int c = 0; c < 4; ++c)
+                    cells.append({row, c + 1, 1, heads[c], 4});
+                ++row;
+            }
+            const QVariant wh = r.value(u"ID_Warehouse");
+            if (!isNullish(wh) && wh != lastWarehouse) {
+                lastWarehouse = wh;
+                cells.append({row++, 1, 4, QStringLiteral("Склад: ") + r.asString(u"WHName"), 2});
+            }
+            const int kind = isNullish(wh) ? 3 : 0;
+            cells.append({row, 1, 1, mwaCellText(r.value(u"Total")), kind});
+            if (sumBlock) {
+                cells.append({row, 2, 3, r.asString(u"CrnName"), kind});
+            } else {
+                cells.append({row, 2, 1, mwaCellText(r.value(u"MesName")), kind});
+                cells.append({row, 3, 1, mwaCellText(r.value(u"AvgPrice")), kind});
+                cells.append({row, 4, 1, mwaCellText(r.value(u"CrnName")), kind});
+            }
+        }
+    }
     grid.clearCells();
     grid.setDefaultRowHeight(21);
     grid.setFixedColumns(1);
     grid.setFixedRows(0);
     grid.setColumnCount(5);
-    grid.setRowCount(1);
+    grid.setRowCount(row + 1);
     grid.setColumnWidth(0, 8);
-    if (!ds.isActive() || ds.isEmpty()) {
-        grid.mergeCells(0, 1, 1, 4);
-        grid.setCell(0, 1, QStringLiteral("пусто"), 1);
-        return;
+    for (const Cell& c : cells) {
+        if (c.span > 1)
+            grid.mergeCells(c.row, c.column, 1, c.span);
+        grid.setCell(c.row, c.column, c.text, c.kind);
     }
-    const auto title = [&grid](int row, const QString& text, int kind) {
-        grid.mergeCells(row, 1, 1, 4);
-        grid.setCell(row, 1, text, kind);
-    };
-    const auto ensure = [&grid](int row) {
-        if (grid.rowCount() <= row)
-            grid.setRowCount(row + 1);
-    };
-    title(0, QStringLiteral("Сумма остатков"), 4);
-    grid.setRowCount(2);
-    grid.setCell(1, 1, QStringLiteral("Сумма"), 4);
-    grid.mergeCells(1, 2, 1, 3);
-    grid.setCell(1, 2, QStringLiteral("Валюта"), 4);
-    bool sumBlock = true;
-    QVariant lastWarehouse;
-    int row = 1;
-    for (int i = 0; i < ds.recordCount(); ++i) {
-        const RecordRef r = ds.recordAt(i);
-        ensure(++row);
-        if (sumBlock && r.asInteger(u"F") == 1) {
-            sumBlock = false;
-            title(row, QStringLiteral("Количество остатков"), 4);
-            ensure(++row);
-            const QString heads[] = {QStringLiteral("Кол-во"), QStringLiteral("Ед. измерения"),
-                QStringLiteral("Ср. цена"), QStringLiteral("Валюта")};
-            for (int c = 0; c < 4; ++c)
-                grid.setCell(row, c + 1, heads[c], 4);
-            ensure(++row);
-        }
-        const QVariant wh = r.value(u"ID_Warehouse");
-        if (!isNullish(wh) && wh != lastWarehouse) {
-            lastWarehouse = wh;
-            title(row, QStringLiteral("Склад: ") + r.asString(u"WHName"), 2);
-            ensure(++row);
-        }
-        const int kind = isNullish(wh) ? 3 : 0;
-        if (sumBlock) {
-            grid.setCell(row, 1, mwaCellText(r.value(u"Total")), kind);
-            grid.mergeCells(row, 2, 1, 3);
-            grid.setCell(row, 2, r.asString(u"CrnName"), kind);
-        } else {
-            grid.setCell(row, 1, mwaCellText(r.value(u"Total")), kind);
-            grid.setCell(row, 2, mwaCellText(r.value(u"MesName")), kind);
-            grid.setCell(row, 3, mwaCellText(r.value(u"AvgPrice")), kind);
-            grid.setCell(row, 4, mwaCellText(r.value(u"CrnName")), kind);
-        }
+    if (cells.size() > 1) {
+        for (int c = 1; c < 5; ++c)
+            grid.autoSizeColumn(c, 10);
+        grid.autoSizeRows();
     }
-    for (int c = 1; c < 5; ++c)
-        grid.autoSizeColumn(c, 10);
-    grid.autoSizeRows();
 }
 
 TMovWH_Adv::TMovWH_Adv()

@@ -10,6 +10,7 @@
 #include "RefData.h"
 #include "Reports.h"
 #include "frMov_Goods.h"
+#include "frWHGroup.h"
 #include "uMovWH.h"
 #include "uOperWare.h"
 #include "uWareHouseFrame.h"
@@ -20,9 +21,12 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QThread>
 #include <QTreeView>
+#include <QTreeWidget>
 
 using namespace qrt;
 using namespace qrt::client;
@@ -40,20 +44,19 @@ void pump(int ms)
     }
 }
 
-class GoodsMovementEndToEnd : public ClientServerTest {
-protected:
-    void TearDown() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TMovWH*>(w) || qobject_cast<TOperWare*>(w))
-                delete w;
-        ClientServerTest::TearDown();
-    }
-};
+using GoodsMovementEndToEnd = ClientServerTest;
 
 TEST_F(GoodsMovementEndToEnd, WarehouseListOpensTheMovementAndAnItemsOperations)
 {
     TDM dm;
+    // The windows go before the data module they read through.
+    const auto closeWindows = qScopeGuard([] {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TMovWH*>(w) || qobject_cast<TOperWare*>(w))
+                windows << w;
+        qDeleteAll(windows);
+    });
     if (!startClient())
         return;
     SetupRefData(Catalogue());
@@ -66,6 +69,10 @@ TEST_F(GoodsMovementEndToEnd, WarehouseListOpensTheMovementAndAnItemsOperations)
 
     TWareHouseFrame list;
     list.InitWareHouses(QVariant(), td, false, true);
+    const auto all
+        = list.fWHGroup->tree()->findItems(QStringLiteral("Полный список"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(all.isEmpty());
+    list.fWHGroup->tree()->setCurrentItem(all.first());
     ASSERT_TRUE(list.dataSet()->locate(QStringLiteral("Name"), QStringLiteral("Центральный склад")));
     const int wh = int(list.dataSet()->asInteger(u"id_Warehouse"));
     list.aWHMow->trigger();
