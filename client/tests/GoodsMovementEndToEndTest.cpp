@@ -34,11 +34,12 @@ using namespace qrt::client::test;
 
 namespace {
 
-void pump(int ms)
+// Runs the event loop until the condition holds, at most ten seconds.
+void pumpUntil(const std::function<bool()>& done)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
+    while (!done() && t.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
@@ -102,7 +103,7 @@ TEST_F(GoodsMovementEndToEnd, WarehouseListOpensTheMovementAndAnItemsOperations)
 
     if (scalar("SELECT to_regproc('\"UN_ArcWare\"') IS NOT NULL") != "t")
         GTEST_SKIP() << "the operations of a goods node need UN_ArcWare in the database";
-    pump(700);
+    pumpUntil([frame] { return frame->cdsArcWare.isActive(); });
     ASSERT_TRUE(frame->cdsArcWare.isActive()) << boxes.join(u'\n').toStdString();
     ASSERT_GT(frame->cdsArcWare.recordCount(), 0);
     EXPECT_TRUE(frame->aExportOps->isEnabled());

@@ -12,7 +12,9 @@
 #include "frAvg_Goods.h"
 #include "frMov_Goods.h"
 #include "frMov_WareUn.h"
+#include "uCAByDateLastBay.h"
 #include "uCA_W.h"
+#include "uMovWH.h"
 #include "uMovWH_Adv.h"
 #include "uPL_RR.h"
 #include "uWHAvg.h"
@@ -22,6 +24,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QThread>
@@ -61,6 +64,17 @@ void pump(int ms)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+// Runs the event loop until the condition holds, at most five seconds.
+void pumpUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
@@ -223,12 +237,15 @@ TEST_F(GoodsMovementTest, FastNodeChangesReadTheJournalOnceForTheLast)
     frame.LoadTree(1, 1, false);
     frame.dxDBTreeList1->view()->expandAll();
     server.take();
+    // Five changes well within half a second: only events pass between them.
     for (const char* name : {"Мука", "Сахар", "Соль", "Перец", "Мука"}) {
         frame.dxDBTreeList1->setCurrent(nodeNamed(*frame.dxDBTreeList1, QString::fromUtf8(name)));
-        pump(60);
+        QCoreApplication::processEvents();
     }
     EXPECT_TRUE(server.calls.filter(QStringLiteral("dsArcWare")).isEmpty());
-    pump(600);
+    EXPECT_TRUE(frame.Timer1->isActive());
+    pumpUntil([&frame] { return frame.cdsArcWare.isActive(); });
+    pump(100);
     const QStringList reads = server.take().filter(QStringLiteral("dsArcWare"));
     ASSERT_EQ(reads.size(), 1);
     EXPECT_TRUE(reads[0].contains(QStringLiteral("@id_Goods=101"))) << reads[0].toStdString();
@@ -236,7 +253,7 @@ TEST_F(GoodsMovementTest, FastNodeChangesReadTheJournalOnceForTheLast)
     EXPECT_TRUE(frame.aExportOps->isEnabled());
     // A category leaves the journal empty and the export off.
     frame.dxDBTreeList1->setCurrent(nodeNamed(*frame.dxDBTreeList1, QStringLiteral("Специи")));
-    pump(600);
+    pumpUntil([&frame] { return !frame.cdsArcWare.isActive(); });
     EXPECT_TRUE(server.take().filter(QStringLiteral("dsArcWare")).isEmpty());
     EXPECT_FALSE(frame.cdsArcWare.isActive());
     EXPECT_FALSE(frame.aExportOps->isEnabled());
@@ -407,6 +424,43 @@ TEST_F(GoodsMovementTest, ShipmentSettingsRebuildMonthsWithoutReading)
         w.pmSett->findChild<QAction*>(QString::fromLatin1(item))->trigger();
     EXPECT_EQ(shownPerMonth(), (QStringList{"01.2026:4", "02.2026:4", "03.2026:4"}));
     EXPECT_EQ(server.reads, reads);
+}
+
+TEST_F(GoodsMovementTest, WarehouseWindowLoadsAWarehouseOnce)
+{
+    server.answer = [](const QString& member, QVariantList& args) -> QVariant {
+        if (member != QStringLiteral("GetWH"))
+            return true;
+        args[1] = QStringLiteral("Склад");
+        args[2] = QStringLiteral("Главный");
+        args[3] = 1;
+        return 1;
+    };
+    TMovWH w;
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_Warehouse = 5;
+    p.id_Goods = 103;
+    w.Initialize(p);
+    EXPECT_EQ(w.edWH->text(), QStringLiteral("Главный/Склад"));
+    EXPECT_EQ(w.fMov_Goods1->dxDBTreeList1->current().data().toString(), QStringLiteral("Соль"));
+    const int reads = server.reads;
+    w.Initialize(p);
+    EXPECT_EQ(server.reads, reads);
+}
+
+TEST_F(GoodsMovementTest, LastShipmentsReadOnlyWithABusinessAndSendMinusOne)
+{
+    server.tables[QStringLiteral("dsCAByDateLastBay")] = {QStringLiteral("@id_business;@DateFrom;@DateTo;@id_User"),
+        QStringLiteral("ID I;id_ContrAgent I;id_CAGroup I;id_CAGroup2 I;Name S255;LastDate DT;HasCH I"), {}};
+    TCAByDateLastBay w;
+    server.take();
+    w.LoadLastBay(QVariant());
+    EXPECT_TRUE(server.take().isEmpty());
+    w.Button1->click();
+    const QStringList calls = server.take();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].startsWith(QStringLiteral("dsCAByDateLastBay(@id_business=-1,"))) << calls[0].toStdString();
 }
 
 } // namespace
