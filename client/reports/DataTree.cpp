@@ -148,10 +148,22 @@ void TDataTree::enableHeaderSort()
                 && h->sortIndicatorOrder() == Qt::AscendingOrder
             ? Qt::DescendingOrder
             : Qt::AscendingOrder;
-        h->setSortIndicatorShown(true);
-        h->setSortIndicator(column, order);
-        treeModel()->sort(column, order);
+        if (column >= 0 && column < m_dataColumns.size())
+            setSortField(m_dataColumns[column].field, order);
     });
+}
+
+void TDataTree::setSortField(const QString& field, Qt::SortOrder order)
+{
+    m_sortField = field;
+    m_sortOrder = order;
+    const int column = columnOf(field);
+    QHeaderView* h = view()->header();
+    h->setSortIndicatorShown(column >= 0);
+    if (column < 0)
+        return;
+    h->setSortIndicator(column, order);
+    treeModel()->sort(column, order);
 }
 
 void TDataTree::rebuild()
@@ -183,6 +195,8 @@ void TDataTree::rebuild()
         }
     }
     setFlatRows(rows);
+    if (const int column = columnOf(m_sortField); column >= 0)
+        treeModel()->sort(column, m_sortOrder);
     decorate({});
     updateMenu();
 }

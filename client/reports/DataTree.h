@@ -52,6 +52,8 @@ public:
 
     // A click on a column header sorts the nodes by it (again: the other way).
     void enableHeaderSort();
+    // The order every build keeps (siblings by the field); empty field: the rows' order.
+    void setSortField(const QString& field, Qt::SortOrder order);
 
     // Builds the nodes from the data set's rows (none when it is closed).
     void rebuild();
@@ -114,6 +116,8 @@ private:
     QList<DataTreeColumn> m_dataColumns;
     QMenu* m_menu = nullptr;
     QAction* m_extraEnd = nullptr;
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 // Every node of the tree depth first, in tree order.

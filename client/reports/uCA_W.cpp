@@ -75,6 +75,7 @@ TCA_W::TCA_W()
             return -1;
         return isNullish(r.value(u"id_ContrAgent")) ? 3 : 1;
     };
+    dxDBTreeList1->setSortField(QStringLiteral("Name"), Qt::DescendingOrder);
     connect(cbGrp, &QCheckBox::toggled, this, [this] { ActionGuard::run([this] { applyGrouping(); }); });
     applyGrouping();
 }

@@ -212,8 +212,9 @@ TEST_F(GoodsMovementTest, GoodsRowsHangUnderTheirCategoryKeyedByGoods)
     TfMov_Goods frame(&host, QStringLiteral("TMovWH"));
     frame.LoadTree(1, 1, false);
     frame.dxDBTreeList1->view()->expandAll();
+    // Siblings by closing sum, as the frame opens.
     EXPECT_EQ(treeNames(*frame.dxDBTreeList1),
-        (QStringList{"Сырье", " Мука", " Сахар", " Соль", " Специи", "  Перец", "  Корица"}));
+        (QStringList{"Сырье", " Специи", "  Перец", "  Корица", " Сахар", " Мука", " Соль"}));
     const QModelIndex salt = nodeNamed(*frame.dxDBTreeList1, QStringLiteral("Соль"));
     const QModelIndex pepper = nodeNamed(*frame.dxDBTreeList1, QStringLiteral("Перец"));
     const int delta = frame.dxDBTreeList1->columnOf(QStringLiteral("DeltaRez"));
@@ -270,7 +271,7 @@ TEST_F(GoodsMovementTest, RefreshAndFiltersKeepTheFocusedGoods)
     frame.BitBtn2Click();
     EXPECT_EQ(frame.dxDBTreeList1->current().data().toString(), QStringLiteral("Соль"));
     frame.cbMove->click();
-    EXPECT_EQ(treeNames(*frame.dxDBTreeList1), (QStringList{"Сырье", " Мука", " Сахар", " Соль"}));
+    EXPECT_EQ(treeNames(*frame.dxDBTreeList1), (QStringList{"Сырье", " Сахар", " Мука", " Соль"}));
     EXPECT_EQ(frame.dxDBTreeList1->current().data().toString(), QStringLiteral("Соль"));
     frame.cbMove->click();
     EXPECT_EQ(frame.dxDBTreeList1->treeModel()->rowCount(), 1);
