@@ -70,6 +70,9 @@ protected:
     // Puts a widget below the tree (the journal), in the splitter.
     void addBelowTree(QWidget* below);
     void setWarehouse(const QVariant& warehouse) { m_warehouse = warehouse; }
+    // Where the tree's column layout is kept (under the root): read now,
+    // written when the frame goes.
+    void keepTreeLayout(const QString& key);
     // The data set the tree shows from now on (same key fields).
     void setTreeDataSet(ClientDataSet* ds);
     // After a read: collapsed, the first top node expanded.
@@ -89,6 +92,7 @@ private:
     QHBoxLayout* m_controls = nullptr;
     QVariant m_business;
     QVariant m_warehouse;
+    QString m_treeKey;
     bool m_revaluation = true;
 };
 

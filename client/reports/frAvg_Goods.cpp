@@ -23,6 +23,7 @@ TfAvg_Goods::TfAvg_Goods(QWidget* parent)
             {QStringLiteral("id_Goods"), QStringLiteral("id_Goods"), 0, false},
             {QStringLiteral("id_BaseCtg_Goods"), QStringLiteral("id_BaseCtg_Goods"), 0, false},
             {QStringLiteral("id_Ctg_Goods"), QStringLiteral("id_Ctg_Goods"), -1, false}});
+    keepTreeLayout(objectName() + QStringLiteral("\\wwq") + dxDBTreeList1->objectName());
 }
 
 void TfAvg_Goods::showRows()

@@ -112,6 +112,7 @@ TfMov_Goods::TfMov_Goods(QWidget* parent, const QString& hostName)
             {QStringLiteral("id_Goods"), QStringLiteral("id_Goods"), 0, false},
             {QStringLiteral("id_BaseCtg_Goods"), QStringLiteral("id_BaseCtg_Goods"), 0, false},
             {QStringLiteral("id_Ctg_Goods"), QStringLiteral("id_Ctg_Goods"), -1, false}});
+    keepTreeLayout(objectName() + QStringLiteral("\\wwq2") + dxDBTreeList1->objectName());
     dxDBTreeList1->setSortField(QStringLiteral("TotalSum"), Qt::AscendingOrder);
     dxDBTreeList1->rowColour
         = [](const RecordRef& r, bool) { return MovRowRed(r.value(u"AmountDelta")) ? QColor(255, 0, 0) : QColor(); };

@@ -78,6 +78,8 @@ TfMov_WareUn::TfMov_WareUn(QWidget* parent, const QString& hostName)
             {QStringLiteral("id_BaseCtg"), QStringLiteral("id_BaseCtg"), 0, false},
             {QStringLiteral("id_Ctg"), QStringLiteral("id_Ctg"), -1, false}});
 
+    keepTreeLayout(objectName() + u'\\' + dxDBTreeList1->objectName());
+
     m_journal = EmbedJournal(this, hostName, EmbeddedJournalUse::MovementGoods);
     fArc1 = m_journal.frame;
     fArc1->setObjectName(QStringLiteral("fArc1"));
