@@ -29,6 +29,27 @@ TfArc* EmbedOperJournal(
     return frame;
 }
 
+namespace {
+
+// A goods movement report's journal: read-only, copy and buffer kept; one
+// warehouse's report also keeps delete and correction, and drops its own
+// "Движение по складу".
+void hideForMovement(TfArc* frame, bool oneWarehouse)
+{
+    if (oneWarehouse)
+        frame->action(QStringLiteral("aWHRep"))->setVisible(false);
+    frame->action(QStringLiteral("aBuffDel"))->setVisible(false);
+    frame->HideEditActions();
+    frame->SetReadOnly(true);
+    for (const char* name : {"aNewCopyOper2", "aBuffAdd"})
+        frame->action(QString::fromLatin1(name))->setVisible(true);
+    if (oneWarehouse)
+        for (const char* name : {"aDelete", "aNewCor"})
+            frame->action(QString::fromLatin1(name))->setVisible(true);
+}
+
+} // namespace
+
 EmbeddedJournal EmbedJournal(QWidget* parent, const QString& hostName, EmbeddedJournalUse use)
 {
     auto* frame = new TfArc(parent, hostName);
@@ -36,7 +57,12 @@ EmbeddedJournal EmbedJournal(QWidget* parent, const QString& hostName, EmbeddedJ
     if (use == EmbeddedJournalUse::Buffer) {
         for (const char* name : {"aBuffAdd", "aBuffDel", "aNewCopyOper2", "aProperty", "aDelete", "aNewCor"})
             frame->action(QString::fromLatin1(name))->setVisible(true);
+    } else if (use == EmbeddedJournalUse::Children) {
+        frame->ToolBar1->hide();
+        frame->ToolBar2->hide();
+        frame->LoadLayout();
     } else {
+        hideForMovement(frame, use == EmbeddedJournalUse::WarehouseGoods);
         frame->ToolBar1->hide();
         frame->ToolBar2->hide();
         frame->LoadLayout();
@@ -45,6 +71,13 @@ EmbeddedJournal EmbedJournal(QWidget* parent, const QString& hostName, EmbeddedJ
     journal.frame = frame;
     journal.show = [frame](ClientDataSet* rows) { frame->setDataSet(rows); };
     journal.refresh = [frame] { frame->RefreshArc(-1, false); };
+    journal.setBusiness = [frame, use](const QVariant& business) {
+        frame->SetBusiness(business);
+        // The business shows the creating actions its rights allow: hide them again.
+        if (use == EmbeddedJournalUse::WarehouseGoods || use == EmbeddedJournalUse::MovementGoods)
+            hideForMovement(frame, use == EmbeddedJournalUse::WarehouseGoods);
+    };
+    journal.action = [frame](const QString& name) { return frame->action(name); };
     journal.showChildren = [frame](int parentOper) {
         ClientDataSet& own = *frame->cdsArcOld();
         frame->FOperParent = parentOper > 0 ? QVariant(parentOper) : nullValue();

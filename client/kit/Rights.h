@@ -43,6 +43,8 @@ inline constexpr int CounterpartyResults = 2006;
 inline constexpr int GoodsResults = 2007;
 // The generation of automatic operations and its parameters.
 inline constexpr int OperationGeneration = 2009;
+// The goods movement of one warehouse and the average stock.
+inline constexpr int WarehouseMovement = 2010;
 inline constexpr int AccrualRun = 5000;
 
 } // namespace qrt::client::Right

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class QAction;
 class QWidget;
 
 namespace qrt::client {
@@ -52,12 +53,19 @@ struct EmbeddedJournal {
     std::function<void(ClientDataSet* rows)> show;
     std::function<void()> refresh;
     std::function<void(int parentOper)> showChildren;
+    // The business its actions work in, and one of its actions by name.
+    std::function<void(const QVariant& business)> setBusiness;
+    std::function<QAction*(const QString& name)> action;
 };
 
 // Which journal a window embeds: a buffer's (no date panel; the buffer, open,
 // copy, delete and correction actions shown) or a reservation's operations
-// (no tool bars nor date panel).
-enum class EmbeddedJournalUse { Buffer, Children };
+// (no tool bars nor date panel), or the read-only journal of a goods
+// movement report below its tree: no tool bars nor date panel, the edit
+// actions hidden but copy and buffer (and for one warehouse's report
+// delete and correction), "Движение по складу" only where the report
+// covers several warehouses or counterparties.
+enum class EmbeddedJournalUse { Buffer, Children, WarehouseGoods, MovementGoods };
 
 // A budget and its business.
 struct BudgetChoice {

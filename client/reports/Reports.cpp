@@ -9,6 +9,16 @@
 #include "uAccCard_v2.h"
 #include "uBalance.h"
 #include "uBalance_v2.h"
+#include "uCAByDateLastBay.h"
+#include "uCA_W.h"
+#include "uMovCA.h"
+#include "uMovCA_Adv.h"
+#include "uMovWH.h"
+#include "uMovWH_Adv.h"
+#include "uPL_RR.h"
+#include "uPL_VSP.h"
+#include "uPL_W.h"
+#include "uWHAvg.h"
 
 #include <QHash>
 
@@ -25,16 +35,19 @@ const QHash<QString, Opener>& openers()
     static const QHash<QString, Opener> map{{QStringLiteral("ShowAccCard_v2"), &ShowAccCard_v2},
         {QStringLiteral("ShowAccCard"), &ShowAccCard}, {QStringLiteral("ShowAccCard_Adv"), &ShowAccCard_Adv},
         {QStringLiteral("ShowAccCard_Adv_v2"), &ShowAccCard_Adv_v2},
-        {QStringLiteral("ShowBalance_v2"), &ShowBalance_v2}, {QStringLiteral("ShowBalance"), &ShowBalance}};
+        {QStringLiteral("ShowBalance_v2"), &ShowBalance_v2}, {QStringLiteral("ShowBalance"), &ShowBalance},
+        {QStringLiteral("ShowMovWH"), [](const TParamBlnc& f) { ShowMovWH(f, true); }},
+        {QStringLiteral("ShowMovWH_Adv"), &ShowMovWH_Adv},
+        {QStringLiteral("ShowMovCA"), [](const TParamBlnc& f) { ShowMovCA(0, f); }},
+        {QStringLiteral("ShowMovCA_Adv"), [](const TParamBlnc& f) { ShowMovCA_Adv(0, f); }},
+        {QStringLiteral("ShowWHAvg"), [](const TParamBlnc& f) { ShowWHAvg(f, true); }}};
     return map;
 }
 
 // Reports whose windows come later, with the names the user knows them by.
 const QHash<QString, QString>& laterReports()
 {
-    static const QHash<QString, QString> map{{QStringLiteral("ShowBalanceBsn"), QStringLiteral("Баланс")},
-        {QStringLiteral("ShowMovWH"), QStringLiteral("Движение товаров/услуг")},
-        {QStringLiteral("ShowMovWH_Adv"), QStringLiteral("Движение товаров и сырья по складу")}};
+    static const QHash<QString, QString> map{{QStringLiteral("ShowBalanceBsn"), QStringLiteral("Баланс")}};
     return map;
 }
 
@@ -72,6 +85,19 @@ void SetupReports(WindowCatalogue& catalogue)
     catalogue.addOpener(QStringLiteral("aA2"), [] { openFresh(&ShowAccCard_v2); });
     catalogue.addOpener(QStringLiteral("aShowBalance_V2"), [] { openFresh(&ShowBalance_v2); });
     catalogue.addOpener(QStringLiteral("aShowAccCard_adv_v2"), [] { openFresh(&ShowAccCard_Adv_v2); });
+    catalogue.addOpener(
+        QStringLiteral("aShowMovWH"), [] { openFresh([](const TParamBlnc& f) { ShowMovWH(f, true); }); });
+    catalogue.addOpener(QStringLiteral("aShowMovGoodsWH_Adv"), [] { openFresh(&ShowMovWH_Adv); });
+    catalogue.addOpener(QStringLiteral("aShowMovCA"), [] { openFresh([](const TParamBlnc& f) { ShowMovCA(0, f); }); });
+    catalogue.addOpener(
+        QStringLiteral("aShowMovCA_Adv"), [] { openFresh([](const TParamBlnc& f) { ShowMovCA_Adv(0, f); }); });
+    catalogue.addOpener(
+        QStringLiteral("aShowWHAvg"), [] { openFresh([](const TParamBlnc& f) { ShowWHAvg(f, true); }); });
+    catalogue.addOpener(QStringLiteral("aShowCA_W"), [] { ShowCA_W(-1); });
+    catalogue.addOpener(QStringLiteral("aShowPL_W"), [] { ShowPL_W(-1); });
+    catalogue.addOpener(QStringLiteral("aShowPL_VSP"), [] { ShowPL_VSP(); });
+    catalogue.addOpener(QStringLiteral("aShowPL_RR"), [] { ShowPL_RR(); });
+    catalogue.addOpener(QStringLiteral("aShowCAByDateLastBay"), [] { ShowCAByDateLastBay(QVariant()); });
 }
 
 } // namespace qrt::client

@@ -1,5 +1,7 @@
 #include "uCASelector.h"
 
+#include "CASelect.h"
+
 #include "DataGrid.h"
 #include "RegistrySettings.h"
 #include "SelectedObj.h"
