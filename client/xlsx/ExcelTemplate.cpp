@@ -73,6 +73,26 @@ void RequireExcel()
     throw SilentAbort();
 }
 
+QString PadRequisiteCode(const QString& fieldName, const QString& text)
+{
+    // "Bayer_INN", "INN2", "RC_BIK": the part after the last "_", numbers dropped.
+    QString kind = fieldName.toUpper();
+    while (!kind.isEmpty() && kind.back().isDigit())
+        kind.chop(1);
+    kind = kind.mid(kind.lastIndexOf(QLatin1Char('_')) + 1);
+    int width = 0;
+    if (kind == QLatin1String("INN"))
+        width = text.size() <= 10 ? 10 : 12;
+    else if (kind == QLatin1String("KPP") || kind == QLatin1String("BIK"))
+        width = 9;
+    bool digits = !text.isEmpty();
+    for (const QChar c : text)
+        digits = digits && c.isDigit();
+    if (!digits || text.size() >= width)
+        return text;
+    return text.rightJustified(width, QLatin1Char('0'));
+}
+
 QVariant FieldToExcelValue(const TemplateData& data, int row, int field)
 {
     const TemplateField f = data.field(field);
@@ -97,11 +117,8 @@ QVariant FieldToExcelValue(const TemplateData& data, int row, int field)
         }
         if (f.scale > 0)
             return decimalValue(d);
-        // Without places: kept as text (leading zeros of a bank code).
-        QString text = d.toString();
-        if (upper == QLatin1String("BIK") && text.size() < 9)
-            text = text.rightJustified(9, QLatin1Char('0'));
-        return text;
+        // Without places: kept as text, codes with their leading zeros.
+        return PadRequisiteCode(f.name, d.toString());
     }
     case FieldType::String:
         return isNullish(v) ? QString() : v.toString();
@@ -204,7 +221,8 @@ void FillExcelFieldTags(const TemplateData& data, XlsxWorkbook& book, const std:
 void FillExcelTableRows(
     const TemplateData& data, XlsxWorkbook& book, const std::optional<XlsxRange>& range, const QString& tag, bool widen)
 {
-    const ExcelCanvas canvas;
+    // Rows are fitted at a fixed 96 pixels per inch, whatever the screen.
+    const ExcelCanvas canvas(96);
     const auto pos = book.find(tag, range);
     if (!pos)
         return;
