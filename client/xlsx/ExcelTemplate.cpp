@@ -54,13 +54,23 @@ ExcelCanvas::ExcelCanvas()
         m_ppi = 96;
 }
 
-int ExcelCanvas::textHeight(const QFont& font, int width, const QString& text) const
+QFont ExcelCanvas::canvasFont(const QFont& font) const
 {
     QFont f = font;
     // Point sizes become pixels at this canvas's resolution.
     f.setPixelSize(std::max(1, qRound(font.pointSizeF() * m_ppi / 72.0)));
-    const QFontMetrics fm(f);
+    return f;
+}
+
+int ExcelCanvas::textHeight(const QFont& font, int width, const QString& text) const
+{
+    const QFontMetrics fm(canvasFont(font));
     return fm.boundingRect(QRect(0, 0, std::max(1, width), 10), Qt::TextWordWrap, text).height();
+}
+
+bool ExcelCanvas::fitsOneLine(const QFont& font, int width, const QString& text) const
+{
+    return !text.contains(QLatin1Char('\n')) && QFontMetrics(canvasFont(font)).horizontalAdvance(text) <= width;
 }
 
 // --- routines -------------------------------------------------------------------
@@ -154,6 +164,15 @@ QString valueText(const QVariant& v)
 
 void fitRowHeight(XlsxWorkbook& book, int row, int col, const QVariant& value, bool widen, const ExcelCanvas& canvas)
 {
+    // Numbers and dates do not wrap.
+    switch (valueKind(value)) {
+    case ValueKind::Text:
+    case ValueKind::Empty:
+    case ValueKind::Null:
+        break;
+    default:
+        return;
+    }
     const XlsxFont xf = book.font(row, col);
     QFont font(xf.name.isEmpty() ? QStringLiteral("Calibri") : xf.name);
     font.setPointSizeF(xf.size > 0 ? xf.size : 11);
@@ -171,6 +190,9 @@ void fitRowHeight(XlsxWorkbook& book, int row, int col, const QVariant& value, b
     QString text = valueText(value).trimmed();
     if (widen && text.size() > 10)
         text += QStringLiteral(" .");
+    // A text on one line keeps the row's height.
+    if (text.isEmpty() || canvas.fitsOneLine(font, width, text))
+        return;
     const int textH = canvas.textHeight(font, width, text);
     const int letterH = canvas.textHeight(font, width, QStringLiteral("W"));
     if (textH != letterH && letterH > 0) {

@@ -98,8 +98,12 @@ public:
     int pixelsPerInch() const { return m_ppi; }
     // Height in pixels of the text wrapped into the width, drawn in the font.
     int textHeight(const QFont& font, int width, const QString& text) const;
+    // Whether the text stands on one line of the width, without wrapping.
+    bool fitsOneLine(const QFont& font, int width, const QString& text) const;
 
 private:
+    QFont canvasFont(const QFont& font) const;
+
     int m_ppi = 96;
 };
 

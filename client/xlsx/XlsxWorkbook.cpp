@@ -205,6 +205,8 @@ QString shiftRowRanges(const QString& text, int at)
 // breaks (a break after row n moves with row n).
 QString shiftSheetTail(const QString& tail, int at)
 {
+    if (!tail.contains(QLatin1String("sqref=")) && !tail.contains(QLatin1String("<brk")))
+        return tail;
     static const QRegularExpression sqref(QStringLiteral("(\\bsqref=\")([^\"]*)(\")"));
     static const QRegularExpression formula(QStringLiteral("(<formula[12]?>)([^<]*)(</formula[12]?>)"));
     static const QRegularExpression brk(QStringLiteral("(<brk\\b[^>]*?\\bid=\")(\\d+)(\")"));
