@@ -3,7 +3,8 @@
  *   cc docs_templ/make_templates.c -lxlsxwriter -o /tmp/make_templates
  *   /tmp/make_templates docs_templ
  * Markers: a cell whose whole text is "^" and a field name; the row holding
- * "^Numb" is the pattern row of the lines table. */
+ * "^Numb" (the VAT invoice: "^WareName") is the pattern row of the lines
+ * table. The documents' books: UPD.xlsx, AF.xlsx, DAcc.xlsx. */
 #include <stdio.h>
 #include <string.h>
 #include <xlsxwriter.h>
@@ -83,8 +84,299 @@ static void sample(const char *dir)
     workbook_close(wb);
 }
 
+/* The formats the documents' books share. */
+struct doc_formats {
+    lxw_format *title, *text, *wrap, *head, *cell, *cellwrap, *money, *total, *date;
+};
+
+static struct doc_formats doc_formats(lxw_workbook *wb)
+{
+    struct doc_formats f;
+    f.title = workbook_add_format(wb);
+    format_set_bold(f.title);
+    format_set_font_name(f.title, "Arial");
+    format_set_font_size(f.title, 12);
+    f.text = workbook_add_format(wb);
+    format_set_font_name(f.text, "Arial");
+    format_set_font_size(f.text, 9);
+    f.wrap = workbook_add_format(wb);
+    format_set_font_name(f.wrap, "Arial");
+    format_set_font_size(f.wrap, 9);
+    format_set_text_wrap(f.wrap);
+    format_set_align(f.wrap, LXW_ALIGN_VERTICAL_TOP);
+    f.head = workbook_add_format(wb);
+    format_set_font_name(f.head, "Arial");
+    format_set_font_size(f.head, 8);
+    format_set_bold(f.head);
+    format_set_border(f.head, LXW_BORDER_THIN);
+    format_set_text_wrap(f.head);
+    format_set_align(f.head, LXW_ALIGN_CENTER);
+    format_set_align(f.head, LXW_ALIGN_VERTICAL_CENTER);
+    f.cell = workbook_add_format(wb);
+    format_set_font_name(f.cell, "Arial");
+    format_set_font_size(f.cell, 8);
+    format_set_border(f.cell, LXW_BORDER_THIN);
+    format_set_align(f.cell, LXW_ALIGN_VERTICAL_TOP);
+    f.cellwrap = workbook_add_format(wb);
+    format_set_font_name(f.cellwrap, "Arial");
+    format_set_font_size(f.cellwrap, 8);
+    format_set_border(f.cellwrap, LXW_BORDER_THIN);
+    format_set_text_wrap(f.cellwrap);
+    format_set_align(f.cellwrap, LXW_ALIGN_VERTICAL_TOP);
+    f.money = workbook_add_format(wb);
+    format_set_font_name(f.money, "Arial");
+    format_set_font_size(f.money, 8);
+    format_set_border(f.money, LXW_BORDER_THIN);
+    format_set_num_format(f.money, "#,##0.00");
+    format_set_align(f.money, LXW_ALIGN_VERTICAL_TOP);
+    f.total = workbook_add_format(wb);
+    format_set_font_name(f.total, "Arial");
+    format_set_font_size(f.total, 8);
+    format_set_bold(f.total);
+    format_set_border(f.total, LXW_BORDER_THIN);
+    format_set_num_format(f.total, "#,##0.00");
+    f.date = workbook_add_format(wb);
+    format_set_font_name(f.date, "Arial");
+    format_set_font_size(f.date, 9);
+    format_set_num_format(f.date, "dd.mm.yyyy");
+    return f;
+}
+
+/* A table: its column titles in the row above the pattern row, markers in the pattern row. */
+struct doc_column {
+    const char *title;
+    const char *marker;
+    double width;
+    int kind; /* 0 text, 1 wrapped text, 2 money */
+};
+
+static void doc_table(lxw_worksheet *ws, const struct doc_formats *f, int row, const struct doc_column *cols, int n)
+{
+    worksheet_set_row(ws, row, 36, NULL);
+    for (int c = 0; c < n; ++c) {
+        worksheet_set_column(ws, c, c, cols[c].width, NULL);
+        worksheet_write_string(ws, row, c, cols[c].title, f->head);
+        lxw_format *fmt = cols[c].kind == 2 ? f->money : cols[c].kind == 1 ? f->cellwrap : f->cell;
+        worksheet_write_string(ws, row + 1, c, cols[c].marker, fmt);
+    }
+}
+
+/* A cell of the sheet outside the table: a text or marker over columns col..last (merged when wider than one). */
+enum doc_look { TEXT, WRAP, TITLE, TOTAL, DATE };
+struct doc_cell {
+    int row, col, last;
+    const char *text;
+    enum doc_look look;
+};
+
+static void doc_cells(lxw_worksheet *ws, const struct doc_formats *f, const struct doc_cell *cells, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const struct doc_cell *c = &cells[i];
+        lxw_format *fmt = c->look == WRAP ? f->wrap
+            : c->look == TITLE            ? f->title
+            : c->look == TOTAL            ? f->total
+            : c->look == DATE             ? f->date
+                                          : f->text;
+        if (c->text[0] == '=')
+            worksheet_write_formula(ws, c->row, c->col, c->text, fmt);
+        else if (c->last > c->col)
+            worksheet_merge_range(ws, c->row, c->col, c->row, c->last, c->text, fmt);
+        else
+            worksheet_write_string(ws, c->row, c->col, c->text, fmt);
+    }
+}
+
+/* A document's book: its cells, its table from title_row, its page (landscape with titles repeated, or portrait). */
+struct doc_book {
+    const char *file, *sheet;
+    const struct doc_cell *cells;
+    int cell_count;
+    const struct doc_column *columns;
+    int column_count;
+    int title_row;
+    int landscape;
+    int scale;
+};
+
+static void doc_write(const char *dir, const struct doc_book *b)
+{
+    char path[1024];
+    snprintf(path, sizeof path, "%s/%s", dir, b->file);
+    lxw_workbook *wb = workbook_new(path);
+    lxw_worksheet *ws = workbook_add_worksheet(wb, b->sheet);
+    struct doc_formats f = doc_formats(wb);
+    doc_table(ws, &f, b->title_row, b->columns, b->column_count);
+    doc_cells(ws, &f, b->cells, b->cell_count);
+    worksheet_set_paper(ws, 9); /* A4 */
+    worksheet_set_margins(ws, 0.4, 0.4, 0.5, 0.5);
+    worksheet_set_print_scale(ws, b->scale);
+    if (b->landscape) {
+        worksheet_set_landscape(ws);
+        worksheet_repeat_rows(ws, b->title_row, b->title_row);
+    }
+    workbook_close(wb);
+}
+
+#define COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
+
+static void upd(const char *dir)
+{
+    static const struct doc_column cols[] = {
+        {"№ п/п", "^Numb", 5, 0},
+        {"Код товара/ работ, услуг", "^WareCode", 10, 0},
+        {"Наименование товара (описание выполненных работ, оказанных услуг), имущественного права", "^WareName", 34, 1},
+        {"Код вида товара", "^MesName_Code", 7, 0},
+        {"Единица измерения", "^MesName_calc", 9, 0},
+        {"Количество (объем)", "^Amount", 9, 0},
+        {"Цена (тариф) за единицу измерения", "^Price", 11, 2},
+        {"Стоимость товаров без налога - всего", "^woVAT", 12, 2},
+        {"В том числе сумма акциза", "^Akz", 9, 0},
+        {"Налоговая ставка", "^VAT", 8, 0},
+        {"Сумма налога, предъявляемая покупателю", "^VatVal", 11, 2},
+        {"Стоимость товаров с налогом - всего", "^SummWare", 12, 2},
+        {"Страна происхождения: код", "^Country_code", 8, 0},
+        {"Страна: краткое наименование", "^Country_calc", 12, 1},
+        {"Регистрационный номер таможенной декларации", "^GTD", 16, 1},
+    };
+    static const struct doc_cell cells[] = {
+        {0, 0, 0, "Универсальный передаточный документ", TITLE},
+        {1, 0, 8, "^Doc_NumAdv", TITLE},
+        {1, 10, 10, "Страница", TEXT},
+        {1, 11, 11, "^PageCount", TEXT},
+        {2, 0, 14, "^OrgNameAdv", WRAP},
+        {3, 0, 14, "^AddressAdv", WRAP},
+        {4, 0, 0, "ИНН/КПП продавца:", TEXT},
+        {4, 2, 6, "^INNAdv", TEXT},
+        {5, 0, 0, "Грузоотправитель:", TEXT},
+        {5, 2, 14, "^SenderAdv", WRAP},
+        {6, 0, 0, "Покупатель:", TEXT},
+        {6, 2, 14, "^BayerAdv_EX", WRAP},
+        {7, 0, 14, "^DocAdv", TEXT},
+        {8, 0, 14, "^BayerAdv", WRAP},
+        {9, 0, 14, "^BayerAddressAdv", WRAP},
+        {10, 0, 0, "ИНН/КПП покупателя:", TEXT},
+        {10, 2, 6, "^BayerINNAdv", TEXT},
+        {11, 0, 6, "^DocCurNameAdv", TEXT},
+        {14, 0, 6, "Всего к оплате", TOTAL},
+        {14, 7, 7, "^woVATTT", TOTAL},
+        {14, 10, 10, "^VATValTT", TOTAL},
+        {14, 11, 11, "^SummOper2TT", TOTAL},
+        {15, 9, 9, "В т.ч. НДС:", TEXT},
+        {15, 10, 10, "^TotalVAT", TOTAL},
+        {17, 0, 0, "Руководитель организации", TEXT},
+        {17, 3, 6, "^Chif", TEXT},
+        {17, 8, 8, "Главный бухгалтер", TEXT},
+        {17, 10, 13, "^Buh", TEXT},
+        {18, 0, 0, "Продавец", TEXT},
+        {18, 3, 6, "^OrgName", TEXT},
+        {18, 8, 8, "Дата отгрузки", TEXT},
+        {18, 10, 10, "^Doc_Date", DATE},
+    };
+    const struct doc_book book = {"UPD.xlsx", "УПД", cells, COUNT(cells), cols, COUNT(cols), 12, 1, 85};
+    doc_write(dir, &book);
+}
+
+static void af(const char *dir)
+{
+    static const struct doc_column cols[] = {
+        {"Наименование товара (описание выполненных работ, оказанных услуг)", "^WareName", 34, 1},
+        {"Единица измерения: код", "^MesName_Code", 7, 0},
+        {"Единица измерения: условное обозначение", "^MesName_calc", 10, 0},
+        {"Количество (объем)", "^Amount", 9, 0},
+        {"Цена (тариф) за единицу измерения", "^Price", 11, 2},
+        {"Стоимость товаров без налога - всего", "^woVAT", 12, 2},
+        {"Налоговая ставка", "^VAT", 8, 0},
+        {"Сумма налога", "^VatVal", 11, 2},
+        {"Стоимость товаров с налогом - всего", "^SummWare", 12, 2},
+        {"Страна происхождения: код", "^Country_code", 8, 0},
+        {"Страна: краткое наименование", "^Country_calc", 12, 1},
+        {"Номер таможенной декларации", "^GTD", 16, 1},
+    };
+    static const struct doc_cell cells[] = {
+        {0, 0, 8, "^Doc_NumAdv", TITLE},
+        {1, 0, 11, "^OrgNameAdv", WRAP},
+        {2, 0, 11, "^AddressAdv", WRAP},
+        {3, 0, 11, "^INNAdv", TEXT},
+        {4, 0, 11, "^SenderAdv", WRAP},
+        {5, 0, 11, "^RCAdv", WRAP},
+        {6, 0, 11, "^DocAdv", TEXT},
+        {7, 0, 11, "^BayerAdv", WRAP},
+        {8, 0, 11, "^BayerAddressAdv", WRAP},
+        {9, 0, 11, "^BayerINNAdv", TEXT},
+        {10, 0, 11, "^DocCurNameAdv", TEXT},
+        {13, 0, 4, "Всего к оплате", TOTAL},
+        {13, 7, 7, "^VATValTT", TOTAL},
+        {13, 8, 8, "^SummOper2TT", TOTAL},
+        {14, 6, 6, "В т.ч. НДС:", TEXT},
+        {14, 7, 7, "^TotalVAT", TOTAL},
+        {16, 0, 0, "Руководитель организации", TEXT},
+        {16, 1, 3, "^Chif", TEXT},
+        {16, 5, 5, "Главный бухгалтер", TEXT},
+        {16, 6, 8, "^Buh", TEXT},
+        {17, 0, 0, "Индивидуальный предприниматель", TEXT},
+        {17, 1, 8, "^PBUL", TEXT},
+    };
+    const struct doc_book book = {"AF.xlsx", "Счет-фактура", cells, COUNT(cells), cols, COUNT(cols), 11, 1, 85};
+    doc_write(dir, &book);
+}
+
+static void dacc(const char *dir)
+{
+    static const struct doc_column cols[] = {
+        {"№", "^Numb", 5, 0},
+        {"Наименование товара", "^WareName", 40, 1},
+        {"Ед. изм.", "^MesName", 8, 0},
+        {"Кол-во", "^Amount", 9, 0},
+        {"Цена (с НДС)", "^Price", 12, 2},
+        {"Ставка НДС", "^VAT", 9, 0},
+        {"Сумма НДС", "^VATVal", 12, 2},
+        {"Без НДС", "^woVAT", 12, 2},
+        {"Сумма", "^SummWare", 13, 2},
+    };
+    /* The sums start at the table's title row, so each row inserted at the pattern row widens them. */
+    static const struct doc_cell cells[] = {
+        {0, 0, 0, "Получатель:", TEXT},
+        {0, 1, 5, "^OrgName", WRAP},
+        {1, 0, 0, "ИНН", TEXT},
+        {1, 1, 1, "^INN", TEXT},
+        {1, 2, 3, "^KPPAdv", TEXT},
+        {2, 0, 5, "^AddressAdv", WRAP},
+        {3, 0, 0, "Банк", TEXT},
+        {3, 1, 5, "^Bank", WRAP},
+        {3, 6, 6, "БИК", TEXT},
+        {3, 7, 8, "^BIK", TEXT},
+        {4, 0, 0, "Р/с", TEXT},
+        {4, 1, 5, "^Acc1", TEXT},
+        {4, 6, 6, "К/с", TEXT},
+        {4, 7, 8, "^Acc2", TEXT},
+        {6, 0, 8, "^Doc_NumAdv", TITLE},
+        {7, 0, 8, "^customerAdv", WRAP},
+        {8, 0, 8, "^PayerAdv", WRAP},
+        {12, 0, 5, "Итого:", TOTAL},
+        {12, 6, 6, "=SUM(G11:G12)", TOTAL},
+        {12, 7, 7, "=SUM(H11:H12)", TOTAL},
+        {12, 8, 8, "=SUM(I11:I12)", TOTAL},
+        {13, 5, 5, "В т.ч. НДС:", TEXT},
+        {13, 6, 6, "^VAT2", TEXT},
+        {13, 8, 8, "^TotalVAT", TOTAL},
+        {15, 0, 3, "^TotalAmount", TEXT},
+        {16, 0, 8, "^TotalSummAdv", WRAP},
+        {18, 0, 0, "Руководитель", TEXT},
+        {18, 2, 4, "^ChifAdv", TEXT},
+        {19, 0, 0, "Главный бухгалтер", TEXT},
+        {19, 2, 4, "^BuhAdv", TEXT},
+    };
+    const struct doc_book book = {"DAcc.xlsx", "Счет", cells, COUNT(cells), cols, COUNT(cols), 10, 0, 90};
+    doc_write(dir, &book);
+}
+
 int main(int argc, char **argv)
 {
-    sample(argc > 1 ? argv[1] : ".");
+    const char *dir = argc > 1 ? argv[1] : ".";
+    sample(dir);
+    upd(dir);
+    af(dir);
+    dacc(dir);
     return 0;
 }

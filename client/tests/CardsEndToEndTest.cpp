@@ -10,6 +10,7 @@
 #include "ReportGrid.h"
 #include "Reports.h"
 #include "SharedHelpers.h"
+#include "SheetReadBack.h"
 #include "UserError.h"
 #include "XlsxDesktop.h"
 #include "frCntrAgentList.h"
@@ -106,21 +107,6 @@ protected:
     QString workbook;
 };
 
-// The first sheet's cell texts by "row,col", as openpyxl reads them.
-QJsonObject sheetTexts(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"),
-            QStringLiteral("import json,sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                           "print(json.dumps({'%d,%d'%(c.row,c.column): str(c.value) for r in ws.iter_rows() "
-                           "for c in r if c.value is not None}))"),
-            path});
-    p.waitForFinished(30000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
-
 TEST_F(Cards, DollarAccountFromTheAccountsFrame)
 {
     TDM dm;
@@ -164,7 +150,7 @@ TEST_F(Cards, DollarAccountFromTheAccountsFrame)
     // The workbook: title, the header from row 3, the operation's 250 in its column.
     card->aExport->trigger();
     ASSERT_FALSE(workbook.isEmpty()) << boxes.join(" / ").toStdString();
-    const QJsonObject sheet = sheetTexts(workbook);
+    const QJsonObject sheet = SheetReadBack(workbook, false);
     EXPECT_TRUE(sheet["2,1"].toString().startsWith("Движение по счету Валютный счет USD за период "));
     EXPECT_EQ(sheet["3,2"].toString(), "Тип");
     EXPECT_EQ(sheet["8,5"].toString(), "250");
@@ -173,7 +159,7 @@ TEST_F(Cards, DollarAccountFromTheAccountsFrame)
     workbook.clear();
     card->aExportSmp->trigger();
     ASSERT_FALSE(workbook.isEmpty()) << boxes.join(" / ").toStdString();
-    const QJsonObject client = sheetTexts(workbook);
+    const QJsonObject client = SheetReadBack(workbook, false);
     EXPECT_EQ(client["1,1"].toString(), "Валютный счет USD (валюта все)");
     bool found = false;
     for (auto it = client.begin(); it != client.end(); ++it)

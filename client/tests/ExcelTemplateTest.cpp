@@ -24,23 +24,16 @@ QString samplePath()
         .absoluteFilePath(QStringLiteral("../../docs_templ/TemplateSample.xlsx"));
 }
 
-// Records given as lists of values.
-class RowsData : public TemplateData {
+// Decimals shown with a comma, as the editors' fields show them.
+class RowsData : public ValueRowsData {
 public:
-    QList<TemplateField> fields;
-    QList<QVariantList> rows;
-    int cur = 0;
-    int fieldCount() const override { return int(fields.size()); }
-    TemplateField field(int i) const override { return fields.at(i); }
-    int recordCount() const override { return int(rows.size()); }
-    int currentRow() const override { return rows.isEmpty() ? -1 : cur; }
-    QVariant value(int row, int f) const override { return row < 0 ? nullValue() : rows.at(row).at(f); }
-    QString displayText(int row, int f) const override
+    RowsData()
     {
-        const QVariant v = value(row, f);
-        return valueKind(v) == ValueKind::Decimal
-            ? v.value<Decimal>().toString().replace(QLatin1Char('.'), QLatin1Char(','))
-            : v.toString();
+        display = [](const QVariant& v, const TemplateField&) {
+            return valueKind(v) == ValueKind::Decimal
+                ? v.value<Decimal>().toString().replace(QLatin1Char('.'), QLatin1Char(','))
+                : v.toString();
+        };
     }
 };
 
@@ -274,4 +267,28 @@ TEST_F(ExcelTemplateTest, FinishedBookIsSavedAndOpenedForTheUser)
     ASSERT_TRUE(QDir(folder).removeRecursively());
     ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
     EXPECT_THROW(NewWorkbookPath(QStringLiteral("Счет")), UserError);
+}
+
+TEST(ExcelRequisites, CodesKeepTheirLeadingZeros)
+{
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {"INN", "772012345", "0772012345"},
+        {"Bayer_INN", "12345678901", "012345678901"},
+        {"INN2", "7720123456", "7720123456"},
+        {"KPP", "77201001", "077201001"},
+        {"Bayer_KPP", "772001001", "772001001"},
+        {"BIK", "44525225", "044525225"},
+        {"RC_BIK", "44525225", "044525225"},
+        {"Payer_BIK", "", ""},
+        {"OKPO", "123", "123"},
+        {"INN", "12-34", "12-34"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            PadRequisiteCode(QString::fromLatin1(c.field), QString::fromLatin1(c.text)), QString::fromLatin1(c.printed))
+            << c.field << " " << c.text;
 }

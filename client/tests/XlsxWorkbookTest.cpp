@@ -1,6 +1,9 @@
 #include "XlsxWorkbook.h"
 #include "XlsxWriter.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -188,4 +191,69 @@ TEST(XlsxWorkbookTest, BrokenFilesAreRefusedWithAMessage)
     f.close();
     EXPECT_THROW(XlsxWorkbook::open(path), XlsxError);
     EXPECT_THROW(XlsxWorkbook::open(dir.filePath("missing.xlsx")), XlsxError);
+}
+
+namespace {
+
+// The text of a part of the saved package, as an independent reader sees it.
+QString packagePart(const QString& path, const QString& part)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+            QStringLiteral("import sys,zipfile\nsys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2])"
+                           ".decode('utf-8'))"),
+            path, part});
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString templatePath(const char* name)
+{
+    return QFileInfo(QStringLiteral(__FILE__))
+        .dir()
+        .absoluteFilePath(QStringLiteral("../../docs_templ/") + QLatin1String(name));
+}
+
+} // namespace
+
+TEST(XlsxWorkbookTest, InsertedRowsMoveBreaksFormatsValidationsAndPrintTitles)
+{
+    QTemporaryDir dir;
+    const QString path = handMadeBook(dir.filePath(QStringLiteral("marks.xlsx")),
+        "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>"
+        "<row r=\"5\"><c r=\"A5\"><v>5</v></c></row></sheetData>"
+        "<conditionalFormatting sqref=\"A3:B3\"><cfRule type=\"expression\" priority=\"1\"><formula>$A3&gt;1</formula>"
+        "</cfRule></conditionalFormatting><dataValidations count=\"1\"><dataValidation type=\"whole\" sqref=\"A3 "
+        "A1\"><formula1>1</formula1></dataValidation></dataValidations>"
+        "<rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"3\" max=\"16383\" man=\"1\"/></rowBreaks>");
+    XlsxWorkbook book = XlsxWorkbook::open(path);
+    for (int r = 1; r <= 5; ++r)
+        book.setRowHeight(r, 100);
+    // A4 portrait, 0.75" margins: 734 points a page; the manual break after row 3 makes two.
+    EXPECT_EQ(book.printedPageCount(), 2);
+    book.insertRowCopy(2, 2);
+    const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
+    book.save(saved);
+    const QString sheet = packagePart(saved, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("sqref=\"A4:B4\""))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<formula>$A4&gt;1</formula>"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("sqref=\"A4 A1\""))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<brk id=\"4\""))) << sheet.toStdString();
+    for (int r = 1; r <= 6; ++r)
+        book.setRowHeight(r, 300);
+    // Two rows of 300 points a page, and a new page after row 4: rows 1-2, 3-4, 5-6.
+    EXPECT_EQ(book.printedPageCount(), 3);
+    book.setRowHeight(3, 100);
+    // Rows 1-3 on the first page now, row 4 alone before the break.
+    EXPECT_EQ(book.printedPageCount(), 3);
+
+    // The transfer document's title row moves with a row inserted above it, not with one below.
+    XlsxWorkbook upd = XlsxWorkbook::open(templatePath("UPD.xlsx"));
+    upd.insertRowCopy(14, 14);
+    upd.insertRowCopy(5, 5);
+    const QString updPath = dir.filePath(QStringLiteral("upd.xlsx"));
+    upd.save(updPath);
+    EXPECT_TRUE(packagePart(updPath, QStringLiteral("xl/workbook.xml")).contains(QStringLiteral("!$14:$14")));
 }

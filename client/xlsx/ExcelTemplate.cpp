@@ -54,13 +54,23 @@ ExcelCanvas::ExcelCanvas()
         m_ppi = 96;
 }
 
-int ExcelCanvas::textHeight(const QFont& font, int width, const QString& text) const
+QFont ExcelCanvas::canvasFont(const QFont& font) const
 {
     QFont f = font;
     // Point sizes become pixels at this canvas's resolution.
     f.setPixelSize(std::max(1, qRound(font.pointSizeF() * m_ppi / 72.0)));
-    const QFontMetrics fm(f);
+    return f;
+}
+
+int ExcelCanvas::textHeight(const QFont& font, int width, const QString& text) const
+{
+    const QFontMetrics fm(canvasFont(font));
     return fm.boundingRect(QRect(0, 0, std::max(1, width), 10), Qt::TextWordWrap, text).height();
+}
+
+bool ExcelCanvas::fitsOneLine(const QFont& font, int width, const QString& text) const
+{
+    return !text.contains(QLatin1Char('\n')) && QFontMetrics(canvasFont(font)).horizontalAdvance(text) <= width;
 }
 
 // --- routines -------------------------------------------------------------------
@@ -71,6 +81,26 @@ void RequireExcel()
         return;
     DialogService::error(QString(), QStringLiteral("Excel не установлен!"), QApplication::activeWindow());
     throw SilentAbort();
+}
+
+QString PadRequisiteCode(const QString& fieldName, const QString& text)
+{
+    // "Bayer_INN", "INN2", "RC_BIK": the part after the last "_", numbers dropped.
+    QString kind = fieldName.toUpper();
+    while (!kind.isEmpty() && kind.back().isDigit())
+        kind.chop(1);
+    kind = kind.mid(kind.lastIndexOf(QLatin1Char('_')) + 1);
+    int width = 0;
+    if (kind == QLatin1String("INN"))
+        width = text.size() <= 10 ? 10 : 12;
+    else if (kind == QLatin1String("KPP") || kind == QLatin1String("BIK"))
+        width = 9;
+    bool digits = !text.isEmpty();
+    for (const QChar c : text)
+        digits = digits && c.isDigit();
+    if (!digits || text.size() >= width)
+        return text;
+    return text.rightJustified(width, QLatin1Char('0'));
 }
 
 QVariant FieldToExcelValue(const TemplateData& data, int row, int field)
@@ -97,11 +127,8 @@ QVariant FieldToExcelValue(const TemplateData& data, int row, int field)
         }
         if (f.scale > 0)
             return decimalValue(d);
-        // Without places: kept as text (leading zeros of a bank code).
-        QString text = d.toString();
-        if (upper == QLatin1String("BIK") && text.size() < 9)
-            text = text.rightJustified(9, QLatin1Char('0'));
-        return text;
+        // Without places: kept as text, codes with their leading zeros.
+        return PadRequisiteCode(f.name, d.toString());
     }
     case FieldType::String:
         return isNullish(v) ? QString() : v.toString();
@@ -137,6 +164,15 @@ QString valueText(const QVariant& v)
 
 void fitRowHeight(XlsxWorkbook& book, int row, int col, const QVariant& value, bool widen, const ExcelCanvas& canvas)
 {
+    // Numbers and dates do not wrap.
+    switch (valueKind(value)) {
+    case ValueKind::Text:
+    case ValueKind::Empty:
+    case ValueKind::Null:
+        break;
+    default:
+        return;
+    }
     const XlsxFont xf = book.font(row, col);
     QFont font(xf.name.isEmpty() ? QStringLiteral("Calibri") : xf.name);
     font.setPointSizeF(xf.size > 0 ? xf.size : 11);
@@ -154,6 +190,9 @@ void fitRowHeight(XlsxWorkbook& book, int row, int col, const QVariant& value, b
     QString text = valueText(value).trimmed();
     if (widen && text.size() > 10)
         text += QStringLiteral(" .");
+    // A text on one line keeps the row's height.
+    if (text.isEmpty() || canvas.fitsOneLine(font, width, text))
+        return;
     const int textH = canvas.textHeight(font, width, text);
     const int letterH = canvas.textHeight(font, width, QStringLiteral("W"));
     if (textH != letterH && letterH > 0) {
@@ -204,7 +243,8 @@ void FillExcelFieldTags(const TemplateData& data, XlsxWorkbook& book, const std:
 void FillExcelTableRows(
     const TemplateData& data, XlsxWorkbook& book, const std::optional<XlsxRange>& range, const QString& tag, bool widen)
 {
-    const ExcelCanvas canvas;
+    // Rows are fitted at a fixed 96 pixels per inch, whatever the screen.
+    const ExcelCanvas canvas(96);
     const auto pos = book.find(tag, range);
     if (!pos)
         return;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace qrt::client {
@@ -64,6 +65,28 @@ private:
     const ClientDataSet& m_ds;
 };
 
+// Records given as lists of values in the fields' order (lines an editor
+// works out itself, fixtures); a value's text is shown unless display says
+// otherwise.
+class ValueRowsData : public TemplateData {
+public:
+    QList<TemplateField> fields;
+    QList<QVariantList> rows;
+    int current = 0;
+    std::function<QString(const QVariant& value, const TemplateField& field)> display;
+
+    int fieldCount() const override { return int(fields.size()); }
+    TemplateField field(int index) const override { return fields.at(index); }
+    int recordCount() const override { return int(rows.size()); }
+    int currentRow() const override { return rows.isEmpty() ? -1 : current; }
+    QVariant value(int row, int field) const override { return row < 0 ? nullValue() : rows.at(row).at(field); }
+    QString displayText(int row, int field) const override
+    {
+        const QVariant v = value(row, field);
+        return display ? display(v, fields.at(field)) : v.toString();
+    }
+};
+
 // Measures texts to fit row heights, with the screen's pixels per inch.
 class ExcelCanvas {
 public:
@@ -75,17 +98,26 @@ public:
     int pixelsPerInch() const { return m_ppi; }
     // Height in pixels of the text wrapped into the width, drawn in the font.
     int textHeight(const QFont& font, int width, const QString& text) const;
+    // Whether the text stands on one line of the width, without wrapping.
+    bool fitsOneLine(const QFont& font, int width, const QString& text) const;
 
 private:
+    QFont canvasFont(const QFont& font) const;
+
     int m_ppi = 96;
 };
 
 // Tells the user when no program can open workbooks, then aborts silently.
 void RequireExcel();
 
+// A requisite code with its leading zeros, by the field's name: an INN
+// ("INN", "Bayer_INN", "INN2") to 10 digits, or 12 when longer, a KPP or BIK
+// to 9; any other field or a text that is not all digits as it is.
+QString PadRequisiteCode(const QString& fieldName, const QString& text);
+
 // The value a cell receives for the field of the record: decimals with
-// places as decimals; decimals without places as text ("BIK" padded with
-// zeros to 9 digits); "VAT" 0 and "VATVAL" 0 as "без НДС", "VAT" above 0
+// places as decimals; decimals without places as text (INN, KPP and BIK
+// with their leading zeros, PadRequisiteCode); "VAT" 0 and "VATVAL" 0 as "без НДС", "VAT" above 0
 // with a display format as two blanks and the shown text; texts as text;
 // date-times, an empty text when Null; other fields their value.
 QVariant FieldToExcelValue(const TemplateData& data, int row, int field);

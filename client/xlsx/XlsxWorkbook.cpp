@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -172,6 +173,68 @@ template <typename Move> QString mapFormulaRows(const QString& formula, Move mov
 QString shiftFormula(const QString& formula, int at)
 {
     return mapFormulaRows(formula, [at](int row, bool) { return row >= at ? row + 1 : row; });
+}
+
+// Replaces every match of the pattern by what `with` gives for it.
+template <typename With> QString replaceEach(const QString& text, const QRegularExpression& re, With with)
+{
+    QString out;
+    qsizetype last = 0;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += text.mid(last, m.capturedStart() - last) + with(m);
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+// Shifts whole-row ranges ("$13:$14") at or below `at` by one.
+QString shiftRowRanges(const QString& text, int at)
+{
+    static const QRegularExpression rows(QStringLiteral("(?<![A-Za-z0-9_$])(\\$?)(\\d+):(\\$?)(\\d+)(?!\\d)"));
+    const auto moved
+        = [at](const QString& row) { return QString::number(row.toInt() >= at ? row.toInt() + 1 : row.toInt()); };
+    return replaceEach(text, rows, [&](const QRegularExpressionMatch& m) {
+        return m.captured(1) + moved(m.captured(2)) + u':' + m.captured(3) + moved(m.captured(4));
+    });
+}
+
+// The parts of a sheet after its cells that name rows: the areas and
+// formulas of conditional formats and validations, and the manual row
+// breaks (a break after row n moves with row n).
+QString shiftSheetTail(const QString& tail, int at)
+{
+    if (!tail.contains(QLatin1String("sqref=")) && !tail.contains(QLatin1String("<brk")))
+        return tail;
+    static const QRegularExpression sqref(QStringLiteral("(\\bsqref=\")([^\"]*)(\")"));
+    static const QRegularExpression formula(QStringLiteral("(<formula[12]?>)([^<]*)(</formula[12]?>)"));
+    static const QRegularExpression brk(QStringLiteral("(<brk\\b[^>]*?\\bid=\")(\\d+)(\")"));
+    const auto shifted = [at](const QRegularExpressionMatch& m) {
+        return m.captured(1) + shiftFormula(m.captured(2), at) + m.captured(3);
+    };
+    QString out = replaceEach(tail, sqref, shifted);
+    out = replaceEach(out, formula, shifted);
+    return replaceEach(out, brk, [at](const QRegularExpressionMatch& m) {
+        const int row = m.captured(2).toInt();
+        return m.captured(1) + QString::number(row >= at ? row + 1 : row) + m.captured(3);
+    });
+}
+
+// The workbook's defined names of the sheet (print area, print titles) with
+// their rows at or below `at` moved by one.
+QByteArray shiftDefinedNames(const QByteArray& workbookXml, const QString& sheetName, int at)
+{
+    static const QRegularExpression name(QStringLiteral("(<definedName\\b[^>]*>)([^<]*)(</definedName>)"));
+    const QString xml = QString::fromUtf8(workbookXml);
+    const QString quoted = QLatin1Char('\'') + sheetName + QStringLiteral("'!");
+    const QString plain = sheetName + QLatin1Char('!');
+    return replaceEach(xml, name, [&](const QRegularExpressionMatch& m) {
+        const QString text = m.captured(2);
+        if (!text.contains(quoted) && !text.contains(plain))
+            return m.captured(0);
+        return m.captured(1) + shiftRowRanges(shiftFormula(text, at), at) + m.captured(3);
+    }).toUtf8();
 }
 
 // Moves the relative row references by `delta`, as copying a formula does.
@@ -1317,6 +1380,10 @@ void XlsxWorkbook::insertRowCopy(int src, int at)
             if (c.kind == Cell::Formula)
                 c.formula = shiftFormula(c.formula, at);
     const int from = src >= at ? src + 1 : src;
+    d->suffix = shiftSheetTail(d->suffix, at);
+    const QString workbookXml = QStringLiteral("xl/workbook.xml");
+    if (d->entries.contains(workbookXml))
+        d->entries[workbookXml] = shiftDefinedNames(d->entries.value(workbookXml), d->sheetName, at);
 
     QList<XlsxRange> copies;
     for (auto& m : d->merges) {
@@ -1342,6 +1409,85 @@ void XlsxWorkbook::insertRowCopy(int src, int at)
     } else {
         d->rows.erase(at);
     }
+}
+
+namespace {
+
+double attributeOf(const QString& element, const QString& name, double fallback)
+{
+    const QRegularExpression re(QStringLiteral("\\b%1=\"([-\\d.]+)\"").arg(name));
+    const auto m = re.match(element);
+    bool ok = false;
+    const double v = m.hasMatch() ? m.captured(1).toDouble(&ok) : 0;
+    return ok ? v : fallback;
+}
+
+QString elementOf(const QString& xml, const QString& tag)
+{
+    const QRegularExpression re(QStringLiteral("<%1\\b[^>]*>").arg(tag));
+    return re.match(xml).captured(0);
+}
+
+} // namespace
+
+int XlsxWorkbook::printedPageCount() const
+{
+    // Paper heights and widths in points, portrait; A4 when the book names none.
+    struct Paper {
+        int code;
+        double width, height;
+    };
+    static const Paper papers[] = {{1, 612, 792}, {5, 612, 1008}, {8, 842, 1191}, {9, 595, 842}, {11, 420, 595}};
+    const QString setup = elementOf(d->suffix, QStringLiteral("pageSetup"));
+    const int code = int(attributeOf(setup, QStringLiteral("paperSize"), 9));
+    Paper paper = papers[3];
+    for (const Paper& p : papers)
+        if (p.code == code)
+            paper = p;
+    const bool landscape = setup.contains(QLatin1String("orientation=\"landscape\""));
+    const double scale = attributeOf(setup, QStringLiteral("scale"), 100) / 100.0;
+    const QString margins = elementOf(d->suffix, QStringLiteral("pageMargins"));
+    const double top = attributeOf(margins, QStringLiteral("top"), 0.75);
+    const double bottom = attributeOf(margins, QStringLiteral("bottom"), 0.75);
+    const double available = ((landscape ? paper.width : paper.height) - (top + bottom) * 72) / (scale > 0 ? scale : 1);
+
+    QSet<int> breaks;
+    static const QRegularExpression brk(QStringLiteral("<brk\\b[^>]*?\\bid=\"(\\d+)\""));
+    for (auto it = brk.globalMatch(d->suffix); it.hasNext();)
+        breaks.insert(it.next().captured(1).toInt());
+
+    // Print titles repeat at the top of every page after the first.
+    int titleFirst = 0;
+    int titleLast = -1;
+    static const QRegularExpression titles(
+        QStringLiteral("<definedName\\b[^>]*name=\"_xlnm.Print_Titles\"[^>]*>[^<]*?!\\$(\\d+):\\$(\\d+)"));
+    const auto t = titles.match(QString::fromUtf8(d->entry(QStringLiteral("xl/workbook.xml"))));
+    if (t.hasMatch()) {
+        titleFirst = t.captured(1).toInt();
+        titleLast = t.captured(2).toInt();
+    }
+    double titleHeight = 0;
+    for (int r = titleFirst; r <= titleLast; ++r)
+        titleHeight += rowHeight(r);
+
+    int pages = 1;
+    double used = 0;
+    bool pageHasRows = false;
+    for (int r = 1; r <= lastRow(); ++r) {
+        const double h = rowHeight(r);
+        if (pageHasRows && used + h > available + 0.01) {
+            ++pages;
+            used = r > titleLast ? titleHeight : 0;
+        }
+        used += h;
+        pageHasRows = true;
+        if (breaks.contains(r) && r < lastRow()) {
+            ++pages;
+            used = r >= titleLast ? titleHeight : 0;
+            pageHasRows = false;
+        }
+    }
+    return pages;
 }
 
 } // namespace qrt::client

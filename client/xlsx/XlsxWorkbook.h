@@ -129,8 +129,14 @@ public:
 
     // Inserts a copy of row src (content, styles, height, the merges that lie
     // within it) at row at; rows from at on move one down with their merges,
-    // heights and the references of formulas.
+    // heights and the references of formulas, conditional formats,
+    // validations, manual row breaks, print area and print titles.
     void insertRowCopy(int src, int at);
+
+    // The pages the sheet prints on, as its page setup lays them out: paper,
+    // orientation, margins and fixed scale, row heights, manual row breaks
+    // and print titles repeated on every further page.
+    int printedPageCount() const;
 
 private:
     struct Impl;
