@@ -306,7 +306,7 @@ TEST_F(GoodsReportsTest, MovementAddsUpChainsAndMatchesItsOperations)
                 }
             // The same warehouse through the list provider.
             const DataPacket list = read("dsWare_Mov",
-                {{"@id", 1}, {"@id_business", 101}, {"@IDWHList", QString::number(wh)}, {"@ShowNull", true},
+                {{"@id", 1}, {"@id_business", 101}, {"@IDWHList", QString::number(wh)}, {"@ShowNull", false},
                     {"@DateFrom", at(k.from)}, {"@DateTo", at(k.to)}});
             ASSERT_EQ(list.rows.size(), p.rows.size());
             for (int r = 0; r < p.rows.size(); ++r) {
@@ -356,10 +356,12 @@ TEST_F(GoodsReportsTest, AverageStockIsTheMeanOfTheDays)
         {{"@id_business", 101}, {"@DateFrom", at("2026-03-01T00:00:00")}, {"@DateTo", at("2026-03-10T23:59:59.999")},
             {"@IDGoodsList", "6104"}, {"@IDWHList", "2102"}});
     ASSERT_EQ(half.rows.size(), 2);
-    EXPECT_EQ(field(half, 1, "Name").toString(), "Скобы");
-    EXPECT_EQ(qty(field(half, 1, "TotalAmountOld")), "5.0000");
-    EXPECT_EQ(money(field(half, 1, "TotalSumOld")), "15.00");
-    EXPECT_EQ(money(field(half, 0, "TotalSumOld")), "15.00") << "the category sums its goods";
+    for (int r = 0; r < 2; ++r) {
+        const bool goods = field(half, r, "id_Ctg_Goods").toInt() == -1;
+        EXPECT_EQ(field(half, r, "Name").toString(), goods ? "Скобы" : "Товары");
+        EXPECT_EQ(qty(field(half, r, "TotalAmountOld")), goods ? "5.0000" : "");
+        EXPECT_EQ(money(field(half, r, "TotalSumOld")), "15.00") << "the category sums its goods";
+    }
     EXPECT_EQ(read("dsWHAvg",
                   {{"@id_business", 101}, {"@DateFrom", at("2026-03-01T00:00:00")},
                       {"@DateTo", at("2026-03-10T23:59:59.999")}, {"@IDWHList", "2101"}, {"@IDGoodsList", "6104"}})
