@@ -149,9 +149,9 @@ LANGUAGE sql STABLE AS $$
     ORDER BY 4, 3 NULLS FIRST
 $$;
 
--- Goods movement at one warehouse with its reservations: reserved quantity,
--- quantity shipped against them, and their difference (the rows of
--- "PL_Mov_CtgGoods").
+-- Goods movement at one warehouse with its reservations there (as
+-- op_reserved, read once for the warehouse): reserved quantity, quantity
+-- shipped against them, and their difference (the rows of "PL_Mov_CtgGoods").
 CREATE OR REPLACE FUNCTION op_wh_movement(p_id_business integer, p_id_warehouse integer, p_shownull boolean,
                                           p_datefrom timestamp, p_dateto timestamp)
 RETURNS TABLE (id_ctg_goods integer, id_basectg_goods integer, id_goods integer, name varchar,
@@ -163,11 +163,19 @@ RETURNS TABLE (id_ctg_goods integer, id_basectg_goods integer, id_goods integer,
 LANGUAGE sql STABLE AS $$
     SELECT t.id_ctg, t.id_basectg, t.id_goods, t.name, t.measurename, t.id_currency, t.id_measure, t.currencyname,
            t.totalamountold, t.totalsumold, t.totalamountout, t.totalsumout, t.totalamountin, t.totalsumin,
-           t.totalamount, t.totalsum, t.avgprice, rz.amountrez::double precision, rz.amountsend::double precision,
-           (rz.amountrez - rz.amountsend)::double precision
+           t.totalamount, t.totalsum, t.avgprice, rz.amountrez::double precision,
+           CASE WHEN rz.id_goods IS NOT NULL THEN coalesce(sent.amountsend, 0) END::double precision,
+           (rz.amountrez - coalesce(sent.amountsend, 0))::double precision
     FROM op_goods_tree(ARRAY[p_id_business], ARRAY[p_id_warehouse], NULL, NULL, p_datefrom, p_dateto, p_shownull) t
-    LEFT JOIN LATERAL (SELECT r.amountrez, r.amountsend FROM op_reserved(t.id_goods) r
-                       WHERE r.id_warehouse = p_id_warehouse) rz ON t.id_goods IS NOT NULL
+    LEFT JOIN (SELECT w.id_goods, sum(w.amountoper * w.realkoef) AS amountrez
+               FROM oper r JOIN oper_ware w ON w.id_oper = r.id_oper
+               WHERE r.id_warehouse = p_id_warehouse AND r.opervid = 201 AND NOT r.deleted AND NOT r.pending
+               GROUP BY w.id_goods) rz ON rz.id_goods = t.id_goods
+    LEFT JOIN (SELECT cw.id_goods, sum(cw.amountoper * cw.realkoef) AS amountsend
+               FROM oper r JOIN oper c ON c.id_operparent = r.id_oper JOIN oper_ware cw ON cw.id_oper = c.id_oper
+               WHERE r.id_warehouse = p_id_warehouse AND r.opervid = 201 AND NOT r.deleted
+                 AND c.checkdate IS NOT NULL AND NOT c.deleted AND NOT c.pending AND op_moves_stock(c.opervid)
+               GROUP BY cw.id_goods) sent ON sent.id_goods = t.id_goods
 $$;
 
 -- Goods movement at one warehouse ("dsMovGoods", op_wh_movement): right 2010
