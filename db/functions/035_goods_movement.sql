@@ -176,6 +176,7 @@ LANGUAGE sql STABLE AS $$
                WHERE r.id_warehouse = p_id_warehouse AND r.opervid = 201 AND NOT r.deleted
                  AND c.checkdate IS NOT NULL AND NOT c.deleted AND NOT c.pending AND op_moves_stock(c.opervid)
                GROUP BY cw.id_goods) sent ON sent.id_goods = t.id_goods
+    ORDER BY t.name, t.id_goods NULLS FIRST
 $$;
 
 -- Goods movement at one warehouse ("dsMovGoods", op_wh_movement): right 2010

@@ -3,6 +3,7 @@
 // parameters set by name and the others left empty. Figures are checked
 // against sums written here straight over the operations.
 
+#include "MemberRegistry.h"
 #include "ProviderCatalog.h"
 #include "ProviderEngine.h"
 #include "QortServerThread.h"
@@ -206,12 +207,13 @@ protected:
         ParamList params = c.getParams(QString::fromLatin1(provider));
         for (qrt::ProviderParam& p : params)
             p.value = QVariant();
-        for (const auto& [name, value] : values) {
+        for (const auto& entry : values) {
+            const QString& name = entry.first;
             const auto it = std::find_if(params.begin(), params.end(),
                 [&](const qrt::ProviderParam& p) { return p.name.compare(name, Qt::CaseInsensitive) == 0; });
             EXPECT_NE(it, params.end()) << provider << " has no " << name.toStdString();
             if (it != params.end())
-                it->value = value;
+                it->value = entry.second;
         }
         return c.getRecords(QString::fromLatin1(provider), params);
     }
