@@ -109,10 +109,10 @@ std::string handShipments(int business, const QDate& first, const std::string& f
         + " AND o.opervid = 1 AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending "
           "AND (NOT o.opertypein OR o.correct)), "
           "k AS (SELECT 1 AS lvl, ca AS key, l.* FROM l UNION ALL SELECT 0, 0, l.* FROM l), "
-          "f AS (SELECT lvl, key, n, sum(q) AS q, count(DISTINCT id_measure)::int AS mc, min(id_measure) AS mm, "
-          "min(me.shortname)::varchar AS ms, round(sum(v), 2) AS v, round(sum(c), 2) AS c, "
-          "min(at) FILTER (WHERE NOT ret) AS first FROM k LEFT JOIN measure me ON me.id_measure = k.id_measure "
-          "GROUP BY lvl, key, n), "
+          "f AS (SELECT k.lvl, k.key, k.n, sum(k.q) AS q, count(DISTINCT k.id_measure)::int AS mc, "
+          "min(k.id_measure) AS mm, min(me.shortname)::varchar AS ms, round(sum(k.v), 2) AS v, "
+          "round(sum(k.c), 2) AS c, min(k.at) FILTER (WHERE NOT k.ret) AS first "
+          "FROM k LEFT JOIN measure me ON me.id_measure = k.id_measure GROUP BY k.lvl, k.key, k.n), "
           "r AS (SELECT lvl, key, min(first) AS first, sum(q) AS st, sum(q) FILTER (WHERE n > 0) AS sp, "
           "bool_or(n > 0) AS moved"
         + pivot
@@ -122,8 +122,8 @@ std::string handShipments(int business, const QDate& first, const std::string& f
           "CASE WHEN r.lvl = 1 THEN 1 END AS id_cagroup, NULL::int AS id_cagroup2, r.first AS datefirstoper, "
           "r.st::float8 AS s_total, r.sp::float8 AS s_byperiod, (r.sp / 12)::float8 AS avgtotal, "
           "(r.st / ((extract(year FROM "
-        + to + ")::int - extract(year FROM r.first)::int) * 12 + extract(month FROM " + to
-        + ")::int - extract(month FROM r.first)::int + 1))::float8 AS avgyear, r.* "
+        + to + "::timestamp)::int - extract(year FROM r.first)::int) * 12 + extract(month FROM " + to
+        + "::timestamp)::int - extract(month FROM r.first)::int + 1))::float8 AS avgyear, r.* "
           "FROM r LEFT JOIN contragent ca ON r.lvl = 1 AND ca.id_contragent = r.key WHERE r.moved ORDER BY 1";
 }
 

@@ -329,6 +329,56 @@ TEST_F(GoodsReportsTest, MovementAddsUpChainsAndMatchesItsOperations)
     }
 }
 
+// The list movements and their operations: over both warehouses (a transfer
+// between them counted in and out, its two halves listed) and with one
+// counterparty (by list and alone), each goods row's operations add up to its
+// in and out.
+TEST_F(GoodsReportsTest, ListMovementsMatchTheirOperations)
+{
+    const QVariant from = at("2026-01-10T00:00:00"), to = at("2026-02-28T23:59:59.999");
+    struct Mode {
+        const char* tree;
+        std::map<QString, QVariant> lists;
+        const char* ops;
+        std::map<QString, QVariant> opLists;
+    };
+    const Mode modes[] = {
+        {"dsWare_Mov", {{"@IDWHList", "2101,2102"}}, "dsUnArcWare", {{"@IDWHList", "2101,2102"}}},
+        {"dsWare_Mov", {{"@IDWHGroupList", "2201"}}, "dsUnArcWare", {{"@IDWHGroupList", "2201"}}},
+        {"dsCAWare_Mov", {{"@IDContrAgentList", "4102"}}, "dsUnArcWare_CA", {{"@IDContrAgentList", "4102"}}},
+        {"dsCAWare_Mov", {{"@IDContrAgentGroupList", "4001"}}, "dsUnArcWare_CA", {{"@IDContrAgentGroupList", "4001"}}},
+        {"dsCAWare_Mov", {{"@IDContrAgentList", "4102"}}, "dsWareCASmp", {{"@ID_ContrAgent", 4102}}},
+    };
+    for (const Mode& k : modes) {
+        SCOPED_TRACE(std::string(k.tree) + " " + k.ops + " " + k.lists.begin()->second.toString().toStdString());
+        std::map<QString, QVariant> params = k.lists;
+        params["@id"] = 1;
+        params["@id_business"] = 101;
+        params["@ShowNull"] = true;
+        params["@DateFrom"] = from;
+        params["@DateTo"] = to;
+        const DataPacket tree = read(k.tree, params);
+        int goodsRows = 0;
+        for (int r = 0; r < tree.rows.size(); ++r) {
+            if (isNullish(field(tree, r, "id_Ware")))
+                continue;
+            ++goodsRows;
+            std::map<QString, QVariant> op = k.opLists;
+            op["@id_Goods"] = field(tree, r, "id_Ware");
+            op["@DateFrom"] = from;
+            op["@DateTo"] = to;
+            const DataPacket ops = read(k.ops, op);
+            double in = 0, out = 0;
+            for (int o = 0; o < ops.rows.size(); ++o)
+                (field(ops, o, "OperTypeIn").toBool() ? in : out) += num(field(ops, o, "AmountOperBaseMS"));
+            EXPECT_EQ(qty(in), qty(field(tree, r, "TotalAmountIn"))) << field(tree, r, "Name").toString().toStdString();
+            EXPECT_EQ(qty(out), qty(field(tree, r, "TotalAmountOut")))
+                << field(tree, r, "Name").toString().toStdString();
+        }
+        EXPECT_GT(goodsRows, 0);
+    }
+}
+
 // Average stock over the days of the period, against the mean of the end-of-
 // day stock restated from the lines; 10 units held for half the days: 5.
 TEST_F(GoodsReportsTest, AverageStockIsTheMeanOfTheDays)
