@@ -181,6 +181,8 @@ $$;
 
 -- Goods movement at one warehouse ("dsMovGoods", op_wh_movement): right 2010
 -- in the warehouse's business; no warehouse: no rows; an unknown one refused.
+-- The statement runs on its cached generic plan: one index probe per goods
+-- item either way, and planning the tree costs as much as reading it.
 CREATE OR REPLACE FUNCTION "PL_Mov_CtgGoods"(p_id_warehouse integer DEFAULT NULL, p_shownull boolean DEFAULT NULL,
                                              p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL)
 RETURNS TABLE (id_ctg_goods integer, id_basectg_goods integer, id_goods integer, name varchar,
@@ -189,7 +191,8 @@ RETURNS TABLE (id_ctg_goods integer, id_basectg_goods integer, id_goods integer,
                totalsumout double precision, totalamountin double precision, totalsumin double precision,
                totalamount double precision, totalsum double precision, avgprice double precision,
                totalamountrez double precision, totalsumrez double precision, amountdelta double precision)
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE
+SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
     v_bsn integer;
 BEGIN
