@@ -4,7 +4,8 @@
 // full month, and "dsCA_W" of that business over its last twelve months, each
 // through svc_Qort to an open client data set against the same rows written
 // by hand over libpq; and "dsMovGoods" for a month early in the history
-// against the last one (its cost must not grow with history). The generated
+// against the last one (its cost must not grow with history; the early month
+// is the first that holds as many goods items as the last). The generated
 // group has every row these reports read (sales and purchases with
 // representatives, their costs, the running stock): nothing is added.
 
@@ -171,12 +172,18 @@ int main(int argc, char** argv)
         "WHERE w.id_business = "
             + b + " GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"));
     const QDate monthFirst(last.year(), last.month(), 1);
-    const QDate early
-        = QDate::fromString(QString::fromStdString(scalar(direct,
-                                "SELECT (date_trunc('month', min(datecreate)) + interval '1 month')::date "
-                                "FROM oper WHERE id_business = "
-                                    + b)),
-            Qt::ISODate);
+    // Early: the first month at whose start the warehouse already held every
+    // goods item it holds at the start of the last one (the same rows).
+    const std::string held = "(SELECT count(DISTINCT s.id_goods) FROM op_stock_run s WHERE s.id_warehouse = "
+        + std::to_string(warehouse) + " AND s.datecreate < ";
+    const std::string lastFirst = "'" + monthFirst.toString(Qt::ISODate).toStdString() + "'::timestamp";
+    const QDate early = QDate::fromString(
+        QString::fromStdString(scalar(direct,
+            "SELECT min(m)::date FROM generate_series((SELECT date_trunc('month', min(datecreate)) + interval '1 "
+            "month' "
+            "FROM oper WHERE id_business = "
+                + b + "), " + lastFirst + ", interval '1 month') m WHERE " + held + "m) >= " + held + lastFirst + ")")),
+        Qt::ISODate);
     const QDate yearFirst = monthFirst.addMonths(-11);
     const QDateTime to(last, QTime(23, 59, 59, 999));
 
