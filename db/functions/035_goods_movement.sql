@@ -4,9 +4,11 @@
 -- base units and in the business currency; closing = opening + in - out for
 -- quantity and sum. Narrowed to counterparties, the figures are the movements
 -- with them (opening: those before the period).
--- Periods run from "@DateFrom" to "@DateTo" inclusive as sent (NULL: open).
--- Each report reads only businesses where the user holds its right: 2010 for
--- the movement of one warehouse, 6 for the others.
+-- Periods run from "@DateFrom" to "@DateTo" inclusive as sent (NULL: open); a
+-- first day after the last gives no rows.
+-- Each report reads one business and refuses a user without its right there:
+-- 2010 for the movement of one warehouse, 6 for the others; the ids of its
+-- lists must belong to that business (gr_wh_list, gr_goods_list, gr_ca_list).
 -- Trees arrive flat: a category row has its id as node key and its parent (NULL
 -- on top) as parent key; a goods row has -1 as node key and its category as
 -- parent key. Category rows carry the sums of the goods below them (quantities
@@ -115,9 +117,10 @@ LANGUAGE sql STABLE AS $$
         JOIN business b ON b.id_business = c.id_business
         LEFT JOIN currency cu ON cu.id_currency = b.id_currency
         LEFT JOIN measure me ON me.id_measure = g.id_measure
-        WHERE coalesce(p_shownull, false)
-           OR greatest(abs(m.amountold), abs(m.sumold), abs(m.amountin), abs(m.sumin), abs(m.amountout),
-                       abs(m.sumout)) >= 0.005),
+        WHERE (p_from IS NULL OR p_to IS NULL OR p_from <= p_to)
+          AND (coalesce(p_shownull, false)
+               OR greatest(abs(m.amountold), abs(m.sumold), abs(m.amountin), abs(m.sumin), abs(m.amountout),
+                           abs(m.sumout)) >= 0.005)),
     up AS (
         SELECT r.id_goods, r.id_ctg_goods AS id_ctg FROM goods_rows r
         UNION
@@ -146,10 +149,11 @@ LANGUAGE sql STABLE AS $$
     ORDER BY 4, 3 NULLS FIRST
 $$;
 
--- Goods movement at one warehouse with its reservations: reserved quantity,
--- quantity shipped against them, and their difference.
-CREATE OR REPLACE FUNCTION "PL_Mov_CtgGoods"(p_id_warehouse integer DEFAULT NULL, p_shownull boolean DEFAULT NULL,
-                                             p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL)
+-- Goods movement at one warehouse with its reservations there (as
+-- op_reserved, read once for the warehouse): reserved quantity, quantity
+-- shipped against them, and their difference (the rows of "PL_Mov_CtgGoods").
+CREATE OR REPLACE FUNCTION op_wh_movement(p_id_business integer, p_id_warehouse integer, p_shownull boolean,
+                                          p_datefrom timestamp, p_dateto timestamp)
 RETURNS TABLE (id_ctg_goods integer, id_basectg_goods integer, id_goods integer, name varchar,
                measurename varchar, id_currency integer, id_measure integer, currencyname varchar,
                totalamountold double precision, totalsumold double precision, totalamountout double precision,
@@ -159,18 +163,55 @@ RETURNS TABLE (id_ctg_goods integer, id_basectg_goods integer, id_goods integer,
 LANGUAGE sql STABLE AS $$
     SELECT t.id_ctg, t.id_basectg, t.id_goods, t.name, t.measurename, t.id_currency, t.id_measure, t.currencyname,
            t.totalamountold, t.totalsumold, t.totalamountout, t.totalsumout, t.totalamountin, t.totalsumin,
-           t.totalamount, t.totalsum, t.avgprice, rz.amountrez::double precision, rz.amountsend::double precision,
-           (rz.amountrez - rz.amountsend)::double precision
-    FROM warehouse w
-    CROSS JOIN LATERAL op_goods_tree(ARRAY[w.id_business], ARRAY[w.id_warehouse], NULL, NULL, p_datefrom, p_dateto,
-                                     p_shownull) t
-    LEFT JOIN LATERAL (SELECT r.amountrez, r.amountsend FROM op_reserved(t.id_goods) r
-                       WHERE r.id_warehouse = w.id_warehouse) rz ON t.id_goods IS NOT NULL
-    WHERE w.id_warehouse = p_id_warehouse AND qrt_has_right(2010, w.id_business)
+           t.totalamount, t.totalsum, t.avgprice, rz.amountrez::double precision,
+           CASE WHEN rz.id_goods IS NOT NULL THEN coalesce(sent.amountsend, 0) END::double precision,
+           (rz.amountrez - coalesce(sent.amountsend, 0))::double precision
+    FROM op_goods_tree(ARRAY[p_id_business], ARRAY[p_id_warehouse], NULL, NULL, p_datefrom, p_dateto, p_shownull) t
+    LEFT JOIN (SELECT w.id_goods, sum(w.amountoper * w.realkoef) AS amountrez
+               FROM oper r JOIN oper_ware w ON w.id_oper = r.id_oper
+               WHERE r.id_warehouse = p_id_warehouse AND r.opervid = 201 AND NOT r.deleted AND NOT r.pending
+               GROUP BY w.id_goods) rz ON rz.id_goods = t.id_goods
+    LEFT JOIN (SELECT cw.id_goods, sum(cw.amountoper * cw.realkoef) AS amountsend
+               FROM oper r JOIN oper c ON c.id_operparent = r.id_oper JOIN oper_ware cw ON cw.id_oper = c.id_oper
+               WHERE r.id_warehouse = p_id_warehouse AND r.opervid = 201 AND NOT r.deleted
+                 AND c.checkdate IS NOT NULL AND NOT c.deleted AND NOT c.pending AND op_moves_stock(c.opervid)
+               GROUP BY cw.id_goods) sent ON sent.id_goods = t.id_goods
+    ORDER BY t.name, t.id_goods NULLS FIRST
 $$;
 
--- Goods movement over chosen warehouses (or warehouse groups) and goods (or
--- categories) of a business; "@id" does not change the rows.
+-- Goods movement at one warehouse ("dsMovGoods", op_wh_movement): right 2010
+-- in the warehouse's business; no warehouse: no rows; an unknown one refused.
+-- The statement runs on its cached generic plan: one index probe per goods
+-- item either way, and planning the tree costs as much as reading it.
+CREATE OR REPLACE FUNCTION "PL_Mov_CtgGoods"(p_id_warehouse integer DEFAULT NULL, p_shownull boolean DEFAULT NULL,
+                                             p_datefrom timestamp DEFAULT NULL, p_dateto timestamp DEFAULT NULL)
+RETURNS TABLE (id_ctg_goods integer, id_basectg_goods integer, id_goods integer, name varchar,
+               measurename varchar, id_currency integer, id_measure integer, currencyname varchar,
+               totalamountold double precision, totalsumold double precision, totalamountout double precision,
+               totalsumout double precision, totalamountin double precision, totalsumin double precision,
+               totalamount double precision, totalsum double precision, avgprice double precision,
+               totalamountrez double precision, totalsumrez double precision, amountdelta double precision)
+LANGUAGE plpgsql STABLE
+SET plan_cache_mode = force_generic_plan AS $$
+DECLARE
+    v_bsn integer;
+BEGIN
+    IF p_id_warehouse IS NULL THEN
+        RETURN;
+    END IF;
+    SELECT w.id_business INTO v_bsn FROM warehouse w WHERE w.id_warehouse = p_id_warehouse;
+    IF v_bsn IS NULL THEN
+        RAISE EXCEPTION 'Склад не найден (код %)', p_id_warehouse;
+    END IF;
+    PERFORM qrt_require_right(ARRAY[2010], v_bsn);
+    RETURN QUERY SELECT * FROM op_wh_movement(v_bsn, p_id_warehouse, p_shownull, p_datefrom, p_dateto);
+END;
+$$;
+
+-- Goods movement over chosen warehouses (or warehouse groups, with the groups
+-- below) and goods (or categories) of a business ("dsWare_Mov"); empty lists:
+-- all; "@id" does not change the rows. Right 6 in the business; no business:
+-- no rows.
 CREATE OR REPLACE FUNCTION "PL_RPT_Ware_Mov"(
     p_id integer DEFAULT NULL, p_id_business integer DEFAULT NULL, p_idwhlist text DEFAULT NULL,
     p_idwhgrouplist text DEFAULT NULL, p_idgoodslist text DEFAULT NULL, p_idgoodsgrouplist text DEFAULT NULL,
@@ -180,20 +221,28 @@ RETURNS TABLE (id_ctg integer, id_basectg integer, id_ware integer, name varchar
                totalsumold double precision, totalamountout double precision, totalsumout double precision,
                totalamountin double precision, totalsumin double precision, totalamount double precision,
                totalsum double precision, avgprice double precision)
-LANGUAGE sql STABLE AS $$
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_wh integer[];
+    v_goods integer[];
+BEGIN
+    IF p_id_business IS NULL OR p_id_business < 1 THEN
+        RETURN;
+    END IF;
+    v_wh := gr_wh_list(p_idwhlist, p_idwhgrouplist, p_id_business);
+    v_goods := gr_goods_list(p_idgoodslist, p_idgoodsgrouplist, p_id_business);
+    PERFORM qrt_require_right(ARRAY[6], p_id_business);
+    RETURN QUERY
     SELECT t.id_ctg, t.id_basectg, t.id_goods, t.name, t.measurename, t.currencyname, t.id_currency, t.id_measure,
            t.totalamountold, t.totalsumold, t.totalamountout, t.totalsumout, t.totalamountin, t.totalsumin,
            t.totalamount, t.totalsum, t.avgprice
-    FROM op_goods_tree(op_bsn_with_right(p_id_business, 6),
-                       CASE WHEN p_idwhlist IS NULL AND p_idwhgrouplist IS NULL THEN NULL
-                            ELSE coalesce(qrt_id_list(p_idwhlist), '{}')
-                                 || ARRAY(SELECT w.id_warehouse FROM warehouse w
-                                          WHERE w.id_warehouse_group = ANY (qrt_id_list(p_idwhgrouplist))) END,
-                       op_goods_filter(p_idgoodslist, p_idgoodsgrouplist), NULL, p_datefrom, p_dateto, p_shownull) t
+    FROM op_goods_tree(ARRAY[p_id_business], v_wh, v_goods, NULL, p_datefrom, p_dateto, p_shownull) t;
+END;
 $$;
 
--- Goods movement with chosen counterparties (or their groups): what came from
--- them and went to them.
+-- Goods movement with chosen counterparties (or their groups) of a business
+-- ("dsCAWare_Mov"): what came from them and went to them; empty lists: every
+-- counterparty the user sees. Right 6 in the business; no business: no rows.
 CREATE OR REPLACE FUNCTION "PL_CA_Ware_Mov"(
     p_id integer DEFAULT NULL, p_id_business integer DEFAULT NULL, p_idcontragentlist text DEFAULT NULL,
     p_idcontragentgrouplist text DEFAULT NULL, p_idgoodslist text DEFAULT NULL,
@@ -204,42 +253,57 @@ RETURNS TABLE (id_ctg integer, id_basectg integer, id_ware integer, name varchar
                totalsumold double precision, totalamountout double precision, totalsumout double precision,
                totalamountin double precision, totalsumin double precision, totalamount double precision,
                totalsum double precision, avgprice double precision)
-LANGUAGE sql STABLE AS $$
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_ca integer[];
+    v_goods integer[];
+BEGIN
+    IF p_id_business IS NULL OR p_id_business < 1 THEN
+        RETURN;
+    END IF;
+    v_ca := gr_ca_list(p_idcontragentlist, p_idcontragentgrouplist, p_id_business);
+    v_goods := gr_goods_list(p_idgoodslist, p_idgoodsgrouplist, p_id_business);
+    PERFORM qrt_require_right(ARRAY[6], p_id_business);
+    IF v_ca IS NULL THEN
+        v_ca := ARRAY(SELECT c.id_contragent FROM contragent c WHERE c.id_business = p_id_business);
+    END IF;
+    RETURN QUERY
     SELECT t.id_ctg, t.id_basectg, t.id_goods, t.name, t.measurename, t.currencyname, t.id_currency, t.id_measure,
            t.totalamountold, t.totalsumold, t.totalamountout, t.totalsumout, t.totalamountin, t.totalsumin,
            t.totalamount, t.totalsum, t.avgprice
-    FROM op_goods_tree(op_bsn_with_right(p_id_business, 6), NULL,
-                       op_goods_filter(p_idgoodslist, p_idgoodsgrouplist),
-                       CASE WHEN p_idcontragentlist IS NULL AND p_idcontragentgrouplist IS NULL THEN
-                                ARRAY(SELECT c.id_contragent FROM contragent c
-                                      WHERE c.id_business IN (SELECT unnest(ref_bsn_ids(p_id_business)))
-                                        AND ref_ca_visible(c.id_contragent))
-                            ELSE coalesce(qrt_id_list(p_idcontragentlist), '{}')
-                                 || ARRAY(SELECT c.id_contragent FROM contragent c
-                                          WHERE c.id_cagroup = ANY (qrt_id_list(p_idcontragentgrouplist))) END,
-                       p_datefrom, p_dateto, p_shownull) t
+    FROM op_goods_tree(ARRAY[p_id_business], NULL, v_goods, v_ca, p_datefrom, p_dateto, p_shownull) t;
+END;
 $$;
 
--- Stock at a moment over chosen warehouses and goods of the businesses where
--- the user holds right 6, from the running stock (the last row up to the
--- moment of each warehouse and goods item): sum rows (F 0, one per currency)
--- first, then quantity rows (F 1, one per measure); with "@ShowByWH" per
--- warehouse, the totals of all warehouses after them with ID_Warehouse NULL.
+-- Stock at a moment over chosen warehouses and goods of one business (that of
+-- the lists; lists of two businesses refused), right 6 there ("dsWareState"),
+-- from the running stock (the last row up to the moment of each warehouse and
+-- goods item): sum rows (F 0, one per currency) first, then quantity rows (F 1,
+-- one per measure); with "@ShowByWH" per warehouse, the totals of all
+-- warehouses after them with ID_Warehouse NULL. No warehouse listed: no rows.
 CREATE OR REPLACE FUNCTION "PL_RPT_WareState"(
     p_id integer DEFAULT NULL, p_idwhlist text DEFAULT NULL, p_idwhgrouplist text DEFAULT NULL,
     p_idgoodslist text DEFAULT NULL, p_idgoodsgrouplist text DEFAULT NULL, p_dateto timestamp DEFAULT NULL,
     p_showbywh boolean DEFAULT NULL)
 RETURNS TABLE (f integer, id_currency integer, id_measure integer, mesname varchar, total double precision,
                avgprice double precision, crnname varchar, whname varchar, id_warehouse integer)
-LANGUAGE sql STABLE AS $$
+LANGUAGE plpgsql STABLE AS $$
+#variable_conflict use_column
+DECLARE
+    v_bsn integer := gr_wh_lists_business(p_idwhlist, p_idwhgrouplist);
+    v_wh integer[];
+    v_goods integer[];
+BEGIN
+    IF v_bsn IS NULL THEN
+        RETURN;
+    END IF;
+    v_wh := gr_wh_list(p_idwhlist, p_idwhgrouplist, v_bsn);
+    v_goods := gr_goods_list(p_idgoodslist, p_idgoodsgrouplist, v_bsn);
+    PERFORM qrt_require_right(ARRAY[6], v_bsn);
+    RETURN QUERY
     WITH s AS (
         SELECT p.id_warehouse, p.id_goods, l.qty_after AS qty, l.val_after AS val
-        FROM op_stock_pairs(op_bsn_with_right(NULL, 6),
-                            CASE WHEN p_idwhlist IS NULL AND p_idwhgrouplist IS NULL THEN NULL
-                                 ELSE coalesce(qrt_id_list(p_idwhlist), '{}')
-                                      || ARRAY(SELECT w.id_warehouse FROM warehouse w
-                                               WHERE w.id_warehouse_group = ANY (qrt_id_list(p_idwhgrouplist))) END,
-                            op_goods_filter(p_idgoodslist, p_idgoodsgrouplist)) p
+        FROM op_stock_pairs(ARRAY[v_bsn], v_wh, v_goods) p
         CROSS JOIN LATERAL (SELECT x.qty_after, x.val_after FROM op_stock_run x
                             WHERE x.id_warehouse = p.id_warehouse AND x.id_goods = p.id_goods
                               AND x.datecreate <= coalesce(p_dateto, 'infinity')
@@ -267,7 +331,8 @@ LANGUAGE sql STABLE AS $$
     FROM d LEFT JOIN measure me ON me.id_measure = d.id_measure
     LEFT JOIN warehouse w ON w.id_warehouse = d.id_warehouse
     GROUP BY d.id_warehouse, w.name, d.id_measure, me.shortname, me.name
-    ORDER BY 1, 9 NULLS LAST, 2, 3
+    ORDER BY 1, 9 NULLS LAST, 2, 3;
+END;
 $$;
 
 -- What makes up the stock value of a goods category: its goods and those of the

@@ -275,12 +275,16 @@ TEST_F(OperationTest, StockInvariants)
                         WHERE id_goods IS NULL)",
             {from.c_str()}),
         "6001/700/480");
-    // Without the reports' rights in the business they read nothing.
+    // Without the reports' rights in the business they are refused.
     actAs("202");
+    const std::string lists
+        = "У вас нет прав на операцию \"Контрольные списки, состояние контрагентов\" в бизнесе \"Бизнес 1\"";
     EXPECT_EQ(
-        scalar(R"(SELECT count(*) FROM "PL_RPT_Ware_Mov"(0, 101, '2101', NULL, '6101', NULL, true, NULL, NULL))"), "0");
-    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "PL_Mov_CtgGoods"(2101, true, NULL, NULL))"), "0");
-    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "PL_RPT_WareState"(1, '2101', NULL, NULL, NULL, NULL, false))"), "0");
+        failure(R"(SELECT count(*) FROM "PL_RPT_Ware_Mov"(0, 101, '2101', NULL, '6101', NULL, true, NULL, NULL))"),
+        lists);
+    EXPECT_EQ(failure(R"(SELECT count(*) FROM "PL_Mov_CtgGoods"(2101, true, NULL, NULL))"),
+        "У вас нет прав на операцию \"Движение товаров/услуг\" в бизнесе \"Бизнес 1\"");
+    EXPECT_EQ(failure(R"(SELECT count(*) FROM "PL_RPT_WareState"(1, '2101', NULL, NULL, NULL, NULL, false))"), lists);
     actAs("201");
     EXPECT_EQ(scalar(R"(SELECT string_agg(f || ':' || total, ',') FROM "PL_RPT_WareState"(1, '2101', NULL, NULL, NULL,
                                                                                           NULL, false))"),
