@@ -69,7 +69,7 @@ const char* const kDeclaredList
       " 263; PL_Ctg_Goods_COPY 264; Bsn_BlockBusiness 265; BJ_ObjEdit_v2 267; BJ_ItemEdit_v2 266; BJ_Copy2 "
       "268; BJ_SetInitial 270; BJ_OperRelEDIT 269; WareUnEdit 271; Imp_Oper_UnEdit 272; Inv_DictAdd 273; "
       "OP_BlockIt 274; OP_OperListSetCheckDate 1668; OP_OperListDelCheckDate 1669; OP_OperListDel 1670; OP_BuffAddList "
-      "1700; WZ_RequireCleared 1760; WZ_RequireReturnWithin 1761; OP_OperRowVersion 1762; Doc_UPDUnEdit 1780";
+      "1700; WZ_RequireCleared 1760; WZ_RequireReturnWithin 1761; OP_OperRowVersion 1762; Doc_UPDUnEdit 1780; AP_GenRecord 1800";
 
 struct Declared {
     std::string name;
