@@ -155,7 +155,7 @@ TEST(QortInterface, ArgumentTotalsMatchTheDocumentedCounts)
                 ++optional[a.type];
         }
     EXPECT_EQ(byValue[ArgType::Variant], 925);
-    EXPECT_EQ(byValue[ArgType::Int32], 358);
+    EXPECT_EQ(byValue[ArgType::Int32], 361);
     EXPECT_EQ(byValue[ArgType::Bool], 71);
     EXPECT_EQ(byValue[ArgType::Double], 5);
     EXPECT_EQ(byValue[ArgType::Date], 2);
@@ -180,7 +180,7 @@ TEST(QortInterface, ResultTotalsMatchTheDocumentedCounts)
     std::map<ResultType, int> results;
     for (const MemberDecl& m : allMembers())
         ++results[m.result];
-    EXPECT_EQ(results[ResultType::Integer], 210);
+    EXPECT_EQ(results[ResultType::Integer], 211);
     EXPECT_EQ(results[ResultType::Variant], 47);
     EXPECT_EQ(results[ResultType::Boolean], 6);
     EXPECT_EQ(results[ResultType::None], 21);
