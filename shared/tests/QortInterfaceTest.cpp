@@ -101,8 +101,8 @@ TEST(QortInterface, OrderAndDispatchIdsFollowTheDeclarationList)
 {
     const auto declared = parseDeclared();
     const auto members = allMembers();
-    ASSERT_EQ(declared.size(), 284u);
-    ASSERT_EQ(members.size(), 284u);
+    ASSERT_EQ(declared.size(), 285u);
+    ASSERT_EQ(members.size(), 285u);
     for (size_t i = 0; i < declared.size(); ++i) {
         SCOPED_TRACE(declared[i].name);
         EXPECT_EQ(std::string(members[i].name), declared[i].name);
