@@ -703,6 +703,14 @@ void TfArc::buildActions()
         if (m_ds->isActive())
             m_ds->first();
     });
+    // Waits for the automatic operations to register the generation.
+    QAction* generate = addArcAction(
+        QStringLiteral("BitBtn1"), QStringLiteral("ГЕНЕРАЦИЯ"),
+        [this] { Catalogue().services.runOperGeneration(window(), int(cur(u"id_Oper").toInt())); },
+        [this] { return hasRows() && bool(Catalogue().services.runOperGeneration); });
+    generate->setVisible(Server().hasRight(Right::GenerateFromJournal, QVariant())
+        || Server().hasRight(Right::OperationGeneration, QVariant()));
+    ToolBar1->addAction(generate);
 }
 
 // --- rows -----------------------------------------------------------------
@@ -921,7 +929,7 @@ void TfArc::ApplySimpleMode()
 {
     if (!Switches().FIsSimple)
         return;
-    for (const char* hidden : {"BitBtn2", "aShowArcAnaliz"})
+    for (const char* hidden : {"BitBtn2", "BitBtn1", "aShowArcAnaliz"})
         if (QAction* a = action(QString::fromLatin1(hidden)))
             a->setVisible(false);
     m_expImp->setVisible(false);
