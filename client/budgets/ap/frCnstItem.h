@@ -1,6 +1,6 @@
 #pragma once
 
-// The named constants of a business ("Параметры"): a name and a value each,
+// The named constants of a business, the list of the window "Параметры": a name and a value each,
 // which sum formulas refer to; add, edit, delete, export, a name filter.
 // Embedded in the window "Параметры", the constant picker and the journal.
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The posting rule editor "Условия": a modeless top-level window holding the
+// The posting rule editor, the window "Условия": a modeless top-level window holding the
 // rule's frame, "OK" and "Отмена"; it saves on a confirmed close, tells its
 // owner the saved rule's id, and asks before closing without saving. One
 // window per rule: opening a rule already open brings its window forward.

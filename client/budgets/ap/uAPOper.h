@@ -1,6 +1,6 @@
 #pragma once
 
-// The template editor "Создаваемая операция": a modeless top-level window
+// The template editor, the window "Создаваемая операция": a modeless top-level window
 // holding the template's frame, "OK" and "Отмена"; OK checks the input and
 // saves, the owner is told the saved template's id; closing otherwise asks.
 // One window per template.
