@@ -1,7 +1,7 @@
 #include "frAPListOper.h"
 
-#include "uAPList.h"
 #include "uAPOper.h"
+#include "uAPSort.h"
 
 #include <QAction>
 #include <QPointer>

@@ -12,7 +12,7 @@
 #include "ServerAccess.h"
 #include "SysObjSelect.h"
 #include "UserError.h"
-#include "uAPList.h"
+#include "uAPObjSelector.h"
 #include "uInputSumm.h"
 #include "uWareAmount.h"
 
