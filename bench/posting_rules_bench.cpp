@@ -53,12 +53,12 @@ bool addRules(PGconn* c)
         && bench::execute(c, "ANALYZE ap_obj, ap_cond, ap_objitem, ap_oper, ap_objitemsumm");
 }
 
-// The latest money operation of the busiest business.
+// The latest money operation of the business with the most money operations.
 std::string sourceOperation(PGconn* c)
 {
     return scalar(c,
         "SELECT max(id_oper) FROM oper WHERE opervid = 2 AND NOT deleted AND NOT pending AND id_business = "
-        "(SELECT id_business FROM oper GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1)");
+        "(SELECT id_business FROM oper WHERE opervid = 2 GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1)");
 }
 
 struct Proposal {
