@@ -584,9 +584,12 @@ BEGIN
 END;
 $$;
 
--- Changes a named constant's name and value (right 2009 in its business). Returns 1.
+DROP FUNCTION IF EXISTS "AP_CnstItemEdit"(integer, text, double precision);
+
+-- Changes a named constant's name and value (right 2009 in its business; the
+-- business stays, p_id_business is not read). Returns 1.
 CREATE OR REPLACE FUNCTION "AP_CnstItemEdit"(p_id_cnstitem integer DEFAULT NULL, p_name text DEFAULT NULL,
-                                             p_val double precision DEFAULT NULL)
+                                             p_val double precision DEFAULT NULL, p_id_business integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE

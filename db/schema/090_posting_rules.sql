@@ -137,3 +137,12 @@ CREATE TABLE IF NOT EXISTS ap_gen (
     id_oper     integer NOT NULL UNIQUE REFERENCES oper (id_oper) ON DELETE CASCADE
 );
 CREATE INDEX IF NOT EXISTS ap_gen_src ON ap_gen (id_oper_src, id_objitem);
+
+COMMENT ON TABLE ap_obj IS 'условия генерации операций';
+COMMENT ON TABLE ap_cond IS 'ограничения условий генерации операций';
+COMMENT ON TABLE ap_objitem IS 'операции условий генерации';
+COMMENT ON TABLE ap_oper IS 'параметры операций условий генерации';
+COMMENT ON TABLE ap_objitemsumm IS 'суммы операций условий генерации';
+COMMENT ON TABLE ap_goods IS 'товары операций условий генерации';
+COMMENT ON TABLE ap_cnstitem IS 'параметры формул сумм';
+COMMENT ON TABLE ap_gen IS 'операции, созданные по условиям генерации';

@@ -708,8 +708,6 @@ void TfArc::buildActions()
         QStringLiteral("BitBtn1"), QStringLiteral("ГЕНЕРАЦИЯ"),
         [this] { Catalogue().services.runOperGeneration(window(), int(cur(u"id_Oper").toInt())); },
         [this] { return hasRows() && bool(Catalogue().services.runOperGeneration); });
-    generate->setVisible(Server().hasRight(Right::GenerateFromJournal, QVariant())
-        || Server().hasRight(Right::OperationGeneration, QVariant()));
     ToolBar1->addAction(generate);
 }
 
@@ -882,6 +880,9 @@ void TfArc::SetBusiness(const QVariant& business)
     action(QStringLiteral("aNewCorHW"))->setVisible(action(QStringLiteral("aNewWH"))->isVisible());
     action(QStringLiteral("aNewCorFin"))->setVisible(action(QStringLiteral("aNewFin"))->isVisible());
     action(QStringLiteral("aNewCorOffset"))->setVisible(action(QStringLiteral("aNewZac"))->isVisible());
+    action(QStringLiteral("BitBtn1"))
+        ->setVisible(Server().hasRight(Right::GenerateFromJournal, QVariant())
+            || Server().hasRight(Right::OperationGeneration, QVariant()));
     const bool reserves = canCreate(Right::Reservations);
     action(QStringLiteral("aNewRez"))->setVisible(reserves);
     action(QStringLiteral("aMakeRez"))->setVisible(reserves);
