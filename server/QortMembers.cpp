@@ -227,6 +227,7 @@ constexpr MemberBinding kBindings[] = {
     {"OP_BuffAddItem",              "OP_BuffAddItem",              "",                   Exec,   One,     LogRaise, M1},
     {"OP_BuffAddList",              "OP_BuffAddList",              "",                   Exec,   RetVal,  LogRaise, M1},
     {"WZ_RequireCleared",           "WZ_RequireCleared",           "",                   Exec,   One,     LogRaise, M1},
+    {"AP_GenRecord",                "AP_GenRecord",                "",                   Exec,   One,     LogRaise, M1},
     {"WZ_RequireReturnWithin",      "WZ_RequireReturnWithin",      "",                   Exec,   One,     LogRaise, M1},
     {"OP_OperRowVersion",           "OP_OperRowVersion",           "",                   Open,   Field,   LogRaise, FNull,  "",                "RowVersion",  AsVar},
     {"OP_FuncDistribAdd",           "OP_FuncDistribAdd",           "",                   Exec,   RetVal,  LogRaise, M1},

@@ -240,6 +240,7 @@ constexpr ArgDecl a_DCh_OperWare[] = {
 constexpr ArgDecl a_OP_BuffAddItem[] = {I("id_Buff"), I("id_Oper")};
 constexpr ArgDecl a_OP_BuffAddList[] = {I("id_Buff"), V("LDList")};
 constexpr ArgDecl a_WZ_RequireCleared[] = {I("id_Oper")};
+constexpr ArgDecl a_AP_GenRecord[] = {I("id_Oper_Src"), I("id_ObjItem"), I("id_Oper")};
 constexpr ArgDecl a_WZ_RequireReturnWithin[] = {I("id_Oper"), I("id_OperSrc")};
 constexpr ArgDecl a_OP_OperRowVersion[] = {I("id_Oper")};
 constexpr ArgDecl a_OP_OperWareAdd_BackToCA[] = {
@@ -841,11 +842,12 @@ constexpr MemberDecl kMembers[] = {
     {"WZ_RequireReturnWithin",       1761, Method,   a_WZ_RequireReturnWithin,         RInt},
     {"OP_OperRowVersion",            1762, Method,   a_OP_OperRowVersion,              RVar},
     {"Doc_UPDUnEdit",                1780, Method,   a_Doc_UPDUnEdit,                  RInt},
+    {"AP_GenRecord",                 1800, Method,   a_AP_GenRecord,                   RInt},
 };
 
 // clang-format on
 
-static_assert(std::size(kMembers) == 284);
+static_assert(std::size(kMembers) == 285);
 
 char lowerAscii(char c)
 {

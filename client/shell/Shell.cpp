@@ -7,6 +7,7 @@
 #include "JournalBalances.h"
 #include "Operations.h"
 #include "PickFilterValue.h"
+#include "PostingRules.h"
 #include "RefData.h"
 #include "Reports.h"
 #include "SessionDialogs.h"
@@ -59,6 +60,7 @@ void SetupShell()
     SetupReports(Catalogue());
     SetupDocuments(Catalogue());
     SetupBudgets(Catalogue());
+    SetupPostingRules(Catalogue());
     SetMainFilterValuePicker(PickFilterValue);
     InstallSessionDialogs();
 }

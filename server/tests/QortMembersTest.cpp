@@ -33,7 +33,7 @@ const char* const kLogAndRaise
 const char* const kOperationRefusalsRaise
     = "OP_DoCancel OP_DoOk OP_EmptyAdd OP_EmptyEdit OP_OperAdd_v2 OP_OperDel "
       "OP_OperEdit_v2 OP_OperGetEditID OP_OperRowVersion OP_OperSetOperState_v2 OP_OperWareAdd_BackToCA "
-      "WZ_RequireCleared WZ_RequireReturnWithin";
+      "WZ_RequireCleared WZ_RequireReturnWithin AP_GenRecord";
 
 // The buffer members raise the database's reason (another user's buffer, a
 // malformed list of operations) rather than answering -1.

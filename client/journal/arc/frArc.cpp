@@ -703,6 +703,12 @@ void TfArc::buildActions()
         if (m_ds->isActive())
             m_ds->first();
     });
+    // Waits for the automatic operations to register the generation.
+    QAction* generate = addArcAction(
+        QStringLiteral("BitBtn1"), QStringLiteral("ГЕНЕРАЦИЯ"),
+        [this] { Catalogue().services.runOperGeneration(window(), int(cur(u"id_Oper").toInt())); },
+        [this] { return hasRows() && bool(Catalogue().services.runOperGeneration); });
+    ToolBar1->addAction(generate);
 }
 
 // --- rows -----------------------------------------------------------------
@@ -874,6 +880,9 @@ void TfArc::SetBusiness(const QVariant& business)
     action(QStringLiteral("aNewCorHW"))->setVisible(action(QStringLiteral("aNewWH"))->isVisible());
     action(QStringLiteral("aNewCorFin"))->setVisible(action(QStringLiteral("aNewFin"))->isVisible());
     action(QStringLiteral("aNewCorOffset"))->setVisible(action(QStringLiteral("aNewZac"))->isVisible());
+    action(QStringLiteral("BitBtn1"))
+        ->setVisible(Server().hasRight(Right::GenerateFromJournal, QVariant())
+            || Server().hasRight(Right::OperationGeneration, QVariant()));
     const bool reserves = canCreate(Right::Reservations);
     action(QStringLiteral("aNewRez"))->setVisible(reserves);
     action(QStringLiteral("aMakeRez"))->setVisible(reserves);
@@ -921,7 +930,7 @@ void TfArc::ApplySimpleMode()
 {
     if (!Switches().FIsSimple)
         return;
-    for (const char* hidden : {"BitBtn2", "aShowArcAnaliz"})
+    for (const char* hidden : {"BitBtn2", "BitBtn1", "aShowArcAnaliz"})
         if (QAction* a = action(QString::fromLatin1(hidden)))
             a->setVisible(false);
     m_expImp->setVisible(false);
