@@ -13,6 +13,7 @@
 #include "frWHGroup.h"
 #include "uMovWH.h"
 #include "uOperWare.h"
+#include "uOperWare_FFF.h"
 #include "uWareHouseFrame.h"
 
 #include "Operations.h"
@@ -119,8 +120,11 @@ TEST_F(GoodsMovementEndToEnd, WarehouseListOpensTheMovementAndAnItemsOperations)
     ASSERT_NE(open, nullptr);
     ASSERT_TRUE(open->isEnabled());
     open->trigger();
-    TOperWare* editor = qrt::test::shownEditorOf<TOperWare>();
-    ASSERT_NE(editor, nullptr) << boxes.join(u'\n').toStdString();
+    // A goods line's operation opens in its kind's warehouse editor (an opening balance in its own).
+    const qint64 kind = frame->cdsArcWare.value(u"OperVid").toLongLong();
+    QWidget* editor = kind == 101 ? static_cast<QWidget*>(qrt::test::shownEditorOf<TOperWare_FFF>())
+                                  : static_cast<QWidget*>(qrt::test::shownEditorOf<TOperWare>());
+    ASSERT_NE(editor, nullptr) << "kind " << kind << ": " << boxes.join(u'\n').toStdString();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
