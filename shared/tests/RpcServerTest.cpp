@@ -12,6 +12,8 @@
 #include <QWaitCondition>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
 #include <map>
 #include <thread>
@@ -222,6 +224,24 @@ template <typename Pred> bool waitFor(Pred pred)
     return true;
 }
 
+// The next answer frame of a raw connection; none within five seconds fails
+// the test and reads as a server error.
+rpc::Answer answerOf(QTcpSocket& s)
+{
+    FrameReader reader;
+    QByteArray frame;
+    while (reader.next(frame) != FrameReader::Status::Frame) {
+        if (!s.waitForReadyRead(5000) && s.bytesAvailable() == 0) {
+            ADD_FAILURE() << "no answer from the server";
+            rpc::Answer none;
+            none.type = rpc::Answer::Type::Error;
+            return none;
+        }
+        reader.append(s.readAll());
+    }
+    return rpc::decodeAnswer(frame, std::nullopt);
+}
+
 // A raw socket that has said hello, for sending bad bytes.
 std::unique_ptr<QTcpSocket> rawConnection(quint16 port, bool hello = true)
 {
@@ -230,11 +250,7 @@ std::unique_ptr<QTcpSocket> rawConnection(quint16 port, bool hello = true)
     EXPECT_TRUE(s->waitForConnected(5000));
     if (hello) {
         s->write(encodeFrame(rpc::encodeHello(kClass)));
-        FrameReader reader;
-        QByteArray frame;
-        while (reader.next(frame) != FrameReader::Status::Frame && s->waitForReadyRead(5000))
-            reader.append(s->readAll());
-        EXPECT_EQ(rpc::decodeAnswer(frame, std::nullopt).type, rpc::Answer::Type::Welcome);
+        EXPECT_EQ(answerOf(*s).type, rpc::Answer::Type::Welcome);
     }
     return s;
 }
@@ -242,14 +258,7 @@ std::unique_ptr<QTcpSocket> rawConnection(quint16 port, bool hello = true)
 // Reads the error answer a refused connection gets, then its end.
 rpc::Answer refusal(QTcpSocket& s)
 {
-    FrameReader reader;
-    QByteArray frame;
-    while (reader.next(frame) != FrameReader::Status::Frame) {
-        if (!s.waitForReadyRead(5000))
-            break;
-        reader.append(s.readAll());
-    }
-    rpc::Answer a = rpc::decodeAnswer(frame, std::nullopt);
+    rpc::Answer a = answerOf(s);
     EXPECT_TRUE(s.state() == QAbstractSocket::UnconnectedState || s.waitForDisconnected(5000));
     return a;
 }
@@ -560,16 +569,6 @@ private:
 
 const QString kGuarded = QStringLiteral("Test.Guarded");
 
-// The next answer frame of a raw connection.
-rpc::Answer answerOf(QTcpSocket& s)
-{
-    FrameReader reader;
-    QByteArray frame;
-    while (reader.next(frame) != FrameReader::Status::Frame && s.waitForReadyRead(5000))
-        reader.append(s.readAll());
-    return rpc::decodeAnswer(frame, std::nullopt);
-}
-
 // A guarded connection from the given loopback address that said hello and
 // never logs in.
 std::unique_ptr<QTcpSocket> waitingConnection(quint16 port, const char* from = "127.0.0.1")
@@ -756,11 +755,49 @@ TEST(RpcServer, ConnectionsBeyondTheLimitAreRefused)
     EXPECT_EQ(again.call(QStringLiteral("Echo"), {4}).result.toInt(), 4);
 }
 
+// With too many waiting for room the older one is refused at once, not at
+// its hello time-out, and its client reports the server's own text; the
+// other gets the room when it frees.
+TEST(RpcServer, OldestWaitingForRoomIsRefusedWhenTooManyWait)
+{
+    ServerHost host([](RpcServer& s) {
+        s.registerClass(kGuarded, [](const RpcPeer&) { return std::make_unique<GuardedObject>(); });
+        s.setMaxWithoutLogin(0, 1);
+        s.setLoginGrace(60000);
+        s.setHelloTimeout(60000);
+    });
+    auto holder = waitingConnection(host.port());
+    QString outcome[2];
+    std::atomic<int> ended = 0;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 2; ++i)
+        clients.emplace_back([&, i] {
+            try {
+                RpcConnection c;
+                c.connect(options(host.port(), kGuarded));
+                c.call(QStringLiteral("Login"));
+                outcome[i] = QStringLiteral("ok");
+            } catch (const RpcError& e) {
+                outcome[i] = e.message();
+            }
+            ++ended;
+        });
+    const bool refusedAtOnce = waitFor([&] { return ended > 0; });
+    holder.reset();
+    for (std::thread& t : clients)
+        t.join();
+    EXPECT_TRUE(refusedAtOnce);
+    std::sort(std::begin(outcome), std::end(outcome));
+    EXPECT_EQ(outcome[0], QStringLiteral("ok"));
+    EXPECT_EQ(outcome[1], QStringLiteral("Сервер перегружен: слишком много соединений без входа в систему"));
+}
+
 // Fifty clients behind one address connect at once and log in, with the
 // limits the servers start with: a connection whose login is being answered
 // is not one without a login, and the others wait for room instead of
 // closing it. Connections that never ask to log in still make room once
-// past the grace.
+// past the grace: how many the clients need depends on how fast they log
+// in, so new waiting connections then take the rest of the room.
 TEST(RpcServer, ClientsBehindOneAddressConnectingAtOnceAllLogIn)
 {
     ServerHost host([](RpcServer& s) {
@@ -792,6 +829,9 @@ TEST(RpcServer, ClientsBehindOneAddressConnectingAtOnceAllLogIn)
         t.join();
     for (int i = 0; i < kClients; ++i)
         EXPECT_EQ(outcome[i], QStringLiteral("ok")) << i << ": " << qPrintable(outcome[i]);
+    std::vector<std::unique_ptr<QTcpSocket>> later;
+    for (std::size_t i = 0; i < idle.size(); ++i)
+        later.push_back(waitingConnection(host.port()));
     for (const auto& s : idle)
         EXPECT_TRUE(closedForRoom(*s));
 }
