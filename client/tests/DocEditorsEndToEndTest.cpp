@@ -1,0 +1,232 @@
+// The document editors on the real servers over the demo data: a sale's
+// transfer document made from its operation (lines, buyer, seller and rate
+// from the server, sums checked against the operation's lines), saved with
+// its lines in one go, reopened read-only and printed, the workbook read back
+// by openpyxl; a refused save keeps the window open, and a close after it
+// saves nothing.
+
+#include "ClientServerTest.h"
+
+#include "ClientDataSet.h"
+#include "DocMoney.h"
+#include "Documents.h"
+#include "QrtValue.h"
+#include "ServerAccess.h"
+#include "SheetReadBack.h"
+#include "WindowMessages.h"
+#include "uFrmInputBoxDigit_Def.h"
+#include "uUPD.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qrt;
+using namespace qrt::client;
+
+namespace {
+
+using namespace qrt::client::test;
+
+// The window the editors report their saves to.
+class Receiver : public QWidget {
+public:
+    QList<qint64> changed;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (isWindowMessage(e, WM_OPERCHANGED))
+            changed << static_cast<WindowMessageEvent*>(e)->wParam;
+        return QWidget::event(e);
+    }
+};
+
+TUPD* openUpd()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TUPD*>(w); e && e->isVisible())
+            return e;
+    return nullptr;
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class DocEditors : public ClientServerTest {
+protected:
+    bool open(TDM& dm)
+    {
+        if (!startClient())
+            return false;
+        SetupDocuments(Catalogue());
+        login(dm, "admin", QString::fromUtf8(kAdminPassword));
+        if (HasFatalFailure())
+            return false;
+        business = std::stoi(scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'"));
+        qputenv("QRT_DOCS_TEMPL",
+            QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../docs_templ")).toUtf8());
+        return true;
+    }
+
+    // Frees the editors, which go before the data module they read through.
+    static void closeEditors()
+    {
+        QList<QPointer<QWidget>> editors;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TDocEditor*>(w))
+                editors << w;
+        qDeleteAll(editors);
+    }
+
+    void TearDown() override
+    {
+        qunsetenv("QRT_DOCS_TEMPL");
+        ClientServerTest::TearDown();
+    }
+
+    std::string sql(const QString& text) { return scalar(text.toUtf8().constData()); }
+
+    int business = 0;
+};
+
+TEST_F(DocEditors, TransferDocumentOfASaleSavedReopenedAndPrinted)
+{
+    TDM dm;
+    const auto editors = qScopeGuard([] { closeEditors(); });
+    ASSERT_TRUE(open(dm)) << boxes.join(" / ").toStdString();
+    const QString bsn = QString::number(business);
+    const std::string found = sql("SELECT o.id_oper FROM oper o WHERE o.id_business = " + bsn
+        + " AND o.id_repr IS NOT NULL AND (SELECT count(*) FROM oper_ware w WHERE w.id_oper = o.id_oper "
+          "AND w.amountoper > 0) >= 2 ORDER BY o.id_oper LIMIT 1");
+    ASSERT_FALSE(found.empty());
+    const int oper = std::stoi(found);
+    // The seller: the business's default organisation with a default rate of 20.
+    const QVariant orgId = CallServer(QStringLiteral("Doc_OrgEdit"),
+        {-1, QStringLiteral("г. Ольмарск"), QStringLiteral("Бухгалтер"), QStringLiteral("Директор"), true, false,
+            business, QStringLiteral("0274062111"), QStringLiteral("010501001"), QVariant(), QVariant(),
+            QStringLiteral("ООО Ромашка"), QVariant()});
+    ASSERT_GT(orgId.toInt(), 0) << boxes.join(" / ").toStdString();
+    PQclear(exec(("INSERT INTO doc_orgdet (id_doc_org, val, dt, defdet) VALUES (" + std::to_string(orgId.toInt())
+        + ", '10', 1, false), (" + std::to_string(orgId.toInt()) + ", '20', 1, true)")
+                     .c_str()));
+
+    // The operation's lines and VAT flag, recomputed here.
+    ClientDataSet operProps;
+    operProps.setSource(ServerProviders());
+    operProps.setProviderName(QStringLiteral("dsOperProp_v2"));
+    operProps.setParam(u"@id_Oper", oper);
+    operProps.open();
+    const bool vatIn = operProps.asBoolean(u"VatIn");
+    const QStringList sums = QString::fromStdString(sql("SELECT string_agg(w.summsys::text, ';' ORDER BY "
+                                                        "w.id_operware) FROM oper_ware w WHERE w.amountoper > 0 AND "
+                                                        "w.id_oper = "
+                                                        + QString::number(oper)))
+                                 .split(u';');
+    QStringList expected;
+    for (const QString& s : sums) {
+        DocMoney m = *DocMoney::fromVariant(s);
+        if (!vatIn)
+            m = m * DocMoney::fromInt(120) / DocMoney::fromInt(100);
+        expected << m.rounded(2).toString(2);
+    }
+
+    Receiver receiver;
+    ShowOperDocument(&receiver, QStringLiteral("ShowDocUPD"), oper, nullptr, nullptr);
+    QPointer<TUPD> editor = openUpd();
+    ASSERT_NE(editor, nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Новый универсальный передаточный документ"));
+    EXPECT_TRUE(editor->btnOk->isEnabled());
+    EXPECT_EQ(editor->cdsDoc.asString(u"OrgName"), QStringLiteral("ООО Ромашка"));
+    EXPECT_EQ(editor->cdsDoc.asString(u"Sender_Name"), QStringLiteral("ООО Ромашка"));
+    EXPECT_EQ(editor->cdsDoc.asString(u"Bayer_Name"), operProps.asString(u"ReprName"));
+    EXPECT_EQ(editor->cbVAT->currentText(), QStringLiteral("20"));
+    EXPECT_FALSE(editor->cdsDoc.asString(u"Doc_Num").isEmpty());
+    // The seller's INN keeps its leading zero in the edit.
+    EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("edINN"))->text(), QStringLiteral("0274062111"));
+    QStringList shown;
+    for (int r = 0; r < editor->cdsDocWare.recordCount(); ++r)
+        shown << PlainDecimalText(editor->cdsDocWare.recordAt(r).value(u"SummWare").value<Decimal>());
+    QStringList want;
+    for (const QString& e : expected)
+        want << PlainDecimalText(*Decimal::fromString(e));
+    EXPECT_EQ(shown, want);
+    const RecordRef first = editor->cdsDocWare.recordAt(0);
+    EXPECT_EQ(first.asInteger(u"Numb"), 1);
+    EXPECT_EQ(first.asString(u"VatStr"), QStringLiteral("20%"));
+
+    // OK saves header and lines and tells the caller of the operation.
+    editor->btnOk->click();
+    settle();
+    EXPECT_TRUE(editor.isNull()) << boxes.join(" / ").toStdString();
+    const std::string saved = sql("SELECT id_upd FROM doc_upd WHERE id_oper = " + QString::number(oper));
+    ASSERT_FALSE(saved.empty()) << boxes.join(" / ").toStdString();
+    const int docId = std::stoi(saved);
+    EXPECT_EQ(
+        sql("SELECT count(*) FROM doc_upd_ware WHERE id_upd = " + QString::number(docId)), std::to_string(sums.size()));
+    EXPECT_EQ(receiver.changed, QList<qint64>{oper});
+
+    // Reopened read-only from the list: the number in the caption; OK saves nothing.
+    TDocParamz params;
+    InitIDPair(params);
+    params.id_Doc = docId;
+    params.ReadOnly = true;
+    ShowDocEditor(&receiver, 10, params);
+    editor = openUpd();
+    ASSERT_NE(editor, nullptr) << boxes.join(" / ").toStdString();
+    const QString num = editor->cdsDoc.asString(u"Doc_Num");
+    EXPECT_EQ(editor->windowTitle(),
+        QStringLiteral("Универсальный передаточный документ №") + num + QStringLiteral(", только чтение"));
+    EXPECT_EQ(editor->cdsDocWare.recordCount(), sums.size());
+
+    // Printed: openpyxl reads the filled book; no marker is left.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("upd.xlsx"));
+    editor->FillBook().save(path);
+    const QJsonObject cells = SheetReadBack(path);
+    QStringList left;
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        if (it.value().toString().startsWith(u'^'))
+            left << it.value().toString();
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    bool titled = false;
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        titled |= it.value().toString().startsWith(QStringLiteral("Счет-фактура №") + num + QStringLiteral(" от "));
+    EXPECT_TRUE(titled);
+    editor->btnOk->click();
+    settle();
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_EQ(receiver.changed.size(), 1);
+
+    // A refused save keeps the window and the input; closing it then saves nothing.
+    params.ReadOnly = false;
+    ShowDocEditor(&receiver, 10, params);
+    editor = openUpd();
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<QLineEdit*>(QStringLiteral("edDoc_Num"))->setText(QStringLiteral("Н-77"));
+    PQclear(exec(("DELETE FROM doc_upd WHERE id_upd = " + std::to_string(docId)).c_str()));
+    boxes.clear();
+    editor->btnOk->click();
+    settle();
+    ASSERT_FALSE(editor.isNull()) << boxes.join(" / ").toStdString();
+    EXPECT_TRUE(boxes.filter(QStringLiteral("Подтвердите изменения")).size() == 1) << boxes.join(" / ").toStdString();
+    EXPECT_TRUE(boxes.filter(QStringLiteral("Документ не найден")).size() == 1) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("edDoc_Num"))->text(), QStringLiteral("Н-77"));
+    EXPECT_EQ(editor->params().id_Doc, docId);
+    boxes.clear();
+    editor->close();
+    settle();
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(receiver.changed.size(), 1);
+}
+
+} // namespace
