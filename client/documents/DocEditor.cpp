@@ -18,6 +18,7 @@
 #include "XlsxDesktop.h"
 #include "uDocOrg.h"
 #include "uFrmInputBoxDigit_Def.h"
+#include "uSelectorDocOrg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,6 +165,63 @@ QDateEdit* TDocEditor::addDateField(QFormLayout* form, const QString& label, con
     return edit;
 }
 
+QLineEdit* TDocEditor::addOrgField(QFormLayout* form, const QString& label)
+{
+    auto* row = new QHBoxLayout;
+    auto* edit = new QLineEdit(this);
+    btnOrg = new QPushButton(QStringLiteral("..."), this);
+    btnOrg->setObjectName(QStringLiteral("btnOrg"));
+    row->addWidget(edit, 1);
+    row->addWidget(btnOrg);
+    form->addRow(label, row);
+    bindLine(edit, QStringLiteral("OrgName"), 255);
+    connect(btnOrg, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { pickOrg(); }); });
+    return edit;
+}
+
+void TDocEditor::pickOrg()
+{
+    TDocOrgData chosen;
+    chosen.id = cdsDoc.value(u"id_Doc_Org");
+    if (!SelectDocOrg(cdsDoc.value(u"id_business"), chosen))
+        return;
+    TDM::DefOrg org;
+    org.id_Doc_Org = chosen.id;
+    org.OrgName = chosen.OrgName;
+    org.Address = chosen.Address;
+    org.INN = chosen.INN;
+    org.KPP = chosen.KPP;
+    org.Chif = chosen.Chif;
+    org.Buh = chosen.Buh;
+    takeOrg(org);
+}
+
+void TDocEditor::takeOrg(const TDM::DefOrg& org)
+{
+    readFields();
+    fromOrg(org);
+    cdsDoc.post();
+    if (vatCombo())
+        reloadVatRates();
+    showFields();
+}
+
+QComboBox* TDocEditor::addVatField(QFormLayout* form, const QString& label)
+{
+    auto* combo = new QComboBox(this);
+    combo->setObjectName(QStringLiteral("cbVAT"));
+    combo->setEditable(true);
+    form->addRow(label, combo);
+    connect(combo, &QComboBox::currentTextChanged, this, [this] {
+        if (!m_loaded)
+            return;
+        readFields();
+        cdsDoc.post();
+        spreadVat();
+    });
+    return combo;
+}
+
 QComboBox* TDocEditor::addCurrencyField(QFormLayout* form, const QString& label)
 {
     cbDocCur = new QComboBox(this);
@@ -257,8 +315,13 @@ void TDocEditor::readFields()
         } else {
             const QString text = static_cast<QLineEdit*>(b.control)->text().trimmed();
             v = text.isEmpty() ? nullValue() : QVariant(text);
-            if (b.code >= 0 && text == CodeText(cdsDoc.value(b.field), b.code))
-                continue;
+            if (b.code >= 0) {
+                if (text == CodeText(cdsDoc.value(b.field), b.code))
+                    continue;
+                // A code field stored as a number takes the digits as one.
+                if (!text.isEmpty() && cdsDoc.field(cdsDoc.requireField(b.field)).isNumeric())
+                    v = decimalValue(Decimal(text.toLongLong(), 0));
+            }
         }
         if (!sameValue(v, cdsDoc.value(b.field)))
             cdsDoc.setValue(b.field, v);

@@ -46,6 +46,10 @@ class TDocEditor : public QWidget {
 public:
     explicit TDocEditor(const DocEditorTraits& traits, QWidget* parent = nullptr);
 
+    // The seller chosen: its id and requisites go into the header, and the
+    // rate list follows the organisation.
+    void takeOrg(const TDM::DefOrg& org);
+
     const DocEditorTraits& traits() const { return m_traits; }
     const TDocParamz& params() const { return m_params; }
 
@@ -79,6 +83,7 @@ public:
     QComboBox* cbDocCur = nullptr;
     DataGrid* DBGridEh1 = nullptr;
     QToolBar* tbWare = nullptr;
+    QPushButton* btnOrg = nullptr;
     QAction* aAddWare = nullptr;
     QAction* aDelWare = nullptr;
     QAction* aClearWare = nullptr;
@@ -93,6 +98,9 @@ protected:
     QDateEdit* addDateField(QFormLayout* form, const QString& label, const QString& field, bool optional);
     // A line edit the kind placed itself.
     void bindLine(QLineEdit* edit, const QString& field, int maxLength);
+    // The seller's line with the "..." button that picks a document
+    // organisation of the business.
+    QLineEdit* addOrgField(QFormLayout* form, const QString& label);
     // The currency combo, over cdsDocCurGetList.
     QComboBox* addCurrencyField(QFormLayout* form, const QString& label);
     // The fields OK requires, in their order, and the change list's fields.
@@ -118,6 +126,8 @@ protected:
     virtual void fromOrg(const TDM::DefOrg& org);
     // The kind's VAT rate combo (nullptr: none) and the rate's field.
     virtual QComboBox* vatCombo() const { return nullptr; }
+    // The header's rate combo "НДС (%)": a rate chosen goes into every line.
+    QComboBox* addVatField(QFormLayout* form, const QString& label);
     // The line's computed fields, whenever a line is read or posted.
     virtual void recalcLine(ClientDataSet& lines) { Q_UNUSED(lines) }
     // The kind's save call; the result (-1: refused) is a new document's id.
@@ -159,6 +169,7 @@ private:
     void clearWare();
     void updateWareActions();
     void okClick();
+    void pickOrg();
     void editHeader();
     const Bound* boundOf(const QString& field) const;
 

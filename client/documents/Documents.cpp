@@ -4,6 +4,7 @@
 #include "DocRecords.h"
 #include "UserError.h"
 #include "WindowCatalogue.h"
+#include "uAF.h"
 #include "uDocDict.h"
 #include "uDocList.h"
 #include "uUPD.h"
@@ -18,6 +19,8 @@ using OperDocOpener = void (*)(QWidget*, const TDocParamz&, ClientDataSet*, Clie
 OperDocOpener OpenerOfKind(int kind)
 {
     switch (kind) {
+    case 3:
+        return &ShowDocAF;
     case 10:
         return &ShowDocUPD;
     default:

@@ -8,7 +8,6 @@
 #include "DocEditor.h"
 
 class QComboBox;
-class QLineEdit;
 
 namespace qrt::client {
 
@@ -19,13 +18,6 @@ public:
     explicit TUPD(QWidget* parent = nullptr);
 
     QComboBox* cbVAT = nullptr;
-    QLineEdit* edOrgName = nullptr;
-    QPushButton* btnOrg = nullptr;
-    QLineEdit* edExtDocNum = nullptr;
-
-    // Picks another seller ("...") and takes its requisites.
-    void takeOrg(const QVariant& id, const QString& name, const QString& address, const QString& inn,
-        const QString& kpp, const QString& chif, const QString& buh);
 
 protected:
     void fromOperation(const ClientDataSet& oper, const DocReprProps* repr) override;
@@ -35,9 +27,6 @@ protected:
     void recalcLine(ClientDataSet& lines) override;
     QVariant writeHeader(const QVariant& docId) override;
     QList<DocMarker> printMarkers(const TemplateData& header) override;
-
-private:
-    void pickOrg();
 };
 
 // Opens the editor of the record's document (id -1: a new one of its

@@ -14,6 +14,7 @@
 #include "ServerAccess.h"
 #include "SheetReadBack.h"
 #include "WindowMessages.h"
+#include "uAF.h"
 #include "uFrmInputBoxDigit_Def.h"
 #include "uUPD.h"
 
@@ -47,10 +48,10 @@ protected:
     }
 };
 
-TUPD* openUpd()
+template <class Editor = TUPD> Editor* openUpd()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<TUPD*>(w); e && e->isVisible())
+        if (auto* e = qobject_cast<Editor*>(w); e && e->isVisible())
             return e;
     return nullptr;
 }
@@ -95,6 +96,71 @@ protected:
 
     std::string sql(const QString& text) { return scalar(text.toUtf8().constData()); }
 
+    // A sale with two lines or more, the business's default seller with a
+    // default rate of 20, and the sums a new document's lines take
+    // (recomputed here from the operation's lines and VAT flag).
+    struct SaleLines {
+        int oper = 0;
+        QStringList sums;
+        QStringList expected;
+        std::shared_ptr<ClientDataSet> props;
+    };
+    SaleLines saleWithSeller()
+    {
+        SaleLines sale;
+        const QString bsn = QString::number(business);
+        const std::string found = sql("SELECT o.id_oper FROM oper o WHERE o.id_business = " + bsn
+            + " AND o.id_repr IS NOT NULL AND (SELECT count(*) FROM oper_ware w WHERE w.id_oper = o.id_oper "
+              "AND w.amountoper > 0) >= 2 ORDER BY o.id_oper LIMIT 1");
+        EXPECT_FALSE(found.empty());
+        if (found.empty())
+            return sale;
+        const QVariant orgId = CallServer(QStringLiteral("Doc_OrgEdit"),
+            {-1, QStringLiteral("г. Ольмарск"), QStringLiteral("Бухгалтер"), QStringLiteral("Директор"), true, false,
+                business, QStringLiteral("0274062111"), QStringLiteral("010501001"), QVariant(), QVariant(),
+                QStringLiteral("ООО Ромашка"), QVariant()});
+        EXPECT_GT(orgId.toInt(), 0) << boxes.join(" / ").toStdString();
+        const std::string org = std::to_string(orgId.toInt());
+        PQclear(exec(("INSERT INTO doc_orgdet (id_doc_org, val, dt, defdet) VALUES (" + org + ", '10', 1, false), ("
+            + org + ", '20', 1, true)")
+                         .c_str()));
+        sale.oper = std::stoi(found);
+        sale.props = std::make_shared<ClientDataSet>();
+        sale.props->setSource(ServerProviders());
+        sale.props->setProviderName(QStringLiteral("dsOperProp_v2"));
+        sale.props->setParam(u"@id_Oper", sale.oper);
+        sale.props->open();
+        const bool vatIn = sale.props->asBoolean(u"VatIn");
+        sale.sums = QString::fromStdString(sql("SELECT string_agg(w.summsys::text, ';' ORDER BY w.id_operware) "
+                                               "FROM oper_ware w WHERE w.amountoper > 0 AND w.id_oper = "
+                                               + QString::number(sale.oper)))
+                        .split(u';');
+        for (const QString& s : std::as_const(sale.sums)) {
+            DocMoney m = *DocMoney::fromVariant(s);
+            if (!vatIn)
+                m = m * DocMoney::fromInt(120) / DocMoney::fromInt(100);
+            sale.expected << PlainDecimalText(m.rounded(2).toDecimal(2));
+        }
+        return sale;
+    }
+
+    static QStringList lineSums(const ClientDataSet& lines)
+    {
+        QStringList shown;
+        for (int r = 0; r < lines.recordCount(); ++r)
+            shown << PlainDecimalText(lines.recordAt(r).value(u"SummWare").value<Decimal>());
+        return shown;
+    }
+
+    static QStringList markersLeft(const QJsonObject& cells)
+    {
+        QStringList left;
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            if (it.value().toString().startsWith(u'^'))
+                left << it.value().toString();
+        return left;
+    }
+
     int business = 0;
 };
 
@@ -103,41 +169,12 @@ TEST_F(DocEditors, TransferDocumentOfASaleSavedReopenedAndPrinted)
     TDM dm;
     const auto editors = qScopeGuard([] { closeEditors(); });
     ASSERT_TRUE(open(dm)) << boxes.join(" / ").toStdString();
-    const QString bsn = QString::number(business);
-    const std::string found = sql("SELECT o.id_oper FROM oper o WHERE o.id_business = " + bsn
-        + " AND o.id_repr IS NOT NULL AND (SELECT count(*) FROM oper_ware w WHERE w.id_oper = o.id_oper "
-          "AND w.amountoper > 0) >= 2 ORDER BY o.id_oper LIMIT 1");
-    ASSERT_FALSE(found.empty());
-    const int oper = std::stoi(found);
-    // The seller: the business's default organisation with a default rate of 20.
-    const QVariant orgId = CallServer(QStringLiteral("Doc_OrgEdit"),
-        {-1, QStringLiteral("г. Ольмарск"), QStringLiteral("Бухгалтер"), QStringLiteral("Директор"), true, false,
-            business, QStringLiteral("0274062111"), QStringLiteral("010501001"), QVariant(), QVariant(),
-            QStringLiteral("ООО Ромашка"), QVariant()});
-    ASSERT_GT(orgId.toInt(), 0) << boxes.join(" / ").toStdString();
-    PQclear(exec(("INSERT INTO doc_orgdet (id_doc_org, val, dt, defdet) VALUES (" + std::to_string(orgId.toInt())
-        + ", '10', 1, false), (" + std::to_string(orgId.toInt()) + ", '20', 1, true)")
-                     .c_str()));
-
-    // The operation's lines and VAT flag, recomputed here.
-    ClientDataSet operProps;
-    operProps.setSource(ServerProviders());
-    operProps.setProviderName(QStringLiteral("dsOperProp_v2"));
-    operProps.setParam(u"@id_Oper", oper);
-    operProps.open();
-    const bool vatIn = operProps.asBoolean(u"VatIn");
-    const QStringList sums = QString::fromStdString(sql("SELECT string_agg(w.summsys::text, ';' ORDER BY "
-                                                        "w.id_operware) FROM oper_ware w WHERE w.amountoper > 0 AND "
-                                                        "w.id_oper = "
-                                                        + QString::number(oper)))
-                                 .split(u';');
-    QStringList expected;
-    for (const QString& s : sums) {
-        DocMoney m = *DocMoney::fromVariant(s);
-        if (!vatIn)
-            m = m * DocMoney::fromInt(120) / DocMoney::fromInt(100);
-        expected << m.rounded(2).toString(2);
-    }
+    const SaleLines sale = saleWithSeller();
+    ASSERT_GT(sale.oper, 0);
+    const int oper = sale.oper;
+    const QStringList& sums = sale.sums;
+    const QStringList& expected = sale.expected;
+    ClientDataSet& operProps = *sale.props;
 
     Receiver receiver;
     ShowOperDocument(&receiver, QStringLiteral("ShowDocUPD"), oper, nullptr, nullptr);
@@ -152,13 +189,7 @@ TEST_F(DocEditors, TransferDocumentOfASaleSavedReopenedAndPrinted)
     EXPECT_FALSE(editor->cdsDoc.asString(u"Doc_Num").isEmpty());
     // The seller's INN keeps its leading zero in the edit.
     EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("edINN"))->text(), QStringLiteral("0274062111"));
-    QStringList shown;
-    for (int r = 0; r < editor->cdsDocWare.recordCount(); ++r)
-        shown << PlainDecimalText(editor->cdsDocWare.recordAt(r).value(u"SummWare").value<Decimal>());
-    QStringList want;
-    for (const QString& e : expected)
-        want << PlainDecimalText(*Decimal::fromString(e));
-    EXPECT_EQ(shown, want);
+    EXPECT_EQ(lineSums(editor->cdsDocWare), expected);
     const RecordRef first = editor->cdsDocWare.recordAt(0);
     EXPECT_EQ(first.asInteger(u"Numb"), 1);
     EXPECT_EQ(first.asString(u"VatStr"), QStringLiteral("20%"));
@@ -192,11 +223,7 @@ TEST_F(DocEditors, TransferDocumentOfASaleSavedReopenedAndPrinted)
     const QString path = dir.filePath(QStringLiteral("upd.xlsx"));
     editor->FillBook().save(path);
     const QJsonObject cells = SheetReadBack(path);
-    QStringList left;
-    for (auto it = cells.begin(); it != cells.end(); ++it)
-        if (it.value().toString().startsWith(u'^'))
-            left << it.value().toString();
-    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    EXPECT_TRUE(markersLeft(cells).isEmpty()) << markersLeft(cells).join(u' ').toStdString();
     bool titled = false;
     for (auto it = cells.begin(); it != cells.end(); ++it)
         titled |= it.value().toString().startsWith(QStringLiteral("Счет-фактура №") + num + QStringLiteral(" от "));
@@ -227,6 +254,50 @@ TEST_F(DocEditors, TransferDocumentOfASaleSavedReopenedAndPrinted)
     EXPECT_TRUE(editor.isNull());
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" / ").toStdString();
     EXPECT_EQ(receiver.changed.size(), 1);
+}
+
+TEST_F(DocEditors, VatInvoiceOfASaleWithAQuantityChangedSavedAndPrinted)
+{
+    TDM dm;
+    const auto editors = qScopeGuard([] { closeEditors(); });
+    ASSERT_TRUE(open(dm)) << boxes.join(" / ").toStdString();
+    const SaleLines sale = saleWithSeller();
+    ASSERT_GT(sale.oper, 0);
+    Receiver receiver;
+    ShowOperDocument(&receiver, QStringLiteral("ShowDocAF"), sale.oper, nullptr, nullptr);
+    QPointer<TAF> editor = openUpd<TAF>();
+    ASSERT_NE(editor, nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Новый счет-фактура"));
+    EXPECT_EQ(editor->cdsDoc.asString(u"RC_Name"), sale.props->asString(u"ReprName"));
+    EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("edKPP"))->text(), QStringLiteral("010501001"));
+    EXPECT_EQ(lineSums(editor->cdsDocWare), sale.expected);
+
+    // A quantity typed over the first line scales its sum; the price stays.
+    ClientDataSet& lines = editor->cdsDocWare;
+    lines.first();
+    const DocMoney summ = *DocMoney::fromVariant(lines.value(u"SummWare"));
+    const DocMoney price = *DocMoney::fromVariant(lines.value(u"Price"));
+    const DocMoney amount = *DocMoney::fromVariant(lines.value(u"Amount"));
+    lines.edit();
+    lines.setValue(u"Amount", amount.toDouble() * 2);
+    lines.post();
+    EXPECT_EQ(PlainDecimalText(lines.value(u"SummWare").value<Decimal>()),
+        PlainDecimalText((summ * DocMoney::fromInt(2)).rounded(2).toDecimal(2)));
+    EXPECT_EQ(DocMoney::fromVariant(lines.value(u"Price"))->rounded(2), price.rounded(2));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("af.xlsx"));
+    editor->FillBook().save(path);
+    const QJsonObject cells = SheetReadBack(path);
+    EXPECT_TRUE(markersLeft(cells).isEmpty()) << markersLeft(cells).join(u' ').toStdString();
+
+    editor->btnOk->click();
+    settle();
+    EXPECT_TRUE(editor.isNull()) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(sql("SELECT count(*) FROM doc_af_ware w JOIN doc_af h USING (id_af) WHERE h.id_oper = "
+                  + QString::number(sale.oper)),
+        std::to_string(sale.sums.size()));
+    EXPECT_EQ(receiver.changed, QList<qint64>{sale.oper});
 }
 
 } // namespace
