@@ -489,6 +489,7 @@ void TDocEditor::copyLines(ClientDataSet& source)
             line.shipped = 0.0;
         DocSeedRules rules;
         rules.dropZero = m_traits.readsReservations;
+        rules.measureNameOnly = measureNameOnly();
         const QList<DocLineSeed> seeds = DocLinesFromOper({line}, rules);
         if (seeds.isEmpty())
             continue;

@@ -116,6 +116,8 @@ protected:
         Q_UNUSED(oper)
         Q_UNUSED(repr)
     }
+    // A new line keeps only the name part of its measure ("шт" of "шт (796)").
+    virtual bool measureNameOnly() const { return false; }
     // A new line's own fields from its goods item's codes.
     virtual void fromGoods(ClientDataSet& line, const DocGoodsProps& goods)
     {

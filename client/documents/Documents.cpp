@@ -5,6 +5,7 @@
 #include "UserError.h"
 #include "WindowCatalogue.h"
 #include "uAF.h"
+#include "uDAcc.h"
 #include "uDocDict.h"
 #include "uDocList.h"
 #include "uUPD.h"
@@ -19,6 +20,8 @@ using OperDocOpener = void (*)(QWidget*, const TDocParamz&, ClientDataSet*, Clie
 OperDocOpener OpenerOfKind(int kind)
 {
     switch (kind) {
+    case 1:
+        return &ShowDocDAcc;
     case 3:
         return &ShowDocAF;
     case 10:

@@ -15,6 +15,7 @@
 #include "SheetReadBack.h"
 #include "WindowMessages.h"
 #include "uAF.h"
+#include "uDAcc.h"
 #include "uFrmInputBoxDigit_Def.h"
 #include "uUPD.h"
 
@@ -297,6 +298,58 @@ TEST_F(DocEditors, VatInvoiceOfASaleWithAQuantityChangedSavedAndPrinted)
     EXPECT_EQ(sql("SELECT count(*) FROM doc_af_ware w JOIN doc_af h USING (id_af) WHERE h.id_oper = "
                   + QString::number(sale.oper)),
         std::to_string(sale.sums.size()));
+    EXPECT_EQ(receiver.changed, QList<qint64>{sale.oper});
+}
+
+TEST_F(DocEditors, InvoiceForPaymentRefusedWithoutBankThenSavedAndPrintedInWords)
+{
+    TDM dm;
+    const auto editors = qScopeGuard([] { closeEditors(); });
+    ASSERT_TRUE(open(dm)) << boxes.join(" / ").toStdString();
+    const SaleLines sale = saleWithSeller();
+    ASSERT_GT(sale.oper, 0);
+    Receiver receiver;
+    ShowOperDocument(&receiver, QStringLiteral("ShowDocDAcc"), sale.oper, nullptr, nullptr);
+    QPointer<TDAcc> editor = openUpd<TDAcc>();
+    ASSERT_NE(editor, nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Новый счет"));
+    EXPECT_EQ(editor->cdsDoc.asString(u"Payer"), sale.props->asString(u"ReprName"));
+    EXPECT_EQ(lineSums(editor->cdsDocWare), sale.expected);
+    // Prices include VAT: the price is the sum over the quantity; the measure keeps its name part.
+    const RecordRef first = editor->cdsDocWare.recordAt(0);
+    const DocMoney price
+        = *DocMoney::fromVariant(first.value(u"SummWare")) / *DocMoney::fromVariant(first.value(u"Amount"));
+    EXPECT_EQ(DocMoney::fromVariant(first.value(u"Price"))->rounded(2), price.rounded(2));
+    EXPECT_FALSE(first.asString(u"MesName").contains(u'('));
+
+    // The seller has no bank: OK stops at the first empty required field.
+    boxes.clear();
+    editor->btnOk->click();
+    settle();
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_EQ(boxes, QStringList{"Введены не все данные | Введены не все данные. Заполните все неоходимые поля"});
+    editor->findChild<QLineEdit*>(QStringLiteral("edBank"))->setText(QStringLiteral("Банк Ольмарска"));
+    editor->findChild<QLineEdit*>(QStringLiteral("edBIK"))->setText(QStringLiteral("044525225"));
+    editor->findChild<QLineEdit*>(QStringLiteral("edAcc1"))->setText(QStringLiteral("40702810000000000001"));
+    editor->findChild<QLineEdit*>(QStringLiteral("edAcc2"))->setText(QStringLiteral("30101810400000000225"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dacc.xlsx"));
+    editor->FillBook().save(path);
+    const QJsonObject cells = SheetReadBack(path);
+    EXPECT_TRUE(markersLeft(cells).isEmpty()) << markersLeft(cells).join(u' ').toStdString();
+    bool inWords = false;
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        inWords |= it.value().toString().contains(QStringLiteral(" копе"));
+    EXPECT_TRUE(inWords);
+
+    editor->btnOk->click();
+    settle();
+    EXPECT_TRUE(editor.isNull()) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(sql("SELECT bik || ':' || (SELECT count(*) FROM doc_account_ware w WHERE w.id_account = h.id_account) "
+                  "FROM doc_account h WHERE h.id_oper = "
+                  + QString::number(sale.oper)),
+        "044525225:" + std::to_string(sale.sums.size()));
     EXPECT_EQ(receiver.changed, QList<qint64>{sale.oper});
 }
 
