@@ -272,12 +272,20 @@ void TDocEditor::addGoodsGrid(const QList<GridColumn>& columns)
     ev.beforePost = [this](ClientDataSet& ds) {
         if (m_recalc)
             return;
+        for (const LineLimit& limit : std::as_const(m_lineLimits))
+            if (ds.asString(limit.field).size() > limit.length)
+                throw UserError(QStringLiteral("%1: не длиннее %2 знаков").arg(limit.caption).arg(limit.length));
         m_recalc = true;
         const auto done = qScopeGuard([this] { m_recalc = false; });
         recalcLine(ds);
     };
     ev.afterPost = [this](ClientDataSet&) { updateWareActions(); };
     ev.afterDelete = [this](ClientDataSet&) { updateWareActions(); };
+}
+
+void TDocEditor::limitLineText(const QString& field, int length, const QString& caption)
+{
+    m_lineLimits.append({field, length, caption});
 }
 
 void TDocEditor::updateWareActions()

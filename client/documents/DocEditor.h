@@ -130,6 +130,9 @@ protected:
     virtual QComboBox* vatCombo() const { return nullptr; }
     // The header's rate combo "НДС (%)": a rate chosen goes into every line.
     QComboBox* addVatField(QFormLayout* form, const QString& label);
+    // The longest text a line field keeps (the server's column); a longer one
+    // is refused when the line is posted.
+    void limitLineText(const QString& field, int length, const QString& caption);
     // The line's computed fields, whenever a line is read or posted.
     virtual void recalcLine(ClientDataSet& lines) { Q_UNUSED(lines) }
     // The kind's save call; the result (-1: refused) is a new document's id.
@@ -186,6 +189,12 @@ private:
     QList<Bound> m_bound;
     QStringList m_required;
     QList<std::pair<QString, QString>> m_logged;
+    struct LineLimit {
+        QString field;
+        int length;
+        QString caption;
+    };
+    QList<LineLimit> m_lineLimits;
 };
 
 // Opens an editor window of its own for the record: without right 26 the

@@ -83,6 +83,7 @@ TDAcc::TDAcc(QWidget* parent)
         DAccColumn("Price", "Цена (с НДС)", 51), DAccColumn("VAT", "НДС|ставка (%)", 59, true),
         DAccColumn("VATVal", "НДС|Cумма", 80, true), DAccColumn("woVAT", "Без НДС", 100, true),
         DAccColumn("SummWare", "Сумма", 72)});
+    limitLineText(QStringLiteral("MesName"), 10, QStringLiteral("Ед. изм"));
     setWindowTitle(QStringLiteral("Счет"));
 }
 

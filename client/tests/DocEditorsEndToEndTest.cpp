@@ -13,6 +13,7 @@
 #include "QrtValue.h"
 #include "ServerAccess.h"
 #include "SheetReadBack.h"
+#include "UserError.h"
 #include "WindowMessages.h"
 #include "uAF.h"
 #include "uDAcc.h"
@@ -321,6 +322,19 @@ TEST_F(DocEditors, InvoiceForPaymentRefusedWithoutBankThenSavedAndPrintedInWords
         = *DocMoney::fromVariant(first.value(u"SummWare")) / *DocMoney::fromVariant(first.value(u"Amount"));
     EXPECT_EQ(DocMoney::fromVariant(first.value(u"Price"))->rounded(2), price.rounded(2));
     EXPECT_FALSE(first.asString(u"MesName").contains(u'('));
+
+    // The measure keeps at most the 10 characters the server stores; a longer one is refused, not cut.
+    ClientDataSet& lines = editor->cdsDocWare;
+    lines.first();
+    lines.edit();
+    lines.setValue(u"MesName", QStringLiteral("килограммов"));
+    try {
+        lines.post();
+        ADD_FAILURE() << "a measure of 11 characters was posted";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Ед. изм: не длиннее 10 знаков"));
+    }
+    lines.cancel();
 
     // The seller has no bank: OK stops at the first empty required field.
     boxes.clear();
