@@ -273,7 +273,7 @@ static void upd(const char *dir)
         {18, 8, 8, "Дата отгрузки", TEXT},
         {18, 10, 10, "^Doc_Date", DATE},
     };
-    const struct doc_book book = {"UPD.xlsx", "УПД", cells, COUNT(cells), cols, COUNT(cols), 12, 1, 85};
+    const struct doc_book book = {"UPD.xlsx", "УПД", cells, COUNT(cells), cols, COUNT(cols), 12, 1, 80};
     doc_write(dir, &book);
 }
 

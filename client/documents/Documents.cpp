@@ -1,10 +1,51 @@
 #include "Documents.h"
 
+#include "DocEditorCore.h"
+#include "DocRecords.h"
+#include "UserError.h"
 #include "WindowCatalogue.h"
+#include "uAF.h"
+#include "uDAcc.h"
 #include "uDocDict.h"
 #include "uDocList.h"
+#include "uUPD.h"
 
 namespace qrt::client {
+
+namespace {
+
+using OperDocOpener = void (*)(QWidget*, const TDocParamz&, ClientDataSet*, ClientDataSet*);
+
+// The kinds whose editor is built; the others answer that it is not yet available.
+OperDocOpener OpenerOfKind(int kind)
+{
+    switch (kind) {
+    case 1:
+        return &ShowDocDAcc;
+    case 3:
+        return &ShowDocAF;
+    case 10:
+        return &ShowDocUPD;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void ShowOperDocument(QWidget* owner, const QString& document, int operId, ClientDataSet* header, ClientDataSet* lines)
+{
+    const DocEditorTraits* traits = DocEditorByOpener(document);
+    if (!traits)
+        throw UserError(QStringLiteral("Неизвестный документ: ") + document);
+    TDocParamz params;
+    InitIDPair(params);
+    params.id_Oper = operId;
+    if (const OperDocOpener open = OpenerOfKind(traits->kind))
+        open(owner, params, header, lines);
+    else
+        ShowDocEditor(owner, traits->kind, params);
+}
 
 void SetupDocuments(WindowCatalogue& catalogue)
 {
@@ -12,6 +53,10 @@ void SetupDocuments(WindowCatalogue& catalogue)
     catalogue.addOpener(QStringLiteral("aShowDocList"), [] { ShowDocList(QVariant(), 0); });
     catalogue.services.showDocList
         = [](const QVariant& operId, const QVariant& business) { ShowDocList(operId, business); };
+    catalogue.services.showOperDocument = &ShowOperDocument;
+    for (const DocEditorTraits& t : DocEditorKinds())
+        if (const OperDocOpener open = OpenerOfKind(t.kind))
+            SetDocEditor(t.kind, [open](QWidget* owner, const TDocParamz& p) { open(owner, p, nullptr, nullptr); });
 }
 
 } // namespace qrt::client

@@ -232,6 +232,14 @@ TEST_F(DocPrintTest, LibreOfficePrintsTheTransferDocumentOnTheCountedPages)
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     if (office.isEmpty() || pdfinfo.isEmpty())
         GTEST_SKIP() << "LibreOffice or pdfinfo is not installed";
+    // Column widths count the digits of the book's font, Calibri: without it
+    // or its metric twin Carlito the office suite lays the columns out wider.
+    QProcess font;
+    font.start(QStringLiteral("fc-match"), {QStringLiteral("Calibri")});
+    font.waitForFinished(10000);
+    if (!QString::fromUtf8(font.readAllStandardOutput())
+             .contains(QRegularExpression(QStringLiteral("Carlito|Calibri"))))
+        GTEST_SKIP() << "neither Calibri nor Carlito is installed (fonts-crosextra-carlito)";
     const Rows h = header("ООО Ромашка", "20");
     const Rows l = lines(60, "20");
     const QString path = dir.filePath(QStringLiteral("UPD.xlsx"));

@@ -218,6 +218,19 @@ QString templatePath(const char* name)
 
 } // namespace
 
+TEST(XlsxWorkbookTest, ColumnsWiderThanThePaperPrintOnPagesAcross)
+{
+    QTemporaryDir dir;
+    // A4 portrait, 0.7" side margins: 494.2 points across; columns of 80
+    // characters (420 points) each take a page, and every row band prints on both.
+    const QString path = handMadeBook(dir.filePath(QStringLiteral("wide.xlsx")),
+        "<cols><col min=\"1\" max=\"2\" width=\"80\" customWidth=\"1\"/></cols>"
+        "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><v>3</v></c></row></sheetData>"
+        "<rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"1\" max=\"16383\" man=\"1\"/></rowBreaks>");
+    EXPECT_EQ(XlsxWorkbook::open(path).printedPageCount(), 4);
+}
+
 TEST(XlsxWorkbookTest, InsertedRowsMoveBreaksFormatsValidationsAndPrintTitles)
 {
     QTemporaryDir dir;

@@ -1487,7 +1487,27 @@ int XlsxWorkbook::printedPageCount() const
             pageHasRows = false;
         }
     }
-    return pages;
+
+    // Columns wider than the paper print on further pages across, split
+    // between whole columns; every band of rows prints on each of them.
+    const double left = attributeOf(margins, QStringLiteral("left"), 0.7);
+    const double right = attributeOf(margins, QStringLiteral("right"), 0.7);
+    const double across = ((landscape ? paper.height : paper.width) - (left + right) * 72) / (scale > 0 ? scale : 1);
+    int lastCol = 0;
+    for (const auto& [rn, row] : d->rows)
+        if (!row.cells.empty())
+            lastCol = std::max(lastCol, row.cells.rbegin()->first);
+    int columnPages = 1;
+    double width = 0;
+    for (int c = 1; c <= lastCol; ++c) {
+        const double w = columnWidthPoints(c);
+        if (width > 0 && width + w > across + 0.01) {
+            ++columnPages;
+            width = 0;
+        }
+        width += w;
+    }
+    return pages * columnPages;
 }
 
 } // namespace qrt::client

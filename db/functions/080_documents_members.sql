@@ -3,7 +3,8 @@
 -- operation and names its creator from the session; a change keeps business
 -- and creator. Every function needs right 26 in the document's business; lines
 -- are reached only through their document. An unknown document is refused
--- with "Документ не найден".
+-- with "Документ не найден", but reading one (GetProp, WareGetList) gives no
+-- rows: a new document's editor opens its empty lists so.
 --
 -- The members of all kinds are made from one definition, doc_kinds(): the
 -- generator at the end of this file writes each kind's Add, Edit, Del,
@@ -361,6 +362,9 @@ RETURNS TABLE (%s)
 LANGUAGE plpgsql STABLE AS $$
 #variable_conflict use_column
 BEGIN
+    IF NOT EXISTS (SELECT 1 FROM %I h WHERE h.%I = p_%s) THEN
+        RETURN;
+    END IF;
     PERFORM doc_business(%s, p_%s);
     RETURN QUERY
     SELECT %s
@@ -368,10 +372,10 @@ BEGIN
     WHERE l.%I = p_%s
     ORDER BY l.%I;
 END;
-$$$f$, 'Doc_' || k.stem || 'WareGetList', k.key, v_result, k.kind, k.key,
+$$$f$, 'Doc_' || k.stem || 'WareGetList', k.key, v_result, k.tbl, k.key, k.key, k.kind, k.key,
             (SELECT string_agg('l.' || c, ', ') FROM unnest(k.ware_cols) c), v_wtbl, k.key, k.key, v_wkey);
         EXECUTE format('COMMENT ON FUNCTION %I IS %L', 'Doc_' || k.stem || 'WareGetList',
-            format('The goods lines of a document "%s", in the order they were added.', k.label));
+            format('The goods lines of a document "%s", in the order they were added; none for an unknown one.', k.label));
 
         EXECUTE format($f$CREATE OR REPLACE FUNCTION %I(%s)
 RETURNS integer

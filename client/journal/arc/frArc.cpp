@@ -629,17 +629,28 @@ void TfArc::buildActions()
     QAction* aImport = later("aImport", QStringLiteral("Импорт"));
     QAction* aSumm = later("Action1", QStringLiteral("Посчитать"));
     aSumm->setVisible(false);
-    const QList<std::pair<const char*, QString>> docs{
-        {"aDoc_ShowActCL", QStringLiteral("Акт взаимозачета")},
-        {"aDoc_ShowFinalAct", QStringLiteral("Акт приемки")},
-        {"aDoc_ShowWarrant", QStringLiteral("Доверенность")},
-        {"aDoc_ShowWHOrd", QStringLiteral("Заявка на склад")},
-        {"aDoc_ShowPayIn", QStringLiteral("Приходный кассовый ордер")},
-        {"aDoc_ShowDAcc", QStringLiteral("Счет")},
-        {"aDoc_ShowAF", QStringLiteral("Счет-фактура")},
-        {"aDoc_ShowInv", QStringLiteral("Товарная накладная")},
-        {"aDoc_ShowWBill", QStringLiteral("Товарно-транспортная накладная")},
-        {"miUPD2", QStringLiteral("Универсальный передаточный документ")},
+    // The documents of the current operation: a goods expense offers most of
+    // them, the transfer document any operation.
+    const auto goodsExpense = [this] { return curKind() == 1 && !cur(u"OperTypeIn").toBool(); };
+    struct ArcDocItem {
+        const char* name;
+        QString caption;
+        const char* opener;
+        std::function<bool()> offered;
+    };
+    const QList<ArcDocItem> docItems{
+        {"aDoc_ShowActCL", QStringLiteral("Акт взаимозачета"), "ShowDocActCL", [this] { return curKind() == 4; }},
+        {"aDoc_ShowFinalAct", QStringLiteral("Акт приемки"), "ShowDocFinalAct",
+            [this] { return curKind() == 1 || curKind() == 201; }},
+        {"aDoc_ShowWarrant", QStringLiteral("Доверенность"), "ShowDocWarrant", goodsExpense},
+        {"aDoc_ShowWHOrd", QStringLiteral("Заявка на склад"), "ShowDocWHOrd", goodsExpense},
+        {"aDoc_ShowPayIn", QStringLiteral("Приходный кассовый ордер"), "ShowDocPayIn",
+            [=, this] { return (curKind() == 2 && cur(u"OperTypeIn").toBool()) || goodsExpense(); }},
+        {"aDoc_ShowDAcc", QStringLiteral("Счет"), "ShowDocDAcc", goodsExpense},
+        {"aDoc_ShowAF", QStringLiteral("Счет-фактура"), "ShowDocAF", goodsExpense},
+        {"aDoc_ShowInv", QStringLiteral("Товарная накладная"), "ShowDocInv", goodsExpense},
+        {"aDoc_ShowWBill", QStringLiteral("Товарно-транспортная накладная"), "ShowDocWBill", goodsExpense},
+        {"miUPD2", QStringLiteral("Универсальный передаточный документ"), "ShowDocUPD", [] { return true; }},
     };
 
     // Menus.
@@ -656,8 +667,18 @@ void TfArc::buildActions()
     mpGrid->addActions({aDoChangeOper, aMakeRez, aOperByRez});
     QMenu* miDocs = mpGrid->addMenu(QStringLiteral("Документы"));
     miDocs->setObjectName(QStringLiteral("miDocs"));
-    for (const auto& [name, caption] : docs)
-        miDocs->addAction(later(name, caption));
+    for (const ArcDocItem& item : docItems) {
+        const QString opener = QString::fromLatin1(item.opener);
+        miDocs->addAction(addArcAction(
+            QString::fromLatin1(item.name), item.caption,
+            [this, opener] {
+                Catalogue().services.showOperDocument(
+                    window(), opener, int(cur(u"id_Oper").toLongLong()), nullptr, nullptr);
+            },
+            [this, offered = item.offered] {
+                return hasRows() && bool(Catalogue().services.showOperDocument) && offered();
+            }));
+    }
     miDocs->addAction(aShowDocList);
     mpGrid->addActions({aCrOff, aReceive});
     QMenu* miCrn = mpGrid->addMenu(QStringLiteral("Курсы валют"));

@@ -89,20 +89,34 @@ TfRepRez::TfRepRez(QWidget* parent)
         rows);
     toolBar()->removeAction(aSend);
 
-    // The document editors wait for their subsystem's windows; the documents
-    // window of the reservation opens through the catalogue.
+    // The reservation's documents and its documents window open through the catalogue.
     QMenu* docs = popupMenu()->addMenu(QStringLiteral("Документы"));
-    for (const char* caption : {"Заявка на склад", "Приходный кассовый ордер", "Счет", "Счет-фактура",
-             "Товарная накладная", "Товарно-транспортная накладная"})
-        docs->addAction(QString::fromUtf8(caption))->setEnabled(false);
+    QList<QAction*> docActions;
+    for (const auto& [caption, opener] : {std::pair{"Заявка на склад", "ShowDocWHOrd"},
+             std::pair{"Приходный кассовый ордер", "ShowDocPayIn"}, std::pair{"Счет", "ShowDocDAcc"},
+             std::pair{"Счет-фактура", "ShowDocAF"}, std::pair{"Товарная накладная", "ShowDocInv"},
+             std::pair{"Товарно-транспортная накладная", "ShowDocWBill"}}) {
+        QAction* a = docs->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(opener));
+        docActions << a;
+        connect(a, &QAction::triggered, this, [this, document = QString::fromLatin1(opener)] {
+            ActionGuard::run([this, document] {
+                Catalogue().services.showOperDocument(
+                    window(), document, int(valueAsInteger(currentValue(u"id_Oper"))), nullptr, nullptr);
+            });
+        });
+    }
     docs->addSeparator();
     QAction* aShowDocList = docs->addAction(QStringLiteral("Список документов по операции"));
     aShowDocList->setObjectName(QStringLiteral("aShowDocList"));
     connect(aShowDocList, &QAction::triggered, this, [this] {
         ActionGuard::run([this] { Catalogue().services.showDocList(currentValue(u"id_Oper"), QVariant()); });
     });
-    connect(docs, &QMenu::aboutToShow, this,
-        [aShowDocList, rows] { aShowDocList->setEnabled(rows() && bool(Catalogue().services.showDocList)); });
+    connect(docs, &QMenu::aboutToShow, this, [aShowDocList, docActions, rows] {
+        aShowDocList->setEnabled(rows() && bool(Catalogue().services.showDocList));
+        for (QAction* a : docActions)
+            a->setEnabled(rows() && bool(Catalogue().services.showOperDocument));
+    });
 }
 
 void TfRepRez::setSendedTitle(const QString& title)
