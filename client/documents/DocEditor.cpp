@@ -835,4 +835,14 @@ void TDocEditor::clearWare()
     cdsDocWare.enableControls();
 }
 
+GridColumn DocColumn(const char* field, const char* title, bool readOnly, int width)
+{
+    GridColumn c;
+    c.field = QLatin1String(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.readOnly = readOnly;
+    return c;
+}
+
 } // namespace qrt::client

@@ -213,4 +213,7 @@ void ShowDocEditorWindow(QWidget* caller, const TDocParamz& params, ClientDataSe
     editor->show();
 }
 
+// A goods grid column of a document editor; the title is UTF-8.
+GridColumn DocColumn(const char* field, const char* title, bool readOnly = false, int width = 100);
+
 } // namespace qrt::client

@@ -8,19 +8,6 @@
 
 namespace qrt::client {
 
-namespace {
-
-GridColumn AfColumn(const char* field, const char* title, bool readOnly = false)
-{
-    GridColumn c;
-    c.field = QLatin1String(field);
-    c.title = QString::fromUtf8(title);
-    c.readOnly = readOnly;
-    return c;
-}
-
-} // namespace
-
 TAF::TAF(QWidget* parent)
     : TDocEditor(*DocEditorKind(3), parent)
 {
@@ -54,14 +41,14 @@ TAF::TAF(QWidget* parent)
         {QStringLiteral("Doc_Date"), QStringLiteral("Дата составления")}});
 
     AddVatLineFields(cdsDocWare, false);
-    addGoodsGrid({AfColumn("Numb", "№№", true), AfColumn("WareName", "Наименование"),
-        AfColumn("MesName", "Единица измерения|Полное название"),
-        AfColumn("MesName_Code", "Единица измерения|Код", true),
-        AfColumn("MesName_calc", "Единица измерения|Условное обозначение", true), AfColumn("Amount", "Кол-во"),
-        AfColumn("Price", "Цена"), AfColumn("woVAT", "Без НДС", true), AfColumn("VAT", "НДС (%)", true),
-        AfColumn("VatVal", "НДС (сумма)", true), AfColumn("SummWare", "Сумма"),
-        AfColumn("Country", "Страна|Полное название"), AfColumn("Country_calc", "Страна|Название"),
-        AfColumn("Country_code", "Страна|Код"), AfColumn("GTD", "Номер ГТД")});
+    addGoodsGrid({DocColumn("Numb", "№№", true), DocColumn("WareName", "Наименование"),
+        DocColumn("MesName", "Единица измерения|Полное название"),
+        DocColumn("MesName_Code", "Единица измерения|Код", true),
+        DocColumn("MesName_calc", "Единица измерения|Условное обозначение", true), DocColumn("Amount", "Кол-во"),
+        DocColumn("Price", "Цена"), DocColumn("woVAT", "Без НДС", true), DocColumn("VAT", "НДС (%)", true),
+        DocColumn("VatVal", "НДС (сумма)", true), DocColumn("SummWare", "Сумма"),
+        DocColumn("Country", "Страна|Полное название"), DocColumn("Country_calc", "Страна|Название"),
+        DocColumn("Country_code", "Страна|Код"), DocColumn("GTD", "Номер ГТД")});
     setWindowTitle(QStringLiteral("Счет-фактура"));
 }
 

@@ -17,16 +17,6 @@ namespace qrt::client {
 
 namespace {
 
-GridColumn DAccColumn(const char* field, const char* title, int width, bool readOnly = false)
-{
-    GridColumn c;
-    c.field = QLatin1String(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.readOnly = readOnly;
-    return c;
-}
-
 QVariant DAccMoney(const DocMoney& m, int places)
 {
     return decimalValue(m.rounded(places).toDecimal(places));
@@ -78,11 +68,11 @@ TDAcc::TDAcc(QWidget* parent)
         cdsDocWare.addInternalCalcField(*field, nullptr);
         cdsDocWare.setFieldReadOnly(field->name, false);
     }
-    addGoodsGrid({DAccColumn("Numb", "№№", 32, true), DAccColumn("WareName", "Наименование", 185),
-        DAccColumn("MesName", "Ед. изм", 56), DAccColumn("Amount", "Кол-во", 51),
-        DAccColumn("Price", "Цена (с НДС)", 51), DAccColumn("VAT", "НДС|ставка (%)", 59, true),
-        DAccColumn("VATVal", "НДС|Cумма", 80, true), DAccColumn("woVAT", "Без НДС", 100, true),
-        DAccColumn("SummWare", "Сумма", 72)});
+    addGoodsGrid({DocColumn("Numb", "№№", true, 32), DocColumn("WareName", "Наименование", false, 185),
+        DocColumn("MesName", "Ед. изм", false, 56), DocColumn("Amount", "Кол-во", false, 51),
+        DocColumn("Price", "Цена (с НДС)", false, 51), DocColumn("VAT", "НДС|ставка (%)", true, 59),
+        DocColumn("VATVal", "НДС|Cумма", true, 80), DocColumn("woVAT", "Без НДС", true, 100),
+        DocColumn("SummWare", "Сумма", false, 72)});
     limitLineText(QStringLiteral("MesName"), 10, QStringLiteral("Ед. изм"));
     setWindowTitle(QStringLiteral("Счет"));
 }

@@ -8,19 +8,6 @@
 
 namespace qrt::client {
 
-namespace {
-
-GridColumn UpdColumn(const char* field, const char* title, bool readOnly = false)
-{
-    GridColumn c;
-    c.field = QLatin1String(field);
-    c.title = QString::fromUtf8(title);
-    c.readOnly = readOnly;
-    return c;
-}
-
-} // namespace
-
 TUPD::TUPD(QWidget* parent)
     : TDocEditor(*DocEditorKind(10), parent)
 {
@@ -51,17 +38,17 @@ TUPD::TUPD(QWidget* parent)
         {QStringLiteral("Doc_Date"), QStringLiteral("Дата составления")}});
 
     AddVatLineFields(cdsDocWare, true);
-    addGoodsGrid({UpdColumn("Numb", "№№", true), UpdColumn("WareCode", "Код товара/ работ, услуг"),
-        UpdColumn("WareName", "Наименование"), UpdColumn("MesName_Code", "Единица измерения|Код", true),
-        UpdColumn("MesName_calc", "Единица измерения|условное обозначение (национальное)", true),
-        UpdColumn("Amount", "Количество (объем)"), UpdColumn("Price", "Цена (тариф) за единицу измерения"),
-        UpdColumn("woVAT", "Стоимость товаров (работ, услуг), имущественных прав без налога - всего", true),
-        UpdColumn("Akz", "В том числе сумма акциза"), UpdColumn("VAT", "Нало говая ставка", true),
-        UpdColumn("VatVal", "Сумма налога, предъявляемая покупателю", true),
-        UpdColumn("SummWare", "Стоимость товаров (работ, услуг), имущественных прав с налогом - всего"),
-        UpdColumn("Country_code", "Страна происхождения товара|Цифровой код"),
-        UpdColumn("Country_calc", "Страна происхождения товара|Краткое наименование"),
-        UpdColumn("GTD", "Номер таможенной декларации")});
+    addGoodsGrid({DocColumn("Numb", "№№", true), DocColumn("WareCode", "Код товара/ работ, услуг"),
+        DocColumn("WareName", "Наименование"), DocColumn("MesName_Code", "Единица измерения|Код", true),
+        DocColumn("MesName_calc", "Единица измерения|условное обозначение (национальное)", true),
+        DocColumn("Amount", "Количество (объем)"), DocColumn("Price", "Цена (тариф) за единицу измерения"),
+        DocColumn("woVAT", "Стоимость товаров (работ, услуг), имущественных прав без налога - всего", true),
+        DocColumn("Akz", "В том числе сумма акциза"), DocColumn("VAT", "Нало говая ставка", true),
+        DocColumn("VatVal", "Сумма налога, предъявляемая покупателю", true),
+        DocColumn("SummWare", "Стоимость товаров (работ, услуг), имущественных прав с налогом - всего"),
+        DocColumn("Country_code", "Страна происхождения товара|Цифровой код"),
+        DocColumn("Country_calc", "Страна происхождения товара|Краткое наименование"),
+        DocColumn("GTD", "Номер таможенной декларации")});
     setWindowTitle(QStringLiteral("Универсальный передаточный документ"));
 }
 
