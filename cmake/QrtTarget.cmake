@@ -186,6 +186,9 @@ function(_qrt_test_executable exe sources labels libs depends pch_var pch_header
   # The tests' own code is compiled unoptimised, in about half the time; the
   # code under test is the libraries', compiled as the programs have it.
   target_compile_options(${exe} PRIVATE -O0)
+  # Each test program links the whole client; its copy of the libraries' debug
+  # information made every program ~190 MB. Symbols stay for backtraces.
+  target_link_options(${exe} PRIVATE LINKER:--strip-debug)
   target_link_libraries(${exe} PRIVATE ${libs} GTest::gtest GTest::gmock qrt_testmain)
   qrt_program_pch(${exe} ${pch_var} ${pch_headers} <gtest/gtest.h> <gmock/gmock.h>)
   set(${pch_var} ${${pch_var}} PARENT_SCOPE)
