@@ -2,6 +2,7 @@
 
 #include "RpcError.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -88,93 +89,144 @@ struct Token {
     QString text;
 };
 
-QString absDigits(Int128 units)
-{
-    if (units < 0)
-        units = -units;
-    QString s;
-    do {
-        s.prepend(QChar(u'0' + int(units % 10)));
-        units /= 10;
-    } while (units > 0);
-    return s;
-}
-
-QString formatSection(const QString& section, const Decimal& value, bool withSign)
-{
+// One ";"-separated part of a number mask, parsed once.
+struct MaskSection {
     QList<Token> tokens;
     bool thousands = false;
+    int intPlaces = 0; // "0" and "#" before the point
+    int maxDec = 0; // placeholders after the point
+    int minDec = 0; // up to the last "0" after the point
+    int minInt = 0; // from the first "0" before the point
+    bool empty = true;
+};
+
+// A mask's sections (positive; negative; zero) and the first one's decimals,
+// which choose the section by the value as it will be shown.
+struct NumberMask {
+    QList<MaskSection> sections;
+    int shownDec = 0;
+};
+
+MaskSection parseSection(const QString& section)
+{
+    MaskSection m;
+    m.empty = section.isEmpty();
     bool seenPoint = false;
     for (int i = 0; i < section.size(); ++i) {
         const QChar c = section[i];
         if (c == u'\'' || c == u'"') {
             const int end = int(section.indexOf(c, i + 1));
             const QString lit = end < 0 ? section.mid(i + 1) : section.mid(i + 1, end - i - 1);
-            tokens.append(Token{Token::Literal, lit});
+            m.tokens.append(Token{Token::Literal, lit});
             i = end < 0 ? int(section.size()) : end;
         } else if (c == u'0') {
-            tokens.append(Token{Token::Zero, QString()});
+            m.tokens.append(Token{Token::Zero, QString()});
         } else if (c == u'#') {
-            tokens.append(Token{Token::Digit, QString()});
+            m.tokens.append(Token{Token::Digit, QString()});
         } else if (c == u'.' && !seenPoint) {
             seenPoint = true;
-            tokens.append(Token{Token::Point, QString()});
+            m.tokens.append(Token{Token::Point, QString()});
         } else if (c == u',' && !seenPoint) {
-            thousands = true;
+            m.thousands = true;
         } else {
-            tokens.append(Token{Token::Literal, QString(c)});
+            m.tokens.append(Token{Token::Literal, QString(c)});
         }
     }
-    int pointAt = -1;
-    QList<int> intPos, fracPos;
-    for (int i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].kind == Token::Point)
-            pointAt = i;
-        else if (tokens[i].kind == Token::Digit || tokens[i].kind == Token::Zero)
-            (pointAt < 0 ? intPos : fracPos).append(i);
+    bool afterPoint = false;
+    for (const Token& t : m.tokens) {
+        if (t.kind == Token::Point) {
+            afterPoint = true;
+        } else if (t.kind == Token::Digit || t.kind == Token::Zero) {
+            if (afterPoint) {
+                ++m.maxDec;
+                if (t.kind == Token::Zero)
+                    m.minDec = m.maxDec;
+            } else {
+                ++m.intPlaces;
+                if (t.kind == Token::Zero && m.minInt == 0)
+                    m.minInt = -m.intPlaces; // places from here on, fixed below
+            }
+        }
     }
-    const int maxDec = int(fracPos.size());
-    int minDec = 0;
-    for (int k = 0; k < fracPos.size(); ++k)
-        if (tokens[fracPos[k]].kind == Token::Zero)
-            minDec = k + 1;
+    if (m.minInt < 0)
+        m.minInt = m.intPlaces + m.minInt + 1;
+    return m;
+}
+
+NumberMask parseMask(const QString& mask)
+{
+    NumberMask m;
+    for (const QString& section : maskSections(mask))
+        m.sections.append(parseSection(section));
+    const QString s0 = maskSections(mask).first();
+    const int p = int(s0.indexOf(u'.'));
+    if (p >= 0)
+        for (int i = p + 1; i < s0.size(); ++i)
+            m.shownDec += (s0[i] == u'0' || s0[i] == u'#') ? 1 : 0;
+    return m;
+}
+
+// Grids format every cell of a column with one mask: each is parsed once.
+const NumberMask& cachedMask(const QString& mask)
+{
+    thread_local QHash<QString, NumberMask> cache;
+    auto it = cache.constFind(mask);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= 512)
+        cache.clear();
+    return *cache.insert(mask, parseMask(mask));
+}
+
+QString absDigits(Int128 units)
+{
+    if (units < 0)
+        units = -units;
+    char buf[48];
+    int n = 0;
+    do {
+        buf[n++] = char('0' + int(units % 10));
+        units /= 10;
+    } while (units > 0);
+    std::reverse(buf, buf + n);
+    return QString::fromLatin1(buf, n);
+}
+
+QString formatSection(const MaskSection& m, const Decimal& value, bool withSign)
+{
+    const QList<Token>& tokens = m.tokens;
+    const int maxDec = m.maxDec;
     const Decimal r = value.rescaled(maxDec);
     QString digits = absDigits(r.units());
     if (digits.size() <= maxDec)
         digits = QString(maxDec - digits.size() + 1, QLatin1Char('0')) + digits;
     QString intDigits = digits.left(digits.size() - maxDec);
     QString frac = digits.right(maxDec);
-    while (frac.size() > minDec && frac.endsWith(u'0'))
+    while (frac.size() > m.minDec && frac.endsWith(u'0'))
         frac.chop(1);
-    int minInt = 0;
-    for (int j = 0; j < intPos.size(); ++j)
-        if (tokens[intPos[j]].kind == Token::Zero) {
-            minInt = int(intPos.size()) - j;
-            break;
-        }
-    if (intDigits == QLatin1String("0") && minInt == 0)
+    if (intDigits == QLatin1String("0") && m.minInt == 0)
         intDigits.clear();
-    while (intDigits.size() < minInt)
+    while (intDigits.size() < m.minInt)
         intDigits.prepend(u'0');
     const bool negative = withSign && r.units() < 0;
 
     QString out;
+    out.reserve(intDigits.size() * 4 / 3 + frac.size() + 8);
     if (negative)
         out += u'-';
-    const int P = int(intPos.size());
+    const int P = m.intPlaces;
     const int D = int(intDigits.size());
     int placeholder = 0;
     int fracIndex = 0;
     bool emittedDigit = false;
     bool inFrac = false;
     auto emitDigit = [&](int d) {
-        if (thousands && d > 0 && (D - d) % 3 == 0)
+        if (m.thousands && d > 0 && (D - d) % 3 == 0)
             out += u' ';
         out += intDigits[d];
         emittedDigit = true;
     };
-    for (int i = 0; i < tokens.size(); ++i) {
-        const Token& t = tokens[i];
+    for (const Token& t : tokens) {
         if (t.kind == Token::Point) {
             inFrac = true;
             if (P == 0) {
@@ -243,22 +295,14 @@ QString formatNumber(const QString& mask, const Decimal& value)
 {
     if (mask.isEmpty())
         return generalDecimal(value);
-    const QStringList sections = maskSections(mask);
+    const NumberMask& m = cachedMask(mask);
     // The section is chosen by the value as it will be shown.
-    int maxDec = 0;
-    {
-        const QString& s0 = sections.first();
-        const int p = int(s0.indexOf(u'.'));
-        if (p >= 0)
-            for (int i = p + 1; i < s0.size(); ++i)
-                maxDec += (s0[i] == u'0' || s0[i] == u'#') ? 1 : 0;
-    }
-    const Decimal shown = value.rescaled(maxDec);
-    if (shown.units() == 0 && sections.size() >= 3 && !sections[2].isEmpty())
-        return formatSection(sections[2], value, false);
-    if (value.units() < 0 && sections.size() >= 2 && !sections[1].isEmpty())
-        return formatSection(sections[1], value, false);
-    return formatSection(sections.first(), value, true);
+    const Decimal shown = value.rescaled(m.shownDec);
+    if (shown.units() == 0 && m.sections.size() >= 3 && !m.sections[2].empty)
+        return formatSection(m.sections[2], value, false);
+    if (value.units() < 0 && m.sections.size() >= 2 && !m.sections[1].empty)
+        return formatSection(m.sections[1], value, false);
+    return formatSection(m.sections.first(), value, true);
 }
 
 QString formatNumber(const QString& mask, double value)

@@ -11,6 +11,8 @@
 #include <QStaticText>
 
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace qrt::client {
 
@@ -116,7 +118,6 @@ bool plainCell(const QStyleOptionViewItem& option, const CellView& cell)
     constexpr auto busy = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
     const Qt::Alignment horizontal = cell.alignment & Qt::AlignHorizontal_Mask;
     return !(option.state & busy) && option.direction == Qt::LeftToRight
-        && !(option.features & QStyleOptionViewItem::WrapText)
         && (horizontal == Qt::Alignment() || horizontal == Qt::AlignLeft || horizontal == Qt::AlignRight
             || horizontal == Qt::AlignHCenter)
         && plainFont(option.font) && (!cell.style.font || plainFont(*cell.style.font)) && plainText(cell.text);
@@ -176,8 +177,20 @@ void drawPlainText(QPainter* p, const QStyleOptionViewItem& opt, const QStyle* s
     p->drawStaticText(QPointF(x, y), *shown);
 }
 
-void paintPlain(QPainter* p, const QStyleOptionViewItem& opt, const QStyle* style)
+// A wrapping cell draws as a plain one while its text fits on one line.
+bool fitsUnwrapped(const QStyleOptionViewItem& opt, const QStyle* style)
 {
+    if (!(opt.features & QStyleOptionViewItem::WrapText) || opt.text.isEmpty())
+        return true;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+    return keptText(opt.text, opt.font).advance <= opt.rect.width() - 2 * margin;
+}
+
+// Draws the cell as the style's item drawing would, or answers false.
+bool paintPlain(QPainter* p, const QStyleOptionViewItem& opt, const QStyle* style)
+{
+    if (!fitsUnwrapped(opt, style))
+        return false;
     p->save();
     p->setClipRect(opt.rect);
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, opt.widget);
@@ -189,6 +202,43 @@ void paintPlain(QPainter* p, const QStyleOptionViewItem& opt, const QStyle* styl
         drawPlainText(p, opt, style);
     }
     p->restore();
+    return true;
+}
+
+// Any other model: the roles the style's item drawing reads, when they hold
+// nothing the plain path leaves out (a decoration, a check state, a value the
+// delegate would format, a brush that is not one colour).
+std::optional<CellView> roleCellView(const QModelIndex& index, const QStyleOptionViewItem& option)
+{
+    const QVariant display = index.data(Qt::DisplayRole);
+    if (display.isValid() && display.typeId() != QMetaType::QString)
+        return std::nullopt;
+    if (index.data(Qt::DecorationRole).isValid() || index.data(Qt::CheckStateRole).isValid())
+        return std::nullopt;
+    CellView cell;
+    cell.text = display.toString();
+    const QVariant alignment = index.data(Qt::TextAlignmentRole);
+    cell.alignment = alignment.isValid() ? Qt::Alignment(alignment.toInt()) : option.displayAlignment;
+    const QVariant font = index.data(Qt::FontRole);
+    if (font.isValid())
+        cell.style.font = qvariant_cast<QFont>(font);
+    for (const auto& [role, colour] : {std::pair{int(Qt::ForegroundRole), &cell.style.foreground},
+             std::pair{int(Qt::BackgroundRole), &cell.style.background}}) {
+        const QVariant v = index.data(role);
+        if (!v.isValid())
+            continue;
+        if (v.typeId() == QMetaType::QColor) {
+            *colour = qvariant_cast<QColor>(v);
+            continue;
+        }
+        if (v.typeId() != QMetaType::QBrush)
+            return std::nullopt;
+        const QBrush brush = qvariant_cast<QBrush>(v);
+        if (brush.style() != Qt::SolidPattern)
+            return std::nullopt;
+        *colour = brush.color();
+    }
+    return cell;
 }
 
 } // namespace
@@ -212,11 +262,15 @@ void GridCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     bool check = false;
     if (const auto* model = qobject_cast<const DataSetModel*>(index.model())) {
         const CellView cell = model->cellView(index);
-        if (!cell.checkBox && drawsPlainTexts(style) && plainCell(option, cell)) {
-            paintPlain(p, cellOption(option, index, cell), style);
+        if (!cell.checkBox && drawsPlainTexts(style) && plainCell(option, cell)
+            && paintPlain(p, cellOption(option, index, cell), style))
             return;
-        }
         check = cell.checkBox;
+    } else if (drawsPlainTexts(style)) {
+        const std::optional<CellView> cell = roleCellView(index, option);
+        if (cell && plainCell(option, *cell) && paintPlain(p, cellOption(option, index, *cell), style))
+            return;
+        check = isCheck(index);
     } else {
         check = isCheck(index);
     }

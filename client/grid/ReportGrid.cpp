@@ -1,5 +1,7 @@
 #include "ReportGrid.h"
 
+#include "GridCellDelegate.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QFontMetrics>
@@ -162,6 +164,7 @@ TReportGrid::TReportGrid(QWidget* parent)
     , m_model(new ReportGridModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new GridCellDelegate(this));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(m_defaultRowHeight);
@@ -372,12 +375,17 @@ void TReportGrid::autoSizeColumn(int column, int padding)
     QFont bold = font();
     bold.setBold(true);
     const QFontMetrics fm(bold);
+    // No character is wider than the font's widest: a line that short cannot
+    // widen the column and is not measured.
+    const int widest = std::max(1, fm.maxWidth());
     int width = 8;
     for (int r = 0; r < rowCount(); ++r) {
         if (inHorizontalMerge(r, column))
             continue;
-        for (const QString& line : cellText(r, column).split(QLatin1Char('\n')))
-            width = std::max(width, fm.horizontalAdvance(line) + 8);
+        const QString text = cellText(r, column);
+        for (const QStringView line : QStringView(text).split(QLatin1Char('\n')))
+            if (line.size() * widest + 8 > width)
+                width = std::max(width, fm.horizontalAdvance(line.toString()) + 8);
         if (image(r, column) >= 0)
             width = std::max(width, 24);
     }

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTableView>
@@ -122,6 +123,65 @@ TEST(GridCellDelegate, DrawsEveryCellAsTheStyleDoes)
                         EXPECT_TRUE(drawn(ours, option, index) == drawn(theStyles, option, index));
                     }
     }
+}
+
+// Report grids keep their cells in a model of their own: texts, alignments,
+// bold fonts and row colours come through the roles, and wrapping cells whose
+// texts fit look as the style draws them too.
+TEST(GridCellDelegate, DrawsCellsOfAnyModelAsTheStyleDoes)
+{
+    QStandardItemModel model(1, 6);
+    const QStringList texts{QStringLiteral("Короткое"), QStringLiteral("1 234,50"),
+        QStringLiteral("Очень длинное наименование контрагента, которое не помещается"), QString(),
+        QStringLiteral("Итого"), QStringLiteral("две\nстроки")};
+    for (int column = 0; column < texts.size(); ++column) {
+        auto* item = new QStandardItem(texts[column]);
+        if (column == 1)
+            item->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
+        if (column == 4) {
+            QFont bold;
+            bold.setBold(true);
+            item->setData(bold, Qt::FontRole);
+            item->setData(int(Qt::AlignHCenter | Qt::AlignVCenter), Qt::TextAlignmentRole);
+        }
+        item->setData(QBrush(column % 2 ? QColor(0xE0, 0xE0, 0xE0) : QColor(Qt::white)), Qt::BackgroundRole);
+        if (column == 2)
+            item->setData(QBrush(Qt::darkBlue), Qt::ForegroundRole);
+        model.setItem(0, column, item);
+    }
+    const std::unique_ptr<QStyle> style(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap ? "wrapping" : "eliding");
+        OptionView view;
+        view.setStyle(style.get());
+        view.setModel(&model);
+        view.setWordWrap(wrap);
+        view.setTextElideMode(Qt::ElideRight);
+        GridCellDelegate ours;
+        QStyledItemDelegate theStyles;
+        for (const QSize size : {QSize(90, 20), QSize(61, 25), QSize(400, 22), QSize(400, 40)})
+            for (int column = 0; column < model.columnCount(); ++column)
+                for (const QStyle::State extra : {QStyle::State_None, QStyle::State_Selected}) {
+                    const QModelIndex index = model.index(0, column);
+                    const QStyleOptionViewItem option = view.cellOption(QRect(QPoint(3, 2), size), extra);
+                    SCOPED_TRACE(QStringLiteral("%1x%2, column %3, state %4")
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(column)
+                                     .arg(int(extra))
+                                     .toStdString());
+                    EXPECT_TRUE(drawn(ours, option, index) == drawn(theStyles, option, index));
+                }
+    }
+    // ... and on the quick road: the text is laid out and kept.
+    model.item(0, 0)->setText(QStringLiteral("Текст, ещё не нарисованный"));
+    OptionView view;
+    view.setStyle(style.get());
+    view.setModel(&model);
+    GridCellDelegate ours;
+    const int before = GridCellDelegate::keptTextCount();
+    drawn(ours, view.cellOption(QRect(0, 0, 300, 20), QStyle::State_None), model.index(0, 0));
+    EXPECT_EQ(GridCellDelegate::keptTextCount(), before + 1);
 }
 
 // Plain cells take the quick road: their texts are laid out once and kept,
