@@ -97,7 +97,8 @@ protected:
         visa(add(4, false, "p_id_repr => 5101, p_pricefinoper => 15, p_koeff => -1", "2026-02-05 12:00"));
         visa(add(-1, true, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 50", "2026-02-10 12:00"));
         visa(add(-1, false, "p_id_acc => 1101, p_pricefinoper => 7", "2026-02-11 12:00"));
-        const std::string d = visa(add(2, false, "p_id_acc => 1102, p_pricefinoper => 500, p_koeff => -1", "2026-02-06"));
+        const std::string d
+            = visa(add(2, false, "p_id_acc => 1102, p_pricefinoper => 500, p_koeff => -1", "2026-02-06"));
         PQclear(exec("UPDATE oper SET deleted = true WHERE id_oper = $1::int", {d.c_str()}));
         visa(add(2, false, "p_id_acc => 1102, p_pricefinoper => 1000, p_koeff => -1", "2026-03-01 00:00"));
         const std::string x = add(1, true, "p_id_warehouse => 2102, p_koeff => 1", "2026-01-07 10:00", 102);
@@ -144,8 +145,8 @@ TEST_F(ResultTest, RuleSplitsEachLineByNatureAndSide)
     // One operation, whatever the period when none is given.
     EXPECT_EQ(scalar(byCA, {nullptr, nullptr, saleToAlpha.c_str()}), "Альфа Ware 120.00 inv 200.00 rwp 120.00");
     EXPECT_EQ(scalar(byCA, {"2026-02-01", nullptr, saleToAlpha.c_str()}), "");
-    EXPECT_EQ(scalar("SELECT string_agg(nature || ' ' || wareproff, ',') FROM op_result_lines(102, NULL, NULL)"),
-        "Ware 7");
+    EXPECT_EQ(
+        scalar("SELECT string_agg(nature || ' ' || wareproff, ',') FROM op_result_lines(102, NULL, NULL)"), "Ware 7");
 }
 
 // The balance detail's figures read the same rule: profit = sale and rate
