@@ -4,6 +4,7 @@
 // the sum of its children), against the detail's lines and against figures
 // worked out by hand.
 
+#include "MemberRegistry.h"
 #include "ProviderCatalog.h"
 #include "ProviderEngine.h"
 #include "QortServerThread.h"
