@@ -10,6 +10,7 @@
 #include "uBalance.h"
 #include "uBalance_v2.h"
 #include "uCAByDateLastBay.h"
+#include "uCAPrfLoss.h"
 #include "uCA_W.h"
 #include "uMovCA.h"
 #include "uMovCA_Adv.h"
@@ -19,6 +20,7 @@
 #include "uPL_VSP.h"
 #include "uPL_W.h"
 #include "uWHAvg.h"
+#include "uWarePrfLoss.h"
 
 #include <QHash>
 
@@ -98,6 +100,8 @@ void SetupReports(WindowCatalogue& catalogue)
     catalogue.addOpener(QStringLiteral("aShowPL_VSP"), [] { ShowPL_VSP(); });
     catalogue.addOpener(QStringLiteral("aShowPL_RR"), [] { ShowPL_RR(); });
     catalogue.addOpener(QStringLiteral("aShowCAByDateLastBay"), [] { ShowCAByDateLastBay(QVariant()); });
+    catalogue.addOpener(QStringLiteral("aShowCAPrfLoss"), [] { ShowCAPrfLoss(QVariant()); });
+    catalogue.addOpener(QStringLiteral("aShowWarePrfLoss"), [] { ShowWarePrfLoss(QVariant()); });
 }
 
 } // namespace qrt::client
