@@ -99,25 +99,32 @@ CREATE OR REPLACE FUNCTION "APN_ObjGetListForGen"(p_id_business integer DEFAULT 
 RETURNS TABLE (name varchar, id_apn_acclist integer, id_apn_obj integer, id_acc integer, asumm numeric,
                id_currency integer, aprc numeric, accname varchar, crnname varchar, destname varchar,
                id_repr integer, opertypein boolean, id_business integer, id_accdest integer, opervid integer)
-LANGUAGE sql STABLE AS $$
-    WITH rules AS (
-        SELECT o.* FROM apn_obj o
-        WHERE CASE WHEN coalesce(p_id_apn_obj, -1) > 0 THEN o.id_apn_obj = p_id_apn_obj
-                   ELSE o.id_business = p_id_business END
-    ), days AS (
-        SELECT b.id_business, apn_work_day(b.id_business) AS day
-        FROM (SELECT DISTINCT r.id_business FROM rules r) b
-        WHERE qrt_is_admin() OR qrt_has_right(5000, b.id_business)
-    )
+LANGUAGE plpgsql STABLE AS $$
+#variable_conflict use_column
+DECLARE
+    v_one boolean := coalesce(p_id_apn_obj, -1) > 0;
+    v_bsn integer;
+    v_day date;
+BEGIN
+    v_bsn := CASE WHEN v_one THEN (SELECT o.id_business FROM apn_obj o WHERE o.id_apn_obj = p_id_apn_obj)
+                  ELSE p_id_business END;
+    IF v_bsn IS NULL OR NOT (qrt_is_admin() OR qrt_has_right(5000, v_bsn)) THEN
+        RETURN;
+    END IF;
+    v_day := apn_work_day(v_bsn);
+    RETURN QUERY
     SELECT o.name, l.id_apn_acclist, o.id_apn_obj, l.id_acc, l.asumm, l.id_currency, l.aprc, a.name, c.shortname,
-           apn_dest_name(o.id_repr, o.id_acc), o.id_repr, o.opertypein, o.id_business, o.id_acc, 102
-    FROM rules o
-    JOIN days d ON d.id_business = o.id_business
+           coalesce(dr.name, da.name), o.id_repr, o.opertypein, o.id_business, o.id_acc, 102
+    FROM apn_obj o
     JOIN apn_acclist l ON l.id_apn_obj = o.id_apn_obj
     JOIN acc a ON a.id_acc = l.id_acc
     LEFT JOIN currency c ON c.id_currency = l.id_currency
-    WHERE apn_is_due(o.daynum, o.wdate, o.disabled, d.day)
-    ORDER BY o.name COLLATE "ru-x-icu", o.id_apn_obj, l.id_apn_acclist
+    LEFT JOIN repr dr ON dr.id_repr = o.id_repr
+    LEFT JOIN acc da ON da.id_acc = o.id_acc
+    WHERE o.id_business = v_bsn AND (NOT v_one OR o.id_apn_obj = p_id_apn_obj)
+      AND apn_is_due(o.daynum, o.wdate, o.disabled, v_day)
+    ORDER BY o.name COLLATE "ru-x-icu", o.id_apn_obj, l.id_apn_acclist;
+END;
 $$;
 
 -- Records that a rule was accrued: locks the rule, needs right 5000 in its

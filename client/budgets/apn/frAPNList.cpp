@@ -161,7 +161,8 @@ void TfAPNList::editLine(int lineId, bool copy)
 
 void TfAPNList::runAccrual(int ruleId)
 {
-    RunAccrualGeneration(window(), ruleId, m_business.toInt());
+    // The frame is the editors' owner: their change messages come back here.
+    RunAccrualGeneration(this, ruleId, m_business.toInt());
     refreshKeepPos();
 }
 

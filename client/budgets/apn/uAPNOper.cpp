@@ -192,18 +192,21 @@ void TAPNOper::setupColumns()
 bool TAPNOper::LoadData(int ruleId, int business)
 {
     WaitCursor wait;
-    OpenAPList(
-        *DM().cdsCur, QStringLiteral("dsCur2"), {{u"@id_Bsn", business}, {u"@AvForPay", true}, {u"@FastAccess", true}});
     m_rows->close();
     m_rows->setSource(ServerProviders());
     m_rows->setParamIfExists(u"@id_business", ruleId == -1 ? QVariant(business) : nullValue());
     m_rows->setParamIfExists(u"@id_APN_Obj", ruleId);
     m_rows->open();
+    // Nothing due (the timer's usual case) costs this one read.
+    if (m_rows->isEmpty())
+        return false;
     m_rows->first();
+    OpenAPList(
+        *DM().cdsCur, QStringLiteral("dsCur2"), {{u"@id_Bsn", business}, {u"@AvForPay", true}, {u"@FastAccess", true}});
     grid->setDataSet(m_rows);
     setupColumns();
     updateActions();
-    return !m_rows->isEmpty();
+    return true;
 }
 
 void TAPNOper::updateActions()

@@ -24,7 +24,7 @@ public:
     explicit TAPNOper(QWidget* owner);
     ~TAPNOper() override;
 
-    // Reads the business's currencies and the due lines; false when none is due.
+    // Reads the due lines, then the business's currencies; false when none is due.
     bool LoadData(int ruleId, int business);
     // Checks every row, then creates the operations; a failure rolls all of
     // them back, stands on the row and keeps the window open.
