@@ -87,7 +87,19 @@ TEST_F(AccrualsEndToEnd, OpeningTheDayAccruesEachLineOnce)
     ASSERT_NE(rules, nullptr);
     EXPECT_EQ(rules->aAccrueAll->text(), QStringLiteral("Начислить по времени"));
     form.action("aShowFormalDict")->trigger();
-    EXPECT_NE(TListWindow::bringForward(QStringLiteral("TFormalDict")), nullptr);
+    TListWindow* formalWindow = TListWindow::bringForward(QStringLiteral("TFormalDict"));
+    ASSERT_NE(formalWindow, nullptr);
+    auto* formal = qobject_cast<TFormalDict*>(formalWindow->content());
+    ASSERT_NE(formal, nullptr);
+    EXPECT_FALSE(formal->aAdd->isEnabled()) << "no business chosen";
+    PQclear(exec("INSERT INTO formal_distrib (id_bsn, name) VALUES ($1::int, 'Накладные расходы')",
+        {std::to_string(td).c_str()}));
+    formal->SetBusiness(td);
+    EXPECT_TRUE(formal->aAdd->isEnabled());
+    EXPECT_EQ(formal->dataSet()
+                  ->lookup(QStringLiteral("Name"), {QStringLiteral("Накладные расходы")}, QStringLiteral("Name"))
+                  .toString(),
+        QStringLiteral("Накладные расходы"));
     form.action("aShowFuncDict")->trigger();
     EXPECT_NE(TListWindow::bringForward(QStringLiteral("TFuncDict")), nullptr);
 
