@@ -7,6 +7,7 @@
 #include "WindowCatalogue.h"
 #include "frArc.h"
 #include "uArc.h"
+#include "uArcProp.h"
 #include "uDM.h"
 #include "uFltList.h"
 #include "uUFForm.h"
@@ -125,6 +126,12 @@ void SetupJournal(WindowCatalogue& catalogue)
         return EmbedOperJournal(parent, rows, parentOper, std::move(onOperChanged));
     };
     SetupJournalRpt(catalogue);
+}
+
+bool EditGridColumns(DataGrid* grid, int& frozenCount)
+{
+    bool showExtData = false;
+    return EditArcColumns(grid, frozenCount, showExtData, QString(), false, true, QVariant());
 }
 
 } // namespace qrt::client

@@ -11,6 +11,7 @@ class QWidget;
 namespace qrt::client {
 
 class ClientDataSet;
+class DataGrid;
 class TfArc;
 class WindowCatalogue;
 
@@ -22,6 +23,10 @@ void SetupJournal(WindowCatalogue& catalogue);
 // deleted rows for.
 TfArc* EmbedOperJournal(
     QWidget* parent, ClientDataSet* rows, int parentOper, std::function<void(int operId)> onOperChanged = {});
+
+// The journal's column setup dialog over another window's grid: true on OK,
+// with the columns reordered and the number of frozen columns chosen.
+bool EditGridColumns(DataGrid* grid, int& frozenCount);
 
 // The journal frame a buffer window or a reservations window embeds.
 EmbeddedJournal EmbedJournal(QWidget* parent, const QString& hostName, EmbeddedJournalUse use);

@@ -3,6 +3,8 @@
 #include "QrtValue.h"
 #include "uDM.h"
 
+#include <cmath>
+
 namespace qrt::client {
 
 namespace {
@@ -16,6 +18,13 @@ QVariant summOper2(const RecordRef& r)
 }
 
 } // namespace
+
+QVariant AccrualPercentSum(const QVariant& percent, const QVariant& amount)
+{
+    if (isNullish(percent) || isNullish(amount))
+        return nullValue();
+    return std::round(valueAsFloat(percent) * valueAsFloat(amount)) / 100.0;
+}
 
 TOperDataSets::TOperDataSets(QObject* dataModule)
     : QObject(dataModule)
@@ -38,23 +47,24 @@ TOperDataSets::TOperDataSets(QObject* dataModule)
     cdsOperWare201->addInternalCalcField(*FieldDef::fromNotation(u"delta F"), nullptr);
     cdsOperWare201->setFieldReadOnly(QStringLiteral("delta"), false);
 
-    // Accrual rows: a fixed sum in its currency, or a percentage of APPP in the second currency.
+    // Accrual rows: a fixed sum in its currency, or a percentage of APPP in
+    // the second currency (Id_Currency2 with its short name CName2). APPP,
+    // Id_Currency2 and CName2 are the client's own, filled by the user.
+    for (const char16_t* def : {u"APPP F", u"Id_Currency2 I", u"CName2 S10"}) {
+        const auto field = *FieldDef::fromNotation(def);
+        cdsAPNGen->addInternalCalcField(field, nullptr);
+        cdsAPNGen->setFieldReadOnly(field.name, false);
+    }
     const auto percent = [](const RecordRef& r) { return !isNullish(r.value(u"APrc")); };
     cdsAPNGen->addCalculatedField(*FieldDef::fromNotation(u"AR F"), [percent](const RecordRef& r) -> QVariant {
         if (!percent(r))
             return r.value(u"ASumm");
-        return r.asFloat(u"APrc") * r.asFloat(u"APPP") / 100.0;
+        return AccrualPercentSum(r.value(u"APrc"), r.value(u"APPP"));
     });
     cdsAPNGen->addCalculatedField(*FieldDef::fromNotation(u"id_Cur I"),
         [percent](const RecordRef& r) { return percent(r) ? r.value(u"Id_Currency2") : r.value(u"Id_Currency"); });
-    ClientDataSet* cur = dm.cdsCur;
-    cdsAPNGen->addCalculatedField(*FieldDef::fromNotation(u"ARC S10"), [percent, cur](const RecordRef& r) -> QVariant {
-        if (!percent(r))
-            return r.value(u"CRNName");
-        if (!cur->isActive())
-            return nullValue();
-        return cur->lookup(QStringLiteral("Id_Currency"), {r.value(u"Id_Currency2")}, QStringLiteral("ShortName"));
-    });
+    cdsAPNGen->addCalculatedField(*FieldDef::fromNotation(u"ARC S10"),
+        [percent](const RecordRef& r) { return percent(r) ? r.value(u"CName2") : r.value(u"CRNName"); });
 }
 
 TOperDataSets& OperDataSets()

@@ -5,6 +5,7 @@
 // operations, with their calculated fields.
 
 #include <QObject>
+#include <QVariant>
 
 namespace qrt::client {
 
@@ -20,6 +21,10 @@ public:
     ClientDataSet* cdsOperWare201 = nullptr;
     ClientDataSet* cdsAPNGen = nullptr;
 };
+
+// The sum a percentage line accrues: percent of amount / 100 to the kopeck;
+// Null while either is empty.
+QVariant AccrualPercentSum(const QVariant& percent, const QVariant& amount);
 
 // The operation data sets of the process's data module.
 TOperDataSets& OperDataSets();

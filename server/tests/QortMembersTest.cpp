@@ -46,10 +46,12 @@ const char* const kDocumentSavesRaise = "Doc_UPDUnEdit";
 const char* const kDeleteByIdRaise = "CA_ContrAgentDel CA_ReprDel PL_Ctg_GoodsDel PL_GoodsDel";
 
 // Failures that would otherwise read as an answer (a taken name, an empty value,
-// saved links, a finished accrual) raise instead.
+// saved links, a finished accrual, a failed delete of an accrual or a day
+// that could not be read) raise instead.
 const char* const kRaiseInsteadOfSilentFailure
     = "UN_Check_CAGroup UN_Check_CA_ContrAgent UN_Check_CA_Repr UN_Check_Ctg_Ware UN_Check_Ware "
-      "xxx_Group_Check_v2 BJ_TreeCheck APN_ObjDoIt GetINV_Form INV_GetFormPrice INV_ExtPrice Inv_TimeGet "
+      "xxx_Group_Check_v2 BJ_TreeCheck APN_ObjDoIt APN_ObjDel APN_AccListDel DD_DayGetProp DD_MaxDay DD_MaxDay_Ex "
+      "GetINV_Form INV_GetFormPrice INV_ExtPrice Inv_TimeGet "
       "Inv_InvWare Inv_InvGoods UN_InvCalc Inv_GetMN SetUserGroups SetMeasureBusiness SetReplBusiness CurrencyAdd_2 "
       "CurrencyEditRate Crn_URLAdd Crn_URLEdit ContrAgentAdd ContrAgentEdit ReprAdd ReprEdit";
 
