@@ -235,7 +235,6 @@ void TDocEditor::takeOrg(const TDM::DefOrg& org)
     if (vatCombo())
         reloadVatRates();
     reloadDetailFields();
-    orgTaken();
     showFields();
 }
 

@@ -150,8 +150,6 @@ protected:
     virtual void afterLoad() { }
     // After the controls are copied into the header (the record is in edit).
     virtual void fieldsRead() { }
-    // After an organisation was picked and its lists reloaded.
-    virtual void orgTaken() { }
     // Whether the operation's prices include VAT (a new document).
     bool vatIncluded() const { return m_vatIn; }
     // The goods lines the caller gave with the operation (nullptr: none).
