@@ -4,7 +4,8 @@
  *   /tmp/make_templates docs_templ
  * Markers: a cell whose whole text is "^" and a field name; the row holding
  * "^Numb" (the VAT invoice: "^WareName") is the pattern row of the lines
- * table. The documents' books: UPD.xlsx, AF.xlsx, DAcc.xlsx. */
+ * table. The documents' books: UPD.xlsx, AF.xlsx, DAcc.xlsx, Warrant.xlsx,
+ * FinalAct.xlsx, PayIn.xlsx, Offset.xlsx. */
 #include <stdio.h>
 #include <string.h>
 #include <xlsxwriter.h>
@@ -187,7 +188,14 @@ static void doc_cells(lxw_worksheet *ws, const struct doc_formats *f, const stru
     }
 }
 
-/* A document's book: its cells, its table from title_row, its page (landscape with titles repeated, or portrait). */
+/* A row of its own height (texts of several lines). */
+struct doc_row {
+    int row;
+    double height;
+};
+
+/* A document's book: its cells, its table from title_row, its page (landscape with titles repeated, or portrait);
+ * a book without a table gives its column widths and no columns. */
 struct doc_book {
     const char *file, *sheet;
     const struct doc_cell *cells;
@@ -197,6 +205,10 @@ struct doc_book {
     int title_row;
     int landscape;
     int scale;
+    const double *widths;
+    int width_count;
+    const struct doc_row *rows;
+    int row_count;
 };
 
 static void doc_write(const char *dir, const struct doc_book *b)
@@ -206,14 +218,20 @@ static void doc_write(const char *dir, const struct doc_book *b)
     lxw_workbook *wb = workbook_new(path);
     lxw_worksheet *ws = workbook_add_worksheet(wb, b->sheet);
     struct doc_formats f = doc_formats(wb);
-    doc_table(ws, &f, b->title_row, b->columns, b->column_count);
+    if (b->column_count > 0)
+        doc_table(ws, &f, b->title_row, b->columns, b->column_count);
+    for (int c = 0; c < b->width_count; ++c)
+        worksheet_set_column(ws, c, c, b->widths[c], NULL);
+    for (int r = 0; r < b->row_count; ++r)
+        worksheet_set_row(ws, b->rows[r].row, b->rows[r].height, NULL);
     doc_cells(ws, &f, b->cells, b->cell_count);
     worksheet_set_paper(ws, 9); /* A4 */
     worksheet_set_margins(ws, 0.4, 0.4, 0.5, 0.5);
     worksheet_set_print_scale(ws, b->scale);
     if (b->landscape) {
         worksheet_set_landscape(ws);
-        worksheet_repeat_rows(ws, b->title_row, b->title_row);
+        if (b->column_count > 0)
+            worksheet_repeat_rows(ws, b->title_row, b->title_row);
     }
     workbook_close(wb);
 }
@@ -371,6 +389,166 @@ static void dacc(const char *dir)
     doc_write(dir, &book);
 }
 
+/* The power of attorney: the consumer's own INN and address have no plain markers, as "^INN2" and
+ * "^Address2" are the second places of the organisation's. */
+static void warrant(const char *dir)
+{
+    static const struct doc_column cols[] = {
+        {"№ п/п", "^Numb", 6, 0},
+        {"Наименование товаров", "^WareName", 52, 1},
+        {"Единица измерения", "^MesName", 14, 0},
+        {"Количество (прописью)", "^Amount", 16, 0},
+    };
+    static const struct doc_cell cells[] = {
+        {0, 0, 3, "^Doc_NumAdv", TITLE},
+        {1, 0, 0, "Дата выдачи", TEXT},
+        {1, 1, 1, "^Doc_Date", DATE},
+        {2, 0, 0, "Действительна по", TEXT},
+        {2, 1, 3, "^DateToAdv", TEXT},
+        {3, 0, 0, "Организация", TEXT},
+        {3, 1, 3, "^OrgNameAdv", WRAP},
+        {4, 0, 0, "ИНН", TEXT},
+        {4, 1, 1, "^INN", TEXT},
+        {4, 2, 2, "ОКПО", TEXT},
+        {4, 3, 3, "^OKPO", TEXT},
+        {5, 0, 0, "Потребитель", TEXT},
+        {5, 1, 3, "^OrgNameAdv2", WRAP},
+        {6, 0, 0, "Плательщик", TEXT},
+        {6, 1, 3, "^AccAdv", WRAP},
+        {7, 0, 0, "Выдана", TEXT},
+        {7, 1, 3, "^FIOAdv", WRAP},
+        {8, 0, 3, "^Psp", TEXT},
+        {9, 0, 3, "^Psp2", WRAP},
+        {10, 0, 3, "^Psp3", TEXT},
+        {11, 0, 3, "^customerAdv", WRAP},
+        {16, 0, 3, "^FIOAdv2", TEXT},
+        {17, 0, 1, "Подпись лица, получившего доверенность", TEXT},
+        {17, 2, 3, "____________ удостоверяем", TEXT},
+        {19, 0, 0, "Руководитель", TEXT},
+        {19, 1, 1, "^ChifAdv", TEXT},
+        {20, 0, 0, "Главный бухгалтер", TEXT},
+        {20, 1, 1, "^BuhAdv", TEXT},
+    };
+    static const struct doc_row rows[] = {{3, 24}, {5, 24}, {6, 36}, {9, 24}, {11, 24}};
+    const struct doc_book book = {"Warrant.xlsx", "Доверенность", cells, COUNT(cells), cols, COUNT(cols), 13, 0, 100,
+        NULL, 0, rows, COUNT(rows)};
+    doc_write(dir, &book);
+}
+
+/* The header's "^VAT" stands above the table, so the table's own "^VAT" is left to the lines. */
+static void final_act(const char *dir)
+{
+    static const struct doc_column cols[] = {
+        {"№", "^Numb", 5, 0},
+        {"Наименование работ, услуг", "^WareName", 36, 1},
+        {"Ед. изм.", "^MesName", 8, 0},
+        {"Кол-во", "^Amount", 8, 0},
+        {"Цена без НДС", "^Price", 11, 2},
+        {"Сумма с НДС", "^SummWare", 12, 2},
+        {"Ставка НДС", "^VAT", 9, 0},
+        {"Сумма НДС", "^VATVAL", 11, 2},
+        {"Без НДС", "^woVAT", 12, 2},
+    };
+    static const struct doc_cell cells[] = {
+        {0, 0, 8, "^Doc_NumAdv", WRAP},
+        {1, 0, 0, "Исполнитель:", TEXT},
+        {1, 1, 8, "^OrgName", WRAP},
+        {2, 0, 8, "^AddressAdv", WRAP},
+        {3, 0, 8, "^customerAdv", WRAP},
+        {4, 0, 0, "Валюта:", TEXT},
+        {4, 1, 2, "^DocCurName", TEXT},
+        {4, 4, 4, "НДС (%)", TEXT},
+        {4, 5, 5, "^VAT", TEXT},
+        {8, 0, 2, "Итого:", TOTAL},
+        {8, 3, 3, "^AmSum", TOTAL},
+        {8, 4, 4, "", TOTAL},
+        {8, 5, 5, "^TotalSumm", TOTAL},
+        {9, 5, 6, "В т.ч. НДС", TEXT},
+        {9, 7, 7, "^TotalVAT", TOTAL},
+        {10, 0, 4, "Всего к оплате:", TEXT},
+        {10, 5, 5, "^TotalSumm2", TOTAL},
+        {11, 0, 8, "^TotalSummAdv", WRAP},
+        {12, 0, 8, "Вышеперечисленные услуги выполнены полностью и в срок. Заказчик претензий по объему, "
+                   "качеству и срокам оказания услуг не имеет.", WRAP},
+        {14, 0, 3, "^performerAdv", TEXT},
+        {14, 5, 8, "^CusPersonAdv", TEXT},
+    };
+    static const struct doc_row rows[] = {{0, 32}, {11, 24}, {12, 24}};
+    const struct doc_book book = {"FinalAct.xlsx", "Акт", cells, COUNT(cells), cols, COUNT(cols), 6, 0, 90, NULL, 0,
+        rows, COUNT(rows)};
+    doc_write(dir, &book);
+}
+
+/* The cash order on the left, its tear-off receipt on the right. */
+static void pay_in(const char *dir)
+{
+    static const double widths[] = {14, 14, 12, 12, 12, 12, 3, 14, 14, 14};
+    static const struct doc_cell cells[] = {
+        {0, 0, 5, "^OrgName", TEXT},
+        {0, 7, 9, "^OrgName2", TEXT},
+        {1, 0, 0, "ОКПО", TEXT},
+        {1, 1, 1, "^OKPO", TEXT},
+        {1, 7, 9, "КВИТАНЦИЯ", TITLE},
+        {2, 0, 2, "ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР", TITLE},
+        {2, 3, 3, "^Doc_Num", TEXT},
+        {2, 4, 4, "^Doc_Date", DATE},
+        {2, 7, 9, "^Doc_NumAdv2", WRAP},
+        {3, 0, 0, "Сумма", TEXT},
+        {3, 1, 1, "^Summ", TOTAL},
+        {3, 2, 2, "НДС (%)", TEXT},
+        {3, 3, 3, "^VAT", TEXT},
+        {3, 4, 4, "Сумма НДС", TEXT},
+        {3, 5, 5, "^VatVal", TOTAL},
+        {4, 0, 5, "^From", WRAP},
+        {4, 7, 9, "^From2", WRAP},
+        {5, 7, 9, "^Doc_DateAdv2", TEXT},
+        {6, 0, 1, "Главный бухгалтер", TEXT},
+        {6, 2, 5, "^Buh", TEXT},
+        {6, 7, 7, "Главный бухгалтер", TEXT},
+        {6, 8, 9, "^Buh2", TEXT},
+        {7, 0, 1, "Получил кассир", TEXT},
+        {7, 2, 5, "^Casser", TEXT},
+        {7, 7, 7, "Кассир", TEXT},
+        {7, 8, 9, "^Casser2", TEXT},
+    };
+    static const struct doc_row rows[] = {{2, 36}, {4, 96}};
+    const struct doc_book book = {"PayIn.xlsx", "ПКО", cells, COUNT(cells), NULL, 0, -1, 1, 90, widths, COUNT(widths),
+        rows, COUNT(rows)};
+    doc_write(dir, &book);
+}
+
+/* The first "^Doc_Num" cell takes the title, the second the plain number. */
+static void offset(const char *dir)
+{
+    static const double widths[] = {16, 16, 16, 16, 16, 16};
+    static const struct doc_cell cells[] = {
+        {0, 0, 5, "^Doc_Num", TITLE},
+        {1, 0, 5, "^Doc_DateAdv", TEXT},
+        {2, 0, 0, "Номер акта:", TEXT},
+        {2, 1, 1, "^Doc_Num", TEXT},
+        {2, 3, 3, "Валюта:", TEXT},
+        {2, 4, 4, "^DocCurName", TEXT},
+        {3, 0, 5, "^OrgNameAdv1", WRAP},
+        {4, 0, 5, "^Doc1", WRAP},
+        {5, 0, 5, "^OrgNameAdv2", WRAP},
+        {6, 0, 5, "^Doc2", WRAP},
+        {7, 0, 3, "Стороны договорились зачесть взаимные требования на сумму", TEXT},
+        {7, 4, 5, "^SummAdv", TEXT},
+        {9, 0, 2, "^OrgName1", WRAP},
+        {9, 3, 5, "^OrgName2", WRAP},
+        {10, 0, 2, "^Post1", TEXT},
+        {10, 3, 5, "^Post2", TEXT},
+        {11, 0, 2, "^Name1", TEXT},
+        {11, 3, 5, "^Name2", TEXT},
+        {12, 0, 2, "____________________", TEXT},
+        {12, 3, 5, "____________________", TEXT},
+    };
+    static const struct doc_row rows[] = {{3, 24}, {4, 36}, {5, 24}, {6, 36}, {9, 24}};
+    const struct doc_book book = {"Offset.xlsx", "Акт взаимозачета", cells, COUNT(cells), NULL, 0, -1, 0, 100, widths,
+        COUNT(widths), rows, COUNT(rows)};
+    doc_write(dir, &book);
+}
+
 int main(int argc, char **argv)
 {
     const char *dir = argc > 1 ? argv[1] : ".";
@@ -378,5 +556,9 @@ int main(int argc, char **argv)
     upd(dir);
     af(dir);
     dacc(dir);
+    warrant(dir);
+    final_act(dir);
+    pay_in(dir);
+    offset(dir);
     return 0;
 }

@@ -165,18 +165,47 @@ QDateEdit* TDocEditor::addDateField(QFormLayout* form, const QString& label, con
     return edit;
 }
 
-QLineEdit* TDocEditor::addOrgField(QFormLayout* form, const QString& label)
+QLineEdit* TDocEditor::addOrgField(QFormLayout* form, const QString& label, const QString& field)
+{
+    QLineEdit* edit = addButtonField(form, label, field, 255, &btnOrg);
+    btnOrg->setObjectName(QStringLiteral("btnOrg"));
+    connect(btnOrg, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { pickOrg(); }); });
+    return edit;
+}
+
+QLineEdit* TDocEditor::addButtonField(
+    QFormLayout* form, const QString& label, const QString& field, int maxLength, QPushButton** button)
 {
     auto* row = new QHBoxLayout;
     auto* edit = new QLineEdit(this);
-    btnOrg = new QPushButton(QStringLiteral("..."), this);
-    btnOrg->setObjectName(QStringLiteral("btnOrg"));
+    *button = new QPushButton(QStringLiteral("..."), this);
     row->addWidget(edit, 1);
-    row->addWidget(btnOrg);
+    row->addWidget(*button);
     form->addRow(label, row);
-    bindLine(edit, QStringLiteral("OrgName"), 255);
-    connect(btnOrg, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { pickOrg(); }); });
+    bindLine(edit, field, maxLength);
     return edit;
+}
+
+QLineEdit* TDocEditor::addMoneyField(QFormLayout* form, const QString& label, const QString& field, bool readOnly)
+{
+    QLineEdit* edit = addTextField(form, label, field, 0);
+    edit->setReadOnly(readOnly);
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9 ]*([.,][0-9]{0,2})?")), edit));
+    m_bound.last().money = true;
+    return edit;
+}
+
+QComboBox* TDocEditor::addDetailField(QFormLayout* form, const QString& label, const QString& field, int detailType)
+{
+    auto* combo = new QComboBox(this);
+    combo->setObjectName(QStringLiteral("cb") + field);
+    combo->setEditable(true);
+    combo->lineEdit()->setMaxLength(255);
+    form->addRow(label, combo);
+    m_bound.append({field, combo, false});
+    m_bound.last().detailType = detailType;
+    return combo;
 }
 
 void TDocEditor::pickOrg()
@@ -193,6 +222,8 @@ void TDocEditor::pickOrg()
     org.KPP = chosen.KPP;
     org.Chif = chosen.Chif;
     org.Buh = chosen.Buh;
+    org.OKPO = chosen.OKPO;
+    org.OKPD = chosen.OKPD;
     takeOrg(org);
 }
 
@@ -203,6 +234,7 @@ void TDocEditor::takeOrg(const TDM::DefOrg& org)
     cdsDoc.post();
     if (vatCombo())
         reloadVatRates();
+    reloadDetailFields();
     showFields();
 }
 
@@ -304,6 +336,11 @@ void TDocEditor::showFields()
         if (b.date) {
             auto* e = static_cast<QDateEdit*>(b.control);
             e->setDate(isNullish(v) ? e->minimumDate() : v.toDateTime().date());
+        } else if (b.detailType > 0) {
+            static_cast<QComboBox*>(b.control)->setEditText(valueAsString(v));
+        } else if (b.money) {
+            const auto m = DocMoney::fromVariant(v);
+            static_cast<QLineEdit*>(b.control)->setText(m ? PlainDecimalText(m->toDecimal(2)) : QString());
         } else {
             static_cast<QLineEdit*>(b.control)->setText(b.code >= 0 ? CodeText(v, b.code) : valueAsString(v));
         }
@@ -320,6 +357,17 @@ void TDocEditor::readFields()
             const QDate d = e->date();
             const bool empty = !e->specialValueText().isEmpty() && d == e->minimumDate();
             v = empty ? nullValue() : dateTimeValue(d, cdsDoc.value(b.field).toDateTime().time());
+        } else if (b.detailType > 0) {
+            const QString text = static_cast<QComboBox*>(b.control)->currentText().trimmed();
+            v = text.isEmpty() ? nullValue() : QVariant(text);
+        } else if (b.money) {
+            const QString text = static_cast<QLineEdit*>(b.control)->text().trimmed();
+            const auto m = DocMoney::fromVariant(text);
+            if (!text.isEmpty() && !m)
+                throw UserError(QStringLiteral("Неверное число: ") + text);
+            v = m ? decimalValue(m->toDecimal(2)) : nullValue();
+            if (m && sameValue(v, cdsDoc.value(b.field)))
+                continue;
         } else {
             const QString text = static_cast<QLineEdit*>(b.control)->text().trimmed();
             v = text.isEmpty() ? nullValue() : QVariant(text);
@@ -347,6 +395,7 @@ void TDocEditor::readFields()
         if (!sameValue(rate, cdsDoc.value(u"VAT")))
             cdsDoc.setValue(u"VAT", rate);
     }
+    fieldsRead();
 }
 
 void TDocEditor::editHeader()
@@ -371,6 +420,7 @@ void TDocEditor::LoadDoc(QWidget* caller, const TDocParamz& params, ClientDataSe
 {
     m_caller = caller;
     m_params = params;
+    m_operLines = operLines;
     btnOk->setEnabled(params.id_Oper > 0 || params.id_Doc > 0);
     openDoc();
     if (isNewDoc()) {
@@ -395,7 +445,8 @@ void TDocEditor::LoadDoc(QWidget* caller, const TDocParamz& params, ClientDataSe
         locateDocCur();
     if (vatCombo())
         reloadVatRates();
-    if (isNewDoc() && !m_vatIn && cdsDocWare.isActive()) {
+    reloadDetailFields();
+    if (isNewDoc() && !m_vatIn && cdsDocWare.isActive() && copiesSum()) {
         // Prices without VAT: the lines' sums grow by the line's rate.
         const DocMoney hundred = DocMoney::fromInt(100);
         for (int row = 0; row < cdsDocWare.recordCount(); ++row) {
@@ -408,6 +459,7 @@ void TDocEditor::LoadDoc(QWidget* caller, const TDocParamz& params, ClientDataSe
         }
         cdsDocWare.first();
     }
+    afterLoad();
     recalcLines();
     if (!isNewDoc() && cdsDocWare.isActive())
         cdsDocWare.mergeChangeLog(); // worked-out fields only
@@ -488,7 +540,7 @@ void TDocEditor::copyLines(ClientDataSet& source)
     source.disableControls();
     const auto restore = qScopeGuard([&source] { source.enableControls(); });
     QHash<qint64, DocGoodsProps> goods;
-    const bool shippedField = source.hasField(u"AmountOperBaseMS_1");
+    const bool shippedField = source.hasField(u"AmountOperBaseMS_1") && !wholeQuantity();
     for (source.first(); !source.eof(); source.next()) {
         DocOperLine line{source.asString(u"WareName"), source.value(u"SummSys"), source.value(u"PriceOper"),
             source.value(u"AmountOper"), shippedField ? source.value(u"AmountOperBaseMS_1") : QVariant(),
@@ -504,7 +556,8 @@ void TDocEditor::copyLines(ClientDataSet& source)
         const DocLineSeed& seed = seeds.first();
         cdsDocWare.append();
         cdsDocWare.setValue(u"WareName", seed.wareName);
-        cdsDocWare.setValue(u"SummWare", decimalValue(seed.summ.toDecimal(2)));
+        if (copiesSum())
+            cdsDocWare.setValue(u"SummWare", decimalValue(seed.summ.toDecimal(2)));
         cdsDocWare.setValue(u"Amount", seed.amount);
         cdsDocWare.setValue(u"MesName", seed.mesName);
         if (m_traits.goodsCodes && !isNullish(seed.goodsId)) {
@@ -585,6 +638,19 @@ void TDocEditor::reloadVatRates()
         spreadVat();
 }
 
+void TDocEditor::reloadDetailFields()
+{
+    for (const Bound& b : std::as_const(m_bound)) {
+        if (b.detailType <= 0)
+            continue;
+        auto* combo = static_cast<QComboBox*>(b.control);
+        BindComboField(combo, &cdsDoc, b.field);
+        DocServices().FillComboFromDList(
+            isNewDoc() ? QVariant(-1) : QVariant(m_params.id_Doc), combo, b.detailType, cdsDoc.value(u"id_Doc_Org"));
+        combo->setEditText(cdsDoc.asString(b.field));
+    }
+}
+
 void TDocEditor::spreadVat()
 {
     if (!cdsDocWare.isActive() || cdsDocWare.isEmpty())
@@ -645,6 +711,9 @@ bool TDocEditor::CheckInput()
         if (field == u"id_DocCur") {
             control = cbDocCur;
             empty = cbDocCur && cbDocCur->currentIndex() < 0;
+        } else if (field == u"VAT" && vatCombo()) {
+            control = vatCombo();
+            empty = cdsDoc.isNull(field);
         } else if (const Bound* b = boundOf(field)) {
             control = b->control;
             empty = cdsDoc.isNull(field) || cdsDoc.asString(field).trimmed().isEmpty();

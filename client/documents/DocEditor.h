@@ -100,7 +100,16 @@ protected:
     void bindLine(QLineEdit* edit, const QString& field, int maxLength);
     // The seller's line with the "..." button that picks a document
     // organisation of the business.
-    QLineEdit* addOrgField(QFormLayout* form, const QString& label);
+    QLineEdit* addOrgField(QFormLayout* form, const QString& label, const QString& field = QStringLiteral("OrgName"));
+    // A text field with a "..." button beside it (*button).
+    QLineEdit* addButtonField(
+        QFormLayout* form, const QString& label, const QString& field, int maxLength, QPushButton** button);
+    // A decimal header field typed as a number; shown with two places.
+    QLineEdit* addMoneyField(QFormLayout* form, const QString& label, const QString& field, bool readOnly = false);
+    // An editable combo box of a text field listing the organisation's
+    // detail values of the type (2: cashiers); a new document takes the
+    // default value, else the first.
+    QComboBox* addDetailField(QFormLayout* form, const QString& label, const QString& field, int detailType);
     // The currency combo, over cdsDocCurGetList.
     QComboBox* addCurrencyField(QFormLayout* form, const QString& label);
     // The fields OK requires, in their order, and the change list's fields.
@@ -133,6 +142,18 @@ protected:
     // The longest text a line field keeps (the server's column); a longer one
     // is refused when the line is posted.
     void limitLineText(const QString& field, int length, const QString& caption);
+    // A new document's lines take the operation's whole quantity (no shipped
+    // part taken off) / their sums from it.
+    virtual bool wholeQuantity() const { return false; }
+    virtual bool copiesSum() const { return true; }
+    // After the currency and the rates of a loaded document.
+    virtual void afterLoad() { }
+    // After the controls are copied into the header (the record is in edit).
+    virtual void fieldsRead() { }
+    // Whether the operation's prices include VAT (a new document).
+    bool vatIncluded() const { return m_vatIn; }
+    // The goods lines the caller gave with the operation (nullptr: none).
+    ClientDataSet* callerLines() const { return m_operLines; }
     // The line's computed fields, whenever a line is read or posted.
     virtual void recalcLine(ClientDataSet& lines) { Q_UNUSED(lines) }
     // The kind's save call; the result (-1: refused) is a new document's id.
@@ -142,6 +163,8 @@ protected:
 
     // Re-reads the rate list of the organisation into the kind's combo.
     void reloadVatRates();
+    // Re-reads the detail fields' lists of the organisation.
+    void reloadDetailFields();
     // Every line's rate follows the header's.
     void spreadVat();
     // Shows the record in the bound controls / copies them back.
@@ -163,6 +186,8 @@ private:
         QWidget* control;
         bool date;
         int code = -1; // -1: no code; 0: an INN; else the digits of the code
+        bool money = false;
+        int detailType = 0; // > 0: a combo box of the organisation's details
     };
     void makeFrame();
     void openDoc();
@@ -181,6 +206,7 @@ private:
     DocEditorTraits m_traits;
     TDocParamz m_params;
     QWidget* m_caller = nullptr;
+    ClientDataSet* m_operLines = nullptr;
     bool m_vatIn = true;
     bool m_okResult = false;
     bool m_recalc = false;

@@ -5,10 +5,14 @@
 #include "UserError.h"
 #include "WindowCatalogue.h"
 #include "uAF.h"
+#include "uActCL.h"
 #include "uDAcc.h"
 #include "uDocDict.h"
 #include "uDocList.h"
+#include "uFinalAct.h"
+#include "uPayIn.h"
 #include "uUPD.h"
+#include "uWarrant.h"
 
 namespace qrt::client {
 
@@ -22,8 +26,16 @@ OperDocOpener OpenerOfKind(int kind)
     switch (kind) {
     case 1:
         return &ShowDocDAcc;
+    case 2:
+        return &ShowDocActCL;
     case 3:
         return &ShowDocAF;
+    case 4:
+        return &ShowDocFinalAct;
+    case 6:
+        return &ShowDocPayIn;
+    case 7:
+        return &ShowDocWarrant;
     case 10:
         return &ShowDocUPD;
     default:

@@ -1,5 +1,7 @@
 #include "DocLineCalc.h"
+#include "ClientDataSet.h"
 #include "UserError.h"
+#include "uFinalAct.h"
 
 #include <gtest/gtest.h>
 
@@ -81,4 +83,60 @@ TEST(DocMoney, RoundsHalfToEvenAndReadsWhatFieldsHold)
     EXPECT_EQ(DocMoney::fromVariant(QVariant(7)), m("7"));
     EXPECT_EQ(m("12.3456")->toDecimal(2).toString(), QStringLiteral("12.35"));
     EXPECT_THROW(*m("1") / DocMoney(), UserError);
+}
+
+// The acceptance act's line as its editor keeps it: the price without VAT
+// in two places, the VAT sum and the sum without VAT in four; each case a
+// stored line at a rate, then the user's edits, each worked out in turn.
+TEST(DocLineCalc, AcceptanceActLines)
+{
+    struct Edit {
+        const char* field; // "Price", "Amount" or "rate"
+        const char* value;
+    };
+    struct Case {
+        const char* what;
+        const char *amount, *summ, *rate;
+        QList<Edit> edits;
+        const char *wantSumm, *wantVat, *wantWoVat, *wantPrice;
+    } cases[] = {
+        {"stored line read", "2", "240", "20", {}, "240", "40", "200", "100"},
+        {"price 100 typed for 2 at 20", "2", "120", "20", {{"Price", "100"}}, "240", "40", "200", "100"},
+        {"rate 20 -> 10 keeps the sum", "2", "240", "20", {{"rate", "10"}}, "240", "21.8182", "218.1818", "109.09"},
+        {"quantity 2 -> 3 scales the sum", "2", "240", "20", {{"Amount", "3"}}, "360", "60", "300", "100"},
+        {"quantity 0 keeps the price", "2", "240", "20", {{"Amount", "0"}}, "0", "0", "0", "100"},
+        {"quantity typed over 0", "2", "240", "20", {{"Amount", "0"}, {"Amount", "3"}}, "360", "60", "300", "100"},
+        {"rate 0", "4", "100", "0", {}, "100", "0", "100", "25"},
+    };
+    for (const Case& c : cases) {
+        ClientDataSet lines;
+        QList<qrt::FieldDef> defs;
+        for (const char* def : {"WareName S255", "Amount F", "SummWare BCD18.2"})
+            defs << *qrt::FieldDef::fromNotation(QString::fromLatin1(def));
+        AddFinalActLineFields(lines);
+        lines.createDataSet(defs);
+        QVariant rate = qrt::decimalValue(*qrt::Decimal::fromString(QString::fromLatin1(c.rate)));
+        lines.append();
+        lines.setValue(u"Amount", QString::fromLatin1(c.amount).toDouble());
+        lines.setValue(u"SummWare", qrt::decimalValue(*qrt::Decimal::fromString(QString::fromLatin1(c.summ))));
+        RecalcFinalActLine(lines, rate);
+        lines.post();
+        for (const Edit& e : c.edits) {
+            lines.edit();
+            const QString value = QString::fromLatin1(e.value);
+            if (QByteArray(e.field) == "rate")
+                rate = qrt::decimalValue(*qrt::Decimal::fromString(value));
+            else if (QByteArray(e.field) == "Amount")
+                lines.setValue(u"Amount", value.toDouble());
+            else
+                lines.setValue(u"Price", qrt::decimalValue(*qrt::Decimal::fromString(value)));
+            RecalcFinalActLine(lines, rate);
+            lines.post();
+        }
+        EXPECT_EQ(DocMoney::fromVariant(lines.value(u"SummWare")), m(c.wantSumm)) << c.what;
+        EXPECT_EQ(DocMoney::fromVariant(lines.value(u"VATVAL")), m(c.wantVat)) << c.what;
+        EXPECT_EQ(DocMoney::fromVariant(lines.value(u"woVAT")), m(c.wantWoVat)) << c.what;
+        EXPECT_EQ(DocMoney::fromVariant(lines.value(u"Price")), m(c.wantPrice)) << c.what;
+        EXPECT_EQ(lines.asInteger(u"Numb"), 1) << c.what;
+    }
 }
