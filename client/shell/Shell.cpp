@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "Budgets.h"
+#include "Costing.h"
 #include "Documents.h"
 #include "FilterValuePicker.h"
 #include "Journal.h"
@@ -61,6 +62,7 @@ void SetupShell()
     SetupDocuments(Catalogue());
     SetupBudgets(Catalogue());
     SetupPostingRules(Catalogue());
+    SetupCosting(Catalogue());
     SetMainFilterValuePicker(PickFilterValue);
     InstallSessionDialogs();
 }
