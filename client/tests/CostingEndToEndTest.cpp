@@ -10,11 +10,16 @@
 #include "Costing.h"
 #include "DataGrid.h"
 #include "ObjKind.h"
+#include "UserError.h"
 #include "WindowCatalogue.h"
+#include "frKomp.h"
+#include "uBJdet.h"
 #include "uDM.h"
+#include "uInvDet.h"
 #include "uInvMain.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
@@ -25,6 +30,7 @@
 
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 using namespace qrt;
@@ -48,7 +54,7 @@ protected:
     {
         QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TInvMain*>(w))
+            if (qobject_cast<TInvMain*>(w) || qobject_cast<TBJdet*>(w) || qobject_cast<TInvDet*>(w))
                 windows << w;
         qDeleteAll(windows);
         ClientServerTest::TearDown();
@@ -116,6 +122,24 @@ TEST_F(CostingWindow, OrderPlannedApprovedAndComputed)
     TInvMain* w = openWindow();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Новый заказ"));
+    // The composition: layer 2 opens with layer 1's material and thickness;
+    // a text reads back into the lists.
+    TfKomp* komp = w->fKomp;
+    const auto choose = [komp](int layer, int kind, const char* text) {
+        QComboBox* box = komp->list(layer, kind);
+        box->setCurrentIndex(box->findText(QString::fromUtf8(text)));
+    };
+    choose(0, 1, "20");
+    EXPECT_FALSE(komp->layerEnabled(1));
+    choose(0, 0, "OPP");
+    EXPECT_TRUE(komp->layerEnabled(1));
+    choose(0, 2, "мат");
+    choose(1, 0, "PET");
+    choose(1, 1, "12");
+    EXPECT_EQ(komp->GetText(), QStringLiteral("OPP20мат/PET12"));
+    komp->SetText(QStringLiteral("PE40бел/OPP20"));
+    EXPECT_EQ(komp->GetText(), QStringLiteral("PE40бел/OPP20"));
+    komp->SetText(QStringLiteral("OPP20мат/PET12"));
     w->edPrjNum->setText(QStringLiteral("777"));
     w->edDate->setDate(QDate::currentDate());
     w->edName->setText(QStringLiteral("Пакет"));
@@ -152,6 +176,7 @@ TEST_F(CostingWindow, OrderPlannedApprovedAndComputed)
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(scalar("SELECT count(*) FROM inv_ware WHERE id_project = $1::int", {order.c_str()}), "4");
     EXPECT_EQ(scalar("SELECT count(*) FROM inv_ware WHERE id_project = 900000"), "0");
+    EXPECT_EQ(scalar("SELECT komposit FROM inv_project WHERE id_project = $1::int", {order.c_str()}), "OPP20мат/PET12");
 
     // Issues under the number; a look-alike number and an unapproved issue do not count.
     const std::string supplier
@@ -181,6 +206,30 @@ TEST_F(CostingWindow, OrderPlannedApprovedAndComputed)
     EXPECT_EQ(
         w->cdsWare->lookup(QStringLiteral("id_Goods"), {std::stoi(film)}, QStringLiteral("Summ")).toDouble(), 7400);
     EXPECT_EQ(w->edAmount2->text(), QStringLiteral("1200"));
+
+    // The details list the lines behind the figures: site 2 its printing and
+    // form units' raw materials, the printing unit its own.
+    const auto topLevel = [](auto* none) {
+        using T = std::remove_pointer_t<decltype(none)>;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<T*>(top))
+                return found;
+        return none;
+    };
+    WindowCatalogue::instance().services.showInvCalcDetail(
+        QStringLiteral("Детализация"), QStringLiteral("777"), std::stoi(bsn), 2);
+    TBJdet* siteDetail = topLevel(static_cast<TBJdet*>(nullptr));
+    ASSERT_NE(siteDetail, nullptr);
+    double sum = 0;
+    siteDetail->cdsInvCalc->forEachRow([&sum](const RecordRef& r) { sum += r.asFloat(u"WorkSum"); });
+    EXPECT_EQ(sum, 7490);
+    ShowInvDet(std::stoi(order), std::stoi(print), QStringLiteral("Детализация"), std::stoi(bsn));
+    TInvDet* unitDetail = topLevel(static_cast<TInvDet*>(nullptr));
+    ASSERT_NE(unitDetail, nullptr);
+    sum = 0;
+    unitDetail->cdsDet->forEachRow([&sum](const RecordRef& r) { sum += r.asFloat(u"SummOper126"); });
+    EXPECT_EQ(sum, 7400);
+    EXPECT_THROW(ShowInvDet(-1, std::stoi(print), QString(), std::stoi(bsn)), UserError);
 
     // The plan visa with a row of no price: asked, answered No, saved and approved.
     w->cdsWare->locate(QStringLiteral("id_Goods"), std::stoi(glue));
@@ -217,6 +266,22 @@ TEST_F(CostingWindow, OrderPlannedApprovedAndComputed)
     EXPECT_TRUE(w->edPrjNum->isReadOnly());
     EXPECT_FALSE(w->aVisaPlan->isEnabled());
     EXPECT_FALSE(w->aVisaFact->isEnabled());
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A copy: a new order with the planned rows, no fact and no visas.
+    ShowInvMain(nullptr, std::stoi(order), true, false);
+    w = openWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Новый заказ"));
+    EXPECT_EQ(w->orderId(), -1);
+    EXPECT_TRUE(w->edFIO->text().isEmpty());
+    EXPECT_FALSE(w->isReadOnly());
+    EXPECT_EQ(w->cdsWare->recordCount(), 4);
+    bool factLeft = false;
+    w->cdsWare->forEachRow([&factLeft](const RecordRef& r) { factLeft = factLeft || r.asFloat(u"Summ") != 0; });
+    EXPECT_FALSE(factLeft);
+    EXPECT_EQ(w->fKomp->GetText(), QStringLiteral("OPP20мат/PET12"));
 }
 
 } // namespace

@@ -80,7 +80,10 @@ LANGUAGE sql STABLE AS $$
     FROM oper o
     JOIN business b ON b.id_business = o.id_business
     JOIN oper_ware w ON w.id_oper = o.id_oper
-    JOIN op_stock_move m ON m.id_oper = o.id_oper AND m.id_operware = w.id_operware
+    -- Lateral and kept apart (OFFSET 0), so the movement is read per line,
+    -- not the whole view.
+    CROSS JOIN LATERAL (SELECT x.qty, x.val FROM op_stock_move x
+                        WHERE x.id_oper = o.id_oper AND x.id_operware = w.id_operware OFFSET 0) m
     WHERE btrim(o.opcomment) = p_num::text AND o.opcomment IS NOT NULL
       AND o.id_business = inv_setting('InvLineBsn')
       AND o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending AND o.opervid = 1
@@ -212,6 +215,7 @@ LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v_num integer;
     v_bsn integer := inv_setting('InvLineBsn');
+    v_plate integer := inv_setting('InvPlateCategory');
 BEGIN
     PERFORM inv_require_read();
     v_num := inv_order_num(p_id_project, p_prjnum);
@@ -238,16 +242,17 @@ BEGIN
             WHERE NOT p.product AND (p.qty <> 0 OR p.val <> 0)
               AND NOT EXISTS (SELECT 1 FROM stored s WHERE s.id_goods = p.id_goods AND s.id_manufact = p.id_manufact)
         )
-        SELECT (jsonb_populate_record(NULL::inv_ware_row, jsonb_build_object(
-                    'id_goods', r.id_goods, 'id_measure', r.id_measure, 'id_manufact', r.id_manufact,
-                    'id_inv_ware', r.id_inv_ware, 'id_project', r.id_project, 'amountplan', r.amountplan,
-                    'priceplan', r.priceplan, 'amount', r.amount, 'summ', r.summ, 'gname', g.name,
-                    'msname', ms.shortname, 'mnname', mn.name,
-                    'pllid_goods', CASE WHEN g.id_ctg_goods = inv_setting('InvPlateCategory') THEN g.id_goods END))).*
+        SELECT x.*
         FROM rows r
         JOIN goods g ON g.id_goods = r.id_goods
         LEFT JOIN measure ms ON ms.id_measure = r.id_measure
         LEFT JOIN manufact mn ON mn.id_manufact = r.id_manufact
+        CROSS JOIN LATERAL jsonb_populate_record(NULL::inv_ware_row, jsonb_build_object(
+            'id_goods', r.id_goods, 'id_measure', r.id_measure, 'id_manufact', r.id_manufact,
+            'id_inv_ware', r.id_inv_ware, 'id_project', r.id_project, 'amountplan', r.amountplan,
+            'priceplan', r.priceplan, 'amount', r.amount, 'summ', r.summ, 'gname', g.name,
+            'msname', ms.shortname, 'mnname', mn.name,
+            'pllid_goods', CASE WHEN g.id_ctg_goods = v_plate THEN g.id_goods END)) x
         ORDER BY r.part, CASE WHEN r.part = 0 THEN r.id_inv_ware ELSE -r.id_inv_ware END;
     ELSIF p_mode IN (126, -126) THEN
         RETURN QUERY
@@ -304,8 +309,9 @@ $$;
 
 -- Cost detail of one site of an order ("dsInvCalc"): the raw-material lines of
 -- the site's units (p_mode 2, 3 or 4, inv_site_units; p_id_manufact narrows to
--- one unit) as journal rows with WorkSum their value, so that they add up to
--- the site's raw-material fact. The order number is "@OPComment" as text
+-- one unit), plates left out (they are the form site's cost), as journal rows
+-- with WorkSum their value, so that they add up to the site's raw-material
+-- fact. The order number is "@OPComment" as text
 -- ("@OrdN" when it is empty); "@OperTypeIn" is not used. Another mode: no rows.
 CREATE OR REPLACE FUNCTION "Inv_InvCalc"(p_opcomment text DEFAULT NULL, p_ordn integer DEFAULT NULL,
                                          p_id_manufact integer DEFAULT NULL, p_opertypein boolean DEFAULT NULL,
@@ -320,7 +326,7 @@ BEGIN
     RETURN QUERY
     WITH l AS (
         SELECT f.* FROM inv_order_flow(v_num) f
-        WHERE NOT f.product AND f.id_manufact = ANY (inv_site_units(p_mode))
+        WHERE NOT f.product AND f.id_manufact = ANY (inv_site_units(p_mode)) AND NOT inv_is_plate(f.id_goods)
           AND (p_id_manufact IS NULL OR f.id_manufact = p_id_manufact)
     )
     SELECT l.val::double precision, j.*

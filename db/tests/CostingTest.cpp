@@ -145,8 +145,9 @@ TEST_F(CostingTest, EveryReadSumsTheSameLines)
         EXPECT_EQ(scalar(R"(SELECT sum(summoper126) FROM "Inv_WareGetList"(-1, 12, $1::int, 126))", {unit}),
             scalar(R"(SELECT sum(summ) FROM "Inv_WareGetList"(-1, 12, NULL, 1) WHERE id_manufact = $1::int)", {unit}));
     }
-    // Site 2 carries the printing and the form unit, site 3 lamination, site 4 nothing raw.
-    EXPECT_EQ(scalar(R"(SELECT sum(worksum) FROM "Inv_InvCalc"('12', NULL, NULL, NULL, 2))"), "7500");
+    // Site 2 carries the printing and the form unit but not the plates, site 3
+    // lamination, site 4 nothing raw.
+    EXPECT_EQ(scalar(R"(SELECT sum(worksum) FROM "Inv_InvCalc"('12', NULL, NULL, NULL, 2))"), "6500");
     EXPECT_EQ(scalar(R"(SELECT sum(worksum) FROM "Inv_InvCalc"(' 12', NULL, NULL, NULL, 3))"), "4700");
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "Inv_InvCalc"('12', NULL, NULL, NULL, 4))"), "0");
     // Products: the journal rows of the receipts from the units.
