@@ -3,11 +3,10 @@
 -- semi-finished and finished goods, the costing settings pointing at them,
 -- the coefficients and the composition dictionary. Idempotent.
 
-INSERT INTO manufact (id_business, name, addr, id_manufact_group)
-SELECT b.id_business, v.name, 'г. Челябинск, ул. Заводская, д. 2, корп. 3', g.id_manufact_group
+INSERT INTO manufact (id_business, name, addr)
+SELECT b.id_business, v.name, 'г. Челябинск, ул. Заводская, д. 2, корп. 3'
 FROM (VALUES ('Формный участок'), ('Участок печати'), ('Участок ламинирования'), ('Участок резки')) AS v(name)
 JOIN business b ON b.name = 'Производство'
-LEFT JOIN manufact_group g ON g.id_business = b.id_business AND g.name = 'Цеха'
 WHERE NOT EXISTS (SELECT 1 FROM manufact m WHERE m.id_business = b.id_business AND m.name = v.name);
 
 INSERT INTO ctg_goods (id_business, id_basectg_goods, name, shortname, id_currency)

@@ -63,6 +63,7 @@ CREATE TABLE IF NOT EXISTS inv_project (
     old_ppp          integer,
     linenum          integer CHECK (linenum IN (1, 2))
 );
+COMMENT ON TABLE inv_project IS 'заказы на производство';
 CREATE UNIQUE INDEX IF NOT EXISTS inv_project_num ON inv_project (prjnum) WHERE NOT disabled;
 CREATE INDEX IF NOT EXISTS inv_project_date ON inv_project (prjdate);
 DO $$
@@ -85,6 +86,7 @@ CREATE TABLE IF NOT EXISTS inv_ware (
     amountplan  double precision,
     priceplan   double precision
 );
+COMMENT ON TABLE inv_ware IS 'сырьевые затраты заказов';
 CREATE INDEX IF NOT EXISTS inv_ware_project ON inv_ware (id_project);
 
 -- Costing dictionary: one value per code, whatever business reads it. Codes:
