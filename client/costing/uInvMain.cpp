@@ -1324,6 +1324,8 @@ bool TInvMain::batchSave()
     if (saved)
         CallServer(QStringLiteral("Inv_ProjectSetCheckDate"), {m_orderId, QDateTime::currentDateTime()});
     close();
+    // Never shown: closing alone may leave it.
+    deleteLater();
     return saved;
 }
 

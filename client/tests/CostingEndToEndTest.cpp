@@ -122,6 +122,23 @@ TEST_F(CostingWindow, OrderPlannedApprovedAndComputed)
     TInvMain* w = openWindow();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Новый заказ"));
+    // The input checks in their order, each stopping the save.
+    const struct {
+        QLineEdit* edit;
+        const char* text;
+        const char* missing;
+    } inputs[] = {{w->edPrjNum, "777", "Не введен номер заказа"}, {nullptr, nullptr, "Не введена дата"},
+        {w->edName, "Пакет", "Не введено название заказа"}, {w->edAmount1, "1200", "Не введено количество"}};
+    for (const auto& input : inputs) {
+        boxes.clear();
+        EXPECT_THROW(w->okClick(), SilentAbort);
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("Не введены данные | ") + QString::fromUtf8(input.missing)});
+        if (input.edit)
+            input.edit->setText(QString::fromUtf8(input.text));
+        else
+            w->edDate->setDate(QDate::currentDate());
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM inv_project"), "0");
     // The composition: layer 2 opens with layer 1's material and thickness;
     // a text reads back into the lists.
     TfKomp* komp = w->fKomp;
@@ -140,10 +157,6 @@ TEST_F(CostingWindow, OrderPlannedApprovedAndComputed)
     komp->SetText(QStringLiteral("PE40бел/OPP20"));
     EXPECT_EQ(komp->GetText(), QStringLiteral("PE40бел/OPP20"));
     komp->SetText(QStringLiteral("OPP20мат/PET12"));
-    w->edPrjNum->setText(QStringLiteral("777"));
-    w->edDate->setDate(QDate::currentDate());
-    w->edName->setText(QStringLiteral("Пакет"));
-    w->edAmount1->setText(QStringLiteral("1200"));
     const struct {
         int site;
         std::string goods;
@@ -282,6 +295,16 @@ TEST_F(CostingWindow, OrderPlannedApprovedAndComputed)
     w->cdsWare->forEachRow([&factLeft](const RecordRef& r) { factLeft = factLeft || r.asFloat(u"Summ") != 0; });
     EXPECT_FALSE(factLeft);
     EXPECT_EQ(w->fKomp->GetText(), QStringLiteral("OPP20мат/PET12"));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A batch save of a copy under the same number is refused: nothing saved,
+    // no visa, no window left.
+    EXPECT_THROW(ShowInvMain(nullptr, std::stoi(order), true, true), UserError);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openWindow(), nullptr);
+    EXPECT_EQ(scalar("SELECT count(*) FROM inv_project WHERE prjnum = 777"), "1");
+    EXPECT_EQ(scalar("SELECT count(*) FROM inv_ware"), "4");
 }
 
 } // namespace
