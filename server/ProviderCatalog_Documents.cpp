@@ -82,6 +82,8 @@ const ProviderRow kRows[] = {
     {"dsInvWare2",          "Inv_InvWare_V2",          ReadOnly,   "@OPComment S255, @id_Manufact I, @Mode I", ""},
     {"dsInvDict",           "Inv_DictGetList",         ReadOnly,   "@xType I", ""},
     {"dsInvC",              "Inv_DictCalc",            ReadOnly,   "@Komp S255", ""},
+    // The costing's settings: unit, business and category ids by name.
+    {"dsInvSettings",       "Inv_SettingsGet",         ReadOnly,   "", "Name S100, Value S255"},
     {"dsPrevFact",          "Inv_Rep_v2",              ReadOnly,   "@M I, @Year I, @LineNum I", ""},
 };
 // clang-format on

@@ -5,6 +5,7 @@
 #include "frBJList.h"
 #include "frBJList_v2.h"
 #include "uBJTreeSel.h"
+#include "uBJdet.h"
 
 namespace qrt::client {
 
@@ -17,6 +18,8 @@ void SetupBudgets(WindowCatalogue& catalogue)
         = [](QVariant& position, QString& name, int budget, const QVariant& side, int business, bool offerDetach,
               int mode) { return SelectBJTreeItem(position, name, budget, side, business, offerDetach, mode); };
     catalogue.services.currentYearBudget = [] { return CurrentYearBudget(); };
+    catalogue.services.showInvCalcDetail = [](const QString& caption, const QString& orderNumber, int business,
+                                               int mode) { ShowInvCalcDetail(caption, orderNumber, business, mode); };
 }
 
 } // namespace qrt::client

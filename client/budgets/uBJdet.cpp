@@ -41,6 +41,9 @@ TBJdet::TBJdet()
     cdsBJDet2 = new ClientDataSet(this);
     cdsBJDet2->setSource(ServerProviders());
     cdsBJDet2->setProviderName(QStringLiteral("dsBJDet2"));
+    cdsInvCalc = new ClientDataSet(this);
+    cdsInvCalc->setSource(ServerProviders());
+    cdsInvCalc->setProviderName(QStringLiteral("dsInvCalc"));
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
     close->setObjectName(QStringLiteral("btClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -115,6 +118,23 @@ void TBJdet::loadYearRow(int business, int budget, const QVariant& account, cons
     cdsBJDet2->open();
 }
 
+void TBJdet::loadInvCalc(int business, const QString& orderNumber, int mode)
+{
+    WaitCursor wait;
+    fArcLite->setShowWorkSum4(false);
+    bindSums(cdsInvCalc, {{QStringLiteral("WorkSum"), QStringLiteral("Сумма")}}, business);
+    cdsInvCalc->close();
+    cdsInvCalc->setParam(u"@OPComment", orderNumber);
+    cdsInvCalc->setParam(u"@OrdN", QVariant());
+    cdsInvCalc->setParam(u"@id_Manufact", QVariant());
+    cdsInvCalc->setParam(u"@OperTypeIn", QVariant());
+    cdsInvCalc->setParam(u"@Mode", mode);
+    cdsInvCalc->open();
+    for (int i = 0; i < cdsInvCalc->fieldCount(); ++i)
+        if (cdsInvCalc->field(i).def.type == FieldType::Float)
+            cdsInvCalc->setDisplayFormat(cdsInvCalc->field(i).name(), QStringLiteral("0.00"));
+}
+
 namespace {
 
 // Shows a new detail window with the caption and loads it; a failing read
@@ -148,6 +168,11 @@ void ShowBJDetail_v2(const QString& caption, int business, int budget, const QVa
 {
     ShowDetail(caption,
         [&](TBJdet* w) { w->loadYearRow(business, budget, account, counterparty, item, oper, dateRep, first, last); });
+}
+
+void ShowInvCalcDetail(const QString& caption, const QString& orderNumber, int business, int mode)
+{
+    ShowDetail(caption, [&](TBJdet* w) { w->loadInvCalc(business, orderNumber, mode); });
 }
 
 } // namespace qrt::client

@@ -2,8 +2,9 @@
 
 // The window of the operations behind one row of a budget: by period
 // ("dsBJDet", "Оплата" and "Зачет" with their sums) or yearly over the days of
-// one period ("dsBJDet2", "Оплата" with its sum), in the light journal frame,
-// with "Закрыть". Each call opens a window of its own.
+// one period ("dsBJDet2", "Оплата" with its sum), or behind one site of a
+// production order ("dsInvCalc", "Сумма"), in the light journal frame, with
+// "Закрыть". Each call opens a window of its own.
 
 #include <QDate>
 #include <QList>
@@ -32,9 +33,14 @@ public:
     void loadYearRow(int business, int budget, const QVariant& account, const QVariant& counterparty,
         const QVariant& item, const QVariant& oper, const QVariant& dateRep, const QDate& first, const QDate& last);
 
+    // The raw-material operations of a site (mode 2..4) of the order with
+    // the number.
+    void loadInvCalc(int business, const QString& orderNumber, int mode);
+
     ArcLiteFrame* fArcLite = nullptr;
     ClientDataSet* cdsBJDet = nullptr;
     ClientDataSet* cdsBJDet2 = nullptr;
+    ClientDataSet* cdsInvCalc = nullptr;
 
 private:
     // Shows the grid on the data set with the first count columns on WorkSum
@@ -49,5 +55,6 @@ void ShowBJDetail(const QString& caption, int business, int budget, const QVaria
 void ShowBJDetail_v2(const QString& caption, int business, int budget, const QVariant& account,
     const QVariant& counterparty, const QVariant& item, const QVariant& oper, const QVariant& dateRep,
     const QDate& first, const QDate& last);
+void ShowInvCalcDetail(const QString& caption, const QString& orderNumber, int business, int mode);
 
 } // namespace qrt::client

@@ -129,6 +129,12 @@ struct CatalogueServices {
     // The documents window of an operation (business Null) or of a business
     // and a period (operation Null).
     std::function<void(const QVariant& operId, const QVariant& business)> showDocList;
+    // The order window of a production order (-1: a new one); copy opens a
+    // copy as a new order, batch saves and approves the plan unseen. The
+    // owner hears of the saved order (WM_OPERCHANGED).
+    std::function<void(QWidget* owner, int projectId, bool copy, bool batch)> showInvMain;
+    // The operations behind one site (mode 2..4) of the order with the number.
+    std::function<void(const QString& caption, const QString& orderNumber, int business, int mode)> showInvCalcDetail;
 };
 
 struct ActionOpener {

@@ -2,6 +2,7 @@
 
 #include "Accruals.h"
 #include "Budgets.h"
+#include "Costing.h"
 #include "Documents.h"
 #include "FilterValuePicker.h"
 #include "Journal.h"
@@ -63,6 +64,7 @@ void SetupShell()
     SetupBudgets(Catalogue());
     SetupPostingRules(Catalogue());
     SetupAccruals(Catalogue());
+    SetupCosting(Catalogue());
     SetMainFilterValuePicker(PickFilterValue);
     InstallSessionDialogs();
 }
