@@ -262,10 +262,10 @@ void FillExcelTableRows(
         FillExcelFieldTags(data, -1, book, spanOf(pos->row), nullptr, false);
         return;
     }
+    // The pattern row moves below its copies and is filled last.
+    book.insertRowCopies(pos->row, pos->row, count - 1);
     int row = pos->row;
     for (int i = 0; i < count; ++i, ++row) {
-        if (i < count - 1)
-            book.insertRowCopy(row, row);
         book.setRowHeight(row, 12.75);
         FillExcelFieldTags(data, i, book, spanOf(row), &canvas, widen);
     }

@@ -132,6 +132,9 @@ public:
     // heights and the references of formulas, conditional formats,
     // validations, manual row breaks, print area and print titles.
     void insertRowCopy(int src, int at);
+    // The same for `count` copies of row src at rows at .. at + count - 1,
+    // moving the rows below once.
+    void insertRowCopies(int src, int at, int count);
 
     // The pages the sheet prints on, as its page setup lays them out: paper,
     // orientation, margins and fixed scale, row heights, manual row breaks
