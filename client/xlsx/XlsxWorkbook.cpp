@@ -1230,6 +1230,7 @@ int XlsxWorkbook::lastRow() const
 
 std::optional<XlsxCellPos> XlsxWorkbook::find(const QString& text, const std::optional<XlsxRange>& within) const
 {
+    const bool numeric = !text.isEmpty() && (text.at(0).isDigit() || text.at(0) == u'-' || text.at(0) == u'.');
     auto it = within ? d->rows.lower_bound(within->row1) : d->rows.begin();
     const auto end = within ? d->rows.upper_bound(within->row2) : d->rows.end();
     for (; it != end; ++it) {
@@ -1239,11 +1240,38 @@ std::optional<XlsxCellPos> XlsxWorkbook::find(const QString& text, const std::op
                 continue;
             if (c.kind == Cell::Blank)
                 continue;
+            // A text compares as it is; a number or date only with a text that starts like one.
+            if (c.kind == Cell::Text) {
+                if (c.text.compare(text, Qt::CaseInsensitive) == 0)
+                    return XlsxCellPos{rn, cn};
+                continue;
+            }
+            if (c.kind == Cell::Number && !numeric)
+                continue;
             if (this->text(rn, cn).compare(text, Qt::CaseInsensitive) == 0)
                 return XlsxCellPos{rn, cn};
         }
     }
     return std::nullopt;
+}
+
+QList<std::pair<XlsxCellPos, QString>> XlsxWorkbook::textsStartingWith(
+    QChar first, const std::optional<XlsxRange>& within) const
+{
+    QList<std::pair<XlsxCellPos, QString>> found;
+    auto it = within ? d->rows.lower_bound(within->row1) : d->rows.begin();
+    const auto end = within ? d->rows.upper_bound(within->row2) : d->rows.end();
+    for (; it != end; ++it)
+        for (const auto& [cn, c] : it->second.cells) {
+            if (within && (cn < within->col1 || cn > within->col2))
+                continue;
+            const QString& shown = c.kind == Cell::Text                           ? c.text
+                : c.kind == Cell::Formula && c.cachedType == QLatin1String("str") ? c.cachedValue
+                                                                                  : QString();
+            if (shown.startsWith(first))
+                found.append({XlsxCellPos{it->first, cn}, shown});
+        }
+    return found;
 }
 
 QList<XlsxRange> XlsxWorkbook::merges() const

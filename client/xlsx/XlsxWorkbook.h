@@ -103,6 +103,10 @@ public:
     // The first cell (row by row) inside the range whose whole text equals
     // the text without regard to letter case.
     std::optional<XlsxCellPos> find(const QString& text, const std::optional<XlsxRange>& within = {}) const;
+    // The text cells (row by row) inside the range whose text starts with
+    // the character, with their texts.
+    QList<std::pair<XlsxCellPos, QString>> textsStartingWith(
+        QChar first, const std::optional<XlsxRange>& within = {}) const;
 
     QList<XlsxRange> merges() const;
     std::optional<XlsxRange> mergeAreaAt(int row, int col) const;
