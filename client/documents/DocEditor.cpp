@@ -7,6 +7,8 @@
 #include "DialogService.h"
 #include "DocLineCalc.h"
 #include "DocServices.h"
+#include "GridLayout.h"
+#include "InputDialogs.h"
 #include "OperDataSets.h"
 #include "QrtValue.h"
 #include "RegistrySettings.h"
@@ -28,12 +30,14 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -290,13 +294,20 @@ void TDocEditor::addGoodsGrid(const QList<GridColumn>& columns)
     aDelWare->setObjectName(QStringLiteral("aDelWare"));
     aClearWare = tbWare->addAction(QStringLiteral("Очистить"));
     aClearWare->setObjectName(QStringLiteral("aClearWare"));
+    aCalcAmount = tbWare->addAction(QStringLiteral("Рассчитать..."));
+    aCalcAmount->setObjectName(QStringLiteral("aCalcAmount"));
+    aCalcAmount->setEnabled(false);
+    connect(aCalcAmount, &QAction::triggered, this, [this] { ActionGuard::run([this] { calcAmount(); }); });
     connect(aAddWare, &QAction::triggered, this, [this] { ActionGuard::run([this] { addWare(); }); });
     connect(aDelWare, &QAction::triggered, this, [this] { ActionGuard::run([this] { delWare(); }); });
     connect(aClearWare, &QAction::triggered, this, [this] { ActionGuard::run([this] { clearWare(); }); });
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setMultiSelect(true);
-    DBGridEh1->setColumns(columns);
+    DBGridEh1->setColumns(withVatTotals(columns));
+    DBGridEh1->setFooterVisible(true);
+    DBGridEh1->view()->installEventFilter(this);
+    LoadGridEhLayout(DBGridEh1, m_traits.gridKey);
     box->insertWidget(1, tbWare);
     box->insertWidget(2, DBGridEh1, 1);
 
@@ -315,6 +326,110 @@ void TDocEditor::addGoodsGrid(const QList<GridColumn>& columns)
     ev.afterDelete = [this](ClientDataSet&) { updateWareActions(); };
 }
 
+QList<GridColumn> TDocEditor::withVatTotals(QList<GridColumn> columns)
+{
+    // Under the sum the lines' total SS, under the VAT sum SS * R / (R + 100)
+    // at the header's rate R, under the net sum the rest; blank without lines.
+    const auto total = [this](int part) {
+        return [this, part](const ClientDataSet& lines) -> QVariant {
+            if (!lines.isActive() || lines.isEmpty())
+                return QVariant();
+            DocMoney summ;
+            for (int row = 0; row < lines.recordCount(); ++row)
+                summ = summ + DocMoney::fromVariant(lines.recordAt(row).value(u"SummWare")).value_or(DocMoney());
+            const DocMoney rate = DocMoney::fromVariant(cdsDoc.value(u"VAT")).value_or(DocMoney());
+            const DocMoney vat = summ * rate / (rate + DocMoney::fromInt(100));
+            const DocMoney shown = part == 0 ? summ : part == 1 ? vat : summ - vat;
+            return decimalValue(shown.rounded(2).toDecimal(2));
+        };
+    };
+    for (GridColumn& c : columns) {
+        const int part = c.field == u"SummWare"                    ? 0
+            : c.field.compare(u"VatVal", Qt::CaseInsensitive) == 0 ? 1
+            : c.field == u"woVAT"                                  ? 2
+                                                                   : -1;
+        if (part < 0)
+            continue;
+        FooterCell footer;
+        footer.kind = FooterKind::Custom;
+        footer.format = QStringLiteral("0.00");
+        footer.custom = total(part);
+        c.footers = {footer};
+    }
+    return columns;
+}
+
+const GridColumn* TDocEditor::currentGoodsColumn() const
+{
+    if (!DBGridEh1)
+        return nullptr;
+    const int col = DBGridEh1->view()->currentIndex().column();
+    const QList<GridColumn>& columns = DBGridEh1->model()->columns();
+    return col >= 0 && col < columns.size() ? &columns[col] : nullptr;
+}
+
+void TDocEditor::updateCalcAction()
+{
+    if (!aCalcAmount)
+        return;
+    const GridColumn* c = currentGoodsColumn();
+    bool numeric = false;
+    if (c && !c->field.isEmpty() && cdsDocWare.isActive() && cdsDocWare.hasField(c->field))
+        numeric = cdsDocWare.field(cdsDocWare.requireField(c->field)).isNumeric();
+    aCalcAmount->setEnabled(
+        numeric && !c->readOnly && !m_params.ReadOnly && cdsDocWare.isActive() && !cdsDocWare.isEmpty());
+}
+
+void TDocEditor::calcAmount()
+{
+    updateCalcAction();
+    if (!aCalcAmount->isEnabled())
+        return;
+    const GridColumn* c = currentGoodsColumn();
+    const QString title = c->title.split(u'|').last();
+    QVariant value = cdsDocWare.value(c->field);
+    const QString caption = title + QStringLiteral(" \"") + cdsDocWare.asString(u"WareName") + u'"';
+    if (!InputNumber(this, caption, title, value))
+        return;
+    EnsureEdit(cdsDocWare);
+    cdsDocWare.setValue(c->field, value);
+    cdsDocWare.post();
+}
+
+bool TDocEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the goods grid posts the line being edited, else moves to the
+    // next column, from the last to the first.
+    if (DBGridEh1 && watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            ActionGuard::run([this] { gridEnter(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TDocEditor::gridEnter()
+{
+    if (cdsDocWare.state() == DataSetState::Edit || cdsDocWare.state() == DataSetState::Insert) {
+        cdsDocWare.post();
+        return;
+    }
+    QTableView* view = DBGridEh1->view();
+    const QModelIndex at = view->currentIndex();
+    const int columns = view->model() ? view->model()->columnCount() : 0;
+    if (!at.isValid() || columns == 0)
+        return;
+    int next = at.column();
+    for (int i = 0; i < columns; ++i) {
+        next = (next + 1) % columns;
+        if (!view->isColumnHidden(next))
+            break;
+    }
+    view->setCurrentIndex(at.siblingAtColumn(next));
+}
+
 void TDocEditor::limitLineText(const QString& field, int length, const QString& caption)
 {
     m_lineLimits.append({field, length, caption});
@@ -327,6 +442,7 @@ void TDocEditor::updateWareActions()
     const bool any = cdsDocWare.isActive() && !cdsDocWare.isEmpty();
     aDelWare->setEnabled(any && !m_params.ReadOnly);
     aClearWare->setEnabled(any && !m_params.ReadOnly);
+    updateCalcAction();
 }
 
 void TDocEditor::showFields()
@@ -467,11 +583,13 @@ void TDocEditor::LoadDoc(QWidget* caller, const TDocParamz& params, ClientDataSe
         DBGridEh1->setDataSet(&cdsDocWare);
         DBGridEh1->setReadOnly(params.ReadOnly);
         aAddWare->setEnabled(!params.ReadOnly);
+        if (QItemSelectionModel* sel = DBGridEh1->view()->selectionModel())
+            connect(sel, &QItemSelectionModel::currentChanged, this, [this] { updateCalcAction(); });
     }
     updateWareActions();
     showFields();
     m_loaded = true;
-    LoadFormPos(this, QString::fromLatin1(kRegRoot) + m_traits.className);
+    LoadFormPos(this, m_traits.formKey);
 }
 
 void TDocEditor::loadNew(ClientDataSet* operHeader, ClientDataSet* operLines)
@@ -539,7 +657,7 @@ void TDocEditor::copyLines(ClientDataSet& source)
 {
     source.disableControls();
     const auto restore = qScopeGuard([&source] { source.enableControls(); });
-    QHash<qint64, DocGoodsProps> goods;
+    const QHash<qint64, DocGoodsProps> goods = m_traits.goodsCodes ? readGoodsCodes() : QHash<qint64, DocGoodsProps>();
     const bool shippedField = source.hasField(u"AmountOperBaseMS_1") && !wholeQuantity();
     for (source.first(); !source.eof(); source.next()) {
         DocOperLine line{source.asString(u"WareName"), source.value(u"SummSys"), source.value(u"PriceOper"),
@@ -560,21 +678,30 @@ void TDocEditor::copyLines(ClientDataSet& source)
             cdsDocWare.setValue(u"SummWare", decimalValue(seed.summ.toDecimal(2)));
         cdsDocWare.setValue(u"Amount", seed.amount);
         cdsDocWare.setValue(u"MesName", seed.mesName);
-        if (m_traits.goodsCodes && !isNullish(seed.goodsId)) {
-            // One call per goods item, however many lines name it.
-            const qint64 id = valueAsInteger(seed.goodsId);
-            if (!goods.contains(id)) {
-                const auto r = CallServerFull(QStringLiteral("Doc_GoodsGetProp"),
-                    {id, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
-                goods.insert(id,
-                    DocGoodsProps{r.args.value(1), r.args.value(2), r.args.value(3), r.args.value(4), r.args.value(5),
-                        r.args.value(6)});
-            }
-            fromGoods(cdsDocWare, goods.value(id));
-        }
+        if (m_traits.goodsCodes && !isNullish(seed.goodsId))
+            fromGoods(cdsDocWare, goods.value(valueAsInteger(seed.goodsId)));
         cdsDocWare.post();
     }
     cdsDocWare.first();
+}
+
+QHash<qint64, DocGoodsProps> TDocEditor::readGoodsCodes() const
+{
+    // Every goods item of the operation in one call, not one per line.
+    ClientDataSet codes;
+    codes.setSource(ServerProviders());
+    codes.setProviderName(QStringLiteral("dsDocOperGoods"));
+    SetDocParam(codes, QStringLiteral("@id_Oper"), m_params.id_Oper);
+    codes.open();
+    QHash<qint64, DocGoodsProps> goods;
+    goods.reserve(codes.recordCount());
+    for (int row = 0; row < codes.recordCount(); ++row) {
+        const RecordRef r = codes.recordAt(row);
+        goods.insert(r.asInteger(u"id_Goods"),
+            DocGoodsProps{r.value(u"GTD"), r.value(u"Country"), r.value(u"DocNomCode"), r.value(u"DocPriceCode"),
+                r.value(u"DocArt"), r.value(u"DocNumber")});
+    }
+    return goods;
 }
 
 void TDocEditor::fromOrg(const TDM::DefOrg& org)
@@ -800,7 +927,9 @@ void TDocEditor::closeEvent(QCloseEvent* event)
         if (saved && m_caller)
             QApplication::postEvent(m_caller, new WindowMessageEvent(WM_OPERCHANGED, cdsDoc.asInteger(u"id_Oper"), 0));
     }
-    SaveFormPos(this, QString::fromLatin1(kRegRoot) + m_traits.className);
+    SaveFormPos(this, m_traits.formKey);
+    if (DBGridEh1)
+        SaveGridEhLayout(DBGridEh1, m_traits.gridKey);
     event->accept();
 }
 

@@ -14,6 +14,7 @@
 #include "DocRecords.h"
 #include "uDM.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -35,7 +36,7 @@ struct DocReprProps {
     QVariant BIK, Bank, AccName, CorAccName, OKPO, Addr, INN, KPP;
 };
 
-// A goods item's codes (Doc_GoodsGetProp).
+// A goods item's codes (dsDocOperGoods).
 struct DocGoodsProps {
     QVariant GTD, Country, DocNomCode, DocPriceCode, DocArt, DocNumber;
 };
@@ -87,6 +88,7 @@ public:
     QAction* aAddWare = nullptr;
     QAction* aDelWare = nullptr;
     QAction* aClearWare = nullptr;
+    QAction* aCalcAmount = nullptr;
 
 protected:
     // --- what a kind declares -------------------------------------------
@@ -179,6 +181,7 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Bound {
@@ -193,11 +196,20 @@ private:
     void openDoc();
     void loadNew(ClientDataSet* operHeader, ClientDataSet* operLines);
     void copyLines(ClientDataSet& source);
+    QHash<qint64, DocGoodsProps> readGoodsCodes() const;
     void locateDocCur();
     void addWare();
     void delWare();
     void clearWare();
     void updateWareActions();
+    // "Рассчитать...": a number for the current goods column, enabled on a
+    // numeric column that may be edited while there are lines.
+    void updateCalcAction();
+    void calcAmount();
+    void gridEnter();
+    const GridColumn* currentGoodsColumn() const;
+    // The footer totals of the sum, VAT sum and net sum columns.
+    QList<GridColumn> withVatTotals(QList<GridColumn> columns);
     void okClick();
     void pickOrg();
     void editHeader();

@@ -1,6 +1,7 @@
 #include "DocEditorCore.h"
 
 #include "DocLineCalc.h"
+#include "RegistrySettings.h"
 #include "uDM.h"
 
 #include <cmath>
@@ -61,6 +62,11 @@ QList<DocEditorTraits> allKinds()
         t.goodsCodes = k == 10 || k == 3 || k == 8;
         t.defaultOrg = k != 9;
         t.currencies = k != 9 && k != 7;
+        // The transfer document and the VAT invoice keep their layouts
+        // under keys of their own.
+        const bool ownKeys = k == 10 || k == 3;
+        t.formKey = QLatin1String(kRegRoot) + (ownKeys ? QStringLiteral("26") : QString()) + t.className;
+        t.gridKey = QLatin1String(kRegRoot) + (ownKeys ? QStringLiteral("q") : QString()) + t.className;
     }
     kinds[2].anchor = QStringLiteral("^WareName");
     kinds[2].margin = true;

@@ -33,6 +33,8 @@ struct DocEditorTraits {
     bool goodsCodes = false; // the goods' codes, country and declaration (Doc_GoodsGetProp)
     bool defaultOrg = true;
     bool currencies = true;
+    QString formKey; // the settings key of the window's position
+    QString gridKey; // and of the goods grid's layout
 };
 
 // The ten kinds in the order of their numbers.

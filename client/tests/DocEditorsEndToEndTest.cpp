@@ -8,8 +8,12 @@
 #include "ClientServerTest.h"
 
 #include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "DataSetModel.h"
 #include "DocMoney.h"
 #include "Documents.h"
+#include "ExecModal.h"
+#include "InputDialogs.h"
 #include "QrtValue.h"
 #include "ServerAccess.h"
 #include "SheetReadBack.h"
@@ -21,10 +25,12 @@
 #include "uUPD.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -178,6 +184,18 @@ TEST_F(DocEditors, TransferDocumentOfASaleSavedReopenedAndPrinted)
     const QStringList& expected = sale.expected;
     ClientDataSet& operProps = *sale.props;
 
+    // Every line's goods codes, read for all lines at once.
+    PQclear(exec(("UPDATE goods SET gtd = 'ГТД-' || id_goods, docnomcode = 'К-' || id_goods, country = '643' "
+                  "WHERE id_goods IN (SELECT id_goods FROM oper_ware WHERE id_oper = "
+        + std::to_string(oper) + ")")
+                     .c_str()));
+    const QStringList codes
+        = QString::fromStdString(sql("SELECT string_agg('К-' || w.id_goods || '/ГТД-' || w.id_goods, "
+                                     "';' ORDER BY w.id_operware) FROM oper_ware w WHERE "
+                                     "w.amountoper > 0 AND w.id_oper = "
+                                     + QString::number(oper)))
+              .split(u';');
+
     Receiver receiver;
     ShowOperDocument(&receiver, QStringLiteral("ShowDocUPD"), oper, nullptr, nullptr);
     QPointer<TUPD> editor = openUpd();
@@ -192,9 +210,73 @@ TEST_F(DocEditors, TransferDocumentOfASaleSavedReopenedAndPrinted)
     // The seller's INN keeps its leading zero in the edit.
     EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("edINN"))->text(), QStringLiteral("0274062111"));
     EXPECT_EQ(lineSums(editor->cdsDocWare), expected);
+    QStringList shownCodes;
+    for (int r = 0; r < editor->cdsDocWare.recordCount(); ++r) {
+        const RecordRef line = editor->cdsDocWare.recordAt(r);
+        shownCodes << line.asString(u"WareCode") + u'/' + line.asString(u"GTD");
+    }
+    EXPECT_EQ(shownCodes, codes);
     const RecordRef first = editor->cdsDocWare.recordAt(0);
     EXPECT_EQ(first.asInteger(u"Numb"), 1);
     EXPECT_EQ(first.asString(u"VatStr"), QStringLiteral("20%"));
+
+    // The footer: the lines' total, its VAT at 20% and the rest.
+    DataGrid* grid = editor->DBGridEh1;
+    const auto columnOf = [grid](const char* field) {
+        const QList<GridColumn>& columns = grid->model()->columns();
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].field == QLatin1String(field))
+                return i;
+        return -1;
+    };
+    DocMoney total;
+    for (const QString& e : expected)
+        total = total + *DocMoney::fromVariant(e);
+    const DocMoney vat = (total * DocMoney::fromInt(20) / DocMoney::fromInt(120)).rounded(2);
+    const auto footer = [&](const char* field) {
+        return PlainDecimalText(grid->model()->footerValue(columnOf(field), 0).value<Decimal>());
+    };
+    EXPECT_EQ(footer("SummWare"), PlainDecimalText(total.rounded(2).toDecimal(2)));
+    EXPECT_EQ(footer("VatVal"), PlainDecimalText(vat.toDecimal(2)));
+    EXPECT_EQ(footer("woVAT"), PlainDecimalText((total.rounded(2) - vat).toDecimal(2)));
+
+    // "Рассчитать...": only on a numeric column the user may edit; the number
+    // asked for goes into the line, captioned with the column and the goods.
+    QTableView* view = grid->view();
+    view->setCurrentIndex(grid->model()->index(0, columnOf("VatVal")));
+    EXPECT_FALSE(editor->aCalcAmount->isEnabled());
+    view->setCurrentIndex(grid->model()->index(0, columnOf("WareName")));
+    EXPECT_FALSE(editor->aCalcAmount->isEnabled());
+    view->setCurrentIndex(grid->model()->index(0, columnOf("SummWare")));
+    ASSERT_TRUE(editor->aCalcAmount->isEnabled());
+    QString asked;
+    ExecHook<TFrmInputBoxDigit>::hook = [&asked](TFrmInputBoxDigit& dlg) {
+        asked = dlg.windowTitle();
+        dlg.RxCalcEdit1->setText(QStringLiteral("1234,5"));
+        return int(QDialog::Accepted);
+    };
+    const auto unhook = qScopeGuard([] { ExecHook<TFrmInputBoxDigit>::hook = nullptr; });
+    editor->aCalcAmount->trigger();
+    EXPECT_EQ(asked,
+        QStringLiteral("Стоимость товаров (работ, услуг), имущественных прав с налогом - всего \"")
+            + editor->cdsDocWare.recordAt(0).asString(u"WareName") + u'"');
+    EXPECT_EQ(
+        PlainDecimalText(editor->cdsDocWare.recordAt(0).value(u"SummWare").value<Decimal>()), QStringLiteral("1234.5"));
+    EXPECT_EQ(
+        PlainDecimalText(editor->cdsDocWare.recordAt(0).value(u"VatVal").value<Decimal>()), QStringLiteral("205.75"));
+    // Enter in the grid moves to the next column, from the last to the first.
+    const int last = grid->model()->columnCount() - 1;
+    view->setCurrentIndex(grid->model()->index(0, last));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    EXPECT_EQ(view->currentIndex().column(), 0);
+    QApplication::sendEvent(view, &enter);
+    EXPECT_EQ(view->currentIndex().column(), 1);
+    editor->cdsDocWare.edit();
+    editor->cdsDocWare.setValue(u"SummWare", decimalValue(*Decimal::fromString(expected.first())));
+    QApplication::sendEvent(view, &enter);
+    EXPECT_EQ(editor->cdsDocWare.state(), DataSetState::Browse);
+    EXPECT_EQ(view->currentIndex().column(), 1);
 
     // OK saves header and lines and tells the caller of the operation.
     editor->btnOk->click();

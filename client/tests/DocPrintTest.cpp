@@ -224,14 +224,41 @@ TEST_F(DocPrintTest, BrokenTemplateRaisesItsMessage)
     EXPECT_THROW(FillDocTemplate({QStringLiteral("Broken.xlsx"), {}, nullptr, nullptr}), UserError);
 }
 
-TEST_F(DocPrintTest, LibreOfficePrintsTheTransferDocumentOnTheCountedPages)
+// Every document template as the editors fill it, with 1 and 60 goods lines
+// of long Cyrillic names: openpyxl loads the book with its warnings as
+// errors, no filled field's marker is left, every line is printed, and
+// LibreOffice prints it on the pages we count. A kind adds its book as a row.
+struct TemplateBook {
+    const char* file;
+    const char* anchor; // "": no goods table
+    bool margin;
+    bool pageCount;
+    const char* rate;
+    // The composed markers of the kind's print.
+    QList<DocMarker> (*markers)(const TemplateData& header, const DocTotals& totals);
+    // The header and lines; null: the shared ones above.
+    Rows (*header)() = nullptr;
+    Rows (*lines)(int n) = nullptr;
+    const char* lineText = "Кабель силовой"; // counted once a line
+};
+
+const TemplateBook kTemplateBooks[] = {
+    {"UPD.xlsx", "^Numb", true, true, "20", &UpdMarkers},
+    {"AF.xlsx", "^WareName", true, false, "0", &AfMarkers},
+    {"DAcc.xlsx", "^Numb", false, false, "20", &DAccMarkers},
+};
+
+QString officeProgram()
 {
     QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (office.isEmpty())
-        office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
-    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
-    if (office.isEmpty() || pdfinfo.isEmpty())
-        GTEST_SKIP() << "LibreOffice or pdfinfo is not installed";
+    return office.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("libreoffice")) : office;
+}
+
+// Why LibreOffice cannot check the page counts here, or "".
+QString officeMissing()
+{
+    if (officeProgram().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        return QStringLiteral("LibreOffice or pdfinfo is not installed");
     // Column widths count the digits of the book's font, Calibri: without it
     // or its metric twin Carlito the office suite lays the columns out wider.
     QProcess font;
@@ -239,24 +266,58 @@ TEST_F(DocPrintTest, LibreOfficePrintsTheTransferDocumentOnTheCountedPages)
     font.waitForFinished(10000);
     if (!QString::fromUtf8(font.readAllStandardOutput())
              .contains(QRegularExpression(QStringLiteral("Carlito|Calibri"))))
-        GTEST_SKIP() << "neither Calibri nor Carlito is installed (fonts-crosextra-carlito)";
-    const Rows h = header("ООО Ромашка", "20");
-    const Rows l = lines(60, "20");
-    const QString path = dir.filePath(QStringLiteral("UPD.xlsx"));
-    const XlsxWorkbook book = FillDocTemplate(
-        {QStringLiteral("UPD.xlsx"), UpdMarkers(h, totalsOf(60, "20")), &h, &l, QStringLiteral("^Numb"), true, true});
-    book.save(path);
-    QProcess convert;
-    convert.start(office,
-        {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-            QStringLiteral("--outdir"), dir.path(), path});
-    ASSERT_TRUE(convert.waitForFinished(180000));
+        return QStringLiteral("neither Calibri nor Carlito is installed (fonts-crosextra-carlito)");
+    return {};
+}
+
+int pdfPages(const QString& pdf)
+{
     QProcess info;
-    info.start(pdfinfo, {dir.filePath(QStringLiteral("UPD.pdf"))});
-    ASSERT_TRUE(info.waitForFinished(30000));
-    const QString out = QString::fromUtf8(info.readAllStandardOutput());
-    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
-    ASSERT_TRUE(pages.hasMatch()) << out.toStdString();
-    EXPECT_EQ(pages.captured(1).toInt(), book.printedPageCount());
+    info.start(QStandardPaths::findExecutable(QStringLiteral("pdfinfo")), {pdf});
+    info.waitForFinished(30000);
+    const auto pages
+        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
+    return pages.hasMatch() ? pages.captured(1).toInt() : -1;
+}
+
+TEST_F(DocPrintTest, EveryTemplateFilledReadBackAndPrintedOnTheCountedPages)
+{
+    QStringList books;
+    QList<int> counted;
+    for (const TemplateBook& t : kTemplateBooks) {
+        for (const int n : {1, 60}) {
+            const QString what = QStringLiteral("%1, %2 lines").arg(QLatin1String(t.file)).arg(n);
+            const Rows h = t.header ? t.header() : header("ООО Ромашка", t.rate);
+            const Rows l = t.lines ? t.lines(n) : lines(n, t.rate);
+            const bool table = *t.anchor != 0;
+            DocPrintJob job{QLatin1String(t.file), t.markers(h, totalsOf(n, t.rate)), &h, table ? &l : nullptr,
+                QLatin1String(t.anchor), t.margin, t.pageCount};
+            const QString path = dir.filePath(QStringLiteral("%1-%2").arg(n).arg(QLatin1String(t.file)));
+            const XlsxWorkbook book = FillDocTemplate(job);
+            book.save(path);
+            const QJsonObject cells = SheetReadBack(path);
+            EXPECT_TRUE(markersLeft(cells).isEmpty())
+                << what.toStdString() << ": " << markersLeft(cells).join(u' ').toStdString();
+            if (table)
+                EXPECT_EQ(rowsHolding(cells, QString::fromUtf8(t.lineText)), n) << what.toStdString();
+            books << path;
+            counted << book.printedPageCount();
+        }
+    }
+    const QString missing = officeMissing();
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    // One office run prints every book.
+    QProcess convert;
+    convert.start(officeProgram(),
+        QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+            QStringLiteral("--outdir"), dir.path()}
+            + books);
+    ASSERT_TRUE(convert.waitForFinished(600000));
+    for (qsizetype i = 0; i < books.size(); ++i)
+        EXPECT_EQ(pdfPages(QFileInfo(books[i]).dir().filePath(
+                      QFileInfo(books[i]).completeBaseName() + QStringLiteral(".pdf"))),
+            counted[i])
+            << books[i].toStdString();
 }

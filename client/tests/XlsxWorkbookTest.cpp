@@ -270,3 +270,51 @@ TEST(XlsxWorkbookTest, InsertedRowsMoveBreaksFormatsValidationsAndPrintTitles)
     upd.save(updPath);
     EXPECT_TRUE(packagePart(updPath, QStringLiteral("xl/workbook.xml")).contains(QStringLiteral("!$14:$14")));
 }
+
+TEST(XlsxWorkbookTest, CopiesInsertedAtOnceMatchCopiesInsertedOneByOne)
+{
+    // Formulas, a one-row area on the pattern row, an area across it, a
+    // conditional format, a validation and a break below it.
+    QTemporaryDir dir;
+    const QString path = handMadeBook(dir.filePath(QStringLiteral("p.xlsx")),
+        "<sheetData><row r=\"1\"><c r=\"A1\"><v>10</v></c></row>"
+        "<row r=\"2\" ht=\"20\" customHeight=\"1\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><f>A2*$A$1</f><v>10</v></c>"
+        "</row><row r=\"3\"><c r=\"B3\"><f>SUM(B1:B2)</f><v>10</v></c></row></sheetData>"
+        "<mergeCells count=\"2\"><mergeCell ref=\"C2:D2\"/><mergeCell ref=\"E1:E3\"/></mergeCells>"
+        "<conditionalFormatting sqref=\"A3:B3\"><cfRule type=\"expression\" priority=\"1\"><formula>$A3&gt;1</formula>"
+        "</cfRule></conditionalFormatting><dataValidations count=\"1\"><dataValidation type=\"whole\" sqref=\"B3\">"
+        "<formula1>1</formula1></dataValidation></dataValidations>"
+        "<rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"3\" max=\"16383\" man=\"1\"/></rowBreaks>");
+    struct Case {
+        const char* book;
+        int src, at, count;
+    };
+    const Case cases[] = {{"p", 2, 2, 4}, {"p", 2, 3, 3}, {"p", 1, 3, 2}, {"UPD", 14, 14, 5}};
+    for (const Case& c : cases) {
+        const QString source = QLatin1String(c.book) == QLatin1String("p") ? path : templatePath("UPD.xlsx");
+        XlsxWorkbook once = XlsxWorkbook::open(source);
+        XlsxWorkbook each = XlsxWorkbook::open(source);
+        once.insertRowCopies(c.src, c.at, c.count);
+        // One at a time, as a pattern row that moves down below its copies.
+        int src = c.src;
+        for (int i = 0; i < c.count; ++i) {
+            each.insertRowCopy(src, c.at + i);
+            if (src >= c.at + i)
+                ++src;
+        }
+        const QString a = dir.filePath(QStringLiteral("once.xlsx"));
+        const QString b = dir.filePath(QStringLiteral("each.xlsx"));
+        once.save(a);
+        each.save(b);
+        for (const char* part : {"xl/worksheets/sheet1.xml", "xl/workbook.xml"})
+            EXPECT_EQ(packagePart(a, QLatin1String(part)), packagePart(b, QLatin1String(part)))
+                << c.book << " " << c.src << " at " << c.at << " x" << c.count << " " << part;
+    }
+    XlsxWorkbook r = XlsxWorkbook::open(path);
+    r.insertRowCopies(2, 2, 3);
+    EXPECT_EQ(r.formula(4, 2), QStringLiteral("A4*$A$1"));
+    EXPECT_EQ(r.formula(6, 2), QStringLiteral("SUM(B1:B5)"));
+    EXPECT_TRUE(r.merges().contains(XlsxRange{1, 5, 6, 5}));
+    EXPECT_TRUE(r.merges().contains(XlsxRange{3, 3, 3, 4}));
+    EXPECT_DOUBLE_EQ(r.rowHeight(4), 20);
+}

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QScreen>
 
 namespace qrt::client {
@@ -70,7 +71,23 @@ int ExcelCanvas::textHeight(const QFont& font, int width, const QString& text) c
 
 bool ExcelCanvas::fitsOneLine(const QFont& font, int width, const QString& text) const
 {
-    return !text.contains(QLatin1Char('\n')) && QFontMetrics(canvasFont(font)).horizontalAdvance(text) <= width;
+    if (text.contains(QLatin1Char('\n')))
+        return false;
+    const QFontMetrics fm(canvasFont(font));
+    // A text no wider than its length in the font's widest letters fits unmeasured.
+    if (qint64(fm.maxWidth()) * text.size() <= width)
+        return true;
+    return fm.horizontalAdvance(text) <= width;
+}
+
+int ExcelCanvas::letterHeight(const QFont& font, int width) const
+{
+    const QString key = font.key() + u'/' + QString::number(width);
+    if (const auto it = m_letterHeights.constFind(key); it != m_letterHeights.cend())
+        return *it;
+    const int h = textHeight(font, width, QStringLiteral("W"));
+    m_letterHeights.insert(key, h);
+    return h;
 }
 
 // --- routines -------------------------------------------------------------------
@@ -194,7 +211,7 @@ void fitRowHeight(XlsxWorkbook& book, int row, int col, const QVariant& value, b
     if (text.isEmpty() || canvas.fitsOneLine(font, width, text))
         return;
     const int textH = canvas.textHeight(font, width, text);
-    const int letterH = canvas.textHeight(font, width, QStringLiteral("W"));
+    const int letterH = canvas.letterHeight(font, width);
     if (textH != letterH && letterH > 0) {
         const double wanted = textH * 12.75 / letterH;
         if (book.rowHeight(row) < wanted)
@@ -204,33 +221,60 @@ void fitRowHeight(XlsxWorkbook& book, int row, int col, const QVariant& value, b
 
 } // namespace
 
-bool ReplaceExcelTag(XlsxWorkbook& book, const std::optional<XlsxRange>& range, const QString& tag,
-    const QVariant& value, bool widen, const ExcelCanvas* canvas)
+namespace {
+
+void replaceAt(XlsxWorkbook& book, XlsxCellPos pos, const QVariant& value, bool widen, const ExcelCanvas* canvas)
 {
     QVariant v = value;
     if (valueKind(v) == ValueKind::Bool)
         v = v.toBool() ? QStringLiteral("Да") : QStringLiteral("Нет");
+    if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+        book.setBlank(pos.row, pos.col);
+    else
+        book.setValue(pos.row, pos.col, v);
+    if (canvas)
+        fitRowHeight(book, pos.row, pos.col, v, widen, *canvas);
+}
+
+} // namespace
+
+bool ReplaceExcelTag(XlsxWorkbook& book, const std::optional<XlsxRange>& range, const QString& tag,
+    const QVariant& value, bool widen, const ExcelCanvas* canvas)
+{
     const auto pos = book.find(tag, range);
     if (!pos)
         return false;
-    if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
-        book.setBlank(pos->row, pos->col);
-    else
-        book.setValue(pos->row, pos->col, v);
-    if (canvas)
-        fitRowHeight(book, pos->row, pos->col, v, widen, *canvas);
+    replaceAt(book, *pos, value, widen, canvas);
     return true;
 }
 
 void FillExcelFieldTags(const TemplateData& data, int row, XlsxWorkbook& book, const std::optional<XlsxRange>& range,
     const ExcelCanvas* canvas, bool widen)
 {
+    // The range's markers, read in one pass: each field takes the first cell
+    // of its marker and of its numbered copies ("^Name2", "^Name3" ...) up to
+    // the first number missing.
+    QHash<QString, QList<XlsxCellPos>> markers;
+    for (const auto& [pos, text] : book.textsStartingWith(u'^', range))
+        markers[text.toLower()].append(pos);
+    if (markers.isEmpty())
+        return;
+    const auto take = [&markers](const QString& tag) -> std::optional<XlsxCellPos> {
+        const auto it = markers.find(tag.toLower());
+        if (it == markers.end() || it->isEmpty())
+            return std::nullopt;
+        return it->takeFirst();
+    };
     for (int i = 0; i < data.fieldCount(); ++i) {
-        const QVariant v = FieldToExcelValue(data, row, i);
         const QString tag = QLatin1Char('^') + data.field(i).name;
-        if (!ReplaceExcelTag(book, range, tag, v, widen, canvas))
+        auto pos = take(tag);
+        if (!pos)
             continue;
-        for (int n = 2; ReplaceExcelTag(book, range, tag + QString::number(n), v, widen, canvas); ++n) { }
+        const QVariant v = FieldToExcelValue(data, row, i);
+        for (int n = 2; pos; ++n) {
+            replaceAt(book, *pos, v, widen, canvas);
+            pos = take(tag + QString::number(n));
+        }
     }
 }
 
@@ -262,10 +306,10 @@ void FillExcelTableRows(
         FillExcelFieldTags(data, -1, book, spanOf(pos->row), nullptr, false);
         return;
     }
+    // The pattern row moves below its copies and is filled last.
+    book.insertRowCopies(pos->row, pos->row, count - 1);
     int row = pos->row;
     for (int i = 0; i < count; ++i, ++row) {
-        if (i < count - 1)
-            book.insertRowCopy(row, row);
         book.setRowHeight(row, 12.75);
         FillExcelFieldTags(data, i, book, spanOf(row), &canvas, widen);
     }

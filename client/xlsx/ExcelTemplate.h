@@ -8,6 +8,7 @@
 #include "XlsxWorkbook.h"
 
 #include <QFont>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -100,11 +101,14 @@ public:
     int textHeight(const QFont& font, int width, const QString& text) const;
     // Whether the text stands on one line of the width, without wrapping.
     bool fitsOneLine(const QFont& font, int width, const QString& text) const;
+    // The height of one line of the font (the wrapped height of "W"), kept per font and width.
+    int letterHeight(const QFont& font, int width) const;
 
 private:
     QFont canvasFont(const QFont& font) const;
 
     int m_ppi = 96;
+    mutable QHash<QString, int> m_letterHeights;
 };
 
 // Tells the user when no program can open workbooks, then aborts silently.

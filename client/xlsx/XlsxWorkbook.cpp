@@ -169,10 +169,10 @@ template <typename Move> QString mapFormulaRows(const QString& formula, Move mov
     return out;
 }
 
-// Shifts the row of every reference at or below `at` by one.
-QString shiftFormula(const QString& formula, int at)
+// Shifts the row of every reference at or below `at` by `by`.
+QString shiftFormula(const QString& formula, int at, int by)
 {
-    return mapFormulaRows(formula, [at](int row, bool) { return row >= at ? row + 1 : row; });
+    return mapFormulaRows(formula, [at, by](int row, bool) { return row >= at ? row + by : row; });
 }
 
 // Replaces every match of the pattern by what `with` gives for it.
@@ -189,12 +189,12 @@ template <typename With> QString replaceEach(const QString& text, const QRegular
     return out + text.mid(last);
 }
 
-// Shifts whole-row ranges ("$13:$14") at or below `at` by one.
-QString shiftRowRanges(const QString& text, int at)
+// Shifts whole-row ranges ("$13:$14") at or below `at` by `by`.
+QString shiftRowRanges(const QString& text, int at, int by)
 {
     static const QRegularExpression rows(QStringLiteral("(?<![A-Za-z0-9_$])(\\$?)(\\d+):(\\$?)(\\d+)(?!\\d)"));
     const auto moved
-        = [at](const QString& row) { return QString::number(row.toInt() >= at ? row.toInt() + 1 : row.toInt()); };
+        = [at, by](const QString& row) { return QString::number(row.toInt() >= at ? row.toInt() + by : row.toInt()); };
     return replaceEach(text, rows, [&](const QRegularExpressionMatch& m) {
         return m.captured(1) + moved(m.captured(2)) + u':' + m.captured(3) + moved(m.captured(4));
     });
@@ -203,27 +203,27 @@ QString shiftRowRanges(const QString& text, int at)
 // The parts of a sheet after its cells that name rows: the areas and
 // formulas of conditional formats and validations, and the manual row
 // breaks (a break after row n moves with row n).
-QString shiftSheetTail(const QString& tail, int at)
+QString shiftSheetTail(const QString& tail, int at, int by)
 {
     if (!tail.contains(QLatin1String("sqref=")) && !tail.contains(QLatin1String("<brk")))
         return tail;
     static const QRegularExpression sqref(QStringLiteral("(\\bsqref=\")([^\"]*)(\")"));
     static const QRegularExpression formula(QStringLiteral("(<formula[12]?>)([^<]*)(</formula[12]?>)"));
     static const QRegularExpression brk(QStringLiteral("(<brk\\b[^>]*?\\bid=\")(\\d+)(\")"));
-    const auto shifted = [at](const QRegularExpressionMatch& m) {
-        return m.captured(1) + shiftFormula(m.captured(2), at) + m.captured(3);
+    const auto shifted = [at, by](const QRegularExpressionMatch& m) {
+        return m.captured(1) + shiftFormula(m.captured(2), at, by) + m.captured(3);
     };
     QString out = replaceEach(tail, sqref, shifted);
     out = replaceEach(out, formula, shifted);
-    return replaceEach(out, brk, [at](const QRegularExpressionMatch& m) {
+    return replaceEach(out, brk, [at, by](const QRegularExpressionMatch& m) {
         const int row = m.captured(2).toInt();
-        return m.captured(1) + QString::number(row >= at ? row + 1 : row) + m.captured(3);
+        return m.captured(1) + QString::number(row >= at ? row + by : row) + m.captured(3);
     });
 }
 
 // The workbook's defined names of the sheet (print area, print titles) with
-// their rows at or below `at` moved by one.
-QByteArray shiftDefinedNames(const QByteArray& workbookXml, const QString& sheetName, int at)
+// their rows at or below `at` moved by `by`.
+QByteArray shiftDefinedNames(const QByteArray& workbookXml, const QString& sheetName, int at, int by)
 {
     static const QRegularExpression name(QStringLiteral("(<definedName\\b[^>]*>)([^<]*)(</definedName>)"));
     const QString xml = QString::fromUtf8(workbookXml);
@@ -233,7 +233,7 @@ QByteArray shiftDefinedNames(const QByteArray& workbookXml, const QString& sheet
         const QString text = m.captured(2);
         if (!text.contains(quoted) && !text.contains(plain))
             return m.captured(0);
-        return m.captured(1) + shiftRowRanges(shiftFormula(text, at), at) + m.captured(3);
+        return m.captured(1) + shiftRowRanges(shiftFormula(text, at, by), at, by) + m.captured(3);
     }).toUtf8();
 }
 
@@ -1230,6 +1230,7 @@ int XlsxWorkbook::lastRow() const
 
 std::optional<XlsxCellPos> XlsxWorkbook::find(const QString& text, const std::optional<XlsxRange>& within) const
 {
+    const bool numeric = !text.isEmpty() && (text.at(0).isDigit() || text.at(0) == u'-' || text.at(0) == u'.');
     auto it = within ? d->rows.lower_bound(within->row1) : d->rows.begin();
     const auto end = within ? d->rows.upper_bound(within->row2) : d->rows.end();
     for (; it != end; ++it) {
@@ -1239,11 +1240,38 @@ std::optional<XlsxCellPos> XlsxWorkbook::find(const QString& text, const std::op
                 continue;
             if (c.kind == Cell::Blank)
                 continue;
+            // A text compares as it is; a number or date only with a text that starts like one.
+            if (c.kind == Cell::Text) {
+                if (c.text.compare(text, Qt::CaseInsensitive) == 0)
+                    return XlsxCellPos{rn, cn};
+                continue;
+            }
+            if (c.kind == Cell::Number && !numeric)
+                continue;
             if (this->text(rn, cn).compare(text, Qt::CaseInsensitive) == 0)
                 return XlsxCellPos{rn, cn};
         }
     }
     return std::nullopt;
+}
+
+QList<std::pair<XlsxCellPos, QString>> XlsxWorkbook::textsStartingWith(
+    QChar first, const std::optional<XlsxRange>& within) const
+{
+    QList<std::pair<XlsxCellPos, QString>> found;
+    auto it = within ? d->rows.lower_bound(within->row1) : d->rows.begin();
+    const auto end = within ? d->rows.upper_bound(within->row2) : d->rows.end();
+    for (; it != end; ++it)
+        for (const auto& [cn, c] : it->second.cells) {
+            if (within && (cn < within->col1 || cn > within->col2))
+                continue;
+            const QString& shown = c.kind == Cell::Text                           ? c.text
+                : c.kind == Cell::Formula && c.cachedType == QLatin1String("str") ? c.cachedValue
+                                                                                  : QString();
+            if (shown.startsWith(first))
+                found.append({XlsxCellPos{it->first, cn}, shown});
+        }
+    return found;
 }
 
 QList<XlsxRange> XlsxWorkbook::merges() const
@@ -1370,44 +1398,56 @@ void XlsxWorkbook::setRowHeight(int row, double points)
 
 void XlsxWorkbook::insertRowCopy(int src, int at)
 {
-    // Shift the rows from `at` on.
+    insertRowCopies(src, at, 1);
+}
+
+void XlsxWorkbook::insertRowCopies(int src, int at, int count)
+{
+    if (count <= 0)
+        return;
+    // Shift the rows from `at` on, once for all copies.
     std::map<int, Row> shifted;
     for (auto& [rn, row] : d->rows)
-        shifted.emplace(rn >= at ? rn + 1 : rn, std::move(row));
+        shifted.emplace_hint(shifted.end(), rn >= at ? rn + count : rn, std::move(row));
     d->rows = std::move(shifted);
     for (auto& [rn, row] : d->rows)
         for (auto& [cn, c] : row.cells)
             if (c.kind == Cell::Formula)
-                c.formula = shiftFormula(c.formula, at);
-    const int from = src >= at ? src + 1 : src;
-    d->suffix = shiftSheetTail(d->suffix, at);
+                c.formula = shiftFormula(c.formula, at, count);
+    const int from = src >= at ? src + count : src;
+    d->suffix = shiftSheetTail(d->suffix, at, count);
     const QString workbookXml = QStringLiteral("xl/workbook.xml");
     if (d->entries.contains(workbookXml))
-        d->entries[workbookXml] = shiftDefinedNames(d->entries.value(workbookXml), d->sheetName, at);
+        d->entries[workbookXml] = shiftDefinedNames(d->entries.value(workbookXml), d->sheetName, at, count);
 
-    QList<XlsxRange> copies;
+    QList<XlsxRange> rowMerges;
     for (auto& m : d->merges) {
         if (m.row1 >= at) {
-            ++m.row1;
-            ++m.row2;
+            m.row1 += count;
+            m.row2 += count;
         } else if (m.row2 >= at) {
-            ++m.row2; // an area across the new row grows
+            m.row2 += count; // an area across the new rows grows
         }
-    }
-    for (const auto& m : d->merges)
         if (m.row1 == from && m.row2 == from)
-            copies << XlsxRange{at, m.col1, at, m.col2};
-    d->merges << copies;
+            rowMerges << m;
+    }
+    d->merges.reserve(d->merges.size() + rowMerges.size() * count);
+    for (int k = 0; k < count; ++k)
+        for (const auto& m : rowMerges)
+            d->merges << XlsxRange{at + k, m.col1, at + k, m.col2};
 
-    // The copy's relative references point at its own row, as in the source.
-    if (const auto it = d->rows.find(from); it != d->rows.end()) {
+    // Each copy's relative references point at its own row, as in the source.
+    const auto it = d->rows.find(from);
+    for (int k = 0; k < count; ++k) {
+        if (it == d->rows.end()) {
+            d->rows.erase(at + k);
+            continue;
+        }
         Row copy = it->second;
         for (auto& [cn, c] : copy.cells)
             if (c.kind == Cell::Formula)
-                c.formula = offsetFormula(c.formula, at - from);
-        d->rows[at] = std::move(copy);
-    } else {
-        d->rows.erase(at);
+                c.formula = offsetFormula(c.formula, at + k - from);
+        d->rows[at + k] = std::move(copy);
     }
 }
 

@@ -103,6 +103,10 @@ public:
     // The first cell (row by row) inside the range whose whole text equals
     // the text without regard to letter case.
     std::optional<XlsxCellPos> find(const QString& text, const std::optional<XlsxRange>& within = {}) const;
+    // The text cells (row by row) inside the range whose text starts with
+    // the character, with their texts.
+    QList<std::pair<XlsxCellPos, QString>> textsStartingWith(
+        QChar first, const std::optional<XlsxRange>& within = {}) const;
 
     QList<XlsxRange> merges() const;
     std::optional<XlsxRange> mergeAreaAt(int row, int col) const;
@@ -132,6 +136,9 @@ public:
     // heights and the references of formulas, conditional formats,
     // validations, manual row breaks, print area and print titles.
     void insertRowCopy(int src, int at);
+    // The same for `count` copies of row src at rows at .. at + count - 1,
+    // moving the rows below once.
+    void insertRowCopies(int src, int at, int count);
 
     // The pages the sheet prints on, as its page setup lays them out: paper,
     // orientation, margins and fixed scale, row heights, manual row breaks

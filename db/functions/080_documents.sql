@@ -655,3 +655,28 @@ BEGIN
     FROM goods g WHERE g.id_goods = p_id_goods;
 END;
 $$;
+
+-- The codes of every goods item on an operation's lines, one row an item, for
+-- a new document's lines in one call: right 26 in the operation's business and
+-- an operation the user may see; no rows otherwise.
+CREATE OR REPLACE FUNCTION "Doc_OperGoodsGetProp"(p_id_oper integer DEFAULT NULL)
+RETURNS TABLE (id_goods integer, gtd varchar, country varchar, docnomcode varchar, docpricecode varchar,
+    docart varchar, docnumber varchar)
+LANGUAGE plpgsql STABLE AS $$
+#variable_conflict use_column
+DECLARE
+    v_bsn integer;
+BEGIN
+    SELECT o.id_business INTO v_bsn FROM oper o
+    WHERE o.id_oper = p_id_oper AND op_oper_visible(o.id_business, o.id_repr, o.id_acc, o.id_acc_ext);
+    IF NOT FOUND THEN
+        RETURN;
+    END IF;
+    PERFORM doc_require_right(v_bsn);
+    RETURN QUERY
+    SELECT g.id_goods, g.gtd, g.country, g.docnomcode, g.docpricecode, g.docart, g.docnumber
+    FROM goods g
+    WHERE g.id_goods IN (SELECT w.id_goods FROM oper_ware w WHERE w.id_oper = p_id_oper)
+    ORDER BY g.id_goods;
+END;
+$$;

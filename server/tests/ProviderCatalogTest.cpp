@@ -78,7 +78,7 @@ TEST(ProviderCatalog, IsWholeAndConsistent)
     EXPECT_EQ(referenceProviderRows().size(), 16u + 12 + 18 + 9 + 9);
     EXPECT_EQ(operationProviderRows().size(), 16u + 9 + 10 + 2);
     EXPECT_EQ(reportProviderRows().size(), 39u);
-    EXPECT_EQ(documentProviderRows().size(), 26u + 13 + 15 + 11 + 1);
+    EXPECT_EQ(documentProviderRows().size(), 27u + 13 + 15 + 11 + 1);
 
     QSet<QString> folded;
     int updatable = 0;
