@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
@@ -165,6 +166,15 @@ QDateEdit* TDocEditor::addDateField(QFormLayout* form, const QString& label, con
     return edit;
 }
 
+QPlainTextEdit* TDocEditor::addMemoField(QFormLayout* form, const QString& label, const QString& field)
+{
+    auto* edit = new QPlainTextEdit(this);
+    edit->setObjectName(QStringLiteral("ed") + field);
+    form->addRow(label, edit);
+    m_bound.append({field, edit, false, -1, true});
+    return edit;
+}
+
 QLineEdit* TDocEditor::addOrgField(QFormLayout* form, const QString& label)
 {
     auto* row = new QHBoxLayout;
@@ -193,6 +203,8 @@ void TDocEditor::pickOrg()
     org.KPP = chosen.KPP;
     org.Chif = chosen.Chif;
     org.Buh = chosen.Buh;
+    org.OKPO = chosen.OKPO;
+    org.OKPD = chosen.OKPD;
     takeOrg(org);
 }
 
@@ -304,6 +316,8 @@ void TDocEditor::showFields()
         if (b.date) {
             auto* e = static_cast<QDateEdit*>(b.control);
             e->setDate(isNullish(v) ? e->minimumDate() : v.toDateTime().date());
+        } else if (b.memo) {
+            static_cast<QPlainTextEdit*>(b.control)->setPlainText(valueAsString(v));
         } else {
             static_cast<QLineEdit*>(b.control)->setText(b.code >= 0 ? CodeText(v, b.code) : valueAsString(v));
         }
@@ -320,6 +334,9 @@ void TDocEditor::readFields()
             const QDate d = e->date();
             const bool empty = !e->specialValueText().isEmpty() && d == e->minimumDate();
             v = empty ? nullValue() : dateTimeValue(d, cdsDoc.value(b.field).toDateTime().time());
+        } else if (b.memo) {
+            const QString text = static_cast<QPlainTextEdit*>(b.control)->toPlainText();
+            v = text.trimmed().isEmpty() ? nullValue() : QVariant(text);
         } else {
             const QString text = static_cast<QLineEdit*>(b.control)->text().trimmed();
             v = text.isEmpty() ? nullValue() : QVariant(text);
@@ -395,12 +412,16 @@ void TDocEditor::LoadDoc(QWidget* caller, const TDocParamz& params, ClientDataSe
         locateDocCur();
     if (vatCombo())
         reloadVatRates();
-    if (isNewDoc() && !m_vatIn && cdsDocWare.isActive()) {
+    loadLineRates();
+    if (isNewDoc() && !m_vatIn && cdsDocWare.isActive() && cdsDocWare.hasField(u"SummWare")) {
         // Prices without VAT: the lines' sums grow by the line's rate.
         const DocMoney hundred = DocMoney::fromInt(100);
+        const bool lineRates = cdsDocWare.hasField(u"VAT");
         for (int row = 0; row < cdsDocWare.recordCount(); ++row) {
             cdsDocWare.setRecNo(row + 1);
-            const DocMoney rate = DocMoney::fromVariant(cdsDoc.value(u"VAT")).value_or(DocMoney());
+            const QVariant rateValue
+                = lineRates && !cdsDocWare.isNull(u"VAT") ? cdsDocWare.value(u"VAT") : cdsDoc.value(u"VAT");
+            const DocMoney rate = DocMoney::fromVariant(rateValue).value_or(DocMoney());
             const DocMoney summ = DocMoney::fromVariant(cdsDocWare.value(u"SummWare")).value_or(DocMoney());
             cdsDocWare.edit();
             cdsDocWare.setValue(u"SummWare", decimalValue(StoredSumm(summ * (rate + hundred) / hundred).toDecimal(2)));
@@ -504,7 +525,8 @@ void TDocEditor::copyLines(ClientDataSet& source)
         const DocLineSeed& seed = seeds.first();
         cdsDocWare.append();
         cdsDocWare.setValue(u"WareName", seed.wareName);
-        cdsDocWare.setValue(u"SummWare", decimalValue(seed.summ.toDecimal(2)));
+        if (cdsDocWare.hasField(u"SummWare"))
+            cdsDocWare.setValue(u"SummWare", decimalValue(seed.summ.toDecimal(2)));
         cdsDocWare.setValue(u"Amount", seed.amount);
         cdsDocWare.setValue(u"MesName", seed.mesName);
         if (m_traits.goodsCodes && !isNullish(seed.goodsId)) {
@@ -636,6 +658,8 @@ DocTotals TDocEditor::totals() const
 
 bool TDocEditor::CheckInput()
 {
+    if (!checkFirst())
+        return false;
     if (cdsDocWare.isActive())
         cdsDocWare.checkBrowseMode();
     readFields();
@@ -767,6 +791,7 @@ XlsxWorkbook TDocEditor::FillBook()
     job.anchor = m_traits.anchor;
     job.margin = m_traits.margin;
     job.pageCount = m_traits.kind == 10;
+    job.breakWords = m_traits.kind == 5 || m_traits.kind == 8;
     return FillDocTemplate(job);
 }
 

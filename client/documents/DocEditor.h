@@ -23,6 +23,7 @@ class QDateEdit;
 class QFormLayout;
 class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QToolBar;
 
@@ -96,6 +97,8 @@ protected:
     // A tax code shown with its leading zeros: digits 0 for an INN (10 or 12).
     QLineEdit* addCodeField(QFormLayout* form, const QString& label, const QString& field, int digits);
     QDateEdit* addDateField(QFormLayout* form, const QString& label, const QString& field, bool optional);
+    // A text of several lines.
+    QPlainTextEdit* addMemoField(QFormLayout* form, const QString& label, const QString& field);
     // A line edit the kind placed itself.
     void bindLine(QLineEdit* edit, const QString& field, int maxLength);
     // The seller's line with the "..." button that picks a document
@@ -133,6 +136,10 @@ protected:
     // The longest text a line field keeps (the server's column); a longer one
     // is refused when the line is posted.
     void limitLineText(const QString& field, int length, const QString& caption);
+    // OK's own first check, before the required fields; false stops.
+    virtual bool checkFirst() { return true; }
+    // The rates of a kind whose lines carry one without a header combo.
+    virtual void loadLineRates() { }
     // The line's computed fields, whenever a line is read or posted.
     virtual void recalcLine(ClientDataSet& lines) { Q_UNUSED(lines) }
     // The kind's save call; the result (-1: refused) is a new document's id.
@@ -163,6 +170,7 @@ private:
         QWidget* control;
         bool date;
         int code = -1; // -1: no code; 0: an INN; else the digits of the code
+        bool memo = false;
     };
     void makeFrame();
     void openDoc();

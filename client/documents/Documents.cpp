@@ -8,7 +8,10 @@
 #include "uDAcc.h"
 #include "uDocDict.h"
 #include "uDocList.h"
+#include "uDoc_WHOrd.h"
+#include "uInv.h"
 #include "uUPD.h"
+#include "uWBill.h"
 
 namespace qrt::client {
 
@@ -24,6 +27,12 @@ OperDocOpener OpenerOfKind(int kind)
         return &ShowDocDAcc;
     case 3:
         return &ShowDocAF;
+    case 5:
+        return &ShowDocInv;
+    case 8:
+        return &ShowDocWBill;
+    case 9:
+        return &ShowDocWHOrd;
     case 10:
         return &ShowDocUPD;
     default:
