@@ -106,6 +106,7 @@ protected:
     // A sale of two lines or more to a representative; the business's
     // default seller "ООО Ромашка" with its codes, a default bank and the
     // default rate 20; the sums a new document's lines take (recomputed here).
+    // The lines' sums are set here: the demo's lines carry none.
     void prepareSale()
     {
         const QString bsn = QString::number(business);
@@ -114,6 +115,10 @@ protected:
               "AND w.amountoper > 0) >= 2 ORDER BY o.id_oper LIMIT 1");
         ASSERT_FALSE(found.empty());
         oper = std::stoi(found);
+        // Its lines carry their sums in the system currency.
+        PQclear(exec(("UPDATE oper_ware SET summsys = round((amountoper * priceoper)::numeric, 2) WHERE id_oper = "
+            + std::to_string(oper))
+                         .c_str()));
         const QVariant orgId = CallServer(QStringLiteral("Doc_OrgEdit"),
             {-1, QStringLiteral("г. Ольмарск"), QStringLiteral("Бухгалтер"), QStringLiteral("Директор"), true, false,
                 business, QStringLiteral("0274062111"), QStringLiteral("010501001"), QVariant(), QVariant(),
@@ -121,8 +126,10 @@ protected:
         ASSERT_GT(orgId.toInt(), 0) << boxes.join(" / ").toStdString();
         const std::string org = std::to_string(orgId.toInt());
         PQclear(exec(("INSERT INTO doc_orgdet (id_doc_org, val, dt, defdet) VALUES (" + org + ", '10', 1, false), ("
-            + org + ", '20', 1, true); INSERT INTO doc_orgbank (id_doc_org, bank, bik, acc, coracc, defbank) VALUES ("
-            + org + ", 'Банк Ольмарска', '044525225', '40702810000000000001', '30101810400000000225', true)")
+            + org + ", '20', 1, true)")
+                         .c_str()));
+        PQclear(exec(("INSERT INTO doc_orgbank (id_doc_org, bank, bik, acc, coracc, defbank) VALUES (" + org
+            + ", 'Банк Ольмарска', '044525225', '40702810000000000001', '30101810400000000225', true)")
                          .c_str()));
         props.setSource(ServerProviders());
         props.setProviderName(QStringLiteral("dsOperProp_v2"));
@@ -238,6 +245,7 @@ TEST_F(ShipDocs, DeliveryNoteAndWaybillOfASaleSavedListedAndPrinted)
     // The rate changed in the header goes into every line.
     inv->cbVAT->setCurrentText(QStringLiteral("10"));
     EXPECT_EQ(DocMoney::fromVariant(lines.recordAt(lines.recordCount() - 1).value(u"VAT")), DocMoney::fromInt(10));
+    const QStringList saving = lineSums(lines);
     inv->btnOk->click();
     settle();
     ASSERT_TRUE(inv.isNull()) << boxes.join(" / ").toStdString();
@@ -247,6 +255,11 @@ TEST_F(ShipDocs, DeliveryNoteAndWaybillOfASaleSavedListedAndPrinted)
                   "h.id_invoice) FROM doc_invoice h WHERE h.id_invoice = "
                   + QString::fromStdString(invId)),
         "10.00:044525225:" + std::to_string(expected.size()));
+    EXPECT_EQ(
+        QString::fromStdString(sql("SELECT string_agg(trim_scale(summware)::text, ';' ORDER BY id_invoiceware) FROM "
+                                   "doc_invoice_ware WHERE id_invoice = "
+            + QString::fromStdString(invId))),
+        saving.join(u';'));
 
     // The waybill: the seller by its name, the representative as consignee and payer.
     ShowOperDocument(&receiver, QStringLiteral("ShowDocWBill"), oper, nullptr, nullptr);
