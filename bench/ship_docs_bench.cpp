@@ -94,10 +94,22 @@ void comparePrint()
                     book.setValue(markers.size() + 3 + r, c + 1, lines.value(r, c));
             book.save(theirs);
         });
+    // The same print of one line: what the table's growth by 499 rows adds.
+    ValueRowsData oneLine = lines;
+    oneLine.rows = {lines.rows.first()};
+    double one = 0;
+    for (int i = 0; i < 5; ++i)
+        one += bench::seconds([&] {
+            DocPrintJob job{QStringLiteral("WayBill.xlsx"), WBillMarkers(header, totals), &header, &oneLine,
+                QStringLiteral("^Code")};
+            job.breakWords = true;
+            FillDocTemplate(job).save(ours);
+        });
     bench::reportRatio("waybill template filled with 500 lines and saved vs XlsxNewBook", 2.0, result,
-        QStringLiteral("%1 ms against %2 ms")
+        QStringLiteral("%1 ms against %2 ms; one line %3 ms")
             .arg(result.ours * 1000, 0, 'f', 0)
             .arg(result.theirs * 1000, 0, 'f', 0)
+            .arg(one / 5 * 1000, 0, 'f', 0)
             .toStdString());
 }
 
@@ -141,7 +153,7 @@ std::unique_ptr<TInv> openNote(int id)
     return w;
 }
 
-void compareOpen(PGconn* direct, int id)
+void compareOpen(PGconn* direct, int id, int oneLine)
 {
     const std::string sql = "SELECT * FROM \"OP_OperGetProp_v2\"(" + std::to_string(id) + ", false)";
     const std::string lines = "SELECT * FROM \"OP_OperGetWare_v2\"(" + std::to_string(id) + ")";
@@ -153,9 +165,18 @@ void compareOpen(PGconn* direct, int id)
             bench::fetchAllValues(direct, lines);
         },
         [&] { w.reset(); });
+    const int shown = w ? w->cdsDocWare.recordCount() : 0;
+    w.reset();
+    // The window's own cost: the same note of a one-line shipment.
+    double one = 0;
+    for (int i = 0; i < 5; ++i) {
+        one += bench::seconds([&] { w = openNote(oneLine); });
+        w.reset();
+    }
     char note[240];
-    std::snprintf(note, sizeof note, "%d lines shown: window %.1f ms, libpq header and lines %.1f ms",
-        w ? w->cdsDocWare.recordCount() : 0, r.ours * 1e3, r.theirs * 1e3);
+    std::snprintf(note, sizeof note,
+        "%d lines shown: window %.1f ms, libpq header and lines %.1f ms; one-line shipment's window %.1f ms", shown,
+        r.ours * 1e3, r.theirs * 1e3, one / 5 * 1e3);
     bench::reportRatio("new delivery note of a 500-line shipment until painted vs libpq reading it", 2.0, r, note);
 }
 
@@ -172,6 +193,7 @@ int main(int argc, char** argv)
     PGconn* direct = bench::connectTo(db);
     bench::execute(direct, "DELETE FROM oper WHERE opcomment = 'ship_docs_bench'");
     const int id = makeShipment(direct, kLines);
+    const int oneLine = makeShipment(direct, 1);
     int status = 0;
     {
         bench::QortServerThread qort(db);
@@ -180,7 +202,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "ship_docs_bench: %s\n", qPrintable(qort.error()));
             status = 1;
         } else {
-            compareOpen(direct, id);
+            compareOpen(direct, id, oneLine);
         }
     }
     bench::execute(direct, "DELETE FROM oper WHERE opcomment = 'ship_docs_bench'");
