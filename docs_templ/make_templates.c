@@ -3,9 +3,10 @@
  *   cc docs_templ/make_templates.c -lxlsxwriter -o /tmp/make_templates
  *   /tmp/make_templates docs_templ
  * Markers: a cell whose whole text is "^" and a field name; the row holding
- * "^Numb" (the VAT invoice: "^WareName") is the pattern row of the lines
- * table. The documents' books: UPD.xlsx, AF.xlsx, DAcc.xlsx, Warrant.xlsx,
- * FinalAct.xlsx, PayIn.xlsx, Offset.xlsx. */
+ * "^Numb" (the VAT invoice: "^WareName", the waybill: "^Code") is the
+ * pattern row of the lines table. The documents' books: UPD.xlsx, AF.xlsx,
+ * DAcc.xlsx, Warrant.xlsx, FinalAct.xlsx, PayIn.xlsx, Offset.xlsx,
+ * WayBill.xlsx, Inv.xlsx, WHOrd.xlsx. */
 #include <stdio.h>
 #include <string.h>
 #include <xlsxwriter.h>
@@ -549,6 +550,162 @@ static void offset(const char *dir)
     doc_write(dir, &book);
 }
 
+static void waybill(const char *dir)
+{
+    /* The table grows from "^Code", its first column. */
+    static const struct doc_column cols[] = {
+        {"Код продукции", "^Code", 10, 0},
+        {"Номер прейскуранта", "^PRCNum", 10, 0},
+        {"Артикул", "^Articul", 9, 0},
+        {"Количество", "^Amount", 8, 0},
+        {"^PriceCol", "^Price", 10, 2},
+        {"Наименование продукции, товара", "^WareName", 30, 1},
+        {"Единица измерения", "^MesName", 7, 0},
+        {"Вид упаковки", "^PackType", 9, 1},
+        {"Количество мест", "^PalaceCount", 7, 0},
+        {"Масса, т", "^Brutto", 8, 0},
+        {"^SummCol", "^SummWare", 11, 2},
+        {"Номер по складской картотеке", "^CardNum", 12, 0},
+    };
+    static const struct doc_cell cells[] = {
+        {0, 0, 4, "Товарно-транспортная накладная №", TITLE},
+        {0, 5, 5, "^Doc_Num", TITLE},
+        {0, 7, 8, "Дата составления", TEXT},
+        {0, 9, 11, "^Doc_DateAdv1", TEXT},
+        {1, 0, 0, "Грузоотправитель", TEXT},
+        {1, 1, 9, "^OrgNameAdv", WRAP},
+        {1, 10, 10, "ОКПО", TEXT},
+        {1, 11, 11, "^OKPO", TEXT},
+        {2, 0, 0, "Грузополучатель", TEXT},
+        {2, 1, 11, "^RCAdv", WRAP},
+        {3, 0, 0, "Плательщик", TEXT},
+        {3, 1, 11, "^PayerAdv", WRAP},
+        {6, 0, 7, "Итого", TOTAL},
+        {6, 8, 8, "^PalaceCountSS", TOTAL},
+        {6, 9, 9, "^Brutto1", TOTAL},
+        {6, 10, 10, "^SummOper2TT", TOTAL},
+        {8, 0, 2, "Накладная имеет приложение на", TEXT},
+        {8, 3, 5, "^PageCount", TEXT},
+        {8, 6, 7, "листах", TEXT},
+        {9, 0, 2, "и содержит", TEXT},
+        {9, 3, 5, "^NumCount", TEXT},
+        {9, 6, 9, "порядковых номеров записей", TEXT},
+        {10, 0, 2, "Всего наименований", TEXT},
+        {10, 3, 5, "^NameCount", TEXT},
+        {11, 0, 2, "Масса груза (брутто), т", TEXT},
+        {11, 3, 5, "^BruttoAdv1", TEXT},
+        {11, 6, 6, "^Brutto2", TEXT},
+        {12, 0, 2, "Масса груза (брутто) прописью", TEXT},
+        {12, 3, 7, "^BruttoAdv2", TEXT},
+        {13, 0, 11, "^TotalSummAdv", WRAP},
+        {15, 0, 0, "Отпуск разрешил", TEXT},
+        {15, 1, 3, "^Checker_post", TEXT},
+        {15, 4, 5, "^Checker_Name", TEXT},
+        {15, 7, 8, "Главный бухгалтер", TEXT},
+        {15, 9, 11, "^Buh", TEXT},
+        {16, 0, 0, "Отпуск произвел", TEXT},
+        {16, 1, 3, "^Puter_post", TEXT},
+        {16, 4, 5, "^Puter_Name", TEXT},
+        {16, 7, 8, "Дата", TEXT},
+        {16, 9, 11, "^Doc_DateAdv2", TEXT},
+    };
+    const struct doc_book book = {"WayBill.xlsx", "ТТН", cells, COUNT(cells), cols, COUNT(cols), 4, 1, 85};
+    doc_write(dir, &book);
+}
+
+static void inv(const char *dir)
+{
+    static const struct doc_column cols[] = {
+        {"№ п/п", "^Numb", 5, 0},
+        {"Наименование товара", "^WareName", 28, 1},
+        {"Ед. изм.", "^MesName", 7, 0},
+        {"Код по ОКЕИ", "^MesCode", 6, 0},
+        {"Вид упаковки", "^PackType", 9, 1},
+        {"Количество в одном месте", "^AmountInPalace", 8, 0},
+        {"Мест, штук", "^PalaceCount", 7, 0},
+        {"Масса брутто", "^Brutto", 8, 0},
+        {"Количество", "^Amount", 9, 0},
+        {"^PriceCol", "^Price", 10, 2},
+        {"^SummColwoVAT", "^woVAT", 11, 2},
+        {"Ставка НДС, %", "^VAT", 7, 0},
+        {"^SummVat", "^VATVal", 10, 2},
+        {"^SummCol", "^SummWare", 11, 2},
+    };
+    static const struct doc_cell cells[] = {
+        {0, 0, 4, "Товарная накладная №", TITLE},
+        {0, 5, 6, "^Doc_Num", TITLE},
+        {0, 7, 7, "от", TEXT},
+        {0, 8, 9, "^Doc_Date", DATE},
+        {1, 0, 1, "Грузоотправитель", TEXT},
+        {1, 2, 13, "^OrgNameAdv", WRAP},
+        {2, 0, 1, "Подразделение", TEXT},
+        {2, 2, 6, "^Dept", TEXT},
+        {2, 7, 7, "ОКПО", TEXT},
+        {2, 8, 9, "^OKPO", TEXT},
+        {2, 10, 10, "ОКПД", TEXT},
+        {2, 11, 13, "^OKPD", TEXT},
+        {3, 0, 1, "Грузополучатель", TEXT},
+        {3, 2, 13, "^RCAdv", WRAP},
+        {4, 0, 1, "Поставщик", TEXT},
+        {4, 2, 13, "^OrgNameAdv2", WRAP},
+        {5, 0, 1, "Плательщик", TEXT},
+        {5, 2, 13, "^PayerAdv", WRAP},
+        {6, 0, 1, "Основание", TEXT},
+        {6, 2, 6, "^Base", TEXT},
+        {6, 7, 7, "№", TEXT},
+        {6, 8, 9, "^Base_Num", TEXT},
+        {6, 10, 10, "дата", TEXT},
+        {6, 11, 12, "^Base_Date", DATE},
+        {7, 0, 1, "Ставка НДС, %", TEXT},
+        {7, 2, 3, "^VAT", TEXT},
+        {11, 0, 7, "Итого", TOTAL},
+        {11, 8, 8, "^AmountTT", TOTAL},
+        {11, 10, 10, "^woVATTT", TOTAL},
+        {11, 12, 12, "^TotalVAT", TOTAL},
+        {11, 13, 13, "^SummOper2TT", TOTAL},
+        {13, 0, 3, "Накладная имеет приложение на", TEXT},
+        {13, 4, 6, "^PageCount", TEXT},
+        {13, 7, 8, "листах", TEXT},
+        {14, 0, 3, "и содержит", TEXT},
+        {14, 4, 6, "^WareCount", TEXT},
+        {14, 7, 10, "порядковых номеров записей", TEXT},
+        {15, 0, 13, "^TotalSummAdv", WRAP},
+        {17, 0, 1, "Отпуск разрешил", TEXT},
+        {17, 2, 4, "^Chif_Post", TEXT},
+        {17, 5, 7, "^Chif_FIO", TEXT},
+        {17, 9, 10, "Главный бухгалтер", TEXT},
+        {17, 11, 13, "^Buh", TEXT},
+        {18, 0, 1, "Отпуск произвел", TEXT},
+        {18, 2, 4, "^Puter_post", TEXT},
+        {18, 5, 7, "^Puter_Name", TEXT},
+        {18, 9, 10, "Дата", TEXT},
+        {18, 11, 12, "^Puter_Date", DATE},
+    };
+    const struct doc_book book = {"Inv.xlsx", "Накладная", cells, COUNT(cells), cols, COUNT(cols), 9, 1, 85};
+    doc_write(dir, &book);
+}
+
+static void whord(const char *dir)
+{
+    static const struct doc_column cols[] = {
+        {"№", "^Numb", 5, 0},
+        {"Наименование", "^WareName", 58, 1},
+        {"Ед. изм.", "^MesName", 9, 0},
+        {"Кол-во", "^Amount", 10, 0},
+    };
+    static const struct doc_cell cells[] = {
+        {0, 0, 3, "^Doc_NumAdv", TITLE},
+        {1, 0, 3, "^PayerAdv", WRAP},
+        {2, 0, 3, "^DateAdv", TEXT},
+        {3, 0, 3, "^ExpeditorAdv", TEXT},
+        {4, 0, 3, "^User", TEXT},
+        {8, 0, 3, "^TotalAmount", TEXT},
+        {10, 0, 3, "^OpComment", WRAP},
+    };
+    const struct doc_book book = {"WHOrd.xlsx", "Заявка", cells, COUNT(cells), cols, COUNT(cols), 6, 0, 100};
+    doc_write(dir, &book);
+}
+
 int main(int argc, char **argv)
 {
     const char *dir = argc > 1 ? argv[1] : ".";
@@ -560,5 +717,8 @@ int main(int argc, char **argv)
     final_act(dir);
     pay_in(dir);
     offset(dir);
+    waybill(dir);
+    inv(dir);
+    whord(dir);
     return 0;
 }

@@ -34,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
@@ -166,6 +167,15 @@ QDateEdit* TDocEditor::addDateField(QFormLayout* form, const QString& label, con
     }
     form->addRow(label, edit);
     m_bound.append({field, edit, true});
+    return edit;
+}
+
+QPlainTextEdit* TDocEditor::addMemoField(QFormLayout* form, const QString& label, const QString& field)
+{
+    auto* edit = new QPlainTextEdit(this);
+    edit->setObjectName(QStringLiteral("ed") + field);
+    form->addRow(label, edit);
+    m_bound.append({field, edit, false, -1, true});
     return edit;
 }
 
@@ -457,6 +467,8 @@ void TDocEditor::showFields()
         } else if (b.money) {
             const auto m = DocMoney::fromVariant(v);
             static_cast<QLineEdit*>(b.control)->setText(m ? PlainDecimalText(m->toDecimal(2)) : QString());
+        } else if (b.memo) {
+            static_cast<QPlainTextEdit*>(b.control)->setPlainText(valueAsString(v));
         } else {
             static_cast<QLineEdit*>(b.control)->setText(b.code >= 0 ? CodeText(v, b.code) : valueAsString(v));
         }
@@ -484,6 +496,9 @@ void TDocEditor::readFields()
             v = m ? decimalValue(m->toDecimal(2)) : nullValue();
             if (m && sameValue(v, cdsDoc.value(b.field)))
                 continue;
+        } else if (b.memo) {
+            const QString text = static_cast<QPlainTextEdit*>(b.control)->toPlainText();
+            v = text.trimmed().isEmpty() ? nullValue() : QVariant(text);
         } else {
             const QString text = static_cast<QLineEdit*>(b.control)->text().trimmed();
             v = text.isEmpty() ? nullValue() : QVariant(text);
@@ -562,12 +577,16 @@ void TDocEditor::LoadDoc(QWidget* caller, const TDocParamz& params, ClientDataSe
     if (vatCombo())
         reloadVatRates();
     reloadDetailFields();
-    if (isNewDoc() && !m_vatIn && cdsDocWare.isActive() && copiesSum()) {
+    loadLineRates();
+    if (isNewDoc() && !m_vatIn && cdsDocWare.isActive() && copiesSum() && cdsDocWare.hasField(u"SummWare")) {
         // Prices without VAT: the lines' sums grow by the line's rate.
         const DocMoney hundred = DocMoney::fromInt(100);
+        const bool lineRates = cdsDocWare.hasField(u"VAT");
         for (int row = 0; row < cdsDocWare.recordCount(); ++row) {
             cdsDocWare.setRecNo(row + 1);
-            const DocMoney rate = DocMoney::fromVariant(cdsDoc.value(u"VAT")).value_or(DocMoney());
+            const QVariant rateValue
+                = lineRates && !cdsDocWare.isNull(u"VAT") ? cdsDocWare.value(u"VAT") : cdsDoc.value(u"VAT");
+            const DocMoney rate = DocMoney::fromVariant(rateValue).value_or(DocMoney());
             const DocMoney summ = DocMoney::fromVariant(cdsDocWare.value(u"SummWare")).value_or(DocMoney());
             cdsDocWare.edit();
             cdsDocWare.setValue(u"SummWare", decimalValue(StoredSumm(summ * (rate + hundred) / hundred).toDecimal(2)));
@@ -674,7 +693,7 @@ void TDocEditor::copyLines(ClientDataSet& source)
         const DocLineSeed& seed = seeds.first();
         cdsDocWare.append();
         cdsDocWare.setValue(u"WareName", seed.wareName);
-        if (copiesSum())
+        if (copiesSum() && cdsDocWare.hasField(u"SummWare"))
             cdsDocWare.setValue(u"SummWare", decimalValue(seed.summ.toDecimal(2)));
         cdsDocWare.setValue(u"Amount", seed.amount);
         cdsDocWare.setValue(u"MesName", seed.mesName);
@@ -829,6 +848,8 @@ DocTotals TDocEditor::totals() const
 
 bool TDocEditor::CheckInput()
 {
+    if (!checkFirst())
+        return false;
     if (cdsDocWare.isActive())
         cdsDocWare.checkBrowseMode();
     readFields();
@@ -965,6 +986,7 @@ XlsxWorkbook TDocEditor::FillBook()
     job.anchor = m_traits.anchor;
     job.margin = m_traits.margin;
     job.pageCount = m_traits.kind == 10;
+    job.breakWords = m_traits.kind == 5 || m_traits.kind == 8;
     return FillDocTemplate(job);
 }
 

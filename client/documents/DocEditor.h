@@ -24,6 +24,7 @@ class QDateEdit;
 class QFormLayout;
 class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QToolBar;
 
@@ -98,6 +99,8 @@ protected:
     // A tax code shown with its leading zeros: digits 0 for an INN (10 or 12).
     QLineEdit* addCodeField(QFormLayout* form, const QString& label, const QString& field, int digits);
     QDateEdit* addDateField(QFormLayout* form, const QString& label, const QString& field, bool optional);
+    // A text of several lines.
+    QPlainTextEdit* addMemoField(QFormLayout* form, const QString& label, const QString& field);
     // A line edit the kind placed itself.
     void bindLine(QLineEdit* edit, const QString& field, int maxLength);
     // The seller's line with the "..." button that picks a document
@@ -156,6 +159,10 @@ protected:
     bool vatIncluded() const { return m_vatIn; }
     // The goods lines the caller gave with the operation (nullptr: none).
     ClientDataSet* callerLines() const { return m_operLines; }
+    // OK's own first check, before the required fields; false stops.
+    virtual bool checkFirst() { return true; }
+    // The rates of a kind whose lines carry one without a header combo.
+    virtual void loadLineRates() { }
     // The line's computed fields, whenever a line is read or posted.
     virtual void recalcLine(ClientDataSet& lines) { Q_UNUSED(lines) }
     // The kind's save call; the result (-1: refused) is a new document's id.
@@ -191,6 +198,7 @@ private:
         int code = -1; // -1: no code; 0: an INN; else the digits of the code
         bool money = false;
         int detailType = 0; // > 0: a combo box of the organisation's details
+        bool memo = false;
     };
     void makeFrame();
     void openDoc();

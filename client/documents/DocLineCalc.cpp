@@ -18,6 +18,7 @@ DocMoney summOfPrice(const DocLineMoney& line, DocMoney rate, DocPriceKind kind)
     const DocMoney base = line.price.value_or(DocMoney()) * line.amount.value_or(DocMoney());
     if (kind == DocPriceKind::WithVat)
         return base;
+    // Times (100 + rate) / 100: a rate of 100 doubles the price.
     return base * (DocMoney::fromInt(1) + rate / kHundred);
 }
 
@@ -30,10 +31,13 @@ bool changed(const std::optional<DocMoney>& now, const std::optional<DocMoney>& 
 
 void RecalcDocLine(DocLineMoney& line, DocMoney rate, DocPriceKind kind)
 {
-    if (changed(line.price, line.price0))
+    if (changed(line.price, line.price0)) {
+        // The price typed with the quantity: the sum of both, scaled once.
         line.summ = summOfPrice(line, rate, kind);
-    if (changed(line.amount, line.amount0)) {
-        if (line.amount0->isZero())
+    } else if (changed(line.amount, line.amount0)) {
+        if (kind == DocPriceKind::GrossedUp)
+            line.summ = line.price.value_or(DocMoney()) * *line.amount;
+        else if (line.amount0->isZero())
             line.summ = summOfPrice(line, rate, kind);
         else if (kind == DocPriceKind::WithVat)
             line.summ = line.summ / *line.amount0 * *line.amount;
@@ -44,7 +48,7 @@ void RecalcDocLine(DocLineMoney& line, DocMoney rate, DocPriceKind kind)
     line.woVat = line.summ - line.vatVal;
     const DocMoney amount = line.amount.value_or(DocMoney());
     if (!amount.isZero())
-        line.price = (kind == DocPriceKind::WithVat ? line.summ : line.woVat) / amount;
+        line.price = (kind == DocPriceKind::WithoutVat ? line.woVat : line.summ) / amount;
     line.price0 = line.price;
     line.amount0 = line.amount;
 }

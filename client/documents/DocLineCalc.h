@@ -11,8 +11,10 @@
 namespace qrt::client {
 
 // Whether the line's price includes VAT (the invoice for payment) or not
-// (the transfer document, the VAT invoice).
-enum class DocPriceKind { WithoutVat, WithVat };
+// (the transfer document, the VAT invoice, the delivery note); GrossedUp (the
+// waybill): a typed price is without VAT and the line then shows the price
+// with it, so a typed quantity keeps that price.
+enum class DocPriceKind { WithoutVat, WithVat, GrossedUp };
 
 struct DocLineMoney {
     std::optional<DocMoney> price;
@@ -25,7 +27,8 @@ struct DocLineMoney {
 };
 
 // A typed price gives the sum from the price and the quantity; a typed
-// quantity scales the sum, or, over a quantity of 0, gives it from the price.
+// quantity alone scales the sum, or, over a quantity of 0, gives it from the
+// price.
 // Then the VAT at the rate (percent) is taken out of the sum and the price
 // follows from the sum (without VAT for WithoutVat) unless the quantity is 0.
 void RecalcDocLine(DocLineMoney& line, DocMoney rate, DocPriceKind kind);

@@ -99,17 +99,34 @@ QString replacedAnyCase(QString text, const QString& what, const QString& with)
 
 } // namespace
 
+QVariant DocFieldValue(const TemplateData& header, const QString& name)
+{
+    return fieldOf(header, name);
+}
+
+QString DocFieldText(const TemplateData& header, const QString& name)
+{
+    return textOf(header, name);
+}
+
 XlsxWorkbook FillDocTemplate(const DocPrintJob& job)
 {
     XlsxWorkbook book = XlsxWorkbook::open(TemplatePath(job.templateFile));
+    // Rows fitted as the office suite prints them, whatever the screen.
+    const ExcelCanvas canvas(96);
     for (const DocMarker& marker : job.markers)
-        ReplaceExcelTag(book, std::nullopt, marker.tag, marker.value, false, nullptr);
+        ReplaceExcelTag(book, std::nullopt, marker.tag, marker.value, false, marker.fit ? &canvas : nullptr);
     if (job.header)
         FillExcelFieldTags(*job.header, book, std::nullopt);
     if (job.lines)
         FillExcelTableRows(*job.lines, book, std::nullopt, job.anchor, job.margin);
     if (job.pageCount)
         ReplaceExcelTag(book, std::nullopt, QStringLiteral("^PageCount"), book.printedPageCount(), false, nullptr);
+    if (job.breakWords) {
+        const int breaks = book.printedPageCount() - 1;
+        ReplaceExcelTag(book, std::nullopt, QStringLiteral("^PageCount"),
+            breaks > 0 ? NumToWords(QString::number(breaks)) : QStringLiteral("-----------"), false, nullptr);
+    }
     return book;
 }
 

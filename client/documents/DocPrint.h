@@ -17,6 +17,7 @@ namespace qrt::client {
 struct DocMarker {
     QString tag;
     QVariant value;
+    bool fit = false; // the row grows to the wrapped text's height
 };
 
 // What fills a document's template.
@@ -28,10 +29,16 @@ struct DocPrintJob {
     QString anchor = QStringLiteral("^Numb");
     bool margin = false; // the long-text margin of the table rows
     bool pageCount = false; // "^PageCount": the pages the filled sheet prints on
+    bool breakWords = false; // "^PageCount": its page breaks in words, "-----------" without any
 };
 
 // The filled book; a template that cannot be read raises its message.
 XlsxWorkbook FillDocTemplate(const DocPrintJob& job);
+
+// A header field for the composed markers (any letter case): its value
+// (Null when the header lacks it) and its text.
+QVariant DocFieldValue(const TemplateData& header, const QString& name);
+QString DocFieldText(const TemplateData& header, const QString& name);
 
 // The totals a document prints, from the stored sums of its lines.
 struct DocTotals {

@@ -9,9 +9,12 @@
 #include "uDAcc.h"
 #include "uDocDict.h"
 #include "uDocList.h"
+#include "uDoc_WHOrd.h"
 #include "uFinalAct.h"
+#include "uInv.h"
 #include "uPayIn.h"
 #include "uUPD.h"
+#include "uWBill.h"
 #include "uWarrant.h"
 
 namespace qrt::client {
@@ -32,10 +35,16 @@ OperDocOpener OpenerOfKind(int kind)
         return &ShowDocAF;
     case 4:
         return &ShowDocFinalAct;
+    case 5:
+        return &ShowDocInv;
     case 6:
         return &ShowDocPayIn;
     case 7:
         return &ShowDocWarrant;
+    case 8:
+        return &ShowDocWBill;
+    case 9:
+        return &ShowDocWHOrd;
     case 10:
         return &ShowDocUPD;
     default:

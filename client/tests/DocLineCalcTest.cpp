@@ -18,10 +18,11 @@ std::optional<DocMoney> m(const char* text)
 
 } // namespace
 
-TEST(DocLineCalc, LinesOfTheThreeEditors)
+TEST(DocLineCalc, LinesOfTheEditors)
 {
     constexpr auto without = DocPriceKind::WithoutVat;
     constexpr auto with = DocPriceKind::WithVat;
+    constexpr auto grossed = DocPriceKind::GrossedUp;
     struct Case {
         const char* what;
         DocPriceKind kind;
@@ -42,6 +43,15 @@ TEST(DocLineCalc, LinesOfTheThreeEditors)
         {"invoice price typed", with, "20", "100", "120", "4", "4", "480", "400", "66.6667", "333.3333", "100"},
         {"invoice quantity 0", with, "20", "100", "100", "0", "4", "400", "0", "0", "0", "100"},
         {"invoice quantity typed over 0", with, "20", "100", "100", "2", "0", "0", "200", "33.3333", "166.6667", "100"},
+        {"delivery note price typed at 20", without, "20", "100", "90", "2", "2", "216", "240", "40", "200", "100"},
+        {"price and quantity typed together", without, "20", "100", "90", "3", "2", "216", "360", "60", "300", "100"},
+        {"waybill price typed, rate empty", grossed, "0", "100", "80", "2", "2", "160", "200", "0", "200", "100"},
+        {"waybill quantity 2 -> 3, rate empty", grossed, "0", "100", "100", "3", "2", "200", "300", "0", "300", "100"},
+        {"waybill price typed at 20", grossed, "20", "100", "125", "2", "2", "250", "240", "40", "200", "120"},
+        {"waybill quantity 2 -> 3 at 20", grossed, "20", "120", "120", "3", "2", "240", "360", "60", "300", "120"},
+        {"waybill rate 100", grossed, "100", "100", "1", "2", "2", "2", "400", "200", "200", "200"},
+        {"waybill quantity typed over 0", grossed, "20", "120", "120", "2", "0", "0", "240", "40", "200", "120"},
+        {"waybill stored line read", grossed, "20", nullptr, nullptr, "2", nullptr, "240", "240", "40", "200", "120"},
     };
     for (const Case& c : cases) {
         DocLineMoney line{m(c.price), m(c.price0), m(c.amount), m(c.amount0), *m(c.summ), {}, {}};
