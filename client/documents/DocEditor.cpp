@@ -175,7 +175,7 @@ QPlainTextEdit* TDocEditor::addMemoField(QFormLayout* form, const QString& label
     auto* edit = new QPlainTextEdit(this);
     edit->setObjectName(QStringLiteral("ed") + field);
     form->addRow(label, edit);
-    m_bound.append({field, edit, false, -1, true});
+    m_bound.append({.field = field, .control = edit, .date = false, .memo = true});
     return edit;
 }
 

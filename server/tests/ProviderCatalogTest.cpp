@@ -74,7 +74,7 @@ TEST(ProviderCatalog, IsWholeAndConsistent)
     EXPECT_TRUE(providerCatalogErrors().isEmpty()) << providerCatalogErrors().join(QLatin1Char('\n')).toStdString();
 
     const auto& all = allProviders();
-    ASSERT_EQ(all.size(), 206);
+    ASSERT_EQ(all.size(), 207);
     EXPECT_EQ(referenceProviderRows().size(), 16u + 12 + 18 + 9 + 9);
     EXPECT_EQ(operationProviderRows().size(), 16u + 9 + 10 + 2);
     EXPECT_EQ(reportProviderRows().size(), 39u);
