@@ -138,8 +138,8 @@ int main(int argc, char** argv)
             5, [&] { ds.open(); }, [&] { bench::fetchAllValues(direct, profitRows); }, [&] { ds.close(); });
         std::snprintf(note, sizeof note, "%d rows: svc_Qort to an open data set %.0f ms, libpq %.0f ms",
             ds.recordCount(), r.ours * 1e3, r.theirs * 1e3);
-        bench::reportRatio("dsBalDet profit row, busiest business, one year: svc_Qort to data set vs libpq", 2.0, r,
-            note);
+        bench::reportRatio(
+            "dsBalDet profit row, busiest business, one year: svc_Qort to data set vs libpq", 2.0, r, note);
     }
     PQfinish(direct);
     return status;

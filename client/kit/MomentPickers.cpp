@@ -45,7 +45,8 @@ TMomentPickers::TMomentPickers(const QString& dateCaption, bool endOfDay, bool d
         timeCheck->setChecked(m_timeWasOn && timeCheck->isChecked());
         emit dateChanged();
     });
-    connect(timeCheck, &QCheckBox::toggled, this, [this] { m_timeWasOn = timeCheck->isChecked() && time->isEnabled(); });
+    connect(
+        timeCheck, &QCheckBox::toggled, this, [this] { m_timeWasOn = timeCheck->isChecked() && time->isEnabled(); });
     updateTime();
 }
 

@@ -4,14 +4,15 @@
 #include "BsnSelector.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "QrtValue.h"
 #include "RegistrySettings.h"
 #include "UserError.h"
 
 #include <QHBoxLayout>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -69,8 +70,8 @@ TBlnDetailWindow::~TBlnDetailWindow()
 QString TBlnDetailWindow::placeKey() const
 {
     return QStringLiteral("\\SOFTWARE\\QJ\\Vxlr_QRT\\") + m_name + switchText(m_data.isRawZ)
-        + switchText(m_data.isNotRawZ) + switchText(m_data.isCRN) + switchText(m_data.isUp)
-        + switchText(m_data.isDown) + switchText(m_data.isInFromManuf);
+        + switchText(m_data.isNotRawZ) + switchText(m_data.isCRN) + switchText(m_data.isUp) + switchText(m_data.isDown)
+        + switchText(m_data.isInFromManuf);
 }
 
 void TBlnDetailWindow::restorePlace()

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
@@ -108,8 +109,7 @@ TBalanceBsn::TBalanceBsn(int mode)
     mainLayout()->addLayout(moments);
 
     auto* options = new QHBoxLayout;
-    options->addWidget(
-        new QLabel(QStringLiteral("Помещать в \"Незначительные суммы\" при задолженности до"), this));
+    options->addWidget(new QLabel(QStringLiteral("Помещать в \"Незначительные суммы\" при задолженности до"), this));
     RxCalcEdit1 = new QDoubleSpinBox(this);
     RxCalcEdit1->setRange(0, 1e12);
     RxCalcEdit1->setDecimals(2);
@@ -142,7 +142,7 @@ TBalanceBsn::TBalanceBsn(int mode)
     mainLayout()->addLayout(bottom);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
 
-    const auto guarded = [this](QObject* sender, auto signal, std::function<void()> run) {
+    const auto guarded = [this](auto* sender, auto signal, std::function<void()> run) {
         connect(sender, signal, this, [run = std::move(run)] { ActionGuard::run(run); });
     };
     aClosePeriod = new QAction(QStringLiteral("Закрыть период"), this);
@@ -156,11 +156,13 @@ TBalanceBsn::TBalanceBsn(int mode)
     guarded(Button1, &QPushButton::clicked, [this] { Button1Click(); });
     guarded(fBsnSelector1, &TfBsnSelector::businessChosen, [this] { ReloadBalance(); });
     guarded(aPreview, &QAction::triggered, [this] {
-        dxDBTreeList1->preview(businessName() + QStringLiteral(" (")
-                + pickTo->date->date().toString(QStringLiteral("dd-MM-yyyy")) + u')',
+        dxDBTreeList1->preview(
+            businessName() + QStringLiteral(" (") + pickTo->date->date().toString(QStringLiteral("dd-MM-yyyy")) + u')',
             false);
     });
     guarded(aExport, &QAction::triggered, [this] { dxDBTreeList1->exportAll(businessName()); });
+    // The branch goes out under the business's name.
+    QObject::disconnect(dxDBTreeList1->aExportBranch, &QAction::triggered, dxDBTreeList1, nullptr);
     connect(dxDBTreeList1->aExportBranch, &QAction::triggered, this,
         [this] { ActionGuard::run([this] { dxDBTreeList1->exportBranch(businessName()); }); });
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] {
@@ -211,7 +213,7 @@ void TBalanceBsn::buildTree()
         cols.append({QStringLiteral("Val%1").arg(k), QString(), 0, false});
         cols.append({QStringLiteral("Delta%1").arg(k), QString(), 0, false});
     }
-    dxDBTreeList1->setDataColumns({{QString(), 1}}, cols);
+    dxDBTreeList1->setDataColumns({{QString(), true}}, cols);
     dxDBTreeList1->bind(&cdsBal, QStringLiteral("ID"), QStringLiteral("id_Rr"), QString());
     dxDBTreeList1->rowShown = [](const RecordRef& r) { return intOf(r.value(u"RowLevel")) != -13; };
     dxDBTreeList1->rowColour = [](const RecordRef& r, bool top) -> QColor {
@@ -225,7 +227,7 @@ void TBalanceBsn::buildTree()
             return QPalette().color(QPalette::ToolTipBase);
         case 110:
             return std::fabs(valueAsFloat(r.value(u"OperSummSysCur"))) < kCheckTolerance ? QColor(0, 215, 215)
-                                                                                          : QColor(255, 0, 0);
+                                                                                         : QColor(255, 0, 0);
         default:
             return QColor(228, 226, 224);
         }
@@ -310,8 +312,8 @@ void TBalanceBsn::LoadBalance(const QVariant& businessArg, const QVariant& momen
     if (isNullish(businessArg))
         return;
     const bool balance = m_mode == 0;
-    for (QWidget* w : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(lbKind),
-             static_cast<QWidget*>(pickFrom), static_cast<QWidget*>(cbDeltaz)})
+    for (QWidget* w : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(lbKind), static_cast<QWidget*>(pickFrom),
+             static_cast<QWidget*>(cbDeltaz)})
         w->setVisible(balance);
     if (!balance) {
         ComboBox1->setCurrentIndex(0);
@@ -583,8 +585,8 @@ void TBalanceBsn::BlnDetail3()
 
 void TBalanceBsn::ShowInRoot(bool on)
 {
-    static const char* const order[] = {"id_Acc", "id_Acc_Group", "id_Warehouse", "id_Warehouse_Group",
-        "id_ContrAgent", "id_CAGroup", "id_Manufact", "id_Manufact_Group"};
+    static const char* const order[] = {"id_Acc", "id_Acc_Group", "id_Warehouse", "id_Warehouse_Group", "id_ContrAgent",
+        "id_CAGroup", "id_Manufact", "id_Manufact_Group"};
     QVariantList args;
     bool given = false;
     for (const char* f : order) {
@@ -602,8 +604,8 @@ void TBalanceBsn::ShowInRoot(bool on)
 
 void TBalanceBsn::ClosePeriod()
 {
-    if (!DialogService::confirm(QStringLiteral("Закрыть период?"), QStringLiteral("Закрыть период?"), false,
-            QMessageBox::Warning, this))
+    if (!DialogService::confirm(
+            QStringLiteral("Закрыть период?"), QStringLiteral("Закрыть период?"), false, QMessageBox::Warning, this))
         return;
     const QVariant business = fBsnSelector1->GetBsnID();
     LoadBalance(business, GetMomentTo(), 0, true);
@@ -650,7 +652,9 @@ void TBalanceBsn::Search(const QString& text)
     int start = from.isValid() ? int(nodes.indexOf(from)) + 1 : 0;
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = start; i < nodes.size(); ++i) {
-            if (dxDBTreeList1->value(nodes[i], QStringLiteral("RowName")).toString().contains(text, Qt::CaseInsensitive)) {
+            if (dxDBTreeList1->value(nodes[i], QStringLiteral("RowName"))
+                    .toString()
+                    .contains(text, Qt::CaseInsensitive)) {
                 for (QModelIndex p = nodes[i].parent(); p.isValid(); p = p.parent())
                     dxDBTreeList1->view()->expand(p);
                 dxDBTreeList1->view()->scrollTo(nodes[i]);
@@ -662,7 +666,8 @@ void TBalanceBsn::Search(const QString& text)
             break;
         start = 0;
     }
-    DialogService::error(QStringLiteral("Не найдено"), QStringLiteral("Название \"") + text + QStringLiteral("\" не найдено!"), this);
+    DialogService::error(
+        QStringLiteral("Не найдено"), QStringLiteral("Название \"") + text + QStringLiteral("\" не найдено!"), this);
 }
 
 TBalanceBsn* ShowBalanceBsn(const QVariant& business, const QVariant& moment, int mode)

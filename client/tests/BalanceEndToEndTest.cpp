@@ -5,6 +5,7 @@
 
 #include "ClientServerTest.h"
 
+#include "BlnDetailWindow.h"
 #include "BsnSelector.h"
 #include "ClientDataSet.h"
 #include "Clock.h"
@@ -17,7 +18,6 @@
 #include "Reports.h"
 #include "frBalanceArc.h"
 #include "uBalanceBsn.h"
-#include "BlnDetailWindow.h"
 #include "uBlnDetail_2.h"
 #include "uDM.h"
 #include "uMain.h"

@@ -64,8 +64,9 @@ public:
     std::string figures(const char* at)
     {
         return scalar(
-            (std::string("SELECT string_agg(coalesce(round(opersummsyscur::numeric, 2)::text, '-'), '/' ORDER BY o) FROM "
-                         "unnest(ARRAY[20, 30, 70, 120, 170, 110]) WITH ORDINALITY k(n, o) LEFT JOIN (")
+            (std::string(
+                 "SELECT string_agg(coalesce(round(opersummsyscur::numeric, 2)::text, '-'), '/' ORDER BY o) FROM "
+                 "unnest(ARRAY[20, 30, 70, 120, 170, 110]) WITH ORDINALITY k(n, o) LEFT JOIN (")
                 + kBalance + ") b ON b.ordnum = k.n AND b.rowlevel = 1")
                 .c_str(),
             {at, nullptr});
@@ -78,21 +79,27 @@ public:
     std::string broken(const char* at, const char* from)
     {
         const std::string b = std::string("(") + kBalance + ")";
-        return list("WITH b AS " + b + ", o AS (SELECT * FROM \"UN_BalanceForm_v2\"(101, $2::timestamp)) "
-                    "SELECT p.rowname FROM b p WHERE p.haschld AND p.rowlevel > 0 AND round(p.opersummsyscur::numeric, 2) "
-                    "<> (SELECT round(sum(c.opersummsyscur)::numeric, 2) FROM b c WHERE c.id_rr = p.id) "
-                    "UNION ALL SELECT 'Итого активы' FROM b t WHERE t.ordnum = 100 AND round(t.opersummsyscur::numeric, 2) "
-                    "<> (SELECT round(sum(opersummsyscur)::numeric, 2) FROM b WHERE rowlevel = 1 AND isdeb AND NOT istotal) "
-                    "UNION ALL SELECT 'Итого пассивы' FROM b t WHERE t.ordnum = 180 AND round(t.opersummsyscur::numeric, 2) "
-                    "<> (SELECT round(sum(opersummsyscur)::numeric, 2) FROM b WHERE rowlevel = 1 AND NOT isdeb "
-                    "AND NOT istotal) "
-                    "UNION ALL SELECT 'Delta ' || rowname FROM b WHERE rowlevel > 0 AND ordnum <> 200 "
-                    "AND abs(delta - (opersummsyscur - opersummsyscurold)) > 0.001 "
-                    "UNION ALL SELECT 'OLD ' || b.rowname FROM b JOIN o ON o.ordnum = b.ordnum AND o.rowname = b.rowname "
-                    "AND o.rowlevel = b.rowlevel WHERE b.ordnum <> 200 "
-                    "AND abs(b.opersummsyscurold - o.opersummsyscur) > 0.001 "
-                    "UNION ALL SELECT 'Val ' || rowname FROM b WHERE ordnum IN (20, 30) AND rowlevel > 0 "
-                    "AND abs(opersummsyscur - coalesce(val1, 0) - coalesce(val2, 0) * 90) > 0.001 AND $1::timestamp < '2026-01-20'",
+        return list("WITH b AS " + b
+                + ", o AS (SELECT * FROM \"UN_BalanceForm_v2\"(101, $2::timestamp)) "
+                  "SELECT p.rowname FROM b p WHERE p.haschld AND p.rowlevel > 0 AND round(p.opersummsyscur::numeric, "
+                  "2) "
+                  "<> (SELECT round(sum(c.opersummsyscur)::numeric, 2) FROM b c WHERE c.id_rr = p.id) "
+                  "UNION ALL SELECT 'Итого активы' FROM b t WHERE t.ordnum = 100 AND round(t.opersummsyscur::numeric, "
+                  "2) "
+                  "<> (SELECT round(sum(opersummsyscur)::numeric, 2) FROM b WHERE rowlevel = 1 AND isdeb AND NOT "
+                  "istotal) "
+                  "UNION ALL SELECT 'Итого пассивы' FROM b t WHERE t.ordnum = 180 AND round(t.opersummsyscur::numeric, "
+                  "2) "
+                  "<> (SELECT round(sum(opersummsyscur)::numeric, 2) FROM b WHERE rowlevel = 1 AND NOT isdeb "
+                  "AND NOT istotal) "
+                  "UNION ALL SELECT 'Delta ' || rowname FROM b WHERE rowlevel > 0 AND ordnum <> 200 "
+                  "AND abs(delta - (opersummsyscur - opersummsyscurold)) > 0.001 "
+                  "UNION ALL SELECT 'OLD ' || b.rowname FROM b JOIN o ON o.ordnum = b.ordnum AND o.rowname = b.rowname "
+                  "AND o.rowlevel = b.rowlevel WHERE b.ordnum <> 200 "
+                  "AND abs(b.opersummsyscurold - o.opersummsyscur) > 0.001 "
+                  "UNION ALL SELECT 'Val ' || rowname FROM b WHERE ordnum IN (20, 30) AND rowlevel > 0 "
+                  "AND abs(opersummsyscur - coalesce(val1, 0) - coalesce(val2, 0) * 90) > 0.001 AND $1::timestamp < "
+                  "'2026-01-20'",
             {at, from});
     }
 
@@ -213,7 +220,8 @@ TEST_F(BalanceFormTest, ResultRowsAndThePeriodDetailAgree)
     EXPECT_EQ(list(R"(SELECT ordnum || ':' || round(opersummsyscur::numeric, 2) FROM "UN_BalanceForm_v2"(101, NULL)
                       WHERE ordnum IN (163, 98, 90, 91, 140, 95, 115) AND id_manufact IS NULL ORDER BY id)"),
         "163:200.00,98:-30.00,90:-180.00,91:-100.00,140:0.00,95:0.00,115:9980.00");
-    EXPECT_EQ(list(R"(SELECT f || ':' || round(sum(worksum)::numeric, 2) FROM unnest(ARRAY['up', 'down', 'cost', 'raw']) f,
+    EXPECT_EQ(
+        list(R"(SELECT f || ':' || round(sum(worksum)::numeric, 2) FROM unnest(ARRAY['up', 'down', 'cost', 'raw']) f,
                       LATERAL "UN_BalanceForm_Detail"(101, '2026-01-01', '2026-02-01', f = 'raw', f = 'cost', false,
                                                       f = 'up', f = 'down', false, NULL) GROUP BY f ORDER BY f)"),
         "cost:-180.00,down:-30.00,raw:-100.00,up:200.00");
