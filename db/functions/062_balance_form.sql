@@ -43,8 +43,9 @@ $$;
 -- money and settlements counted as the account and settlement cards count
 -- them); val is bal in the business currency at the rates of the moment's
 -- day; hist the business-currency values its operations brought at their own
--- rates (op_value_bsn), a rate-difference operation its signed value, so
--- val - hist is the item's revaluation. Stock is the running stock's last row
+-- rates (op_value_bsn), a rate-difference operation its signed value on its
+-- account (on the counterparty when it has none), so val - hist is the item's
+-- revaluation. Stock is the running stock's last row
 -- up to the moment (val = hist, qty in base units).
 CREATE OR REPLACE FUNCTION bln_form_items(p_id_business integer, p_at timestamp)
 RETURNS TABLE (kind integer, id_acc integer, id_warehouse integer, id_goods integer, id_contragent integer,
@@ -70,7 +71,9 @@ LANGUAGE sql STABLE AS $$
         FROM ops o
         JOIN repr r ON r.id_repr = o.id_repr AND r.id_contragent IS NOT NULL
         CROSS JOIN LATERAL (SELECT CASE WHEN o.opertypein THEN 1 ELSE -1 END
-                                   * op_settle_sum(o.priceoper, o.id_currencysys, o.summsys) AS summ) m)
+                                   * op_settle_sum(o.priceoper, o.id_currencysys, o.summsys) AS summ) m
+        -- A rate difference revalues its account when it has one.
+        WHERE o.opervid <> -1 OR o.id_acc IS NULL)
     SELECT 20, m.acc, NULL::integer, NULL::integer, NULL::integer, m.cur, coalesce(sum(m.summ), 0),
            round(op_convert(coalesce(sum(m.summ), 0), m.cur, min(m.bcur), coalesce(p_at, localtimestamp)), 2),
            coalesce(sum(m.hist), 0), NULL::numeric

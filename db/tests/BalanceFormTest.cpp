@@ -42,7 +42,7 @@ const char* const kBalance = R"(SELECT * FROM "UN_BalanceForm_v2"(101, $1::times
                                     $2::timestamp, 0, 0, true, true, 201))";
 
 class BalanceFormTest : public DatabaseTest {
-public:
+protected:
     BalanceFormTest() { fixture = kFixture; }
 
     // An operation as the editors send it, dated, approved; goods lines as amount/price pairs.
@@ -134,61 +134,57 @@ TEST_F(BalanceFormTest, FiguresAfterEachStepMatchAHandCount)
     struct Step {
         const char* name;
         const char* at;
-        std::function<void(BalanceFormTest&)> act;
+        std::function<void()> act;
         const char* figures; // money/stock/debtors/creditors/equity/check
     };
     const std::vector<Step> steps = {
         {"opening balances", "2026-01-02 23:59:59.999",
-            [](BalanceFormTest& t) {
-                t.oper(102, true, "2026-01-02 10:00", "p_id_acc => 1101, p_pricefinoper => 10000");
-                t.oper(102, true, "2026-01-02 10:00", "p_id_acc => 1102, p_pricefinoper => 1000", 12);
-                t.oper(101, true, "2026-01-02 10:00", "p_id_warehouse => 2101", 11, {{"10", "50"}});
+            [this] {
+                oper(102, true, "2026-01-02 10:00", "p_id_acc => 1101, p_pricefinoper => 10000");
+                oper(102, true, "2026-01-02 10:00", "p_id_acc => 1102, p_pricefinoper => 1000", 12);
+                oper(101, true, "2026-01-02 10:00", "p_id_warehouse => 2101", 11, {{"10", "50"}});
             },
-            "100000.00/500.00/-/-/100500.00/0.00"},
+            "100000.00/500.00/0.00/0.00/100500.00/0.00"},
         {"receipt", "2026-01-05 23:59:59.999",
-            [](BalanceFormTest& t) {
-                t.oper(1, true, "2026-01-05 10:00", "p_id_warehouse => 2101, p_id_repr => 5101", 11, {{"10", "70"}});
+            [this] {
+                oper(1, true, "2026-01-05 10:00", "p_id_warehouse => 2101, p_id_repr => 5101", 11, {{"10", "70"}});
             },
-            "100000.00/1200.00/-/700.00/100500.00/0.00"},
+            "100000.00/1200.00/0.00/700.00/100500.00/0.00"},
         {"sale", "2026-01-10 23:59:59.999",
-            [](BalanceFormTest& t) {
-                t.oper(1, false, "2026-01-10 10:00", "p_id_warehouse => 2101, p_id_repr => 5102", 11, {{"4", "100"}});
+            [this] {
+                oper(1, false, "2026-01-10 10:00", "p_id_warehouse => 2101, p_id_repr => 5102", 11, {{"4", "100"}});
             },
             "100000.00/960.00/400.00/700.00/100660.00/0.00"},
         {"USD payment", "2026-01-15 23:59:59.999",
-            [](BalanceFormTest& t) {
-                t.oper(2, true, "2026-01-15 10:00", "p_id_acc => 1102, p_id_repr => 5102, p_pricefinoper => 3", 12);
+            [this] {
+                oper(2, true, "2026-01-15 10:00", "p_id_acc => 1102, p_id_repr => 5102, p_pricefinoper => 3", 12);
             },
             "100270.00/960.00/130.00/700.00/100660.00/0.00"},
         {"cost", "2026-01-16 23:59:59.999",
-            [](BalanceFormTest& t) {
-                t.oper(2, false, "2026-01-16 12:00", "p_id_acc => 1101, p_pricefinoper => 300, p_koeff => -1");
-            },
+            [this] { oper(2, false, "2026-01-16 12:00", "p_id_acc => 1101, p_pricefinoper => 300, p_koeff => -1"); },
             "99970.00/960.00/130.00/700.00/100360.00/0.00"},
         {"transfer and production", "2026-01-18 23:59:59.999",
-            [](BalanceFormTest& t) {
-                t.oper(2, false, "2026-01-17 12:00", "p_id_acc => 1101, p_id_acc_ext => 1102, p_pricefinoper => 1000");
-                t.oper(1, false, "2026-01-18 10:00", "p_id_warehouse => 2101, p_id_manufact_ext => 3101", 11,
+            [this] {
+                oper(2, false, "2026-01-17 12:00", "p_id_acc => 1101, p_id_acc_ext => 1102, p_pricefinoper => 1000");
+                oper(1, false, "2026-01-18 10:00", "p_id_warehouse => 2101, p_id_manufact_ext => 3101", 11,
                     {{"2", "0"}});
-                t.oper(1, true, "2026-01-18 16:00", "p_id_warehouse => 2101, p_id_manufact_ext => 3101", 11,
+                oper(1, true, "2026-01-18 16:00", "p_id_warehouse => 2101, p_id_manufact_ext => 3101", 11,
                     {{"1", "150"}});
             },
             "99970.00/990.00/130.00/700.00/100390.00/0.00"},
         {"rate change", "2026-01-20 23:59:59.999",
-            [](BalanceFormTest& t) {
-                PQclear(t.exec("INSERT INTO currency_rate (id_business, id_currency, dateassign, realrate) "
-                               "VALUES (101, 12, '2026-01-20 09:00', 100)"));
+            [this] {
+                PQclear(exec("INSERT INTO currency_rate (id_business, id_currency, dateassign, realrate) "
+                             "VALUES (101, 12, '2026-01-20 09:00', 100)"));
             },
             "110000.00/990.00/100.00/700.00/110390.00/0.00"},
         {"closing", "2026-01-26 23:59:59.999",
-            [](BalanceFormTest& t) {
-                PQclear(t.exec(R"(SELECT * FROM "UN_BalanceForm_v2"(101, '2026-01-25 12:00', false, true))"));
-            },
+            [this] { PQclear(exec(R"(SELECT * FROM "UN_BalanceForm_v2"(101, '2026-01-25 12:00', false, true))")); },
             "110000.00/990.00/100.00/700.00/110390.00/0.00"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        s.act(*this);
+        s.act();
         EXPECT_EQ(figures(s.at), s.figures);
         EXPECT_EQ(broken(s.at, "2026-01-03 00:00"), "");
         EXPECT_EQ(detailsOff(s.at), "");
@@ -199,7 +195,9 @@ TEST_F(BalanceFormTest, FiguresAfterEachStepMatchAHandCount)
                           (SELECT id_rez FROM bln_rez)) ORDER BY id)"),
         list(R"(SELECT rowname || ':' || round(opersummsyscur::numeric, 2)
                 FROM "UN_BalanceForm_v2"(101, '2026-01-25 12:00') WHERE rowlevel <> -13 ORDER BY id)"));
-    EXPECT_EQ(list(R"(SELECT ordnum || ':' || round(opersummsyscur::numeric, 2) FROM "UN_BalanceForm_v2"(101, NULL)
+    EXPECT_EQ(
+        list(
+            R"(SELECT ordnum || ':' || round(opersummsyscur::numeric, 2) FROM "UN_BalanceForm_v2"(101, '2026-01-26 23:59:59.999')
                       WHERE ordnum IN (160, 165) ORDER BY ordnum)"),
         "160:9890.00,165:0.00");
     EXPECT_EQ(scalar(R"(SELECT datecreate FROM "RP_WHStateDates_Get"())"), "2026-01-25 12:00:00");
@@ -217,7 +215,9 @@ TEST_F(BalanceFormTest, ResultRowsAndThePeriodDetailAgree)
     oper(1, false, "2026-01-18 10:00", "p_id_warehouse => 2101, p_id_manufact_ext => 3101", 11, {{"2", "0"}});
     PQclear(exec("INSERT INTO currency_rate (id_business, id_currency, dateassign, realrate) "
                  "VALUES (101, 12, '2026-01-20 09:00', 100)"));
-    EXPECT_EQ(list(R"(SELECT ordnum || ':' || round(opersummsyscur::numeric, 2) FROM "UN_BalanceForm_v2"(101, NULL)
+    EXPECT_EQ(
+        list(
+            R"(SELECT ordnum || ':' || round(opersummsyscur::numeric, 2) FROM "UN_BalanceForm_v2"(101, '2026-01-31 23:59:59.999')
                       WHERE ordnum IN (163, 98, 90, 91, 140, 95, 115) AND id_manufact IS NULL ORDER BY id)"),
         "163:200.00,98:-30.00,90:-180.00,91:-100.00,140:0.00,95:0.00,115:9980.00");
     EXPECT_EQ(
