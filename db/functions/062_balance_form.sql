@@ -393,12 +393,14 @@ BEGIN
         SELECT 'e' || x.ordnum || ':' || x.mn, 'e' || x.ordnum, '22/3/' || CASE WHEN x.ordnum = 91 THEN 4 ELSE 5 END || '/' || m.name,
                m.name::varchar, false, x.ordnum, false, NULL, NULL, x.mn, NULL, NULL, NULL, NULL, NULL, NULL, false,
                sum(x.v0), sum(x.v1), NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL
-        FROM (SELECT 91 AS ordnum, p.id_manufact AS mn, p.raw AS v0, 0::numeric AS v1 FROM bln_form_production(p_id_business, v_start, bln_after(p_at)) p
-              UNION ALL SELECT 140, p.id_manufact, p.receipt, 0 FROM bln_form_production(p_id_business, v_start, bln_after(p_at)) p
-              UNION ALL SELECT 91, p.id_manufact, 0, p.raw FROM bln_form_production(p_id_business, v_old_start, bln_after(p_old_at)) p
-                        WHERE p_old AND p_old_at IS NOT NULL
-              UNION ALL SELECT 140, p.id_manufact, 0, p.receipt FROM bln_form_production(p_id_business, v_old_start, bln_after(p_old_at)) p
-                        WHERE p_old AND p_old_at IS NOT NULL) x
+        FROM (SELECT v.ordnum, p.id_manufact AS mn, v.amount AS v0, 0::numeric AS v1
+              FROM bln_form_production(p_id_business, v_start, bln_after(p_at)) p
+              CROSS JOIN LATERAL (VALUES (91, p.raw), (140, p.receipt)) v(ordnum, amount)
+              UNION ALL
+              SELECT v.ordnum, p.id_manufact, 0, v.amount
+              FROM bln_form_production(p_id_business, v_old_start, bln_after(p_old_at)) p
+              CROSS JOIN LATERAL (VALUES (91, p.raw), (140, p.receipt)) v(ordnum, amount)
+              WHERE p_old AND p_old_at IS NOT NULL) x
         JOIN manufact m ON m.id_manufact = x.mn
         GROUP BY x.ordnum, x.mn, m.name
         HAVING sum(x.v0) <> 0 OR sum(x.v1) <> 0)
