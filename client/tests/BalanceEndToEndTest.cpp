@@ -67,6 +67,7 @@ TEST_F(BalanceEndToEnd, BalanceClosingAndTheArchive)
         return;
     SetupRefData(Catalogue());
     SetupJournal(Catalogue());
+    SetupJournalBalances(Catalogue());
     SetupReports(Catalogue());
     const std::string td = scalar("SELECT id_business FROM business WHERE name = 'Торговый дом'");
     const std::string admin = scalar("SELECT id_user FROM users WHERE login = 'admin'");
@@ -133,12 +134,12 @@ TEST_F(BalanceEndToEnd, BalanceClosingAndTheArchive)
             .c_str());
 
     // The archive lists it and opens the balance one second before it.
-    const QList<TListWindow*> lists = windowsOf<TListWindow>();
     form.action(QStringLiteral("aShowBalanceArc"))->trigger();
-    TListWindow* arcWindow = opened(lists);
-    ASSERT_NE(arcWindow, nullptr) << boxes.join(" / ").toStdString();
-    auto* arc = arcWindow->findChild<TfBalanceArc*>();
-    ASSERT_NE(arc, nullptr);
+    TfBalanceArc* arc = nullptr;
+    for (QWidget* x : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TfBalanceArc*>(x))
+            arc = f;
+    ASSERT_NE(arc, nullptr) << boxes.join(" / ").toStdString();
     arc->dtFrom->setDate(Clock::today().addDays(-1));
     arc->dtTo->setDate(Clock::today().addDays(1));
     arc->LoadList(std::stoi(td));

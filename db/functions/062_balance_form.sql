@@ -75,17 +75,17 @@ LANGUAGE sql STABLE AS $$
         -- A rate difference revalues its account when it has one.
         WHERE o.opervid <> -1 OR o.id_acc IS NULL)
     SELECT 20, m.acc, NULL::integer, NULL::integer, NULL::integer, m.cur, coalesce(sum(m.summ), 0),
-           round(op_convert(coalesce(sum(m.summ), 0), m.cur, min(m.bcur), coalesce(p_at, localtimestamp)), 2),
+           op_convert(coalesce(sum(m.summ), 0), m.cur, min(m.bcur), coalesce(p_at, localtimestamp)),
            coalesce(sum(m.hist), 0), NULL::numeric
     FROM money m GROUP BY m.acc, m.cur
     UNION ALL
     SELECT 70, NULL, NULL, NULL, s.ca, s.cur, coalesce(sum(s.summ), 0),
-           round(op_convert(coalesce(sum(s.summ), 0), s.cur, min(s.bcur), coalesce(p_at, localtimestamp)), 2),
+           op_convert(coalesce(sum(s.summ), 0), s.cur, min(s.bcur), coalesce(p_at, localtimestamp)),
            coalesce(sum(s.hist), 0), NULL
     FROM settle s GROUP BY s.ca, s.cur
     UNION ALL
-    SELECT 30, NULL, l.id_warehouse, l.id_goods, NULL, b.id_currency, round(l.val_after, 2), round(l.val_after, 2),
-           round(l.val_after, 2), l.qty_after
+    SELECT 30, NULL, l.id_warehouse, l.id_goods, NULL, b.id_currency, l.val_after, l.val_after, l.val_after,
+           l.qty_after
     FROM business b
     CROSS JOIN LATERAL (
         SELECT DISTINCT ON (r.id_warehouse, r.id_goods) r.id_warehouse, r.id_goods, r.qty_after, r.val_after
@@ -113,7 +113,7 @@ LANGUAGE sql STABLE AS $$
                                                o.bcur, o.datecreate,
                                                CASE WHEN o.id_currencysys IS NULL THEN o.ratebsn END))
                      FROM ops o JOIN repr r ON r.id_repr = o.id_repr AND r.id_contragent IS NOT NULL), 0)
-         + coalesce((SELECT round(sum(s.val), 2) FROM ops o JOIN op_stock_run s ON s.id_oper = o.id_oper), 0)
+         + coalesce((SELECT sum(s.val) FROM ops o JOIN op_stock_run s ON s.id_oper = o.id_oper), 0)
 $$;
 
 -- Goods moved between a warehouse and a production unit (kind 1) from
@@ -124,7 +124,7 @@ $$;
 CREATE OR REPLACE FUNCTION bln_form_production(p_id_business integer, p_from timestamp, p_to timestamp)
 RETURNS TABLE (id_manufact integer, raw numeric, receipt numeric)
 LANGUAGE sql STABLE AS $$
-    SELECT coalesce(o.id_manufact_ext, o.id_manufact), round(sum(least(s.val, 0)), 2), round(sum(greatest(s.val, 0)), 2)
+    SELECT coalesce(o.id_manufact_ext, o.id_manufact), sum(least(s.val, 0)), sum(greatest(s.val, 0))
     FROM oper o
     JOIN op_stock_run s ON s.id_oper = o.id_oper
     WHERE o.id_business = p_id_business AND o.opervid = 1 AND num_nonnulls(o.id_manufact, o.id_manufact_ext) = 1
@@ -147,11 +147,10 @@ BEGIN
     SELECT coalesce(sum(s.gain), 0), coalesce(sum(CASE WHEN s.koeff <> -1 THEN s.loss END), 0),
            coalesce(sum(CASE WHEN s.koeff = -1 THEN s.loss END), 0), coalesce(sum(s.cur), 0)
     INTO profit, loss, costs, curdiff
-    FROM (SELECT r.koeff, round(sum(coalesce(r.wareproff, 0) + coalesce(r.finproff, 0) + coalesce(r.offproff, 0))::numeric, 2) AS gain,
-                 -round(sum(coalesce(r.wareloss, 0) + coalesce(r.finloss, 0) + coalesce(r.offloss, 0))::numeric, 2) AS loss,
-                 round(sum(coalesce(r.curproff, 0) - coalesce(r.curloss, 0))::numeric, 2) AS cur
-          FROM op_result_lines(p_id_business, bln_after(p_from), p_to) r
-          GROUP BY r.id_oper, r.id_operware, r.koeff) s;
+    FROM (SELECT r.koeff, (coalesce(r.wareproff, 0) + coalesce(r.finproff, 0) + coalesce(r.offproff, 0))::numeric AS gain,
+                 -(coalesce(r.wareloss, 0) + coalesce(r.finloss, 0) + coalesce(r.offloss, 0))::numeric AS loss,
+                 (coalesce(r.curproff, 0) - coalesce(r.curloss, 0))::numeric AS cur
+          FROM op_result_lines(p_id_business, bln_after(p_from), p_to) r) s;
 END;
 $$;
 
@@ -163,23 +162,22 @@ $$;
 -- losses of a Koeff -1 line (negative); 3 rate differences; 4 profit: the
 -- gains; 5 receipt from production: the value of goods brought from a
 -- production unit; 6 loss: the losses of other lines (negative); 0 every
--- row: its settlement value signed by its direction. NULL: no share. Each
--- rounded to the kopeck as the balance rounds its lines, so a detail adds up
--- to its balance row.
+-- row: its settlement value signed by its direction. NULL: no share. Not
+-- rounded (nor are the balance's rows), so a detail adds up to its row.
 CREATE OR REPLACE FUNCTION bln_detail_share(p_figure integer, j op_journal, p_parts boolean, p_koeff integer,
                                             p_gain double precision, p_loss double precision,
                                             p_cur double precision) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN p_figure = 0 THEN round((j.opersummsys * j.opertypesign)::numeric, 2)
+    SELECT CASE WHEN p_figure = 0 THEN (j.opersummsys * j.opertypesign)::numeric
                 ELSE nullif(CASE p_figure
         WHEN 1 THEN CASE WHEN j.opervid = 1 AND num_nonnulls(j.id_manufact, j.id_manufact_ext) = 1
-                              AND NOT j.opertypein THEN -round(coalesce(j.crn_opersum_inv, 0)::numeric, 2) END
+                              AND NOT j.opertypein THEN -coalesce(j.crn_opersum_inv, 0)::numeric END
         WHEN 5 THEN CASE WHEN j.opervid = 1 AND num_nonnulls(j.id_manufact, j.id_manufact_ext) = 1
-                              AND j.opertypein AND j.amountoper <> 0 THEN round(j.opersumcalced::numeric, 2) END
-        WHEN 2 THEN CASE WHEN p_parts AND p_koeff = -1 THEN -round(p_loss::numeric, 2) END
-        WHEN 3 THEN CASE WHEN p_parts THEN round(p_cur::numeric, 2) END
-        WHEN 4 THEN CASE WHEN p_parts THEN round(p_gain::numeric, 2) END
-        WHEN 6 THEN CASE WHEN p_parts AND p_koeff <> -1 THEN -round(p_loss::numeric, 2) END
+                              AND j.opertypein AND j.amountoper <> 0 THEN j.opersumcalced::numeric END
+        WHEN 2 THEN CASE WHEN p_parts AND p_koeff = -1 THEN -p_loss::numeric END
+        WHEN 3 THEN CASE WHEN p_parts THEN p_cur::numeric END
+        WHEN 4 THEN CASE WHEN p_parts THEN p_gain::numeric END
+        WHEN 6 THEN CASE WHEN p_parts AND p_koeff <> -1 THEN -p_loss::numeric END
     END, 0) END
 $$;
 
@@ -404,8 +402,8 @@ BEGIN
         JOIN manufact m ON m.id_manufact = x.mn
         GROUP BY x.ordnum, x.mn, m.name
         HAVING sum(x.v0) <> 0 OR sum(x.v1) <> 0)
-    SELECT t.k, t.pk, t.ord, t.name, t.deb, t.ordnum, t.tot, round(t.v0, 2),
-           CASE WHEN p_old AND t.ordnum <> 200 THEN round(coalesce(t.v1, 0), 2) END,
+    SELECT t.k, t.pk, t.ord, t.name, t.deb, t.ordnum, t.tot, t.v0,
+           CASE WHEN p_old AND t.ordnum <> 200 THEN coalesce(t.v1, 0) END,
            t.acc, t.accg, t.mn, t.mng, t.wh, t.whg, t.goods, t.cag, t.ca, t.top,
            t.c1, t.c2, t.c3, t.c4, t.c5,
            CASE WHEN p_old THEN t.o1 END, CASE WHEN p_old THEN t.o2 END, CASE WHEN p_old THEN t.o3 END,
