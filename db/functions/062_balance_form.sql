@@ -8,6 +8,8 @@
 
 DROP FUNCTION IF EXISTS bln_detail_share(integer, op_journal);
 DROP FUNCTION IF EXISTS bln_detail_scope(integer);
+DROP FUNCTION IF EXISTS bln_form_opers(integer, timestamp);
+DROP FUNCTION IF EXISTS bln_form_equity(integer, timestamp, timestamp);
 
 -- A moment as an exclusive upper bound: the next millisecond (NULL stays NULL).
 CREATE OR REPLACE FUNCTION bln_after(p_at timestamp) RETURNS timestamp
@@ -25,11 +27,15 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- The approved operations of a business up to a moment (NULL: all) that
--- balances count (op_balance_listed), with the business currency.
+-- balances count (op_balance_listed): the columns the balance reads, with
+-- the business currency.
 CREATE OR REPLACE FUNCTION bln_form_opers(p_id_business integer, p_at timestamp)
-RETURNS TABLE (o oper, bcur integer)
+RETURNS TABLE (id_oper integer, datecreate timestamp, opervid integer, opertypein boolean, id_currencyoper integer,
+               priceoper numeric, id_currencysys integer, summsys numeric, ratebsn numeric, id_acc integer,
+               id_acc_ext integer, id_repr integer, bcur integer)
 LANGUAGE sql STABLE AS $$
-    SELECT o, b.id_currency
+    SELECT o.id_oper, o.datecreate, o.opervid, o.opertypein, o.id_currencyoper, o.priceoper, o.id_currencysys,
+           o.summsys, o.ratebsn, o.id_acc, o.id_acc_ext, o.id_repr, b.id_currency
     FROM business b
     JOIN oper o ON o.id_business = b.id_business
     WHERE b.id_business = p_id_business AND op_balance_listed(o.checkdate, o.deleted, o.pending, o.opervid)
@@ -51,7 +57,7 @@ CREATE OR REPLACE FUNCTION bln_form_items(p_id_business integer, p_at timestamp)
 RETURNS TABLE (kind integer, id_acc integer, id_warehouse integer, id_goods integer, id_contragent integer,
                id_currency integer, bal numeric, val numeric, hist numeric, qty numeric)
 LANGUAGE sql STABLE AS $$
-    WITH ops AS (SELECT (x.o).*, x.bcur FROM bln_form_opers(p_id_business, p_at) x),
+    WITH ops AS (SELECT * FROM bln_form_opers(p_id_business, p_at)),
     money AS (
         SELECT s.acc, coalesce(o.id_currencyoper, o.bcur) AS cur, o.bcur,
                CASE WHEN o.opervid <> -1 THEN m.summ END AS summ,
@@ -101,7 +107,7 @@ $$;
 -- settlements, in the business currency at their own rates.
 CREATE OR REPLACE FUNCTION bln_form_opening(p_id_business integer, p_at timestamp) RETURNS numeric
 LANGUAGE sql STABLE AS $$
-    WITH ops AS (SELECT (x.o).*, x.bcur FROM bln_form_opers(p_id_business, p_at) x WHERE (x.o).opervid IN (101, 102, 103))
+    WITH ops AS (SELECT * FROM bln_form_opers(p_id_business, p_at) x WHERE x.opervid IN (101, 102, 103))
     SELECT coalesce((SELECT sum(CASE WHEN o.opertypein THEN 1 ELSE -1 END
                                 * (CASE WHEN o.id_acc IS NOT NULL THEN 1 ELSE 0 END
                                    - CASE WHEN o.id_acc_ext IS NOT NULL THEN 1 ELSE 0 END)
@@ -186,8 +192,10 @@ $$;
 -- result before the start (retained: the same figures up to the start, the
 -- revaluation at the start's rates included) and the period's result rows;
 -- reval is the change of the money and settlement items' revaluation over the
--- period (bln_form_items: val - hist).
+-- period (bln_form_items: val - hist); without p_now_reval only its part at
+-- the start (the caller adds the moment's own from the items it read).
 CREATE OR REPLACE FUNCTION bln_form_equity(p_id_business integer, p_at timestamp, p_start timestamp,
+                                           p_now_reval boolean,
                                            OUT opening numeric, OUT retained numeric, OUT profit numeric,
                                            OUT loss numeric, OUT costs numeric, OUT curdiff numeric,
                                            OUT raw numeric, OUT receipt numeric, OUT reval numeric)
@@ -201,7 +209,11 @@ BEGIN
     profit := r.profit; loss := r.loss; costs := r.costs; curdiff := r.curdiff;
     SELECT coalesce(sum(p.raw), 0), coalesce(sum(p.receipt), 0) INTO raw, receipt
     FROM bln_form_production(p_id_business, p_start, bln_after(p_at)) p;
-    SELECT coalesce(sum(i.val - i.hist), 0) INTO reval FROM bln_form_items(p_id_business, p_at) i WHERE i.kind IN (20, 70);
+    reval := 0;
+    IF p_now_reval THEN
+        SELECT coalesce(sum(i.val - i.hist), 0) INTO reval
+        FROM bln_form_items(p_id_business, p_at) i WHERE i.kind IN (20, 70);
+    END IF;
     retained := 0;
     IF p_start IS NOT NULL THEN
         SELECT coalesce(sum(i.val - i.hist), 0) INTO v_reval_start
@@ -247,10 +259,10 @@ DECLARE
     v_start timestamp := bln_form_start(p_id_business, p_at);
     v_old_start timestamp;
 BEGIN
-    SELECT * INTO e0 FROM bln_form_equity(p_id_business, p_at, v_start);
+    SELECT * INTO e0 FROM bln_form_equity(p_id_business, p_at, v_start, false);
     IF p_old AND p_old_at IS NOT NULL THEN
         v_old_start := bln_form_start(p_id_business, p_old_at);
-        SELECT * INTO e1 FROM bln_form_equity(p_id_business, p_old_at, v_old_start);
+        SELECT * INTO e1 FROM bln_form_equity(p_id_business, p_old_at, v_old_start, false);
     ELSE
         SELECT 0::numeric AS opening, 0::numeric AS retained, 0::numeric AS profit, 0::numeric AS loss,
                0::numeric AS costs, 0::numeric AS curdiff, 0::numeric AS raw, 0::numeric AS receipt,
@@ -261,6 +273,11 @@ BEGIN
         SELECT 0 AS t, i.* FROM bln_form_items(p_id_business, p_at) i
         UNION ALL
         SELECT 1, i.* FROM bln_form_items(p_id_business, p_old_at) i WHERE p_old AND p_old_at IS NOT NULL),
+    -- The revaluation of money and settlements at each moment, from the items read.
+    rv AS (
+        SELECT coalesce(sum(i.val - i.hist) FILTER (WHERE i.t = 0), 0) AS r0,
+               coalesce(sum(i.val - i.hist) FILTER (WHERE i.t = 1), 0) AS r1
+        FROM it i WHERE i.kind IN (20, 70)),
     -- Counterparties: on the side of their debt now (before, when settled now).
     ca AS (
         SELECT i.id_contragent AS ca,
@@ -364,8 +381,9 @@ BEGIN
                NULL, NULL, false, f.v0, f.v1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL
         FROM (SELECT sum(v0) AS a0, sum(v1) AS a1 FROM leaf WHERE sect IN (20, 30, 70)) a,
              (SELECT coalesce(sum(v0), 0) AS l0, coalesce(sum(v1), 0) AS l1 FROM leaf WHERE sect = 120) l,
-             LATERAL (SELECT e0.profit + e0.loss + e0.costs + e0.raw + e0.receipt + e0.curdiff + e0.reval AS p0,
-                             e1.profit + e1.loss + e1.costs + e1.raw + e1.receipt + e1.curdiff + e1.reval AS p1) p,
+             rv,
+             LATERAL (SELECT e0.profit + e0.loss + e0.costs + e0.raw + e0.receipt + e0.curdiff + e0.reval + rv.r0 AS p0,
+                             e1.profit + e1.loss + e1.costs + e1.raw + e1.receipt + e1.curdiff + e1.reval + rv.r1 AS p1) p,
              LATERAL (SELECT e0.opening + e0.retained + p.p0 AS q0, e1.opening + e1.retained + p.p1 AS q1) q,
              LATERAL (VALUES
                 ('t100', NULL, '14', 'Итого активы', true, 100, true, coalesce(a.a0, 0), coalesce(a.a1, 0)),
@@ -380,7 +398,8 @@ BEGIN
                 ('e91', 'e165', '22/3/4', 'Сырьевые затраты', false, 91, false, e0.raw, e1.raw),
                 ('e140', 'e165', '22/3/5', 'Приход с производства', false, 140, false, e0.receipt, e1.receipt),
                 ('e95', 'e165', '22/3/6', 'Курсовая разница', false, 95, false, e0.curdiff, e1.curdiff),
-                ('e115', 'e165', '22/3/7', 'Переоценка валютных остатков', false, 115, false, e0.reval, e1.reval),
+                ('e115', 'e165', '22/3/7', 'Переоценка валютных остатков', false, 115, false, e0.reval + rv.r0,
+                 e1.reval + rv.r1),
                 ('t180', NULL, '30', 'Итого пассивы', false, 180, true, l.l0 + q.q0, l.l1 + q.q1),
                 ('x2', NULL, '31', '', NULL, 200, false, NULL, NULL),
                 ('c110', NULL, '32', 'Проверка баланса', NULL, 110, true,
