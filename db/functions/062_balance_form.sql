@@ -7,6 +7,8 @@
 -- business balance".
 
 DROP FUNCTION IF EXISTS bln_detail_share(integer, op_journal);
+DROP FUNCTION IF EXISTS bln_detail_share(integer, op_journal, boolean, integer, double precision, double precision,
+                                         double precision);
 DROP FUNCTION IF EXISTS bln_detail_scope(integer);
 DROP FUNCTION IF EXISTS bln_form_opers(integer, timestamp);
 DROP FUNCTION IF EXISTS bln_form_equity(integer, timestamp, timestamp);
@@ -160,26 +162,29 @@ BEGIN
 END;
 $$;
 
--- A journal row's share in a balance figure (bln_detail_figure), given the
--- result rule's parts of its line (op_result_lines; p_parts false when it has
--- none): koeff, gain (all gains but rate gains), loss (all losses but rate
--- losses, positive), cur (rate gains less rate losses). 1 raw-material costs:
+-- A journal row's share in a balance figure (bln_detail_figure), from its
+-- kind, direction, whether it moves goods between a warehouse and a
+-- production unit, its settlement value signed by direction, its cost, value
+-- and amount, and the result rule's parts of its line (op_result_lines;
+-- p_parts false when it has none): koeff, gain (all gains but rate gains),
+-- loss (all losses but rate losses, positive), cur (rate gains less rate
+-- losses). 1 raw-material costs:
 -- the cost of goods sent to a production unit (negative); 2 costs: the
 -- losses of a Koeff -1 line (negative); 3 rate differences; 4 profit: the
 -- gains; 5 receipt from production: the value of goods brought from a
 -- production unit; 6 loss: the losses of other lines (negative); 0 every
 -- row: its settlement value signed by its direction. NULL: no share. Not
 -- rounded (nor are the balance's rows), so a detail adds up to its row.
-CREATE OR REPLACE FUNCTION bln_detail_share(p_figure integer, j op_journal, p_parts boolean, p_koeff integer,
-                                            p_gain double precision, p_loss double precision,
+CREATE OR REPLACE FUNCTION bln_detail_share(p_figure integer, p_opervid integer, p_in boolean, p_production boolean,
+                                            p_settle double precision, p_cost double precision,
+                                            p_value double precision, p_amount double precision, p_parts boolean,
+                                            p_koeff integer, p_gain double precision, p_loss double precision,
                                             p_cur double precision) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN p_figure = 0 THEN (j.opersummsys * j.opertypesign)::numeric
+    SELECT CASE WHEN p_figure = 0 THEN p_settle::numeric
                 ELSE nullif(CASE p_figure
-        WHEN 1 THEN CASE WHEN j.opervid = 1 AND num_nonnulls(j.id_manufact, j.id_manufact_ext) = 1
-                              AND NOT j.opertypein THEN -coalesce(j.crn_opersum_inv, 0)::numeric END
-        WHEN 5 THEN CASE WHEN j.opervid = 1 AND num_nonnulls(j.id_manufact, j.id_manufact_ext) = 1
-                              AND j.opertypein AND j.amountoper <> 0 THEN j.opersumcalced::numeric END
+        WHEN 1 THEN CASE WHEN p_opervid = 1 AND p_production AND NOT p_in THEN -coalesce(p_cost, 0)::numeric END
+        WHEN 5 THEN CASE WHEN p_opervid = 1 AND p_production AND p_in AND p_amount <> 0 THEN p_value::numeric END
         WHEN 2 THEN CASE WHEN p_parts AND p_koeff = -1 THEN -p_loss::numeric END
         WHEN 3 THEN CASE WHEN p_parts THEN p_cur::numeric END
         WHEN 4 THEN CASE WHEN p_parts THEN p_gain::numeric END
@@ -603,8 +608,40 @@ CREATE OR REPLACE FUNCTION bln_detail_rows(p_id_business integer, p_from timesta
                                            p_id_manufact integer, p_id_acc integer, p_id_contragent integer)
 RETURNS SETOF bln_detail
 LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_parts jsonb;
 BEGIN
     IF p_figure IS NULL THEN
+        RETURN;
+    END IF;
+    IF p_figure IN (2, 3, 4, 6) THEN
+        -- The rule's lines with a share first; then the journal rows of their
+        -- operations alone.
+        SELECT jsonb_object_agg(x.id_oper || ':' || x.w, jsonb_build_array(x.koeff, x.gain, x.loss, x.cur))
+        INTO v_parts
+        FROM (SELECT r.id_oper, coalesce(r.id_operware, 0) AS w, min(r.koeff) AS koeff,
+                     sum(coalesce(r.wareproff, 0) + coalesce(r.finproff, 0) + coalesce(r.offproff, 0)) AS gain,
+                     sum(coalesce(r.wareloss, 0) + coalesce(r.finloss, 0) + coalesce(r.offloss, 0)) AS loss,
+                     sum(coalesce(r.curproff, 0) - coalesce(r.curloss, 0)) AS cur
+              FROM op_result_lines(p_id_business, p_from, p_to) r
+              GROUP BY 1, 2) x;
+        RETURN QUERY
+        SELECT s.share::double precision, r.*
+        FROM (SELECT * FROM op_journal_rows(ARRAY[p_id_business], p_from, NULL,
+                                            ARRAY(SELECT DISTINCT split_part(k, ':', 1)::integer
+                                                  FROM jsonb_object_keys(coalesce(v_parts, '{}')) k),
+                                            p_hasviza => true, p_mirr => false, p_id_acc => p_id_acc,
+                                            p_id_contragent => p_id_contragent, p_id_business => p_id_business)
+              WHERE p_to IS NULL OR datecreate < p_to OFFSET 0) r
+        CROSS JOIN LATERAL (SELECT v_parts -> (r.id_oper || ':' || coalesce(r.id_operware, 0)) AS p) x
+        CROSS JOIN LATERAL (SELECT bln_detail_share(p_figure, r.opervid, r.opertypein, false, NULL, NULL, NULL, NULL,
+                                                    x.p IS NOT NULL, (x.p ->> 0)::integer,
+                                                    (x.p ->> 1)::double precision, (x.p ->> 2)::double precision,
+                                                    (x.p ->> 3)::double precision) AS share) s
+        WHERE s.share IS NOT NULL
+        ORDER BY r.datecreate, r.id_oper, r.is_mirr, r.id_operware,
+                 op_journal_cap(row_number() OVER (ORDER BY r.datecreate, r.id_oper, r.is_mirr, r.id_operware),
+                                (SELECT op_journal_row_cap()));
         RETURN;
     END IF;
     RETURN QUERY
@@ -613,15 +650,10 @@ BEGIN
                                         p_id_acc => p_id_acc, p_id_contragent => p_id_contragent,
                                         p_id_business => p_id_business)
           WHERE p_to IS NULL OR datecreate < p_to OFFSET 0) r
-    LEFT JOIN (SELECT x.id_oper, coalesce(x.id_operware, 0) AS w, min(x.koeff) AS koeff,
-                      sum(coalesce(x.wareproff, 0) + coalesce(x.finproff, 0) + coalesce(x.offproff, 0)) AS gain,
-                      sum(coalesce(x.wareloss, 0) + coalesce(x.finloss, 0) + coalesce(x.offloss, 0)) AS loss,
-                      sum(coalesce(x.curproff, 0) - coalesce(x.curloss, 0)) AS cur
-               FROM op_result_lines(p_id_business, p_from, p_to) x
-               WHERE p_figure IN (2, 3, 4, 6)
-               GROUP BY 1, 2) x ON x.id_oper = r.id_oper AND x.w = coalesce(r.id_operware, 0)
-    CROSS JOIN LATERAL (SELECT bln_detail_share(p_figure, r, x.id_oper IS NOT NULL, x.koeff, x.gain, x.loss, x.cur)
-                               AS share) s
+    CROSS JOIN LATERAL (SELECT bln_detail_share(p_figure, r.opervid, r.opertypein,
+                                                num_nonnulls(r.id_manufact, r.id_manufact_ext) = 1,
+                                                r.opersummsys * r.opertypesign, r.crn_opersum_inv, r.opersumcalced,
+                                                r.amountoper, false, NULL, NULL, NULL, NULL) AS share) s
     WHERE s.share IS NOT NULL
       AND (p_id_manufact IS NULL OR p_figure NOT IN (1, 5)
            OR coalesce(r.id_manufact_ext, r.id_manufact) = p_id_manufact)
