@@ -1,7 +1,7 @@
 -- The business balance: its rows at a moment (assets, liabilities, equity and
 -- the check row), the business line above it, the operations behind its
--- figures, its closing and the objects shown on its first level. Figures are
--- in the business currency at the rates of the moment's day (op_convert);
+-- figures and its closing. Figures are in the business currency at the
+-- rates of the moment's day (op_convert);
 -- a moment is a timestamp compared as sent, NULL meaning now (every approved
 -- operation). Row kinds (OrdNum) and their rules: docs/database.md, "The
 -- business balance".
@@ -741,50 +741,4 @@ CREATE OR REPLACE FUNCTION "RP_WHStateDates_Get"()
 RETURNS TABLE (datecreate timestamp)
 LANGUAGE sql STABLE AS $$
     SELECT max(r.datecreate)::timestamp FROM bln_rez r WHERE qrt_is_admin() OR qrt_has_right(15, r.id_business)
-$$;
-
--- Marks the first object given (account, account group, warehouse, warehouse
--- group, counterparty, counterparty group, production unit, production unit
--- group, in this order) to stand on the first level of the business balance
--- (p_showinroot) or back in its kind's row. Needs the balance right (15) in
--- the object's business; returns 1, or -1 when no object is given or it is
--- not found.
-CREATE OR REPLACE FUNCTION "UN_ShowInRoot"(
-    p_id_acc integer DEFAULT NULL, p_id_acc_group integer DEFAULT NULL, p_id_warehouse integer DEFAULT NULL,
-    p_id_warehouse_group integer DEFAULT NULL, p_id_contragent integer DEFAULT NULL,
-    p_id_cagroup integer DEFAULT NULL, p_id_manufact integer DEFAULT NULL, p_id_manufact_group integer DEFAULT NULL,
-    p_showinroot boolean DEFAULT NULL) RETURNS integer
-LANGUAGE plpgsql AS $$
-DECLARE
-    v_bsn integer;
-    v_on boolean := coalesce(p_showinroot, false);
-BEGIN
-    v_bsn := CASE
-        WHEN p_id_acc IS NOT NULL THEN (SELECT id_business FROM acc WHERE id_acc = p_id_acc)
-        WHEN p_id_acc_group IS NOT NULL THEN (SELECT id_business FROM acc_group WHERE id_acc_group = p_id_acc_group)
-        WHEN p_id_warehouse IS NOT NULL THEN (SELECT id_business FROM warehouse WHERE id_warehouse = p_id_warehouse)
-        WHEN p_id_warehouse_group IS NOT NULL
-            THEN (SELECT id_business FROM warehouse_group WHERE id_warehouse_group = p_id_warehouse_group)
-        WHEN p_id_contragent IS NOT NULL THEN (SELECT id_business FROM contragent WHERE id_contragent = p_id_contragent)
-        WHEN p_id_cagroup IS NOT NULL THEN (SELECT id_business FROM ca_group WHERE id_cagroup = p_id_cagroup)
-        WHEN p_id_manufact IS NOT NULL THEN (SELECT id_business FROM manufact WHERE id_manufact = p_id_manufact)
-        WHEN p_id_manufact_group IS NOT NULL
-            THEN (SELECT id_business FROM manufact_group WHERE id_manufact_group = p_id_manufact_group)
-    END;
-    IF v_bsn IS NULL THEN
-        RETURN -1;
-    END IF;
-    PERFORM qrt_require_right(ARRAY[15], v_bsn);
-    IF p_id_acc IS NOT NULL THEN UPDATE acc SET showinroot = v_on WHERE id_acc = p_id_acc;
-    ELSIF p_id_acc_group IS NOT NULL THEN UPDATE acc_group SET showinroot = v_on WHERE id_acc_group = p_id_acc_group;
-    ELSIF p_id_warehouse IS NOT NULL THEN UPDATE warehouse SET showinroot = v_on WHERE id_warehouse = p_id_warehouse;
-    ELSIF p_id_warehouse_group IS NOT NULL
-        THEN UPDATE warehouse_group SET showinroot = v_on WHERE id_warehouse_group = p_id_warehouse_group;
-    ELSIF p_id_contragent IS NOT NULL THEN UPDATE contragent SET showinroot = v_on WHERE id_contragent = p_id_contragent;
-    ELSIF p_id_cagroup IS NOT NULL THEN UPDATE ca_group SET showinroot = v_on WHERE id_cagroup = p_id_cagroup;
-    ELSIF p_id_manufact IS NOT NULL THEN UPDATE manufact SET showinroot = v_on WHERE id_manufact = p_id_manufact;
-    ELSE UPDATE manufact_group SET showinroot = v_on WHERE id_manufact_group = p_id_manufact_group;
-    END IF;
-    RETURN 1;
-END;
 $$;

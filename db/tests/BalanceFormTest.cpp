@@ -262,7 +262,7 @@ TEST_F(BalanceFormTest, KindsAndStatesAreTheBalancesOwnRows)
                           101, NULL, p_minca => 500) WHERE ordnum IN (70, 120) ORDER BY id)"),
         "Дебиторы:400.00,Незначительные суммы:400.00,Кредиторы:700.00,Поставщик:700.00");
     // An object marked for the first level leaves its kind's row.
-    EXPECT_EQ(scalar(R"(SELECT "UN_ShowInRoot"(NULL, NULL, NULL, NULL, 4102, NULL, NULL, NULL, true))"), "1");
+    PQclear(exec("UPDATE contragent SET showinroot = true WHERE id_contragent = 4102"));
     EXPECT_EQ(list(R"(SELECT rowlevel || ' ' || rowname || ':' || round(opersummsyscur::numeric, 2) || ':' || ontop
                       FROM "UN_BalanceForm_v2"(101, NULL) WHERE ordnum IN (70, 100, 110) ORDER BY id)"),
         "1 Дебиторы:0.00:false,1 Покупатель:400.00:true,1 Итого активы:10820.00:false,1 Проверка баланса:0.00:false");
