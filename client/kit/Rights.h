@@ -22,6 +22,8 @@ inline constexpr int Currencies = 9;
 // Changes of reference data: cards, groups, deletes, moves between groups.
 inline constexpr int RefData = 10;
 inline constexpr int OpeningBalances = 11;
+// Closing a period of the business balance.
+inline constexpr int BalanceClosing = 12;
 // The balance, its closing archive and the cost reports.
 inline constexpr int BalanceReports = 15;
 inline constexpr int Revaluation = 21;

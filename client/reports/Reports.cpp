@@ -1,5 +1,6 @@
 #include "Reports.h"
 
+#include "JournalRpt.h"
 #include "SharedRecords.h"
 #include "UserError.h"
 #include "WindowCatalogue.h"
@@ -8,7 +9,9 @@
 #include "uAccCard_Adv_v2.h"
 #include "uAccCard_v2.h"
 #include "uBalance.h"
+#include "uBalanceBsn.h"
 #include "uBalance_v2.h"
+#include "uBlnDetail.h"
 #include "uCAByDateLastBay.h"
 #include "uCAPrfLoss.h"
 #include "uCA_W.h"
@@ -49,7 +52,7 @@ const QHash<QString, Opener>& openers()
 // Reports whose windows come later, with the names the user knows them by.
 const QHash<QString, QString>& laterReports()
 {
-    static const QHash<QString, QString> map{{QStringLiteral("ShowBalanceBsn"), QStringLiteral("Баланс")}};
+    static const QHash<QString, QString> map;
     return map;
 }
 
@@ -68,8 +71,12 @@ void openFresh(const Opener& open)
 
 } // namespace
 
-void ShowReportByName(const QString& report, const TParamBlnc& filter, int /*mode*/)
+void ShowReportByName(const QString& report, const TParamBlnc& filter, int mode)
 {
+    if (report == u"ShowBalanceBsn") {
+        ShowBalanceBsn(filter.id_business, filter.DateTo, mode);
+        return;
+    }
     if (const auto it = openers().constFind(report); it != openers().constEnd()) {
         (*it)(filter);
         return;
@@ -84,6 +91,9 @@ void SetupReports(WindowCatalogue& catalogue)
     catalogue.services.showReport = &ShowReportByName;
     catalogue.services.showMovWH
         = [](const TParamBlnc& filter, int mode) { ShowReportByName(QStringLiteral("ShowMovWH"), filter, mode); };
+    catalogue.addOpener(QStringLiteral("aShowBlnBsn"), [] { ShowBalanceBsn(QVariant(), QVariant(), 0); });
+    catalogue.addOpener(QStringLiteral("aShowBlnBsn_EX"), [] { ShowBalanceBsn(QVariant(), QVariant(), -1); });
+    SetBlnDetailWindow(&ShowBlnDetail);
     catalogue.addOpener(QStringLiteral("aA2"), [] { openFresh(&ShowAccCard_v2); });
     catalogue.addOpener(QStringLiteral("aShowBalance_V2"), [] { openFresh(&ShowBalance_v2); });
     catalogue.addOpener(QStringLiteral("aShowAccCard_adv_v2"), [] { openFresh(&ShowAccCard_Adv_v2); });

@@ -238,10 +238,10 @@ TEST_F(Cards, NoCounterpartyReadsNothing)
     EXPECT_EQ(card->AdvStringGrid1->rowCount(), 3);
     EXPECT_EQ(card->AdvStringGrid1->cellText(0, 2), "Дата");
     try {
-        ShowReportByName(QStringLiteral("ShowBalanceBsn"), {}, 0);
+        ShowReportByName(QStringLiteral("ShowNoSuchReport"), {}, 0);
         FAIL() << "no message";
     } catch (const UserError& e) {
-        EXPECT_EQ(e.text(), "Отчет \"Баланс\" пока недоступен в этой версии программы");
+        EXPECT_EQ(e.text(), "Неизвестный отчет: ShowNoSuchReport");
     }
 }
 

@@ -171,7 +171,7 @@ TEST_F(BalanceTest, DetailRowsAddUpToTheirFigure)
         FROM "UN_BalanceForm_Detail"(101, '2026-01-01', '2026-03-01', p_isup => $1::boolean,
                                      p_isnotrawz => $2::boolean, p_isdown => $3::boolean))sql";
     EXPECT_EQ(scalar(sum, {"true", nullptr, nullptr}), "1 120.00");
-    EXPECT_EQ(scalar(sum, {nullptr, "true", nullptr}), "1 30.00");
+    EXPECT_EQ(scalar(sum, {nullptr, "true", nullptr}), "1 -30.00");
     EXPECT_EQ(scalar(sum, {nullptr, nullptr, "true"}), "0 -");
     // Approved stored halves only: receipt +500, sale -320, payment +18000, cost -30.
     EXPECT_EQ(scalar(sum, {nullptr, nullptr, nullptr}), "4 18150.00");

@@ -149,9 +149,10 @@ TEST_F(ResultTest, RuleSplitsEachLineByNatureAndSide)
         scalar("SELECT string_agg(nature || ' ' || wareproff, ',') FROM op_result_lines(102, NULL, NULL)"), "Ware 7");
 }
 
-// The balance detail's figures read the same rule: profit = sale and rate
-// gains, loss = sale and rate losses, costs = the losses of the nature
-// "Затраты", rate differences = rate gains less rate losses.
+// The balance detail's figures read the same rule and split the result:
+// profit = every gain but rate gains, loss = the losses of lines not of the
+// nature "Затраты", costs = the losses of that nature (both negative), rate
+// differences = rate gains less rate losses.
 TEST_F(ResultTest, BalanceFiguresAgreeWithTheRule)
 {
     operations();
@@ -161,18 +162,17 @@ TEST_F(ResultTest, BalanceFiguresAgreeWithTheRule)
                                      p_isnotrawz => $3::boolean, p_iscrn => $4::boolean))sql";
     const char* const rule = R"sql(
         SELECT round(sum(CASE $1::int
-            WHEN 4 THEN CASE WHEN koeff = 0 THEN coalesce(wareproff, 0) + coalesce(curproff, 0) END
-            WHEN 6 THEN -CASE WHEN koeff = 0 THEN coalesce(wareloss, 0) + coalesce(curloss, 0) END
-            WHEN 2 THEN CASE WHEN koeff = -1 AND nature <> 'Cur'
-                             THEN coalesce(wareloss, 0) + coalesce(finloss, 0) + coalesce(offloss, 0) END
+            WHEN 4 THEN coalesce(wareproff, 0) + coalesce(finproff, 0) + coalesce(offproff, 0)
+            WHEN 6 THEN -CASE WHEN koeff <> -1 THEN coalesce(wareloss, 0) + coalesce(finloss, 0) + coalesce(offloss, 0) END
+            WHEN 2 THEN -CASE WHEN koeff = -1 THEN coalesce(wareloss, 0) + coalesce(finloss, 0) + coalesce(offloss, 0) END
             WHEN 3 THEN coalesce(curproff, 0) - coalesce(curloss, 0) END)::numeric, 2)
         FROM op_result_lines(101, '2026-01-01', '2026-03-01'))sql";
-    EXPECT_EQ(scalar(figure, {"true", nullptr, nullptr, nullptr}), "185.00");
-    EXPECT_EQ(scalar(rule, {"4"}), "185.00");
-    EXPECT_EQ(scalar(figure, {nullptr, "true", nullptr, nullptr}), "-27.00");
-    EXPECT_EQ(scalar(rule, {"6"}), "-27.00");
-    EXPECT_EQ(scalar(figure, {nullptr, nullptr, "true", nullptr}), "45.00");
-    EXPECT_EQ(scalar(rule, {"2"}), "45.00");
+    EXPECT_EQ(scalar(figure, {"true", nullptr, nullptr, nullptr}), "1035.00");
+    EXPECT_EQ(scalar(rule, {"4"}), "1035.00");
+    EXPECT_EQ(scalar(figure, {nullptr, "true", nullptr, nullptr}), "-20.00");
+    EXPECT_EQ(scalar(rule, {"6"}), "-20.00");
+    EXPECT_EQ(scalar(figure, {nullptr, nullptr, "true", nullptr}), "-45.00");
+    EXPECT_EQ(scalar(rule, {"2"}), "-45.00");
     EXPECT_EQ(scalar(figure, {nullptr, nullptr, nullptr, "true"}), "43.00");
     EXPECT_EQ(scalar(rule, {"3"}), "43.00");
 }
