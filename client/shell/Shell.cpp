@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include "Admin.h"
 #include "Budgets.h"
 #include "Documents.h"
 #include "FilterValuePicker.h"
@@ -61,6 +62,7 @@ void SetupShell()
     SetupDocuments(Catalogue());
     SetupBudgets(Catalogue());
     SetupPostingRules(Catalogue());
+    SetupAdmin(Catalogue());
     SetMainFilterValuePicker(PickFilterValue);
     InstallSessionDialogs();
 }
