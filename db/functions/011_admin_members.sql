@@ -412,7 +412,17 @@ BEGIN
     FROM measure m WHERE m.id_business = p_id_business;
     UPDATE business b SET id_currency = NULL WHERE b.id_business = p_id_business;
     BEGIN
-        -- Goods hang on categories without a cascade.
+        -- Operations, local copies and posting rules name the goods: they go
+        -- first, then the goods, which hang on categories without a cascade.
+        IF to_regclass('oper') IS NOT NULL THEN
+            DELETE FROM oper o WHERE o.id_business = p_id_business;
+        END IF;
+        IF to_regclass('lc_oper') IS NOT NULL THEN
+            DELETE FROM lc_oper o WHERE o.id_business = p_id_business;
+        END IF;
+        IF to_regclass('ap_obj') IS NOT NULL THEN
+            DELETE FROM ap_obj o WHERE o.id_business = p_id_business;
+        END IF;
         IF to_regclass('goods') IS NOT NULL THEN
             DELETE FROM goods g
             WHERE g.id_ctg_goods IN (SELECT c.id_ctg_goods FROM ctg_goods c WHERE c.id_business = p_id_business);

@@ -34,6 +34,11 @@ INSERT INTO user_group_member (id_group, id_user) VALUES (301, 202), (302, 203),
 INSERT INTO group_right (id_group, id_business, id_func) VALUES
     (301, 101, 10), (301, 101, 9), (301, 101, -13), (302, 102, 10), (302, 102, 9), (303, 102, 27);
 INSERT INTO measure (id_measure, id_business, name) VALUES (501, 101, 'Штука');
+INSERT INTO warehouse (id_warehouse, id_business, name) VALUES (601, 101, 'Склад');
+INSERT INTO ctg_goods (id_ctg_goods, id_business, name) VALUES (701, 101, 'Товары');
+INSERT INTO goods (id_goods, id_ctg_goods, name) VALUES (801, 701, 'Товар');
+INSERT INTO oper (id_oper, datecreate, opervid, id_business, id_warehouse) VALUES (901, '2026-01-01', 1, 101, 601);
+INSERT INTO oper_ware (id_oper, id_goods, amountoper) VALUES (901, 801, 5);
 )sql";
 
 const char* const kPasswords[][2]
@@ -111,6 +116,12 @@ TEST_F(AdminRulesTest, ChangingMembersNeedTheRightWhereTheyChange)
     EXPECT_EQ(errorOf("SetCurid_Bsn", {13, 101}), "Валюта \"Чужая\" уже принадлежит бизнесу или является базовой");
     EXPECT_EQ(errorOf("SetCurid_Bsn", {11, 101}), "Валюта \"Рубль\" уже принадлежит бизнесу или является базовой");
     EXPECT_EQ(count("SELECT count(*) FROM currency WHERE id_bsn = 101"), "0");
+
+    // An erased business leaves none of its operations, goods lines or goods.
+    EXPECT_EQ(call("Bsn_DellAll", {101}).toInt(), 1);
+    EXPECT_EQ(count("SELECT (SELECT count(*) FROM business WHERE id_business = 101) + (SELECT count(*) FROM oper) "
+                    "+ (SELECT count(*) FROM oper_ware) + (SELECT count(*) FROM goods)"),
+        "0");
 }
 
 // A new business as the card makes it: dollar, euro, the business, the
