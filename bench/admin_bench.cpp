@@ -2,7 +2,8 @@
 // "dsMSG" for one month over 100,000 messages, opened into a client data set
 // through svc_Qort, against libpq reading the same rows; and the erasure of a
 // business of 100,000 operations (Bsn_DellAll in a client transaction rolled
-// back) against a DELETE of it over libpq, rolled back too. The first run adds
+// back) against the same DELETEs over libpq (its operations, local copies and
+// posting rules, its goods, the business with its cascades), rolled back too. The first run adds
 // the messages (spread over ten months) and the business "Замер стирания"
 // with its reference data, operations and goods lines.
 
@@ -161,6 +162,8 @@ void compareErasure(PGconn* direct, const std::string& business)
     };
     const auto theirs = [&] {
         bench::execute(direct, "BEGIN");
+        for (const char* table : {"oper", "lc_oper", "ap_obj"})
+            bench::execute(direct, std::string("DELETE FROM ") + table + " WHERE id_business = " + business);
         bench::execute(direct,
             "DELETE FROM goods WHERE id_ctg_goods IN (SELECT id_ctg_goods FROM ctg_goods WHERE id_business = "
                 + business + ")");
