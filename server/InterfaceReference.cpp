@@ -104,9 +104,10 @@ QString argumentsText(const MemberDecl& m)
 
 QString servedText(const MemberDecl& m, const MemberBinding* b)
 {
-    static const QStringList own = {QStringLiteral("DoLogin"), QStringLiteral("id_User"), QStringLiteral("FIO"),
-        QStringLiteral("isPPP"), QStringLiteral("SetBaseName"), QStringLiteral("LC_SetBaseName"),
-        QStringLiteral("BeginTruns"), QStringLiteral("CommitTrans"), QStringLiteral("RollbackTrans")};
+    static const QStringList own = {QStringLiteral("DoLogin"), QStringLiteral("ConfirmPassword"),
+        QStringLiteral("id_User"), QStringLiteral("FIO"), QStringLiteral("isPPP"), QStringLiteral("SetBaseName"),
+        QStringLiteral("LC_SetBaseName"), QStringLiteral("BeginTruns"), QStringLiteral("CommitTrans"),
+        QStringLiteral("RollbackTrans")};
     if (own.contains(m.qName(), Qt::CaseInsensitive))
         return QStringLiteral("data module");
     if (!b)
@@ -184,7 +185,8 @@ QString interfaceReferenceMarkdown()
     out << QString() << QStringLiteral("## Providers (%1)").arg(providers.size()) << QString()
         << QStringLiteral("Parameters bind by position in the order given (catalogue notation: I integer, B "
                           "boolean, F double, DT date-time, S text, BCD decimal); `@id_User` is always the "
-                          "logged-in user. Fields are delivered in the order given; \"the function's columns\" "
+                          "logged-in user (an empty one of \"dsMSG\" does not filter). Fields are delivered in the "
+                          "order given; \"the function's columns\" "
                           "means the packet carries the function's result columns with their database types. "
                           "Changes: read-only providers refuse ApplyUpdates rows; otherwise each changed, inserted "
                           "or deleted row runs its statement with the named fields (`OLD_` the value before the "

@@ -26,6 +26,9 @@ const ProviderRow kRows[] = {
     {"dsReplicators",       "ADM_GetReplicators",        ReadOnly,   "@Id_Business I", ""},
     {"dsGetUser",           "ADM_GetUserInfo",           ReadOnly,   "@Id I, @CallType I", ""},
     {"dsGetGroup",          "ADM_GetGroupInfo",          ReadOnly,   "@Id I", ""},
+    {"dsMSG",               "MSG_GetList",               ReadOnly,   "@WasRead B, @Closed B, @id_User I, @DateFrom DT, @DateTo DT", "id_Msg AI, Body S8000, DateCreate DT, id_User I, FIO S152, WasRead B, RepBody S8000, id_State I, StateName S50, DateClose DT"},
+    {"dsMSGPr",             "MSG_GetProp",               ReadOnly,   "@id_Msg I", "id_Msg AI, Body S8000, DateCreate DT, id_User I, FIO S152, WasRead B, RepBody S8000, id_State I, StateName S50, DateClose DT"},
+    {"dsMSGState",          "MSG_GetStates",             ReadOnly,   "", "id_State AI, StateName S50, OrdNum I"},
     {"dsGetBusiness",       "ADM_GetBusinessesInfo",     ReadOnly,   "@Id I", ""},
     {"dsPermitGetList",     "RRR_PermitGetList",         Statements, "@id_Group I, @id_business I, @CA B, @ACC B", "id_Permit AI, id_Group I, id_Acc I, id_Acc_Group I, id_ContrAgent I, id_CAGroup I, Name S255, id_business I"},
 

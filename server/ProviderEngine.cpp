@@ -21,6 +21,13 @@ bool isUserParam(QStringView name)
     return name.compare(QLatin1String("id_User"), Qt::CaseInsensitive) == 0;
 }
 
+// Providers whose user parameter is an author filter: left empty it does not
+// filter, otherwise it is the logged-in user.
+bool userFilterMayBeEmpty(const QString& provider)
+{
+    return provider.compare(QLatin1String("dsMSG"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 ProviderEngine::ProviderEngine(PgSession& session, UserSource user, TEventLogger& logger)
@@ -120,6 +127,8 @@ QVariantList ProviderEngine::readArguments(const ProviderDecl& decl, const QVari
             continue;
         while (values.size() <= i)
             values << nullValue();
+        if (isNullish(values[i]) && userFilterMayBeEmpty(decl.name))
+            continue;
         const bool negated = valueKind(values[i]) == ValueKind::Int32 && values[i].toInt() < 0;
         const QVariant user = m_user ? m_user() : QVariant();
         if (isNullish(user))

@@ -78,6 +78,7 @@ constexpr MemberBinding kBindings[] = {
     // Session: login, properties, connection settings and transactions
     {"DoLogin",                     "USR_WhoIAm",                  "",                   Open,   ROwn,    LogRaise, Zero,   kErrLogin,         "",            AsVar,  0,  0,   true},
     {"id_User",                     "",                            "",                   NoCall, ROwn,    Raise,    FNull,  "",                "",            AsVar,  0,  0,   true},
+    {"ConfirmPassword",             "USR_CheckPassword",           "",                   Exec,   ROwn,    LogRaise, Zero,   "",                "",            AsVar,  0,  0,   true},
     {"FIO",                         "",                            "",                   NoCall, ROwn,    Raise,    ETxt,   "",                "",            AsVar,  0,  0,   true},
     {"isPPP",                       "",                            "",                   NoCall, ROwn,    Raise,    FFalse, "",                "",            AsVar,  0,  0,   true},
     {"SetBaseName",                 "",                            "",                   NoCall, RNone,   Raise,    FNone,  "",                "",            AsVar,  0,  0,   true},

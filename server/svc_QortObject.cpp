@@ -91,6 +91,8 @@ CallOutcome QortObject::dispatch(const QString& member, QVariantList& args)
     // Login, properties, settings and transactions.
     if (rpc::sameName(name, u"DoLogin"))
         out.result = m_rdm.DoLogin(args.value(0), args.value(1));
+    else if (rpc::sameName(name, u"ConfirmPassword"))
+        out.result = m_rdm.ConfirmPassword(args.value(0));
     else if (rpc::sameName(name, u"id_User"))
         out.result = m_rdm.id_User();
     else if (rpc::sameName(name, u"FIO"))

@@ -140,6 +140,7 @@ void TQort::clearUser()
     m_loggedIn = false;
     m_userId = nullValue();
     m_fio.clear();
+    m_login.clear();
     QMutexLocker lock(&serverLock());
     m_shownUser.clear();
     m_isPPP = false;
@@ -196,6 +197,7 @@ qint32 TQort::DoLogin(const QVariant& userName, const QVariant& password)
         m_userId = id;
         m_isPPP = !isNullish(ppp) && ppp.toBool();
         m_fio = fio;
+        m_login = login;
         {
             QMutexLocker lock(&serverLock());
             m_shownUser = fio;
@@ -210,6 +212,33 @@ qint32 TQort::DoLogin(const QVariant& userName, const QVariant& password)
             kLoginFailed + params.user + u' ' + params.dbname + u' ' + e.logText(), EventType::Error, 1, 1);
         throw RpcError(e.kind() == DbError::Kind::Timeout ? RpcError::Kind::DatabaseTimeout : RpcError::Kind::Server,
             kLoginFailed + params.dbname + u' ' + e.message());
+    }
+}
+
+qint32 TQort::ConfirmPassword(const QVariant& password)
+{
+    requireLogin();
+    waitAfterFailures(m_login);
+    StoredProc& check = m_call.proc();
+    try {
+        check.prepare(QStringLiteral("USR_CheckPassword"));
+        check.setParam(QStringLiteral("@Password"), password);
+        check.execProc();
+        const bool matches = check.returnValue().toInt() == 1;
+        check.close();
+        if (!matches) {
+            LoginThrottle::global().failed(m_login, m_peer);
+            m_logger.LogMessage(
+                QStringLiteral("Пароль не подтвержден: логин \"%1\", адрес %2").arg(printable(m_login), m_peer),
+                EventType::Warning, 1, 1);
+            return 0;
+        }
+        LoginThrottle::global().succeeded(m_login, m_peer);
+        return 1;
+    } catch (const DbError& e) {
+        check.close();
+        m_logger.LogMessage(QStringLiteral("USR_CheckPassword ") + e.logText(), EventType::Error, 1, 1);
+        throw MemberCall::toRpc(e);
     }
 }
 

@@ -63,6 +63,10 @@ public:
 
     // Members of the login and settings family.
     qint32 DoLogin(const QVariant& userName, const QVariant& password);
+    // Confirms the logged-in user's password on the open connection (no new
+    // login, an open transaction stays): 1 when it matches, else 0. Failures
+    // count and wait as failed logins do.
+    qint32 ConfirmPassword(const QVariant& password);
     QVariant id_User() const;
     QVariant FIO() const;
     bool isPPP() const;
@@ -114,6 +118,7 @@ private:
     bool m_loggedIn = false;
     QVariant m_userId;
     QString m_fio;
+    QString m_login;
     QString m_shownUser; // the full name for the host window, written under serverLock()
     bool m_isPPP = false;
 };

@@ -241,6 +241,7 @@ constexpr ArgDecl a_OP_BuffAddItem[] = {I("id_Buff"), I("id_Oper")};
 constexpr ArgDecl a_OP_BuffAddList[] = {I("id_Buff"), V("LDList")};
 constexpr ArgDecl a_WZ_RequireCleared[] = {I("id_Oper")};
 constexpr ArgDecl a_AP_GenRecord[] = {I("id_Oper_Src"), I("id_ObjItem"), I("id_Oper")};
+constexpr ArgDecl a_ConfirmPassword[] = {V("Password")};
 constexpr ArgDecl a_WZ_RequireReturnWithin[] = {I("id_Oper"), I("id_OperSrc")};
 constexpr ArgDecl a_OP_OperRowVersion[] = {I("id_Oper")};
 constexpr ArgDecl a_OP_OperWareAdd_BackToCA[] = {
@@ -843,11 +844,12 @@ constexpr MemberDecl kMembers[] = {
     {"OP_OperRowVersion",            1762, Method,   a_OP_OperRowVersion,              RVar},
     {"Doc_UPDUnEdit",                1780, Method,   a_Doc_UPDUnEdit,                  RInt},
     {"AP_GenRecord",                 1800, Method,   a_AP_GenRecord,                   RInt},
+    {"ConfirmPassword",              1820, Method,   a_ConfirmPassword,                RInt},
 };
 
 // clang-format on
 
-static_assert(std::size(kMembers) == 285);
+static_assert(std::size(kMembers) == 286);
 
 char lowerAscii(char c)
 {

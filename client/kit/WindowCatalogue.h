@@ -24,6 +24,7 @@ namespace qrt::client {
 struct TParamBlnc;
 class ClientDataSet;
 class TBudgetLinksFrame;
+class TCurrencyCardFace;
 class TGroupTreeFrame;
 
 // The card of an object (id -1: a new one in the business and the group or
@@ -87,6 +88,12 @@ struct CatalogueServices {
     std::function<bool(QVariant& currencyId, const QVariant& business)> editCurrency;
     // The business card (-1: a new business): true after a save, with the saved id.
     std::function<bool(QVariant& business)> editBusiness;
+    // The currency card frame the business card embeds, made under parent.
+    std::function<TCurrencyCardFace*(QWidget* parent)> makeCurrencyCard;
+    // The measure card of a business (id -1: a new unit): true after a save, with the saved id.
+    std::function<bool(QVariant& measureId, int business)> editMeasure;
+    // The users list as a pick: true on OK with the user's id and name.
+    std::function<bool(QVariant& id, QString& name)> pickUser;
     // A report of the balances subsystem by its opener's name ("ShowMovWH",
     // "ShowAccCard_v2" ...) with its filter and mode.
     std::function<void(const QString& report, const TParamBlnc& filter, int mode)> showReport;

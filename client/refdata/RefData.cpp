@@ -6,6 +6,7 @@
 #include "SelectedObj.h"
 #include "WindowCatalogue.h"
 #include "frAccGroup.h"
+#include "frCurProp.h"
 #include "frCurrencyList.h"
 #include "frEForm.h"
 #include "frExtData.h"
@@ -61,6 +62,7 @@ void RegisterOpeners(WindowCatalogue& catalogue)
     });
     catalogue.addOpener(QStringLiteral("aCat"), [] { ShowEForm(TSelectedObj(), TfEForm::kAllBusinesses); });
     catalogue.services.editCurrency = EditCurrency;
+    catalogue.services.makeCurrencyCard = [](QWidget* parent) -> TCurrencyCardFace* { return new TfCurProp(parent); };
 }
 
 void RegisterCards(WindowCatalogue& catalogue)

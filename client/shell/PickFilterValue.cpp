@@ -10,6 +10,9 @@
 namespace qrt::client {
 
 namespace {
+// The code of a user value, answered by the users list.
+constexpr int kUserCode = 4;
+
 // Codes answered by the system-object picker, and by the catalogue's group and category pickers.
 std::optional<ObjKind> sysObjKind(int code)
 {
@@ -63,6 +66,13 @@ void PickFilterValue(QWidget* owner, int& id, QString& name, bool& notHandled, b
             return;
         id = sel.ObjID.toInt();
         name = sel.ObjName;
+        picked = true;
+    } else if (code == kUserCode && Catalogue().services.pickUser) {
+        notHandled = false;
+        QVariant chosen = id;
+        if (!Catalogue().services.pickUser(chosen, name))
+            return;
+        id = chosen.toInt();
         picked = true;
     } else if (const auto group = groupKind(code); group && Catalogue().hasPicker(*group)) {
         notHandled = false;

@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "Accruals.h"
+#include "Admin.h"
 #include "Budgets.h"
 #include "Costing.h"
 #include "Documents.h"
@@ -65,6 +66,7 @@ void SetupShell()
     SetupPostingRules(Catalogue());
     SetupAccruals(Catalogue());
     SetupCosting(Catalogue());
+    SetupAdmin(Catalogue());
     SetMainFilterValuePicker(PickFilterValue);
     InstallSessionDialogs();
 }

@@ -44,6 +44,24 @@ BEGIN
 END;
 $$;
 
+-- Confirms the session user's password without a new login: 1 when it
+-- matches his stored hash, 0 otherwise (no session user, no hash, no
+-- password). Costs one hash comparison either way.
+CREATE OR REPLACE FUNCTION "USR_CheckPassword"(p_password text DEFAULT NULL)
+RETURNS integer
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_hash text;
+BEGIN
+    SELECT u.password INTO v_hash FROM users u WHERE u.id_user = qrt_session_user();
+    IF v_hash IS NULL OR p_password IS NULL THEN
+        PERFORM crypt(coalesce(p_password, ''), '$2a$10$sbtUfnT91dpz3d5e5CS1buPSefEaJD4/vEZ3S5Du5.tfnZNeWVzUm');
+        RETURN 0;
+    END IF;
+    RETURN CASE WHEN crypt(p_password, v_hash) = v_hash THEN 1 ELSE 0 END;
+END;
+$$;
+
 -- True when the session user holds the administrator flag and is not blocked.
 CREATE OR REPLACE FUNCTION qrt_is_admin() RETURNS boolean
 LANGUAGE sql STABLE AS $$

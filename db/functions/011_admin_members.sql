@@ -163,8 +163,19 @@ BEGIN
 END;
 $$;
 
--- Businesses: administrator or right 10. Change with currency 0 or NULL keeps
--- the accounting currency; hide (2) and restore (3) set the hidden flag.
+-- Whether the business was created by ADM_SetBusinessesInfo in the session's
+-- open transaction: its currencies are attached there before any right in it
+-- can be granted.
+CREATE OR REPLACE FUNCTION qrt_business_new_in_transaction(p_id_business integer) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(p_id_business::text = ANY (string_to_array(current_setting('qrt.new_businesses', true), ',')),
+                    false)
+$$;
+
+-- Businesses: administrator or right 10 (a new one: in any business). Change
+-- with currency 0 or NULL keeps the accounting currency; hide (2) and restore
+-- (3) set the hidden flag. A new business is remembered until the end of the
+-- transaction (qrt_business_new_in_transaction).
 CREATE OR REPLACE FUNCTION "ADM_SetBusinessesInfo"(INOUT p_new_id integer DEFAULT NULL, p_act integer DEFAULT NULL,
                                                    p_id integer DEFAULT NULL, p_name text DEFAULT NULL,
                                                    p_shortname text DEFAULT NULL, p_id_currency integer DEFAULT NULL,
@@ -185,6 +196,8 @@ BEGIN
         INSERT INTO business (name, shortname, num, id_currency, disabled)
         VALUES (btrim(p_name), btrim(p_shortname), btrim(p_num), v_cur, coalesce(p_disabled, false))
         RETURNING id_business INTO p_new_id;
+        PERFORM set_config('qrt.new_businesses',
+                           concat_ws(',', nullif(current_setting('qrt.new_businesses', true), ''), p_new_id), true);
     ELSIF p_act = 1 THEN
         UPDATE business b
         SET name = btrim(p_name), shortname = btrim(p_shortname), num = btrim(p_num),
@@ -277,16 +290,33 @@ BEGIN
 END;
 $$;
 
--- Replaces the businesses of a unit by an id list. Administrator or right 10.
+-- Replaces the businesses of a unit by an id list: right 10 (or the
+-- administrator flag) in the unit's own business and in every business added
+-- or removed.
 CREATE OR REPLACE FUNCTION "ADM_SetMeasureBus"(p_id_measure integer DEFAULT NULL, p_ids text DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     v_ids integer[] := qrt_require_id_list(p_ids);
+    v_own integer;
+    v_bsn integer;
 BEGIN
-    PERFORM qrt_require_right(ARRAY[10], NULL);
-    IF NOT EXISTS (SELECT 1 FROM measure m WHERE m.id_measure = p_id_measure) THEN
+    SELECT m.id_business INTO v_own FROM measure m WHERE m.id_measure = p_id_measure;
+    IF NOT FOUND THEN
         RAISE EXCEPTION 'Единица измерения не найдена';
+    END IF;
+    IF NOT qrt_is_admin() THEN
+        PERFORM qrt_require_right(ARRAY[10], coalesce(v_own, -1));
+        FOR v_bsn IN
+            SELECT b.id_business FROM business b WHERE b.id_business = ANY (v_ids)
+            EXCEPT
+            SELECT mb.id_business FROM measure_business mb WHERE mb.id_measure = p_id_measure
+            UNION
+            SELECT mb.id_business FROM measure_business mb
+            WHERE mb.id_measure = p_id_measure AND mb.id_business <> ALL (v_ids)
+        LOOP
+            PERFORM qrt_require_right(ARRAY[10], v_bsn);
+        END LOOP;
     END IF;
     DELETE FROM measure_business mb WHERE mb.id_measure = p_id_measure AND mb.id_business <> ALL (v_ids);
     INSERT INTO measure_business (id_measure, id_business)
@@ -382,7 +412,17 @@ BEGIN
     FROM measure m WHERE m.id_business = p_id_business;
     UPDATE business b SET id_currency = NULL WHERE b.id_business = p_id_business;
     BEGIN
-        -- Goods hang on categories without a cascade.
+        -- Operations, local copies and posting rules name the goods: they go
+        -- first, then the goods, which hang on categories without a cascade.
+        IF to_regclass('oper') IS NOT NULL THEN
+            DELETE FROM oper o WHERE o.id_business = p_id_business;
+        END IF;
+        IF to_regclass('lc_oper') IS NOT NULL THEN
+            DELETE FROM lc_oper o WHERE o.id_business = p_id_business;
+        END IF;
+        IF to_regclass('ap_obj') IS NOT NULL THEN
+            DELETE FROM ap_obj o WHERE o.id_business = p_id_business;
+        END IF;
         IF to_regclass('goods') IS NOT NULL THEN
             DELETE FROM goods g
             WHERE g.id_ctg_goods IN (SELECT c.id_ctg_goods FROM ctg_goods c WHERE c.id_business = p_id_business);

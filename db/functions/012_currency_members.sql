@@ -114,16 +114,31 @@ BEGIN
 END;
 $$;
 
--- Attaches a currency to a business (the base currency stays shared).
+-- Attaches a currency without a business (the stray kind a new business's
+-- creation makes) to a business where the session user holds right 9 or 10,
+-- or to the business his own open transaction has just created. A currency
+-- of a business and the base currency are refused.
 CREATE OR REPLACE FUNCTION "Crn_2_SetCurid_Bsn"(p_id_currency integer DEFAULT NULL, p_id_bsn integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
+DECLARE
+    v_cur currency;
 BEGIN
-    PERFORM qrt_require_right(ARRAY[9, 10], NULL);
     IF NOT EXISTS (SELECT 1 FROM business b WHERE b.id_business = p_id_bsn) THEN
         RAISE EXCEPTION 'Бизнес не найден';
     END IF;
-    UPDATE currency c SET id_bsn = p_id_bsn WHERE c.id_currency = p_id_currency AND NOT c.base;
+    IF NOT qrt_business_new_in_transaction(p_id_bsn) THEN
+        PERFORM qrt_require_right(ARRAY[9, 10], p_id_bsn);
+    END IF;
+    SELECT * INTO v_cur FROM currency c WHERE c.id_currency = p_id_currency FOR UPDATE;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'Валюта не найдена';
+    END IF;
+    IF v_cur.base OR v_cur.id_bsn IS NOT NULL THEN
+        RAISE EXCEPTION 'Валюта "%" уже принадлежит бизнесу или является базовой', v_cur.name;
+    END IF;
+    PERFORM qrt_currency_unique(p_id_currency, p_id_bsn, v_cur.name);
+    UPDATE currency c SET id_bsn = p_id_bsn WHERE c.id_currency = p_id_currency;
     RETURN 1;
 END;
 $$;

@@ -42,6 +42,9 @@ const char* const kBufferRefusalsRaise = "OP_BuffAdd OP_BuffEdit OP_BuffDel OP_B
 // The transfer document's save raises as the other document saves do.
 const char* const kDocumentSavesRaise = "Doc_UPDUnEdit";
 
+// The password confirmation of an erasure raises a database failure as the login does.
+const char* const kConfirmationRaises = "ConfirmPassword";
+
 // Deletes through the shared delete routine raise "Ошибка при удалении - " too.
 const char* const kDeleteByIdRaise = "CA_ContrAgentDel CA_ReprDel PL_Ctg_GoodsDel PL_GoodsDel";
 
@@ -117,8 +120,9 @@ TEST(QortMembers, RaisingMembersAreTheDocumentedOnesPlusTheDeletesAndTheMendedRe
 {
     std::set<std::string> expected = words(kLogAndRaise);
     ASSERT_EQ(expected.size(), 95u);
-    for (const auto& extra : {words(kDeleteByIdRaise), words(kRaiseInsteadOfSilentFailure),
-             words(kOperationRefusalsRaise), words(kBufferRefusalsRaise), words(kDocumentSavesRaise)})
+    for (const auto& extra :
+        {words(kDeleteByIdRaise), words(kRaiseInsteadOfSilentFailure), words(kOperationRefusalsRaise),
+            words(kBufferRefusalsRaise), words(kDocumentSavesRaise), words(kConfirmationRaises)})
         expected.insert(extra.begin(), extra.end());
 
     std::set<std::string> logAndRaise, raiseNoLog;

@@ -69,7 +69,8 @@ const char* const kDeclaredList
       " 263; PL_Ctg_Goods_COPY 264; Bsn_BlockBusiness 265; BJ_ObjEdit_v2 267; BJ_ItemEdit_v2 266; BJ_Copy2 "
       "268; BJ_SetInitial 270; BJ_OperRelEDIT 269; WareUnEdit 271; Imp_Oper_UnEdit 272; Inv_DictAdd 273; "
       "OP_BlockIt 274; OP_OperListSetCheckDate 1668; OP_OperListDelCheckDate 1669; OP_OperListDel 1670; OP_BuffAddList "
-      "1700; WZ_RequireCleared 1760; WZ_RequireReturnWithin 1761; OP_OperRowVersion 1762; Doc_UPDUnEdit 1780; AP_GenRecord 1800";
+      "1700; WZ_RequireCleared 1760; WZ_RequireReturnWithin 1761; OP_OperRowVersion 1762; Doc_UPDUnEdit 1780; AP_GenRecord 1800; "
+      "ConfirmPassword 1820";
 
 struct Declared {
     std::string name;
@@ -101,8 +102,8 @@ TEST(QortInterface, OrderAndDispatchIdsFollowTheDeclarationList)
 {
     const auto declared = parseDeclared();
     const auto members = allMembers();
-    ASSERT_EQ(declared.size(), 285u);
-    ASSERT_EQ(members.size(), 285u);
+    ASSERT_EQ(declared.size(), 286u);
+    ASSERT_EQ(members.size(), 286u);
     for (size_t i = 0; i < declared.size(); ++i) {
         SCOPED_TRACE(declared[i].name);
         EXPECT_EQ(std::string(members[i].name), declared[i].name);
@@ -154,7 +155,7 @@ TEST(QortInterface, ArgumentTotalsMatchTheDocumentedCounts)
             if (a.optional)
                 ++optional[a.type];
         }
-    EXPECT_EQ(byValue[ArgType::Variant], 925);
+    EXPECT_EQ(byValue[ArgType::Variant], 926);
     EXPECT_EQ(byValue[ArgType::Int32], 361);
     EXPECT_EQ(byValue[ArgType::Bool], 71);
     EXPECT_EQ(byValue[ArgType::Double], 5);
@@ -180,7 +181,7 @@ TEST(QortInterface, ResultTotalsMatchTheDocumentedCounts)
     std::map<ResultType, int> results;
     for (const MemberDecl& m : allMembers())
         ++results[m.result];
-    EXPECT_EQ(results[ResultType::Integer], 211);
+    EXPECT_EQ(results[ResultType::Integer], 212);
     EXPECT_EQ(results[ResultType::Variant], 47);
     EXPECT_EQ(results[ResultType::Boolean], 6);
     EXPECT_EQ(results[ResultType::None], 21);

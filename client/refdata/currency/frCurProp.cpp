@@ -23,7 +23,7 @@ constexpr int kSourceNameRole = Qt::UserRole + 1;
 } // namespace
 
 TfCurProp::TfCurProp(QWidget* parent)
-    : TCardFrame(parent)
+    : TCurrencyCardFace(parent)
 {
     edName = new QLineEdit(this);
     edShortName = new QLineEdit(this);
@@ -83,6 +83,24 @@ void TfCurProp::LoadCurProp(const QVariant& currencyId, const QVariant& business
     for (QWidget* w : {static_cast<QWidget*>(edValue), static_cast<QWidget*>(edRate),
              static_cast<QWidget*>(btnPasteRate), static_cast<QWidget*>(cbURL)})
         w->setEnabled(notBase);
+}
+
+void TfCurProp::HideRateSource()
+{
+    lbURL->setVisible(false);
+    cbURL->setVisible(false);
+}
+
+QVariant TfCurProp::WriteCurPropInTrans(bool fastAccess, bool avForPay)
+{
+    postRecord();
+    editRecord();
+    record()->setValue(u"FastAccess", fastAccess);
+    record()->setValue(u"AvForPay", avForPay);
+    record()->post();
+    const QVariant id = writeToServer();
+    setRecordId(id);
+    return id;
 }
 
 QString TfCurProp::GetCurPropName()

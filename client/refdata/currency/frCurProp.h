@@ -5,7 +5,7 @@
 // the business card can embed it; the dialog "Валюта" hosts it for
 // EditCurrency.
 
-#include "CardFrame.h"
+#include "CurrencyCardFace.h"
 
 class QComboBox;
 class QLabel;
@@ -14,15 +14,17 @@ class QToolButton;
 
 namespace qrt::client {
 
-class TfCurProp : public TCardFrame {
+class TfCurProp : public TCurrencyCardFace {
     Q_OBJECT
 
 public:
     explicit TfCurProp(QWidget* parent = nullptr);
 
     // Opens the rate sources and the currency (-1: a new one of the business).
-    void LoadCurProp(const QVariant& currencyId, const QVariant& business);
-    bool CheckCurProp() { return checkInput(); }
+    void LoadCurProp(const QVariant& currencyId, const QVariant& business) override;
+    bool CheckCurProp() override { return checkInput(); }
+    void HideRateSource() override;
+    QVariant WriteCurPropInTrans(bool fastAccess, bool avForPay) override;
     bool ConfirmCurProp() { return confirmCard(); }
     bool SaveCurProp() { return saveCard(); }
     QString GetCurPropName();

@@ -1,9 +1,15 @@
 #include "uMeasureSelector.h"
 
+#include "ActionGuard.h"
 #include "ExecModal.h"
 #include "ListFrame.h"
 #include "ServerAccess.h"
+#include "WindowCatalogue.h"
 #include "WindowHost.h"
+
+#include <QAction>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace qrt::client {
 
@@ -14,10 +20,35 @@ TMeasureSelector::TMeasureSelector(QWidget* owner)
     addGrid(&m_cds,
         {ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 160),
             ListColumn(QStringLiteral("ShortName"), QStringLiteral("Короткое наименование"), 120)});
+    auto* toolBar = new QToolBar(this);
+    aAdd = toolBar->addAction(QStringLiteral("Добавить"));
+    aEdit = toolBar->addAction(QStringLiteral("Редактировать"));
+    body()->insertWidget(0, toolBar);
+    connect(aAdd, &QAction::triggered, this, [this] { ActionGuard::run([this] { editMeasure(-1); }); });
+    connect(aEdit, &QAction::triggered, this, [this] {
+        ActionGuard::run([this] {
+            if (GetSelMeasureID() != -1)
+                editMeasure(GetSelMeasureID());
+        });
+    });
+    const bool canEdit = bool(Catalogue().services.editMeasure);
+    aAdd->setEnabled(canEdit);
+    aEdit->setEnabled(canEdit);
+}
+
+void TMeasureSelector::editMeasure(const QVariant& measureId)
+{
+    QVariant id = measureId;
+    if (!Catalogue().services.editMeasure(id, m_business.toInt()))
+        return;
+    OpenMeasureList(QVariant(), m_business);
+    m_cds.locate(QStringLiteral("id_Measure"), id, LocateCaseInsensitive);
+    setChoosable(!m_cds.isEmpty());
 }
 
 void TMeasureSelector::OpenMeasureList(const QVariant& measureId, const QVariant& business)
 {
+    m_business = business;
     m_cds.close();
     m_cds.setSource(ServerProviders());
     m_cds.setProviderName(QStringLiteral("dsMeasureGetList"));

@@ -21,9 +21,15 @@ public:
     QString GetSelMeasureName() const;
 
     ClientDataSet* dataSet() { return &m_cds; }
+    // "Добавить" and "Редактировать": the measure card of the business, then the list again.
+    QAction* aAdd = nullptr;
+    QAction* aEdit = nullptr;
 
 private:
+    void editMeasure(const QVariant& measureId);
+
     ClientDataSet m_cds;
+    QVariant m_business;
 };
 
 // The measure picker of the business standing on the measure; true after OK

@@ -1,0 +1,48 @@
+#include "Admin.h"
+
+#include "WindowCatalogue.h"
+#include "uBusinesses.h"
+#include "uGroups.h"
+#include "uMSG.h"
+#include "uMeasures.h"
+#include "uReplicators.h"
+#include "uUsers.h"
+
+namespace qrt::client {
+
+void SetupAdmin(WindowCatalogue& catalogue)
+{
+    catalogue.addOpener(QStringLiteral("aBusinesses"), [] {
+        QVariant id;
+        QString name;
+        ShowBusinesses(id, name, false, true, false);
+    });
+    catalogue.addOpener(QStringLiteral("aUsers"), [] {
+        QVariant id;
+        QString name;
+        ShowUsers(id, name, false, false, true);
+    });
+    catalogue.addOpener(QStringLiteral("aGroups"), [] {
+        QVariant id;
+        QString name;
+        ShowGroups(id, name, false, false, true);
+    });
+    catalogue.addOpener(QStringLiteral("aMSGList"), [] { ShowMSGList(); });
+    catalogue.addOpener(QStringLiteral("aMes"), [] {
+        QVariant id;
+        QString name;
+        ShowMeasures(QVariant(), id, name, false, true, false);
+    });
+    catalogue.addOpener(QStringLiteral("aReplicators"), [] {
+        QVariant id;
+        QString name;
+        ShowReplicators(QVariant(), id, name, false, true, false);
+    });
+    catalogue.services.editMeasure = [](QVariant& measureId, int business) {
+        return EditMeasureDetails(measureId, false, -1, QString(), business);
+    };
+    catalogue.services.editBusiness = [](QVariant& business) { return EditBusinessDetails(business, false); };
+    catalogue.services.pickUser = [](QVariant& id, QString& name) { return ShowUsers(id, name, true, true, false); };
+}
+
+} // namespace qrt::client
