@@ -27,7 +27,6 @@ namespace {
 
 const QString kReplicatorsName = QStringLiteral("TReplicatorsForm");
 constexpr int kRightReplicators = 14;
-constexpr int kBusinessIdRole = Qt::UserRole;
 // What the password box shows for a stored password, which never travels.
 const QString kStoredPassword = QStringLiteral("**********");
 
@@ -141,35 +140,8 @@ TReplicatorDetailForm::TReplicatorDetailForm(QWidget* parent)
     form->addRow(QStringLiteral("Период очистки\nбазы, дней:"), edDelPeriod);
     form->addRow(cbDisabled);
 
-    auto* businesses = new QGroupBox(QStringLiteral("Бизнесы репликатора:"), this);
-    auto* grid = new QGridLayout(businesses);
-    lbAll = new QListWidget(businesses);
-    lbChosen = new QListWidget(businesses);
-    for (QListWidget* lb : {lbAll, lbChosen}) {
-        lb->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        lb->setDragDropMode(QAbstractItemView::DragDrop);
-        lb->setDefaultDropAction(Qt::MoveAction);
-        connect(lb->model(), &QAbstractItemModel::rowsInserted, this, [this] { updateButtons(); });
-        connect(lb->model(), &QAbstractItemModel::rowsRemoved, this, [this] { updateButtons(); });
-    }
-    btAdd = new QPushButton(QStringLiteral(">"), businesses);
-    btAddAll = new QPushButton(QStringLiteral(">>"), businesses);
-    btRemove = new QPushButton(QStringLiteral("<"), businesses);
-    btRemoveAll = new QPushButton(QStringLiteral("<<"), businesses);
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {btAdd, btAddAll, btRemove, btRemoveAll})
-        buttons->addWidget(b);
-    grid->addWidget(new QLabel(QStringLiteral("Все бизнесы "), businesses), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Выбранные бизнесы "), businesses), 0, 2);
-    grid->addWidget(lbAll, 1, 0);
-    grid->addLayout(buttons, 1, 1);
-    grid->addWidget(lbChosen, 1, 2);
-    connect(btAdd, &QPushButton::clicked, this, [this] { MoveSelectedItems(lbAll, lbChosen); });
-    connect(btAddAll, &QPushButton::clicked, this, [this] { MoveAllItems(lbAll, lbChosen); });
-    connect(btRemove, &QPushButton::clicked, this, [this] { MoveSelectedItems(lbChosen, lbAll); });
-    connect(btRemoveAll, &QPushButton::clicked, this, [this] { MoveAllItems(lbChosen, lbAll); });
-    connect(lbAll, &QListWidget::itemDoubleClicked, this, [this] { MoveSelectedItems(lbAll, lbChosen); });
-    connect(lbChosen, &QListWidget::itemDoubleClicked, this, [this] { MoveSelectedItems(lbChosen, lbAll); });
+    businesses = new TChoiceLists(QStringLiteral("Бизнесы репликатора:"), QStringLiteral("Все бизнесы "),
+        QStringLiteral("Выбранные бизнесы "), this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(common);
@@ -190,8 +162,7 @@ void TReplicatorDetailForm::LoadReplicator(const QVariant& id)
     edDelPeriod->setValue(isNew() ? 0 : int(record()->asInteger(u"DelPeriod")));
     edPassword->setText(isNew() ? QString() : kStoredPassword);
     m_passwordTyped = false;
-    lbAll->clear();
-    lbChosen->clear();
+    businesses->clear();
     QSet<int> seen;
     for (int callType : {2, 3}) {
         ClientDataSet ds;
@@ -205,28 +176,9 @@ void TReplicatorDetailForm::LoadReplicator(const QVariant& id)
             if (seen.contains(business))
                 continue;
             seen.insert(business);
-            auto* item = new QListWidgetItem(ds.asString(u"Name"));
-            item->setData(kBusinessIdRole, business);
-            (callType == 2 ? lbChosen : lbAll)->addItem(item);
+            businesses->addEntry(ds.asString(u"Name"), business, callType == 2);
         }
     }
-    updateButtons();
-}
-
-QString TReplicatorDetailForm::chosenBusinesses() const
-{
-    QString ids = QStringLiteral(",");
-    for (int i = 0; i < lbChosen->count(); ++i)
-        ids += QString::number(lbChosen->item(i)->data(kBusinessIdRole).toInt()) + QLatin1Char(',');
-    return ids;
-}
-
-void TReplicatorDetailForm::updateButtons()
-{
-    btAdd->setEnabled(lbAll->count() > 0);
-    btAddAll->setEnabled(lbAll->count() > 0);
-    btRemove->setEnabled(lbChosen->count() > 0);
-    btRemoveAll->setEnabled(lbChosen->count() > 0);
 }
 
 bool TReplicatorDetailForm::checkInput()
@@ -250,7 +202,7 @@ QVariant TReplicatorDetailForm::writeToServer()
     if (answer.toInt() == -1)
         throw UserError(QStringLiteral("Сервер не сохранил репликатор; причина записана в журнал сервера"));
     const QVariant saved = isNew() ? answer : id;
-    CallServer(QStringLiteral("SetReplBusiness"), {saved, chosenBusinesses()});
+    CallServer(QStringLiteral("SetReplBusiness"), {saved, businesses->chosenIds()});
     return saved;
 }
 

@@ -5,6 +5,7 @@
 
 #include "CardFrame.h"
 #include "ListFrame.h"
+#include "uListBoxesUtils.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -37,8 +38,6 @@ public:
 
     void LoadReplicator(const QVariant& id);
     // ",12,7,": the served businesses in list order; "," for none.
-    QString chosenBusinesses() const;
-    void updateButtons();
 
     QLineEdit* edName = nullptr;
     QLineEdit* edShortName = nullptr;
@@ -46,12 +45,7 @@ public:
     QLineEdit* edPassword = nullptr;
     QSpinBox* edDelPeriod = nullptr;
     QCheckBox* cbDisabled = nullptr;
-    QListWidget* lbAll = nullptr;
-    QListWidget* lbChosen = nullptr;
-    QPushButton* btAdd = nullptr;
-    QPushButton* btAddAll = nullptr;
-    QPushButton* btRemove = nullptr;
-    QPushButton* btRemoveAll = nullptr;
+    TChoiceLists* businesses = nullptr;
 
 protected:
     bool checkInput() override;

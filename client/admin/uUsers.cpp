@@ -31,7 +31,6 @@ namespace qrt::client {
 namespace {
 
 const QString kUsersFormName = QStringLiteral("TUsersForm");
-constexpr int kGroupIdRole = Qt::UserRole;
 
 QString userName(const ClientDataSet& ds)
 {
@@ -189,41 +188,8 @@ TUserDetailsForm::TUserDetailsForm(QWidget* parent)
     for (QCheckBox* c : {cbDisabled, cbRelp, cbPPP, cbAdmin})
         form->addRow(c);
 
-    auto* groups = new QGroupBox(QStringLiteral("Участие в группах:"), this);
-    auto* grid = new QGridLayout(groups);
-    lbAll = new QListWidget(groups);
-    lbChosen = new QListWidget(groups);
-    for (QListWidget* lb : {lbAll, lbChosen}) {
-        lb->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        lb->setDragDropMode(QAbstractItemView::DragDrop);
-        lb->setDefaultDropAction(Qt::MoveAction);
-    }
-    btAdd = new QPushButton(QStringLiteral(">"), groups);
-    btAddAll = new QPushButton(QStringLiteral(">>"), groups);
-    btRemove = new QPushButton(QStringLiteral("<"), groups);
-    btRemoveAll = new QPushButton(QStringLiteral("<<"), groups);
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {btAdd, btAddAll, btRemove, btRemoveAll})
-        buttons->addWidget(b);
-    grid->addWidget(new QLabel(QStringLiteral("Все группы"), groups), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Выбранные группы"), groups), 0, 2);
-    grid->addWidget(lbAll, 1, 0);
-    grid->addLayout(buttons, 1, 1);
-    grid->addWidget(lbChosen, 1, 2);
-    const auto move = [this](auto fn, QListWidget* from, QListWidget* to) {
-        return [this, fn, from, to] {
-            fn(from, to);
-            updateButtons();
-        };
-    };
-    connect(btAdd, &QPushButton::clicked, this, move(MoveSelectedItems, lbAll, lbChosen));
-    connect(btAddAll, &QPushButton::clicked, this, move(MoveAllItems, lbAll, lbChosen));
-    connect(btRemove, &QPushButton::clicked, this, move(MoveSelectedItems, lbChosen, lbAll));
-    connect(btRemoveAll, &QPushButton::clicked, this, move(MoveAllItems, lbChosen, lbAll));
-    connect(lbAll, &QListWidget::itemDoubleClicked, this, move(MoveSelectedItems, lbAll, lbChosen));
-    connect(lbChosen, &QListWidget::itemDoubleClicked, this, move(MoveSelectedItems, lbChosen, lbAll));
-    for (QListWidget* lb : {lbAll, lbChosen})
-        connect(lb->model(), &QAbstractItemModel::rowsInserted, this, [this] { updateButtons(); });
+    groups = new TChoiceLists(
+        QStringLiteral("Участие в группах:"), QStringLiteral("Все группы"), QStringLiteral("Выбранные группы"), this);
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(form);
@@ -267,8 +233,7 @@ void TUserDetailsForm::LoadUser(const QVariant& id)
 
 void TUserDetailsForm::loadGroups(const QVariant& id)
 {
-    lbAll->clear();
-    lbChosen->clear();
+    groups->clear();
     QSet<int> chosen;
     for (int callType : {2, 3}) {
         ClientDataSet ds;
@@ -281,29 +246,10 @@ void TUserDetailsForm::loadGroups(const QVariant& id)
             const int group = int(ds.asInteger(u"Id_Group"));
             if (callType == 3 && chosen.contains(group))
                 continue;
-            auto* item = new QListWidgetItem(ds.asString(u"Name"));
-            item->setData(kGroupIdRole, group);
-            (callType == 2 ? lbChosen : lbAll)->addItem(item);
+            groups->addEntry(ds.asString(u"Name"), group, callType == 2);
             chosen.insert(group);
         }
     }
-    updateButtons();
-}
-
-QString TUserDetailsForm::chosenGroups() const
-{
-    QString ids = QStringLiteral(",");
-    for (int i = 0; i < lbChosen->count(); ++i)
-        ids += QString::number(lbChosen->item(i)->data(kGroupIdRole).toInt()) + QLatin1Char(',');
-    return ids;
-}
-
-void TUserDetailsForm::updateButtons()
-{
-    btAdd->setEnabled(lbAll->count() > 0);
-    btAddAll->setEnabled(lbAll->count() > 0);
-    btRemove->setEnabled(lbChosen->count() > 0);
-    btRemoveAll->setEnabled(lbChosen->count() > 0);
 }
 
 bool TUserDetailsForm::checkInput()
@@ -335,7 +281,7 @@ QVariant TUserDetailsForm::writeToServer()
     const QVariant saved = isNew() ? answer : id;
     if (saved.toInt() <= 0)
         throw UserError(QStringLiteral("Сервер не сохранил пользователя"));
-    CallServer(QStringLiteral("SetUserGroups"), {saved, chosenGroups()});
+    CallServer(QStringLiteral("SetUserGroups"), {saved, groups->chosenIds()});
     return saved;
 }
 

@@ -5,6 +5,7 @@
 
 #include "CardFrame.h"
 #include "ListFrame.h"
+#include "uListBoxesUtils.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -45,8 +46,6 @@ public:
 
     void LoadUser(const QVariant& id);
     // The group id list of "Выбранные группы": ",3,7,", "," for none.
-    QString chosenGroups() const;
-    void updateButtons();
 
     QLineEdit* edLastName = nullptr;
     QLineEdit* edFirstName = nullptr;
@@ -66,12 +65,7 @@ public:
     QCheckBox* cbRelp = nullptr;
     QCheckBox* cbPPP = nullptr;
     QCheckBox* cbAdmin = nullptr;
-    QListWidget* lbAll = nullptr;
-    QListWidget* lbChosen = nullptr;
-    QPushButton* btAdd = nullptr;
-    QPushButton* btAddAll = nullptr;
-    QPushButton* btRemove = nullptr;
-    QPushButton* btRemoveAll = nullptr;
+    TChoiceLists* groups = nullptr;
 
     // The text the password box shows for an existing user.
     static const QString kPasswordPlaceholder;

@@ -113,4 +113,9 @@ DocMoney operator/(DocMoney a, DocMoney b)
     return DocMoney::fromUnits(checked(divideHalfEven(numerator, denominator)));
 }
 
+QVariant DocMoneyValue(const DocMoney& m, int places)
+{
+    return decimalValue(m.rounded(places).toDecimal(places));
+}
+
 } // namespace qrt::client

@@ -55,4 +55,7 @@ private:
     std::int64_t m_units = 0;
 };
 
+// A field value of the amount rounded half to even to the places.
+QVariant DocMoneyValue(const DocMoney& m, int places);
+
 } // namespace qrt::client

@@ -8,11 +8,6 @@ namespace qrt::client {
 
 namespace {
 
-QVariant shipNumber(DocMoney value, int places)
-{
-    return decimalValue(value.rounded(places).toDecimal(places));
-}
-
 // The amount in words after the document's lead text, in its currency.
 QString shipSummWords(const TemplateData& h, DocMoney summ)
 {
@@ -76,15 +71,15 @@ QList<DocMarker> WBillMarkers(const TemplateData& h, const DocShipTotals& t)
         {QStringLiteral("^RCAdv"), DocPartyLine(h, QStringLiteral("RC_"))},
         {QStringLiteral("^PayerAdv"), DocPartyLine(h, QStringLiteral("Payer_"))},
         {QStringLiteral("^TotalSummAdv"), shipSummWords(h, t.summ)},
-        {QStringLiteral("^SummOper2TT"), shipNumber(t.summ, 2)},
+        {QStringLiteral("^SummOper2TT"), DocMoneyValue(t.summ, 2)},
         {QStringLiteral("^Doc_DateAdv1"), shipDate(h, QStringLiteral("dd mm yyyy"))},
         {QStringLiteral("^Doc_DateAdv2"), shipDate(h, QStringLiteral("dd mmmm yyyy г."))},
         {QStringLiteral("^NumCount"), count},
         {QStringLiteral("^NameCount"), count},
-        {QStringLiteral("^PalaceCountSS"), shipNumber(t.places, 4)},
+        {QStringLiteral("^PalaceCountSS"), DocMoneyValue(t.places, 4)},
         // The totals below the table: distinct markers, so they may go first.
-        {QStringLiteral("^Brutto1"), shipNumber(t.brutto, 4)},
-        {QStringLiteral("^Brutto2"), shipNumber(t.brutto, 4)},
+        {QStringLiteral("^Brutto1"), DocMoneyValue(t.brutto, 4)},
+        {QStringLiteral("^Brutto2"), DocMoneyValue(t.brutto, 4)},
         {QStringLiteral("^BruttoAdv1"), brutto},
         {QStringLiteral("^BruttoAdv2"), brutto},
     };
@@ -108,10 +103,10 @@ QList<DocMarker> InvMarkers(const TemplateData& h, const DocShipTotals& t)
         {QStringLiteral("^PayerAdv"), DocPartyLine(h, QStringLiteral("Payer_"))},
         {QStringLiteral("^TotalSummAdv"), shipSummWords(h, t.summ)},
         {QStringLiteral("^WareCount"), NumToWords(QString::number(t.lines))},
-        {QStringLiteral("^AmountTT"), shipNumber(t.amount, 4)},
-        {QStringLiteral("^woVATTT"), shipNumber(t.summ - vat, DocMoney::kScale)},
-        {QStringLiteral("^SummOper2TT"), shipNumber(t.summ, 2)},
-        {QStringLiteral("^TotalVAT"), shipNumber(vat, DocMoney::kScale)},
+        {QStringLiteral("^AmountTT"), DocMoneyValue(t.amount, 4)},
+        {QStringLiteral("^woVATTT"), DocMoneyValue(t.summ - vat, DocMoney::kScale)},
+        {QStringLiteral("^SummOper2TT"), DocMoneyValue(t.summ, 2)},
+        {QStringLiteral("^TotalVAT"), DocMoneyValue(vat, DocMoney::kScale)},
     };
 }
 

@@ -10,11 +10,6 @@ namespace qrt::client {
 
 namespace {
 
-QVariant moneyValue(const DocMoney& m, int places)
-{
-    return decimalValue(m.rounded(places).toDecimal(places));
-}
-
 QString beforeFirstParen(const QString& text)
 {
     const int open = text.indexOf(u'(');
@@ -68,11 +63,11 @@ void RecalcVatLine(ClientDataSet& ds, const QVariant& headerVat)
     m.amount0 = DocMoney::fromVariant(ds.value(u"Amount0"));
     m.summ = DocMoney::fromVariant(ds.value(u"SummWare")).value_or(DocMoney());
     RecalcDocLine(m, rate, DocPriceKind::WithoutVat);
-    ds.setValue(u"SummWare", moneyValue(StoredSumm(m.summ), 2));
-    ds.setValue(u"VatVal", moneyValue(m.vatVal, 2));
-    ds.setValue(u"woVAT", moneyValue(m.woVat, 2));
-    ds.setValue(u"Price", m.price ? moneyValue(*m.price, 4) : nullValue());
-    ds.setValue(u"Price0", m.price ? moneyValue(*m.price, 4) : nullValue());
+    ds.setValue(u"SummWare", DocMoneyValue(StoredSumm(m.summ), 2));
+    ds.setValue(u"VatVal", DocMoneyValue(m.vatVal, 2));
+    ds.setValue(u"woVAT", DocMoneyValue(m.woVat, 2));
+    ds.setValue(u"Price", m.price ? DocMoneyValue(*m.price, 4) : nullValue());
+    ds.setValue(u"Price0", m.price ? DocMoneyValue(*m.price, 4) : nullValue());
     ds.setValue(u"Amount0", ds.value(u"Amount"));
 }
 

@@ -15,15 +15,6 @@
 
 namespace qrt::client {
 
-namespace {
-
-QVariant DAccMoney(const DocMoney& m, int places)
-{
-    return decimalValue(m.rounded(places).toDecimal(places));
-}
-
-} // namespace
-
 TDAcc::TDAcc(QWidget* parent)
     : TDocEditor(*DocEditorKind(1), parent)
 {
@@ -133,11 +124,11 @@ void TDAcc::recalcLine(ClientDataSet& ds)
     m.amount0 = DocMoney::fromVariant(ds.value(u"Amount0"));
     m.summ = DocMoney::fromVariant(ds.value(u"SummWare")).value_or(DocMoney());
     RecalcDocLine(m, rate, DocPriceKind::WithVat);
-    ds.setValue(u"SummWare", DAccMoney(StoredSumm(m.summ), 2));
-    ds.setValue(u"VATVal", DAccMoney(m.vatVal, 4));
-    ds.setValue(u"woVAT", DAccMoney(m.woVat, 4));
-    ds.setValue(u"Price", m.price ? DAccMoney(*m.price, 2) : nullValue());
-    ds.setValue(u"Price0", m.price ? DAccMoney(*m.price, 2) : nullValue());
+    ds.setValue(u"SummWare", DocMoneyValue(StoredSumm(m.summ), 2));
+    ds.setValue(u"VATVal", DocMoneyValue(m.vatVal, 4));
+    ds.setValue(u"woVAT", DocMoneyValue(m.woVat, 4));
+    ds.setValue(u"Price", m.price ? DocMoneyValue(*m.price, 2) : nullValue());
+    ds.setValue(u"Price0", m.price ? DocMoneyValue(*m.price, 2) : nullValue());
     ds.setValue(u"Amount0", ds.value(u"Amount"));
 }
 

@@ -10,15 +10,6 @@
 
 namespace qrt::client {
 
-namespace {
-
-QVariant finalActMoney(const DocMoney& m, int places)
-{
-    return decimalValue(m.rounded(places).toDecimal(places));
-}
-
-} // namespace
-
 TFinalAct::TFinalAct(QWidget* parent)
     : TDocEditor(*DocEditorKind(4), parent)
 {
@@ -97,11 +88,11 @@ void RecalcFinalActLine(ClientDataSet& ds, const QVariant& headerVat)
     m.amount0 = DocMoney::fromVariant(ds.value(u"Amount0"));
     m.summ = DocMoney::fromVariant(ds.value(u"SummWare")).value_or(DocMoney());
     RecalcDocLine(m, rate, DocPriceKind::WithoutVat);
-    ds.setValue(u"SummWare", finalActMoney(StoredSumm(m.summ), 2));
-    ds.setValue(u"VATVAL", finalActMoney(m.vatVal, 4));
-    ds.setValue(u"woVAT", finalActMoney(m.woVat, 4));
-    ds.setValue(u"Price", m.price ? finalActMoney(*m.price, 2) : nullValue());
-    ds.setValue(u"Price0", m.price ? finalActMoney(*m.price, 2) : nullValue());
+    ds.setValue(u"SummWare", DocMoneyValue(StoredSumm(m.summ), 2));
+    ds.setValue(u"VATVAL", DocMoneyValue(m.vatVal, 4));
+    ds.setValue(u"woVAT", DocMoneyValue(m.woVat, 4));
+    ds.setValue(u"Price", m.price ? DocMoneyValue(*m.price, 2) : nullValue());
+    ds.setValue(u"Price0", m.price ? DocMoneyValue(*m.price, 2) : nullValue());
     ds.setValue(u"Amount0", ds.value(u"Amount"));
 }
 

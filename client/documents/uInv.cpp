@@ -15,11 +15,6 @@ namespace qrt::client {
 
 namespace {
 
-QVariant invMoney(const DocMoney& m, int places)
-{
-    return decimalValue(m.rounded(places).toDecimal(places));
-}
-
 // The grid's footer of the lines' total at the header's rate.
 GridColumn invFooterColumn(GridColumn column, const TInv* editor, DocMoney DocFooter::*part)
 {
@@ -29,7 +24,7 @@ GridColumn invFooterColumn(GridColumn column, const TInv* editor, DocMoney DocFo
         for (int row = 0; row < lines.recordCount(); ++row)
             total = total + DocMoney::fromVariant(lines.recordAt(row).value(u"SummWare")).value_or(DocMoney());
         const DocMoney rate = DocMoney::fromVariant(editor->cdsDoc.value(u"VAT")).value_or(DocMoney());
-        return invMoney(DocFooterOf(total, rate).*part, 2);
+        return DocMoneyValue(DocFooterOf(total, rate).*part, 2);
     };
     column.footers << cell;
     return column;
@@ -152,11 +147,11 @@ void TInv::recalcLine(ClientDataSet& ds)
     m.amount0 = DocMoney::fromVariant(ds.value(u"Amount0"));
     m.summ = DocMoney::fromVariant(ds.value(u"SummWare")).value_or(DocMoney());
     RecalcDocLine(m, rate, DocPriceKind::WithoutVat);
-    ds.setValue(u"SummWare", invMoney(StoredSumm(m.summ), 2));
-    ds.setValue(u"VATVal", invMoney(m.vatVal, 4));
-    ds.setValue(u"woVAT", invMoney(m.woVat, 4));
-    ds.setValue(u"Price", m.price ? invMoney(*m.price, 4) : nullValue());
-    ds.setValue(u"Price0", m.price ? invMoney(*m.price, 4) : nullValue());
+    ds.setValue(u"SummWare", DocMoneyValue(StoredSumm(m.summ), 2));
+    ds.setValue(u"VATVal", DocMoneyValue(m.vatVal, 4));
+    ds.setValue(u"woVAT", DocMoneyValue(m.woVat, 4));
+    ds.setValue(u"Price", m.price ? DocMoneyValue(*m.price, 4) : nullValue());
+    ds.setValue(u"Price0", m.price ? DocMoneyValue(*m.price, 4) : nullValue());
     ds.setValue(u"Amount0", ds.value(u"Amount"));
 }
 

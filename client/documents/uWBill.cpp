@@ -14,11 +14,6 @@ namespace qrt::client {
 
 namespace {
 
-QVariant wbillMoney(const DocMoney& m, int places)
-{
-    return decimalValue(m.rounded(places).toDecimal(places));
-}
-
 GridColumn wbillSumColumn(const char* field, const char* title, int width)
 {
     GridColumn c = DocColumn(field, title, false, width);
@@ -135,7 +130,7 @@ void TWBill::loadLineRates()
         if (!cdsDocWare.isNull(u"VAT"))
             continue;
         cdsDocWare.edit();
-        cdsDocWare.setValue(u"VAT", wbillMoney(*parsed, 2));
+        cdsDocWare.setValue(u"VAT", DocMoneyValue(*parsed, 2));
         cdsDocWare.post();
     }
     cdsDocWare.setRecNo(keep);
@@ -152,10 +147,10 @@ void TWBill::recalcLine(ClientDataSet& ds)
     m.amount0 = DocMoney::fromVariant(ds.value(u"Amount0"));
     m.summ = DocMoney::fromVariant(ds.value(u"SummWare")).value_or(DocMoney());
     RecalcDocLine(m, rate, DocPriceKind::GrossedUp);
-    ds.setValue(u"SummWare", wbillMoney(StoredSumm(m.summ), 2));
-    ds.setValue(u"VatVal", wbillMoney(m.vatVal, 4));
-    ds.setValue(u"Price", m.price ? wbillMoney(*m.price, 4) : nullValue());
-    ds.setValue(u"Price0", m.price ? wbillMoney(*m.price, 4) : nullValue());
+    ds.setValue(u"SummWare", DocMoneyValue(StoredSumm(m.summ), 2));
+    ds.setValue(u"VatVal", DocMoneyValue(m.vatVal, 4));
+    ds.setValue(u"Price", m.price ? DocMoneyValue(*m.price, 4) : nullValue());
+    ds.setValue(u"Price0", m.price ? DocMoneyValue(*m.price, 4) : nullValue());
     ds.setValue(u"Amount0", ds.value(u"Amount"));
 }
 

@@ -116,15 +116,15 @@ TEST_F(Admin, BusinessGroupUserAndMessage)
     user.edLogin->setText(QStringLiteral("novikov"));
     user.edPassword->setText(QStringLiteral("Пароль-7"));
     emit user.edPassword->textEdited(user.edPassword->text());
-    for (int i = 0; i < user.lbAll->count(); ++i)
-        user.lbAll->item(i)->setSelected(user.lbAll->item(i)->text() == QStringLiteral("Новая группа"));
-    user.btAdd->click();
-    EXPECT_EQ(user.chosenGroups(), QStringLiteral(",%1,").arg(groupId));
+    for (int i = 0; i < user.groups->lbAll->count(); ++i)
+        user.groups->lbAll->item(i)->setSelected(user.groups->lbAll->item(i)->text() == QStringLiteral("Новая группа"));
+    user.groups->btAdd->click();
+    EXPECT_EQ(user.groups->chosenIds(), QStringLiteral(",%1,").arg(groupId));
     ASSERT_TRUE(user.confirmCard() && user.saveCard());
     TUserDetailsForm again;
     again.LoadUser(user.recordId());
     EXPECT_EQ(again.edPassword->text(), TUserDetailsForm::kPasswordPlaceholder);
-    EXPECT_EQ(again.chosenGroups(), QStringLiteral(",%1,").arg(groupId));
+    EXPECT_EQ(again.groups->chosenIds(), QStringLiteral(",%1,").arg(groupId));
     admin.reset();
 
     // He logs in, sees the business and writes a message.

@@ -82,20 +82,27 @@ TEST(AdminListBoxes, MemoLinesJoinedByLineFeeds)
     EXPECT_EQ(MemoLinesToText(&memo), QStringLiteral("Москва\nул. Тверская, 1\nофис 5"));
 }
 
-// The chosen businesses travel as ",12,7," in list order, "," for none.
+// The chosen businesses travel as ",12,7," in list order, "," for none; the
+// buttons follow what each list holds.
 TEST(AdminListBoxes, IdListsOfTheCards)
 {
     TReplicatorDetailForm replicator;
-    EXPECT_EQ(replicator.chosenBusinesses(), QStringLiteral(","));
-    for (int id : {12, 7}) {
-        auto* item = new QListWidgetItem(QString::number(id));
-        item->setData(Qt::UserRole, id);
-        replicator.lbChosen->addItem(item);
-    }
-    EXPECT_EQ(replicator.chosenBusinesses(), QStringLiteral(",12,7,"));
-    replicator.updateButtons();
-    EXPECT_FALSE(replicator.btAdd->isEnabled()); // "Все бизнесы " is empty
-    EXPECT_TRUE(replicator.btRemoveAll->isEnabled());
+    TChoiceLists& lists = *replicator.businesses;
+    EXPECT_EQ(lists.chosenIds(), QStringLiteral(","));
+    EXPECT_FALSE(lists.btRemove->isEnabled());
+    for (int id : {12, 7})
+        lists.addEntry(QString::number(id), id, true);
+    lists.addEntry(QStringLiteral("3"), 3, false);
+    EXPECT_EQ(lists.chosenIds(), QStringLiteral(",12,7,"));
+    EXPECT_TRUE(lists.btAdd->isEnabled());
+    lists.lbAll->item(0)->setSelected(true);
+    lists.btAdd->click();
+    EXPECT_EQ(lists.chosenIds(), QStringLiteral(",12,7,3,"));
+    EXPECT_FALSE(lists.btAdd->isEnabled()); // "Все бизнесы " is empty
+    EXPECT_TRUE(lists.btRemoveAll->isEnabled());
+    lists.btRemoveAll->click();
+    EXPECT_EQ(lists.chosenIds(), QStringLiteral(","));
+    EXPECT_FALSE(lists.btRemove->isEnabled());
 }
 
 } // namespace
