@@ -54,7 +54,7 @@ void RecalcVatLine(ClientDataSet& ds, const QVariant& headerVat)
     const QString country = ds.asString(u"Country");
     ds.setValue(u"Country_calc", beforeFirstParen(country));
     ds.setValue(u"Country_code", insideFirstParens(country));
-    ds.setValue(u"Numb", ds.state() == DataSetState::Insert ? ds.recordCount() + 1 : ds.recNo());
+    ds.setValue(u"Numb", ds.recNo());
 
     DocLineMoney m;
     m.price = DocMoney::fromVariant(ds.value(u"Price"));

@@ -116,7 +116,7 @@ void TDAcc::recalcLine(ClientDataSet& ds)
 {
     const DocMoney rate = DocMoney::fromVariant(cdsDoc.value(u"VAT")).value_or(DocMoney());
     ds.setValue(u"VAT", cdsDoc.value(u"VAT"));
-    ds.setValue(u"Numb", ds.state() == DataSetState::Insert ? ds.recordCount() + 1 : ds.recNo());
+    ds.setValue(u"Numb", ds.recNo());
     DocLineMoney m;
     m.price = DocMoney::fromVariant(ds.value(u"Price"));
     m.price0 = DocMoney::fromVariant(ds.value(u"Price0"));

@@ -67,7 +67,7 @@ bool TDoc_WHOrd::checkFirst()
 
 void TDoc_WHOrd::recalcLine(ClientDataSet& ds)
 {
-    ds.setValue(u"Numb", ds.state() == DataSetState::Insert ? ds.recordCount() + 1 : ds.recNo());
+    ds.setValue(u"Numb", ds.recNo());
 }
 
 QVariant TDoc_WHOrd::writeHeader(const QVariant& docId)

@@ -133,7 +133,7 @@ void TInv::recalcLine(ClientDataSet& ds)
 {
     const DocMoney rate = DocMoney::fromVariant(cdsDoc.value(u"VAT")).value_or(DocMoney());
     ds.setValue(u"VAT", cdsDoc.value(u"VAT"));
-    ds.setValue(u"Numb", ds.state() == DataSetState::Insert ? ds.recordCount() + 1 : ds.recNo());
+    ds.setValue(u"Numb", ds.recNo());
     if (!isLoaded() && ds.state() == DataSetState::Insert) {
         // A line copied from the operation: its measure "шт (796)" as the name and the code.
         const QString measure = ds.asString(u"MesName");

@@ -139,7 +139,7 @@ void TWBill::loadLineRates()
 void TWBill::recalcLine(ClientDataSet& ds)
 {
     const DocMoney rate = DocMoney::fromVariant(cdsDoc.value(u"VAT")).value_or(DocMoney());
-    ds.setValue(u"Numb", ds.state() == DataSetState::Insert ? ds.recordCount() + 1 : ds.recNo());
+    ds.setValue(u"Numb", ds.recNo());
     DocLineMoney m;
     m.price = DocMoney::fromVariant(ds.value(u"Price"));
     m.price0 = DocMoney::fromVariant(ds.value(u"Price0"));

@@ -1,5 +1,6 @@
 #include "DocLineCalc.h"
 #include "ClientDataSet.h"
+#include "DocVatLines.h"
 #include "UserError.h"
 #include "uFinalAct.h"
 
@@ -149,4 +150,29 @@ TEST(DocLineCalc, AcceptanceActLines)
         EXPECT_EQ(DocMoney::fromVariant(lines.value(u"Price")), m(c.wantPrice)) << c.what;
         EXPECT_EQ(lines.asInteger(u"Numb"), 1) << c.what;
     }
+}
+
+// A line is numbered by its place, also while it is being added: the new
+// line is already one of the data set's records.
+TEST(DocLineCalc, LinesNumberedByTheirPlace)
+{
+    ClientDataSet lines;
+    QList<qrt::FieldDef> defs;
+    for (const char* def : {"WareName S255", "Amount F", "SummWare BCD18.2", "MesName S255", "Country S255"})
+        defs << *qrt::FieldDef::fromNotation(QString::fromLatin1(def));
+    AddVatLineFields(lines, false);
+    lines.createDataSet(defs);
+    const QVariant rate = qrt::decimalValue(*qrt::Decimal::fromString(u"20"));
+    for (int n = 1; n <= 3; ++n) {
+        lines.append();
+        lines.setValue(u"Amount", 1.0);
+        RecalcVatLine(lines, rate);
+        EXPECT_EQ(lines.asInteger(u"Numb"), n);
+        lines.post();
+    }
+    lines.setRecNo(2);
+    lines.insert();
+    RecalcVatLine(lines, rate);
+    EXPECT_EQ(lines.asInteger(u"Numb"), 2);
+    lines.cancel();
 }
