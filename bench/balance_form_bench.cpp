@@ -2,8 +2,9 @@
 // business with the most operations: "dsBal_v2" now through svc_Qort to a
 // client data set against hand-written SQL of the same first-level figures
 // (money at today's rates, stock, debts, opening balances and the result)
-// over libpq; and "dsBalDet" of the profit row over the last full year
-// against libpq reading the same journal rows.
+// over libpq; and "dsBalDet" of the profit row over the last full quarter
+// against libpq reading the same journal rows (a year of the busiest business
+// holds about 100,000 profit rows, past the reply's 64 MiB limit).
 
 #include "BenchPg.h"
 #include "BenchQortServer.h"
@@ -81,17 +82,23 @@ int main(int argc, char** argv)
         return 0;
     PGconn* direct = bench::connectTo(db);
     const auto [business, last] = bench::busiestBusinessLastMonth(direct);
-    const QDateTime yearFrom(last.addDays(1).addYears(-1), QTime(0, 0));
+    const QDateTime quarterFrom(last.addDays(1).addMonths(-3), QTime(0, 0));
     const QDateTime to(last, QTime(23, 59, 59, 999));
     bench::scalar(
         direct, "SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users WHERE login = 'bench'), false)");
     const std::string figures = handFigures(business);
-    // The profit row's journal rows of the year: lines sold at a gain, from the row view.
+    // The profit row's journal rows of the quarter, from the row view: lines
+    // sold at a gain, and incoming lines of the nature profit or costs (but
+    // goods from a production unit) with their settlement value.
     const std::string profitRows
-        = "SELECT j.operdeltacrn AS worksum, j.* FROM op_journal j WHERE j.id_business = " + std::to_string(business)
-        + " AND j.hasviza AND NOT j.deleted AND NOT j.is_mirr AND j.id_repr IS NOT NULL AND NOT j.opertypein "
-          "AND j.crn_opersum_inv IS NOT NULL AND j.operdeltacrn > 0 AND j.datecreate > "
-        + sqlTime(yearFrom) + " AND j.datecreate <= " + sqlTime(to)
+        = "SELECT CASE WHEN j.opertypein THEN j.opersummsys ELSE j.operdeltacrn END AS worksum, j.* "
+          "FROM op_journal j WHERE j.id_business = "
+        + std::to_string(business)
+        + " AND j.hasviza AND NOT j.deleted AND NOT j.is_mirr AND j.opervid IN (1, 2, 3, 4) "
+          "AND ((NOT j.opertypein AND j.id_repr IS NOT NULL AND j.crn_opersum_inv IS NOT NULL "
+          "AND j.operdeltacrn > 0) OR (j.opertypein AND j.koeff IN (1, -1) "
+          "AND NOT (j.opervid = 1 AND j.id_manufact_ext IS NOT NULL) AND j.opersummsys <> 0)) AND j.datecreate > "
+        + sqlTime(quarterFrom) + " AND j.datecreate <= " + sqlTime(to)
         + " ORDER BY j.datecreate, j.id_oper, j.is_mirr, j.id_operware";
 
     int status = 0;
@@ -130,16 +137,16 @@ int main(int argc, char** argv)
         ds.setProviderName(QStringLiteral("dsBalDet"));
         ds.setParamIfExists(u"@id_business", business);
         ds.setParamIfExists(u"@Date", to);
-        ds.setParamIfExists(u"@DateFrom", yearFrom);
+        ds.setParamIfExists(u"@DateFrom", quarterFrom);
         ds.setParamIfExists(u"@OrdNum", 163);
         ds.open();
         bench::fetchAllValues(direct, profitRows);
         const bench::RatioResult r = bench::sideBySide(
             5, [&] { ds.open(); }, [&] { bench::fetchAllValues(direct, profitRows); }, [&] { ds.close(); });
-        std::snprintf(note, sizeof note, "%d rows: svc_Qort to an open data set %.0f ms, libpq %.0f ms",
-            ds.recordCount(), r.ours * 1e3, r.theirs * 1e3);
+        std::snprintf(note, sizeof note, "%d rows (libpq %d): svc_Qort to an open data set %.0f ms, libpq %.0f ms",
+            ds.recordCount(), bench::rowsOf(direct, profitRows), r.ours * 1e3, r.theirs * 1e3);
         bench::reportRatio(
-            "dsBalDet profit row, busiest business, one year: svc_Qort to data set vs libpq", 2.0, r, note);
+            "dsBalDet profit row, busiest business, one quarter: svc_Qort to data set vs libpq", 2.0, r, note);
     }
     PQfinish(direct);
     return status;

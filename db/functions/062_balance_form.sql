@@ -165,7 +165,7 @@ $$;
 -- A journal row's share in a balance figure (bln_detail_figure), from its
 -- kind, direction, whether it moves goods between a warehouse and a
 -- production unit, its settlement value signed by direction, its cost, value
--- and amount, and the result rule's parts of its line (op_result_lines;
+-- and amount, and the result rule's parts of its line (op_result_line;
 -- p_parts false when it has none): koeff, gain (all gains but rate gains),
 -- loss (all losses but rate losses, positive), cur (rate gains less rate
 -- losses). 1 raw-material costs:
@@ -599,68 +599,38 @@ $$;
 
 -- The approved journal rows (stored halves only, so no operation counts
 -- twice) of a business from p_from up to p_to (exclusive, NULL open), each
--- with WorkSum, its share in the figure (bln_detail_share over the result
--- rule's parts of its line); only rows with a share. p_id_manufact narrows the
--- production figures (1, 5) to that unit; p_id_acc and p_id_contragent narrow
--- the rows to that account or counterparty. The journal's row cap applies.
--- No right is checked here.
+-- with WorkSum, its share in the figure (bln_detail_share over its own
+-- values and the result rule's parts of its line, op_result_line); only rows
+-- with a share. p_id_manufact narrows the production figures (1, 5) to that
+-- unit; p_id_acc and p_id_contragent narrow the rows to that account or
+-- counterparty. The journal's row cap applies. One statement, inlined into
+-- its caller. No right is checked here.
 CREATE OR REPLACE FUNCTION bln_detail_rows(p_id_business integer, p_from timestamp, p_to timestamp, p_figure integer,
                                            p_id_manufact integer, p_id_acc integer, p_id_contragent integer)
 RETURNS SETOF bln_detail
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-    v_parts jsonb;
-BEGIN
-    IF p_figure IS NULL THEN
-        RETURN;
-    END IF;
-    IF p_figure IN (2, 3, 4, 6) THEN
-        -- The rule's lines with a share first; then the journal rows of their
-        -- operations alone.
-        SELECT jsonb_object_agg(x.id_oper || ':' || x.w, jsonb_build_array(x.koeff, x.gain, x.loss, x.cur))
-        INTO v_parts
-        FROM (SELECT r.id_oper, coalesce(r.id_operware, 0) AS w, min(r.koeff) AS koeff,
-                     sum(coalesce(r.wareproff, 0) + coalesce(r.finproff, 0) + coalesce(r.offproff, 0)) AS gain,
-                     sum(coalesce(r.wareloss, 0) + coalesce(r.finloss, 0) + coalesce(r.offloss, 0)) AS loss,
-                     sum(coalesce(r.curproff, 0) - coalesce(r.curloss, 0)) AS cur
-              FROM op_result_lines(p_id_business, p_from, p_to) r
-              GROUP BY 1, 2) x;
-        RETURN QUERY
-        SELECT s.share::double precision, r.*
-        FROM (SELECT * FROM op_journal_rows(ARRAY[p_id_business], p_from, NULL,
-                                            ARRAY(SELECT DISTINCT split_part(k, ':', 1)::integer
-                                                  FROM jsonb_object_keys(coalesce(v_parts, '{}')) k),
-                                            p_hasviza => true, p_mirr => false, p_id_acc => p_id_acc,
-                                            p_id_contragent => p_id_contragent, p_id_business => p_id_business)
-              WHERE p_to IS NULL OR datecreate < p_to OFFSET 0) r
-        CROSS JOIN LATERAL (SELECT v_parts -> (r.id_oper || ':' || coalesce(r.id_operware, 0)) AS p) x
-        CROSS JOIN LATERAL (SELECT bln_detail_share(p_figure, r.opervid, r.opertypein, false, NULL, NULL, NULL, NULL,
-                                                    x.p IS NOT NULL, (x.p ->> 0)::integer,
-                                                    (x.p ->> 1)::double precision, (x.p ->> 2)::double precision,
-                                                    (x.p ->> 3)::double precision) AS share) s
-        WHERE s.share IS NOT NULL
-        ORDER BY r.datecreate, r.id_oper, r.is_mirr, r.id_operware,
-                 op_journal_cap(row_number() OVER (ORDER BY r.datecreate, r.id_oper, r.is_mirr, r.id_operware),
-                                (SELECT op_journal_row_cap()));
-        RETURN;
-    END IF;
-    RETURN QUERY
+LANGUAGE sql STABLE AS $$
     SELECT s.share::double precision, r.*
-    FROM (SELECT * FROM op_journal_rows(ARRAY[p_id_business], p_from, NULL, p_hasviza => true, p_mirr => false,
+    FROM (SELECT * FROM op_journal_rows(ARRAY[p_id_business], p_from, p_to, p_hasviza => true, p_mirr => false,
                                         p_id_acc => p_id_acc, p_id_contragent => p_id_contragent,
                                         p_id_business => p_id_business)
           WHERE p_to IS NULL OR datecreate < p_to OFFSET 0) r
+    LEFT JOIN LATERAL op_result_line(r::op_journal) x ON true
     CROSS JOIN LATERAL (SELECT bln_detail_share(p_figure, r.opervid, r.opertypein,
                                                 num_nonnulls(r.id_manufact, r.id_manufact_ext) = 1,
                                                 r.opersummsys * r.opertypesign, r.crn_opersum_inv, r.opersumcalced,
-                                                r.amountoper, false, NULL, NULL, NULL, NULL) AS share) s
-    WHERE s.share IS NOT NULL
+                                                r.amountoper, x.nature IS NOT NULL, r.koeff,
+                                                coalesce(x.wareproff, 0) + coalesce(x.finproff, 0)
+                                                    + coalesce(x.offproff, 0),
+                                                coalesce(x.wareloss, 0) + coalesce(x.finloss, 0)
+                                                    + coalesce(x.offloss, 0),
+                                                coalesce(x.curproff, 0) - coalesce(x.curloss, 0)) AS share) s
+    WHERE p_figure IS NOT NULL
+      AND s.share IS NOT NULL
       AND (p_id_manufact IS NULL OR p_figure NOT IN (1, 5)
            OR coalesce(r.id_manufact_ext, r.id_manufact) = p_id_manufact)
     ORDER BY r.datecreate, r.id_oper, r.is_mirr, r.id_operware,
              op_journal_cap(row_number() OVER (ORDER BY r.datecreate, r.id_oper, r.is_mirr, r.id_operware),
-                            (SELECT op_journal_row_cap()));
-END;
+                            (SELECT op_journal_row_cap()))
 $$;
 
 -- The operations behind one figure of a business's balance over a period
