@@ -443,7 +443,7 @@ void TInvMain::buildMaterialsTab()
             if (summ != 0)
                 style.foreground = summ > planSum ? QColor(Qt::red) : QColor(Qt::darkGreen);
         } else if (plan < 0.005) {
-            style.foreground = QColor(Qt::gray);
+            style.foreground = QColor(128, 128, 128);
         }
     });
     v->addWidget(dbgWare, 1);
@@ -1040,7 +1040,8 @@ void TInvMain::drawTable(QTableWidget* grid, const TInvObj& obj, const QList<Inv
         const bool boldKind = kind == 10 || kind == 12 || kind == 14 || kind == 15 || kind == 16;
         if (row == 0 || boldKind || col == TInvObj::Count + 2)
             item->setFont(bold);
-        if (col == TInvObj::Count + 2 && row > 0) {
+        // The totals column from the title down: black where a row has no total.
+        if (col == TInvObj::Count + 2) {
             const bool noTotal
                 = kind == 1 || kind == 2 || kind == 9 || kind == 10 || kind == 11 || kind == 12 || kind == 16;
             item->setBackground(fact && noTotal ? QColor(Qt::black) : kGrey);

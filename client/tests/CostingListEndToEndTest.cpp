@@ -19,7 +19,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBrush>
 #include <QDateEdit>
+#include <QFont>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -288,6 +290,17 @@ TEST_F(CostingLists, OrderWindowKeepsItsLayout)
     ShowInvMain(nullptr, -1, false, false);
     TInvMain* w = shownWindow<TInvMain>();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
+    // The fact table: input values light green, what sites 1 and 2 never
+    // receive black, the totals grey or black where a row has none.
+    const auto colour = [w](int row, int col) {
+        const QBrush brush = w->sgFact->item(row, col)->background();
+        return brush.style() == Qt::NoBrush ? QStringLiteral("none") : brush.color().name();
+    };
+    EXPECT_EQ(colour(4, 2), QStringLiteral("#dfffdf"));
+    EXPECT_EQ(colour(1, 3), QStringLiteral("#000000"));
+    EXPECT_EQ(colour(1, 4), QStringLiteral("none"));
+    EXPECT_EQ(colour(1, 6), QStringLiteral("#000000"));
+    EXPECT_EQ(colour(4, 6), QStringLiteral("#f3f2f1"));
     w->sgFact->setColumnWidth(2, 123);
     w->sgPlan->setColumnWidth(3, 77);
     w->dbgWare->view()->setColumnWidth(2, 311);
