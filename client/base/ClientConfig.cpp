@@ -134,7 +134,6 @@ AppServerConfig ReadAppServerConfig(const QString& iniPath)
     readBool(v, "FFF201", c.FFF201);
     readInt(v, "DefB", c.DefB);
     readInt(v, "DefB_APN", c.DefB_APN);
-    readInt(v, "InvDictBusiness", c.InvDictBusiness);
     readText(v, "BalanceExDBName", c.BalanceExDBName);
     readText(v, "TasksUrl", c.TasksUrl);
     readText(v, "FilterHost", c.FilterHost);

@@ -28,7 +28,6 @@ struct AppServerConfig {
     int DefB = -1;
     int DefB_APN = -1;
     // Installation values kept as settings (defaults as shipped).
-    int InvDictBusiness = 24; // business of the costing dictionary
     QString BalanceExDBName = QStringLiteral("JMV_MBase"); // database showing "Состояние контрагентов"
     QString TasksUrl; // the organisation's task-list page
     // The filter server runs as a program of its own: its address, by

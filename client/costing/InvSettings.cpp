@@ -17,17 +17,6 @@ InvSettings InvSettings::read()
         const QString value = r.asString(u"Value");
         bool ok = false;
         const int id = value.trimmed().toInt(&ok);
-        if (name == u"InvPriceWarehouses") {
-            QList<int> ids;
-            for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                bool okPart = false;
-                const int wh = part.trimmed().toInt(&okPart);
-                if (okPart)
-                    ids << wh;
-            }
-            s.priceWarehouses = ids;
-            return;
-        }
         if (!ok)
             return;
         if (name == u"InvCostBsn")

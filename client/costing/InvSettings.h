@@ -5,15 +5,12 @@
 
 #include "uInvObj.h"
 
-#include <QList>
-
 namespace qrt::client {
 
 struct InvSettings {
     int costBsn = 24; // InvCostBsn: the markup and the detail's extra columns
     int lineBsn = 43; // InvLineBsn: coefficients, rates, pickers
     InvUnits units; // InvMnForm, InvMnPrint, InvMnLam, InvMnCut
-    QList<int> priceWarehouses{33, 44, 99}; // InvPriceWarehouses
     int plateCategory = 1437; // InvPlateCategory
 
     // Reads "dsInvSettings".

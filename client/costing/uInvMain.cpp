@@ -7,6 +7,7 @@
 #include "DataSetModel.h"
 #include "DialogService.h"
 #include "GridExport.h"
+#include "GridLayout.h"
 #include "ObjKind.h"
 #include "RegistrySettings.h"
 #include "ReportGrid.h"
@@ -46,6 +47,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <exception>
 
 namespace qrt::client {
 
@@ -135,6 +137,34 @@ GridColumn column(
     return c;
 }
 
+// Column widths of a cost table ("Column_" + index), under the key.
+void saveTableWidths(const QTableWidget* grid, const QString& key)
+{
+    RegKey reg(key);
+    for (int c = 0; c < grid->columnCount(); ++c)
+        reg.setInteger(QStringLiteral("Column_%1").arg(c), grid->columnWidth(c));
+}
+
+void loadTableWidths(QTableWidget* grid, const QString& key)
+{
+    const RegKey reg(key);
+    if (!reg.exists())
+        return;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (const QVariant w = reg.value(QStringLiteral("Column_%1").arg(c)); !isNullish(w) && w.toLongLong() > 0)
+            grid->setColumnWidth(c, int(w.toLongLong()));
+}
+
+QTableWidget* costTable(const char* name, QWidget* parent)
+{
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setColumnCount(TInvObj::Count + 3);
+    grid->setColumnWidth(1, 330);
+    return grid;
+}
+
 QPushButton* button(const char* caption, const char* name, QWidget* parent)
 {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
@@ -210,8 +240,40 @@ TInvMain::~TInvMain() = default;
 void TInvMain::closeEvent(QCloseEvent* e)
 {
     if (!m_batch)
-        SaveFormPos(this, kKey);
+        saveLayout();
     QWidget::closeEvent(e);
+}
+
+// The window's position, the cost tables' column widths, the material grid
+// (every column visible), the consumption grids and their splitter.
+void TInvMain::loadLayout()
+{
+    LoadFormPos(this, kKey);
+    loadTableWidths(sgFact, kKey);
+    loadTableWidths(sgPlan, kKey + QStringLiteral("ppp"));
+    LoadGridEhLayout(dbgWare, kKey + QStringLiteral("www"));
+    LoadGridEhLayout(dbgProduced, kKey + QStringLiteral("dbgBGP"));
+    LoadGridEhLayout(dbgBuh, kKey + QStringLiteral("dbgB"));
+    LoadSplitterPos(m_split, kKey + QStringLiteral("Splitter"));
+}
+
+void TInvMain::saveLayout()
+{
+    try {
+        SaveFormPos(this, kKey);
+        saveTableWidths(sgFact, kKey);
+        saveTableWidths(sgPlan, kKey + QStringLiteral("ppp"));
+        QList<GridColumn> columns = dbgWare->model()->columns();
+        for (GridColumn& c : columns)
+            c.visible = true;
+        dbgWare->setColumns(columns);
+        SaveGridEhLayout(dbgWare, kKey + QStringLiteral("www"));
+        SaveGridEhLayout(dbgProduced, kKey + QStringLiteral("dbgBGP"));
+        SaveGridEhLayout(dbgBuh, kKey + QStringLiteral("dbgB"));
+        SaveSplitterPos(m_split, kKey + QStringLiteral("Splitter"));
+    } catch (const std::exception&) {
+        // A settings store that cannot be written keeps the window closing.
+    }
 }
 
 void TInvMain::buildHeader()
@@ -254,7 +316,12 @@ void TInvMain::buildHeader()
             QString name;
             if (!WindowCatalogue::instance().pick(ObjKind::Repr, this, m_settings.lineBsn, id, name))
                 return;
-            edOwnName->setText(name);
+            ClientDataSet repr;
+            repr.setSource(ServerProviders());
+            repr.setProviderName(QStringLiteral("dsReprProp"));
+            repr.setParam(u"@id_Repr", id);
+            repr.open();
+            edOwnName->setText(CustomerText(name, repr.isEmpty() ? QString() : repr.asString(u"CAName")));
             controlsToHeader();
         });
     });
@@ -364,19 +431,19 @@ void TInvMain::buildMaterialsTab()
         column("Summ", "Факт|Сумма", true, "#,##0.00", true), column("Delta", "Разница", true, "0.00", true),
         column("MNName", "Участок", true, nullptr)});
     dbgWare->setFooterVisible(true);
-    dbgWare->setCellStyleHook([](const CellInfo& cell, CellStyle& style) {
+    dbgWare->setCellStyleHook([this](const CellInfo& cell, CellStyle& style) {
         const RecordRef& r = cell.record;
         const double plan = std::fabs(r.asFloat(u"AmountPlan"));
         const double summ = r.asFloat(u"Summ");
         const double planSum = r.asFloat(u"AmountPlan") * r.asFloat(u"PricePlan");
         if (plan > 0.005 && std::fabs(planSum - summ) > 0.005) {
-            QFont bold;
+            QFont bold = dbgWare->font();
             bold.setBold(true);
             style.font = bold;
             if (summ != 0)
                 style.foreground = summ > planSum ? QColor(Qt::red) : QColor(Qt::darkGreen);
         } else if (plan < 0.005) {
-            style.foreground = QColor(Qt::gray);
+            style.foreground = QColor(128, 128, 128);
         }
     });
     v->addWidget(dbgWare, 1);
@@ -398,9 +465,7 @@ void TInvMain::buildPlanTab()
 {
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
-    sgPlan = new QTableWidget(page);
-    sgPlan->setObjectName(QStringLiteral("sgPlan"));
-    sgPlan->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgPlan = costTable("sgPlan", page);
     v->addWidget(sgPlan, 1);
     auto* bar = new QHBoxLayout;
     btCalcPlan = button("Пересчитать", "btCalcPlan", page);
@@ -418,9 +483,7 @@ void TInvMain::buildFactTab()
 {
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
-    sgFact = new QTableWidget(page);
-    sgFact->setObjectName(QStringLiteral("sgFact"));
-    sgFact->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgFact = costTable("sgFact", page);
     v->addWidget(sgFact, 1);
     auto* bar = new QHBoxLayout;
     btCalcFact = button("Затраты", "btCalcFact", page);
@@ -458,6 +521,8 @@ void TInvMain::buildReportTab()
     page->setObjectName(QStringLiteral("tsReport"));
     auto* v = new QVBoxLayout(page);
     auto* split = new QSplitter(Qt::Vertical, page);
+    split->setObjectName(QStringLiteral("Splitter"));
+    m_split = split;
     dbgProduced = new DataGrid(split);
     dbgProduced->setObjectName(QStringLiteral("dbgBGP"));
     dbgProduced->setReadOnly(true);
@@ -832,6 +897,9 @@ void TInvMain::PickMaterial(bool add)
     applyState();
 }
 
+// The server's plan price: the highest default price at the price
+// warehouses, else the last purchase price, each in the line business's
+// currency at today's rate.
 void TInvMain::SetPlanPrice()
 {
     if (cdsWare->isEmpty() || cdsWare->isNull(u"id_Goods"))
@@ -840,20 +908,20 @@ void TInvMain::SetPlanPrice()
     if (own)
         cdsWare->edit();
     double price = 0;
-    for (int warehouse : m_settings.priceWarehouses) {
-        QVariant value, currency, total;
-        DM().GetDefPrice(cdsWare->value(u"id_Goods"), warehouse, value, currency, total);
-        price = std::max(price, valueAsFloat(value));
+    std::exception_ptr failed;
+    try {
+        price = valueAsFloat(CallServer(QStringLiteral("INV_GetFormPrice"),
+            {cdsWare->value(u"id_Goods"), cdsWare->value(u"id_Manufact"), QDateTime::currentDateTime()}));
+    } catch (const std::exception&) {
+        failed = std::current_exception();
     }
-    if (price < 0.005) {
-        try {
-            price = valueAsFloat(CallServer(QStringLiteral("PL_LastPrice"), {cdsWare->value(u"id_Goods")}));
-        } catch (const std::exception&) {
-        }
-    }
+    // Without a price the row keeps 0 (the plan visa asks for one) and the
+    // reason is shown.
     cdsWare->setValue(u"PricePlan", price);
     if (own)
         cdsWare->post();
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 void TInvMain::removeWare()
@@ -972,7 +1040,8 @@ void TInvMain::drawTable(QTableWidget* grid, const TInvObj& obj, const QList<Inv
         const bool boldKind = kind == 10 || kind == 12 || kind == 14 || kind == 15 || kind == 16;
         if (row == 0 || boldKind || col == TInvObj::Count + 2)
             item->setFont(bold);
-        if (col == TInvObj::Count + 2 && row > 0) {
+        // The totals column from the title down: black where a row has no total.
+        if (col == TInvObj::Count + 2) {
             const bool noTotal
                 = kind == 1 || kind == 2 || kind == 9 || kind == 10 || kind == 11 || kind == 12 || kind == 16;
             item->setBackground(fact && noTotal ? QColor(Qt::black) : kGrey);
@@ -995,7 +1064,6 @@ void TInvMain::drawTable(QTableWidget* grid, const TInvObj& obj, const QList<Inv
             put(i + 1, k + 2, r.sites[k], r.kind);
         put(i + 1, TInvObj::Count + 2, r.total.value_or(QString()), r.kind);
     }
-    grid->resizeColumnToContents(1);
     if (column >= 0)
         grid->setCurrentCell(qMax(0, grid->currentRow()), column);
     if (top > 0)
@@ -1329,12 +1397,19 @@ bool TInvMain::batchSave()
     return saved;
 }
 
+QString CustomerText(const QString& representative, const QString& counterparty)
+{
+    if (counterparty.isEmpty() || counterparty == representative)
+        return representative;
+    return representative + QStringLiteral(" (") + counterparty + QLatin1Char(')');
+}
+
 void ShowInvMain(QWidget* owner, int orderId, bool copy, bool batch)
 {
     QPointer<TInvMain> w = new TInvMain(batch);
     try {
         if (!batch) {
-            LoadFormPos(w, kKey);
+            w->loadLayout();
             w->show();
             w->repaint();
         }

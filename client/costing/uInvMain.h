@@ -21,6 +21,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
@@ -62,6 +63,10 @@ public:
     void setSiteFilter(int site);
     void setPlanFactFilter(int mode);
     void exportConsumption();
+
+    // The window's settings: read before it is shown, written when it closes.
+    void loadLayout();
+    void saveLayout();
 
     int orderId() const { return m_orderId; }
     bool isReadOnly() const { return m_readOnly; }
@@ -129,6 +134,7 @@ private:
     InvSettings m_settings;
     int m_orderId = -1;
     QPointer<QWidget> m_owner;
+    QSplitter* m_split = nullptr;
     std::unique_ptr<TInvObj> m_fact;
     std::unique_ptr<TInvObj> m_plan;
     int m_counter = 0;
@@ -137,6 +143,10 @@ private:
     bool m_readOnly = false;
     bool m_consumptionOpen = false;
 };
+
+// The customer as the order keeps it: the representative's name, followed by
+// its counterparty's in brackets when the two differ.
+QString CustomerText(const QString& representative, const QString& counterparty);
 
 // Opens the order window (batch: saves and approves the plan unseen, then
 // closes). Errors while loading close the window and reach the caller.

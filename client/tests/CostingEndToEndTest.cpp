@@ -19,8 +19,10 @@
 #include "uInvMain.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFont>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
@@ -219,6 +221,19 @@ TEST_F(CostingWindow, OrderPlannedApprovedAndComputed)
     EXPECT_EQ(
         w->cdsWare->lookup(QStringLiteral("id_Goods"), {std::stoi(film)}, QStringLiteral("Summ")).toDouble(), 7400);
     EXPECT_EQ(w->edAmount2->text(), QStringLiteral("1200"));
+    // Rows off their plan are bold, red above it and green below.
+    const auto emphasis = [w](const std::string& goods) {
+        for (int row = 0; row < w->cdsWare->recordCount(); ++row)
+            if (w->cdsWare->recordAt(row).asInteger(u"id_Goods") == std::stoi(goods)) {
+                const QModelIndex cell = w->dbgWare->model()->index(row, 2);
+                return QStringLiteral("%1 %2")
+                    .arg(cell.data(Qt::FontRole).value<QFont>().bold())
+                    .arg(cell.data(Qt::ForegroundRole).value<QColor>().name());
+            }
+        return QString();
+    };
+    EXPECT_EQ(emphasis(film), QStringLiteral("1 #ff0000"));
+    EXPECT_EQ(emphasis(ink), QStringLiteral("1 #008000"));
 
     // The details list the lines behind the figures: site 2 its printing and
     // form units' raw materials, the printing unit its own.

@@ -302,7 +302,9 @@ BEGIN
 END;
 $$;
 
--- Deletes an order with its material rows; an order under a visa is refused.
+-- Deletes an order ("Удалить" of the orders list): it is marked Disabled with
+-- its material rows kept, leaves the lists and frees its number. Refused under
+-- a fact visa; a plan visa alone does not keep it. Answers 1.
 CREATE OR REPLACE FUNCTION "Inv_ProjectDel"(p_id_project integer DEFAULT NULL) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -310,10 +312,10 @@ DECLARE
 BEGIN
     PERFORM inv_require_change();
     v := inv_lock_project(p_id_project);
-    IF v.checkdate IS NOT NULL OR v.checkdatefact IS NOT NULL THEN
-        RAISE EXCEPTION 'Заказ № % завизирован и не может быть удален', v.prjnum;
+    IF v.checkdatefact IS NOT NULL THEN
+        RAISE EXCEPTION 'Заказ № % завизирован по факту и не может быть удален', v.prjnum;
     END IF;
-    DELETE FROM inv_project WHERE id_project = p_id_project;
+    UPDATE inv_project SET disabled = true WHERE id_project = p_id_project;
     RETURN 1;
 END;
 $$;

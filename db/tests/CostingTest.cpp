@@ -245,13 +245,86 @@ TEST_F(CostingTest, VisasInOrder)
     EXPECT_EQ(failure(R"(SELECT "Inv_ProjectSetCheckDate"($1::int, NULL))", {order.c_str()}),
         "Заказ № 12 завизирован по факту: сначала снимите визу факта");
     EXPECT_EQ(failure(R"(SELECT "Inv_ProjectDel"($1::int))", {order.c_str()}),
-        "Заказ № 12 завизирован и не может быть удален");
+        "Заказ № 12 завизирован по факту и не может быть удален");
+    // A sent fact keeps its visa.
+    PQclear(exec("UPDATE inv_project SET sendfact = now()"));
+    EXPECT_EQ(failure(R"(SELECT "Inv_ProjectSetCheckDateFact"($1::int, NULL))", {order.c_str()}),
+        "Факт заказа № 12 уже отправлен: визу факта снять нельзя");
+    PQclear(exec("UPDATE inv_project SET sendfact = NULL"));
     PQclear(exec(R"(SELECT "Inv_ProjectSetCheckDateFact"($1::int, NULL))", {order.c_str()}));
+    EXPECT_EQ(
+        scalar("SELECT concat_ws('|', checkdatefact, id_checkerfff, checkdate IS NOT NULL) FROM inv_project"), "t");
     PQclear(exec(R"(SELECT "Inv_ProjectSetCheckDate"($1::int, NULL))", {order.c_str()}));
     EXPECT_EQ(
         scalar("SELECT concat_ws('|', checkdate, id_checker, checkdatefact, id_checkerfff) FROM inv_project"), "");
-    PQclear(exec(R"(SELECT "Inv_ProjectDel"($1::int))", {order.c_str()}));
-    EXPECT_EQ(scalar("SELECT count(*) FROM inv_ware"), "0");
+}
+
+// The orders list: live orders dated in the period, both bounds included.
+// Deleting marks the order, with a plan visa too, and frees its number; a
+// fact visa keeps it.
+TEST_F(CostingTest, OrdersListAndDeletion)
+{
+    const char* dated
+        = R"(SELECT "Inv_ProjectAdd"(p_prjnum => $1::int, p_name => 'Пакет', p_prjdate => $2::timestamp))";
+    const std::string first = scalar(dated, {"1", "2026-03-01 00:00"});
+    const std::string second = scalar(dated, {"2", "2026-03-07 23:59:59.999"});
+    scalar(dated, {"3", "2026-03-08 00:00"});
+    scalar(dated, {"4", "2026-02-28 23:59:59.999"});
+    const char* period
+        = R"(SELECT prjnum FROM "Inv_ProjectGetList"('2026-03-01 00:00', '2026-03-07 23:59:59.999', NULL))";
+    EXPECT_EQ(list(period), "1,2");
+    EXPECT_EQ(failure(R"(SELECT * FROM "Inv_ProjectGetList"('2026-03-07', '2026-03-01', NULL))"),
+        "Конец периода раньше его начала");
+
+    PQclear(exec(R"(SELECT "Inv_WareEdit"($1::int, -1, 6101, 7001, 3037, 500, 10))", {first.c_str()}));
+    PQclear(exec(R"(SELECT "Inv_ProjectSetCheckDate"($1::int, now()::timestamp))", {first.c_str()}));
+    PQclear(exec(R"(SELECT "Inv_ProjectDel"($1::int))", {first.c_str()}));
+    EXPECT_EQ(list(period), "2");
+    EXPECT_EQ(scalar("SELECT count(*) FROM inv_ware"), "1");
+    EXPECT_NE(scalar(R"(SELECT "Inv_ProjectAdd"(p_prjnum => 1, p_name => 'Снова'))"), "");
+
+    PQclear(exec(R"(SELECT "Inv_ProjectSetCheckDate"($1::int, now()::timestamp))", {second.c_str()}));
+    PQclear(exec(R"(SELECT "Inv_ProjectSetCheckDateFact"($1::int, now()::timestamp))", {second.c_str()}));
+    EXPECT_EQ(failure(R"(SELECT "Inv_ProjectDel"($1::int))", {second.c_str()}),
+        "Заказ № 2 завизирован по факту и не может быть удален");
+    EXPECT_EQ(list(period), "2");
+    actAs("202");
+    EXPECT_EQ(list(period), "2");
+    EXPECT_EQ(failure(R"(SELECT "Inv_ProjectDel"($1::int))", {second.c_str()}),
+        "У вас нет прав на операцию \"Отчет о расходе материалов\"");
+}
+
+// The plan price of a material in the line business's currency: each
+// warehouse's price converted at the day's rate before the highest is taken,
+// the last purchase price when none is above 0.005.
+TEST_F(CostingTest, PlanPriceInTheLineCurrency)
+{
+    for (const char* sql : {"INSERT INTO currency (id_currency, id_bsn, name, base) VALUES (12, NULL, 'Доллар', false)",
+             "INSERT INTO currency_rate (id_currency, dateassign, realrate) VALUES (12, '2020-01-01', 60), "
+             "(12, localtimestamp - interval '1 day', 90.2)",
+             "INSERT INTO goods (id_goods, id_ctg_goods, name, id_measure, price, id_currency) VALUES "
+             "(6107, 6001, 'Пленка импортная', 7001, 12.5, 12), (6108, 6001, 'Пленка своя', 7001, 1200, 11)",
+             "UPDATE qrt_setting SET value = '2101,33' WHERE name = 'InvPriceWarehouses'",
+             "SELECT pg_temp.op('R', '2026-03-01 09:00', NULL, 5101, '6107:2:500 6108:2:1000')"})
+        PQclear(exec(sql));
+    const struct {
+        const char* goods;
+        const char* at;
+        const char* price;
+    } cases[] = {
+        {"6107", nullptr, "1127.5"}, // stock 500 at 2101 against 12.5 x 90.2 at 33
+        {"6107", "2021-06-01", "750"}, // 12.5 x 60: the rate of that day
+        {"6108", nullptr, "1200"}, // the catalogue price above the stock's 1000
+        {"6101", nullptr, "10"}, // no catalogue price: the stock's average
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.goods);
+        EXPECT_EQ(scalar(R"(SELECT priceoper FROM "INV_GetFormPrice"($1::int, NULL, $2::timestamp))", {c.goods, c.at}),
+            c.price);
+    }
+    PQclear(exec("UPDATE qrt_setting SET value = '33' WHERE name = 'InvPriceWarehouses'"));
+    EXPECT_EQ(scalar(R"(SELECT priceoper FROM "INV_GetFormPrice"(6101, NULL, NULL))"), "10");
+    EXPECT_EQ(scalar(R"(SELECT priceoper FROM "INV_GetFormPrice"(6106, NULL, NULL))"), "0");
 }
 
 // Reading needs right 1001 or 1002 in any business, changing 1001.
