@@ -1,6 +1,6 @@
 #pragma once
 
-// The date and time the windows start from; tests fix it.
+// The date and time the windows start from (tests fix it), and a day's text.
 
 #include <QDateTime>
 
@@ -13,5 +13,9 @@ public:
     // Fixes "now" for tests; an invalid value restores the system clock.
     static void setFixedNow(const QDateTime& now);
 };
+
+// "dd.MM.yyyy", as QDate::toString gives it, without its format parser;
+// empty for an invalid date.
+QString DayText(const QDate& day);
 
 } // namespace qrt::client

@@ -1,5 +1,6 @@
 #include "ClientDataSet.h"
 
+#include "Clock.h"
 #include "RpcError.h"
 
 #include <QHash>
@@ -475,7 +476,7 @@ QString valueAsString(const QVariant& v)
     case ValueKind::Decimal:
         return v.value<Decimal>().toString();
     case ValueKind::Date:
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        return DayText(v.toDate());
     case ValueKind::DateTime:
         return formatValue(v, FieldType::DateTime);
     default:

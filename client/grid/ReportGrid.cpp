@@ -91,8 +91,23 @@ public:
 
     void changed(int row, int col)
     {
+        if (m_batch > 0) {
+            m_batchChanged = true;
+            return;
+        }
         const QModelIndex i = index(row, col);
         emit dataChanged(i, i);
+    }
+
+    void beginBatch() { ++m_batch; }
+
+    void endBatch()
+    {
+        if (m_batch == 0 || --m_batch > 0 || !m_batchChanged)
+            return;
+        m_batchChanged = false;
+        if (m_rows > 0 && m_cols > 0)
+            emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1));
     }
 
     QVariant data(const QModelIndex& index, int role) const override
@@ -156,6 +171,8 @@ private:
     TReportGrid* m_grid;
     int m_rows = 0;
     int m_cols = 0;
+    int m_batch = 0;
+    bool m_batchChanged = false;
     QList<Cell> m_cells;
 };
 
@@ -231,6 +248,16 @@ void TReportGrid::setDefaultRowHeight(int height)
     m_defaultRowHeight = height;
     verticalHeader()->setDefaultSectionSize(height);
     applyRowVisibility();
+}
+
+void TReportGrid::beginUpdate()
+{
+    m_model->beginBatch();
+}
+
+void TReportGrid::endUpdate()
+{
+    m_model->endBatch();
 }
 
 void TReportGrid::setCell(int row, int column, const QString& text, int tag)

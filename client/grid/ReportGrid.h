@@ -54,6 +54,25 @@ public:
     void setDefaultRowHeight(int height);
     int defaultRowHeight() const { return m_defaultRowHeight; }
 
+    // Cell changes between beginUpdate and the matching endUpdate reach the
+    // view once, at the end (a grid filled cell by cell repaints once).
+    void beginUpdate();
+    void endUpdate();
+    class UpdateBlock {
+    public:
+        explicit UpdateBlock(TReportGrid& grid)
+            : m_grid(grid)
+        {
+            m_grid.beginUpdate();
+        }
+        ~UpdateBlock() { m_grid.endUpdate(); }
+        UpdateBlock(const UpdateBlock&) = delete;
+        UpdateBlock& operator=(const UpdateBlock&) = delete;
+
+    private:
+        TReportGrid& m_grid;
+    };
+
     void setCell(int row, int column, const QString& text, int tag = 0);
     QString cellText(int row, int column) const;
     // The text shown in the cell: that of the base cell of its merged area.

@@ -68,7 +68,7 @@ bool ccIsNumericField(FieldType t)
 
 QString ccDayText(const QDate& d)
 {
-    return d.toString(QStringLiteral("dd.MM.yyyy"));
+    return DayText(d);
 }
 
 } // namespace
@@ -355,6 +355,7 @@ int TCurrencyCard::writeTotals(TReportGrid& g, int row, bool hidden)
 void TCurrencyCard::BuildGrid()
 {
     TReportGrid& g = *AdvStringGrid1;
+    const TReportGrid::UpdateBlock batch(g);
     g.setDefaultRowHeight(21);
     ColModel.ClearCurrencies();
     if (FooterGrid) {

@@ -3,6 +3,7 @@
 // their kinds (a sum, an amount, a date, a date-time, a flag, an id) with
 // no format of its own.
 
+#include "Clock.h"
 #include "DataGrid.h"
 #include "Numerals.h"
 #include "ValueFormats.h"
@@ -31,6 +32,14 @@ TEST(Numerals, TheFormOfANounAfterANumber)
     for (const Case& c : cases)
         EXPECT_EQ(NumeralText(c.n, s("%1 товар"), s("%1 товара"), s("%1 товаров")), s(c.text)) << c.n;
     EXPECT_EQ(NumeralText(3, s("рубль"), s("рубля"), s("рублей")), s("рубля")) << "a text without the number";
+}
+
+TEST(ValueFormats, ADaysTextIsTheDateLibrarysOwn)
+{
+    for (const QDate& d : {QDate(2026, 3, 5), QDate(1, 1, 1), QDate(999, 12, 31), QDate(9999, 12, 31),
+             QDate(2024, 2, 29), QDate(-44, 3, 15), QDate(10000, 1, 1)})
+        EXPECT_EQ(qrt::client::DayText(d), d.toString(QStringLiteral("dd.MM.yyyy"))) << d.toJulianDay();
+    EXPECT_TRUE(qrt::client::DayText(QDate()).isEmpty());
 }
 
 TEST(ValueFormats, OneLookPerKind)
