@@ -443,11 +443,11 @@ LANGUAGE sql STABLE AS $$
                NULL::numeric AS ratecb,
                (SELECT coalesce(sum(w.s_usd), 0) FROM own w JOIN s c ON c.id_cat = w.cat
                 WHERE s.id_cat = ANY (c.anc)) AS s_usd,
-               s.path AS k
+               NULL::integer AS opervid, s.path AS k
         FROM s LEFT JOIN s p ON p.id_cat = s.pid
         UNION ALL
         SELECT n.cnt + 1, NULL, 0, -13, NULL, false, 'Не вошедшие операции', 'Не вошедшие операции', NULL, NULL,
-               NULL, NULL, NULL, NULL, NULL, NULL, NULL, w.srub, NULL, w.s_usd, ARRAY[1, 0, 0]
+               NULL, NULL, NULL, NULL, NULL, NULL, NULL, w.srub, NULL, w.s_usd, NULL, ARRAY[1, 0, 0]
         FROM own w CROSS JOIN n WHERE w.cat = -13
         UNION ALL
         SELECT (n.cnt + 1 + op.rn)::integer, coalesce(s.rid, n.cnt + 1), coalesce(s.depth + 1, 1), op.cat, NULL,
@@ -455,7 +455,7 @@ LANGUAGE sql STABLE AS $$
                concat_ws(' - ', (SELECT c.name FROM contragent c WHERE c.id_contragent = op.id_contragent),
                          nullif(btrim(op.opcomment), '')),
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, op.id_oper, op.datecreate, op.srub, op.ratecb, op.s_usd,
-               coalesce(s.path, ARRAY[1, 0, 0]) || ARRAY[1, op.rn::integer, 0]
+               2, coalesce(s.path, ARRAY[1, 0, 0]) || ARRAY[1, op.rn::integer, 0]
         FROM op CROSS JOIN n LEFT JOIN s ON s.id_cat = op.cat)
     SELECT r.* FROM t CROSS JOIN LATERAL jsonb_populate_record(NULL::cust_rep_row, to_jsonb(t) - 'k') r
     ORDER BY t.k

@@ -98,13 +98,14 @@ TEST_F(CustReportTest, CostTreeFollowsTheConditions)
     }
     // Every counted operation once: the top sections and the rest make the
     // total of the period's approved operations, counted here by hand.
-    EXPECT_EQ(scalar(("SELECT (SELECT sum(s_out) FROM \"Cust_DoRep\"(" + kQ1
-        + ", 2, 2, -1) WHERE pid IS NULL) + (SELECT sum(s_out) FROM \"Cust_DoRep\"(" + kQ1 + ", 2, 2, -1000))")
-                         .c_str()),
+    EXPECT_EQ(
+        scalar(("SELECT (SELECT sum(s_out) FROM \"Cust_DoRep\"(" + kQ1
+            + ", 2, 2, -1) WHERE pid IS NULL) + (SELECT sum(s_out) FROM \"Cust_DoRep\"(" + kQ1 + ", 2, 2, -1000))")
+                   .c_str()),
         std::to_string(100 + 200 + 300 + 400 + 500 + 10 * 100));
     // The detail carries the journal's row.
-    EXPECT_EQ(detail(703, "string_agg(reprname || ':' || opervid, ',' ORDER BY id_oper)"),
-        "Арендодатель:2,Арендодатель:2");
+    EXPECT_EQ(
+        detail(703, "string_agg(reprname || ':' || opervid, ',' ORDER BY id_oper)"), "Арендодатель:2,Арендодатель:2");
 }
 
 TEST_F(CustReportTest, PaymentsInRoublesAndDollarsOfThePaymentDay)
@@ -113,7 +114,7 @@ TEST_F(CustReportTest, PaymentsInRoublesAndDollarsOfThePaymentDay)
     // section's dollars add up its payments'; payments of no section last.
     EXPECT_EQ(list("SELECT concat_ws('/', id, coalesce(pid, 0), id_cat, ls, srub, ratecb, s_usd, id_oper) "
                    "FROM \"Cust_DoRep\"("
-            + kQ1 + ", 1, NULL, NULL)"),
+                  + kQ1 + ", 1, NULL, NULL)"),
         "1/0/711/Платежи/1300/13.11,3/1/711//100/90/1.11/9001,4/1/711//200/100/2/9002,"
         "5/1/711/Связист/1000/100/10/9007,2/0/-13/Не вошедшие операции/1200/12,"
         "6/2/-13/Арендодатель/300/100/3/9004,7/2/-13/Арендодатель/400/100/4/9005,"
@@ -129,7 +130,7 @@ TEST_F(CustReportTest, SectionsAreKeptAsData)
         p_iscat => true, p_aplan => 10.005, p_f_id_contragent => '4102'))");
     EXPECT_EQ(list("SELECT concat_ws('/', name, pid, extstr, id_formaldistrib, coalesce(id_funcdistrib, 0), "
                    "coalesce(id_acc, 0), f_id_contragent, aplan) FROM \"CustRep_CatGetProp\"("
-            + id + ", NULL)"),
+                  + id + ", NULL)"),
         "Связь/701/x'); DROP TABLE oper; --/-8/0/0/4102/10.01");
     EXPECT_EQ(list(R"(SELECT id_cat FROM "CustRep_CatGetProp"(-1, 2))"), "701,702," + id + ",703,704");
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "CustRep_CatGetProp"(-1, NULL))"), "0");
