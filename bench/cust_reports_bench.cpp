@@ -1,12 +1,12 @@
 // The cost report by custom sections on the generated group (QRT_BENCH_OPS_DB,
 // made by scripts/gen-operations through scripts/bench), for the business with
-// the most operations over its last full year: "dsCRep" of report 2 through
+// the most money operations over its last full year: "dsCRep" of report 2 through
 // svc_Qort to an open client data set against the same section figures
 // computed by hand over the operations with libpq. The first run makes the
 // busiest business the custom-report business and gives report 2 its
 // sections: one per leading counterparty, each with a nested section for its
-// main account, and one for every operation without a given functional
-// distribution ("<>").
+// main account, and one for every operation without a formal
+// distribution of its own ("<>").
 
 #include "BenchPg.h"
 #include "BenchQortServer.h"
@@ -55,10 +55,11 @@ bool addSections(PGconn* c, int business)
                 + b
                 + " AND o.opervid = 2 AND r.id_contragent = p.f_id_contragent::integer AND o.id_acc IS NOT NULL "
                   "GROUP BY 1 ORDER BY count(*) DESC LIMIT 1) a WHERE p.id_rep = 2")
+        && execute(c, "INSERT INTO formal_distrib (id_bsn, name) VALUES (" + b + ", 'Замер') ON CONFLICT DO NOTHING")
         && execute(c,
-            "INSERT INTO custrep_cat (id_rep, name, id_funcdistrib, ordnum) "
-            "SELECT 2, 'Не ' || f.name, -f.id_funcdistrib, 100 FROM func_distrib f WHERE f.id_bsn = "
-                + b + " ORDER BY f.id_funcdistrib LIMIT 1");
+            "INSERT INTO custrep_cat (id_rep, name, id_formaldistrib, ordnum) "
+            "SELECT 2, 'Не ' || f.name, -f.id_formaldistrib, 100 FROM formal_distrib f WHERE f.id_bsn = "
+                + b + " AND f.name = 'Замер'");
 }
 
 // Each operation in the section of most conditions it meets (ties by tree
@@ -108,8 +109,15 @@ int main(int argc, char** argv)
     if (db.isEmpty())
         return 0;
     PGconn* direct = bench::connectTo(db);
-    const auto [business, last] = bench::busiestBusinessLastMonth(direct);
-    // The last full year of the business.
+    // The business with the most money operations (the report reads them) and
+    // its last full year.
+    const int business = std::stoi(
+        scalar(direct, "SELECT id_business FROM oper WHERE opervid = 2 GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"));
+    const QDate last = QDate::fromString(QString::fromStdString(scalar(direct,
+                                             "SELECT (date_trunc('month', max(datecreate)) - interval '1 day')::date "
+                                             "FROM oper WHERE id_business = "
+                                                 + std::to_string(business))),
+        Qt::ISODate);
     const int year = last.month() == 12 ? last.year() : last.year() - 1;
     const QDateTime from(QDate(year, 1, 1), QTime(0, 0));
     const QDateTime to(QDate(year, 12, 31), QTime(23, 59, 59, 999));

@@ -1,5 +1,6 @@
 #include "uBlnDetail_2.h"
 
+#include "ActionGuard.h"
 #include "BsnSelector.h"
 #include "DataGrid.h"
 #include "MomentPickers.h"

@@ -36,6 +36,9 @@ TCR_Cat::TCR_Cat(int sectionId, int reportId, QWidget* owner)
         ds->setSource(ServerProviders());
         ds->setProviderName(QString::fromLatin1(provider));
         ds->setParamIfExists(u"@id_Cat", sectionId);
+        // A new section starts with no rows: no report for -1.
+        if (sectionId != -1)
+            ds->setParamIfExists(u"@id_Rep", reportId);
         ds->open();
     }
     auto* layout = new QVBoxLayout(this);
@@ -115,7 +118,8 @@ void TCR_Cat::okClicked()
 void TCR_Cat::Save()
 {
     const auto failed = [](const QString& reason) {
-        return UserError(QStringLiteral("Ошибка при сохранении") + (reason.isEmpty() ? QString() : u'\n' + reason));
+        return UserError(
+            QStringLiteral("Ошибка при сохранении") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason));
     };
     cdsCCFlt.checkBrowseMode();
     // Rows left without a value are not values.

@@ -71,12 +71,13 @@ void fillLookup(ClientDataSet& ds, const char* provider, const char* idField, QC
     ds.forEachRow([combo, &field](const RecordRef& r) { combo->addItem(r.asString(u"Name"), r.value(field)); });
 }
 
-QString sectionName(const QVariant& id)
+QString sectionName(const QVariant& id, int reportId)
 {
     ClientDataSet ds;
     ds.setSource(ServerProviders());
     ds.setProviderName(QStringLiteral("dsCCP"));
     ds.setParamIfExists(u"@id_Cat", id);
+    ds.setParamIfExists(u"@id_Rep", reportId);
     ds.open();
     return ds.isEmpty() ? QString() : ds.asString(u"Name");
 }
@@ -122,6 +123,9 @@ TCRepCat_v2::TCRepCat_v2(int sectionId, int reportId, bool isCat, int parentId, 
     cdsCCP.setSource(ServerProviders());
     cdsCCP.setProviderName(QStringLiteral("dsCCP"));
     cdsCCP.setParamIfExists(u"@id_Cat", sectionId);
+    // A new section starts with no rows: no report for -1.
+    if (sectionId != -1)
+        cdsCCP.setParamIfExists(u"@id_Rep", reportId);
     cdsCCP.open();
     if (sectionId != -1 && !cdsCCP.isEmpty()) {
         edName->setText(cdsCCP.asString(u"Name"));
@@ -140,11 +144,11 @@ TCRepCat_v2::TCRepCat_v2(int sectionId, int reportId, bool isCat, int parentId, 
         }
         if (cdsCCP.asInteger(u"PID") > 0) {
             m_pid = cdsCCP.value(u"PID");
-            edParent->setText(sectionName(m_pid));
+            edParent->setText(sectionName(m_pid, m_report));
         }
     } else if (sectionId == -1 && parentId > 0) {
         m_pid = parentId;
-        edParent->setText(sectionName(parentId));
+        edParent->setText(sectionName(parentId, m_report));
     }
 
     connect(btnParent, &QToolButton::clicked, this, [this] { ActionGuard::run([this] { pickParent(); }); });
@@ -219,7 +223,8 @@ int TCRepCat_v2::Save()
     cdsCCP.post();
     QString reason;
     if (!ApplyDetailCDS(cdsCCP, QStringLiteral("id_Rep"), m_report, false, &reason))
-        throw UserError(QStringLiteral("Ошибка при сохранении") + (reason.isEmpty() ? QString() : u'\n' + reason));
+        throw UserError(
+            QStringLiteral("Ошибка при сохранении") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason));
     return m_id;
 }
 

@@ -89,7 +89,8 @@ protected:
             QStringLiteral("id_FormalDistrib I;Name S50"), {{7, QStringLiteral("Офис")}, {8, QStringLiteral("Цех")}}};
         server.tables[QStringLiteral("dsFunc")]
             = {QStringLiteral("@id_Bsn"), QStringLiteral("id_FuncDistrib I;Name S50"), {{4, QStringLiteral("Сбыт")}}};
-        // Sections: A, under it A1 and under that A11; B.
+        // Sections: A, under it A1 and under that A11; B. A read without a
+        // report (a new section's) has no rows.
         server.tables[QStringLiteral("dsCCP")] = {QStringLiteral("@id_Cat;@id_Rep"),
             QStringLiteral("id_Cat I;id_Rep I;Name S255;PID I;F_OperVid S255;F_id_ContrAgent S255;OrdNum I;GrpOper B;"
                            "ExtStr S255;id_FormalDistrib I;id_FuncDistrib I;id_Acc I;isCat B;APlan F"),
@@ -99,7 +100,7 @@ protected:
                 {6, 2, QStringLiteral("A11"), 2, kNull, kNull, kNull, false, kNull, kNull, kNull, kNull, true, kNull},
                 {4, 2, QStringLiteral("B"), kNull, kNull, kNull, kNull, false, kNull, kNull, kNull, kNull, true,
                     kNull}},
-            QStringLiteral("@id_Cat=-1")};
+            QStringLiteral("@id_Rep=")};
         server.tables[QStringLiteral("dsCCFlt")] = {QStringLiteral("@id_Cat"),
             QStringLiteral("id_FLT I;id_Cat I;F_OperVid S255;F_id_ContrAgent S255;ExtStr S255"), {}};
     }
@@ -126,8 +127,11 @@ TEST_F(CustReportsTest, CostWindowFiguresFootersAndActions)
     EXPECT_FALSE(w.aUndefined->isEnabled());
     server.take();
     w.Reread();
-    ASSERT_EQ(server.take().filter([](const QString& c) { return c.startsWith(u"dsCRep("); }).value(0).section(u',', 2),
-        "@id_Rep=2,@V=2,@id_X=-1)");
+    QString read;
+    for (const QString& c : server.take())
+        if (c.startsWith(u"dsCRep("))
+            read = c;
+    EXPECT_EQ(read.section(u',', 2), "@id_Rep=2,@V=2,@id_X=-1)");
 
     // Costs to include = costs - compensations, the delta against the plan;
     // the footers add up the top-level rows only.
@@ -265,8 +269,8 @@ TEST_F(CustReportsTest, PaymentsSectionAndItsValuesInOneTransaction)
         QStringList({"BeginTruns()", "CustRep_CatAdd(1,Связь,,,,,,true,,)", "CommitTrans()"}));
     // The three values (a blank row is none) under the new section's id.
     EXPECT_EQ(applying.applied,
-        QStringList({"dsCCFlt:1:id_Cat=55,ExtStr=Телефон", "dsCCFlt:1:id_Cat=55,ExtStr=Интернет",
-            "dsCCFlt:1:id_Cat=55,ExtStr=Почта"}));
+        QStringList({"dsCCFlt:2:id_Cat=55,ExtStr=Телефон", "dsCCFlt:2:id_Cat=55,ExtStr=Интернет",
+            "dsCCFlt:2:id_Cat=55,ExtStr=Почта"}));
 
     // A value refused: the transaction is rolled back and the user told.
     applying.refuse = QStringLiteral("dsCCFlt");

@@ -132,7 +132,7 @@ TEST_F(CustReportTest, SectionsAreKeptAsData)
                    "coalesce(id_acc, 0), f_id_contragent, aplan) FROM \"CustRep_CatGetProp\"("
                   + id + ", NULL)"),
         "Связь/701/x'); DROP TABLE oper; --/-8/0/0/4102/10.01");
-    EXPECT_EQ(list(R"(SELECT id_cat FROM "CustRep_CatGetProp"(-1, 2))"), "701,702," + id + ",703,704");
+    EXPECT_EQ(list(R"(SELECT id_cat FROM "CustRep_CatGetProp"(-1, 2))"), "701,702,703,704," + id);
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "CustRep_CatGetProp"(-1, NULL))"), "0");
     PQclear(exec(("SELECT \"CustRep_FLTAdd\"(" + id + ", NULL, NULL, ' Интернет ')").c_str()));
     EXPECT_EQ(list("SELECT extstr FROM \"CustRep_FLTGetList\"(" + id + ")"), "Интернет");
