@@ -401,6 +401,7 @@ $$;
 -- Row of a custom report: the report's own columns, then the journal's row
 -- (operation rows of a section's detail; a tree row uses its id_oper,
 -- datecreate, id_acc and the distributions).
+
 CREATE OR REPLACE VIEW cust_rep_row AS
 SELECT NULL::integer AS id, NULL::integer AS pid, NULL::integer AS alevel, NULL::integer AS xxx,
        NULL::integer AS id_cat, NULL::integer AS ordnum, NULL::boolean AS grpoper, NULL::varchar AS name,
