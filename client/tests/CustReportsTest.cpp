@@ -43,7 +43,7 @@ QModelIndex nodeWithId(const TDataTree& tree, int id)
 
 double footer(const TDataTree& tree, const char* field)
 {
-    return tree.footerValue(tree.columnOf(QString::fromLatin1(field))).toDouble();
+    return valueAsFloat(tree.footerValue(tree.columnOf(QString::fromLatin1(field))));
 }
 
 // A server that also writes down every applied row: provider, kind and the
