@@ -223,6 +223,7 @@ TEST_F(CustReportsTest, CostSectionEditorKeepsTheNotEqualChoice)
     // Saved with "=": 7; no functional distribution stays none.
     dialog.cbFormalSign->setCurrentIndex(0);
     EXPECT_EQ(dialog.Save(), 3);
+    ASSERT_TRUE(dialog.cdsCCP.locate(QStringLiteral("id_Cat"), 3));
     EXPECT_EQ(dialog.cdsCCP.value(u"id_FormalDistrib").toInt(), 7);
     EXPECT_TRUE(isNullish(dialog.cdsCCP.value(u"id_FuncDistrib")));
     EXPECT_EQ(dialog.cdsCCP.asString(u"F_id_ContrAgent"), "4102");
@@ -290,7 +291,9 @@ TEST_F(CustReportsTest, PaymentsSectionAndItsValuesInOneTransaction)
     // An empty name keeps the dialog open.
     ExecHook<TCR_Cat>::hook = [&](TCR_Cat& d) {
         d.edName->setText(QStringLiteral("  "));
-        QMetaObject::invokeMethod(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), "click");
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text() == u"OK")
+                b->click();
         EXPECT_FALSE(d.result() == QDialog::Accepted);
         return int(QDialog::Rejected);
     };

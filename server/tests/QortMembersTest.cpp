@@ -18,8 +18,7 @@ const char* const kLogAndRaise
       "Arc_OP_OperAdd Arc_OP_OperWareAdd Arc_OperAdd Arc_OperClear Arc_OperLastBal BJ_Ch BJ_Copy BJ_ItemDel "
       "BJ_ItemEdit BJ_ItemEdit_Check BJ_ItemEdit_v2 BJ_ItemSetOrdNum BJ_ObjDateStart BJ_ObjDel BJ_ObjEdit "
       "BJ_ObjEdit_v2 BJ_OperRelEDIT BJ_SetInitial BJ_TreeDel BJ_TreeEdit BJ_TreeGetProp BJ_TreeSetOrdNum "
-      "Bsn_DellAll CH_Checked ContrAgentSetGrp Crn_URLDel CurrencyEdit_2 CustRep_CatAdd CustRep_CatDel "
-      "DD_Cancel "
+      "Bsn_DellAll CH_Checked ContrAgentSetGrp Crn_URLDel CurrencyEdit_2 CustRep_CatAdd DD_Cancel "
       "DD_DayClose DD_DayOpen DoLogin DocDictEdit Doc_AFEdit Doc_AccountEdit Doc_ActClEdit Doc_FinalActEdit "
       "Doc_InvoiceEdit Doc_OrgDel Doc_OrgEdit Doc_Pay_InEdit Doc_WBillEdit Doc_WHOrdEdit Doc_WarrantEdit "
       "ExpSetID GetCASumm GetFirstRepr GetWH INV_FormEdit Inv_DictAdd Inv_ProjectDel Inv_ProjectEdit "
@@ -57,7 +56,7 @@ const char* const kRaiseInsteadOfSilentFailure
       "xxx_Group_Check_v2 BJ_TreeCheck APN_ObjDoIt APN_ObjDel APN_AccListDel DD_DayGetProp DD_MaxDay DD_MaxDay_Ex "
       "GetINV_Form INV_GetFormPrice INV_ExtPrice Inv_TimeGet "
       "Inv_InvWare Inv_InvGoods UN_InvCalc Inv_GetMN SetUserGroups SetMeasureBusiness SetReplBusiness CurrencyAdd_2 "
-      "CurrencyEditRate Crn_URLAdd Crn_URLEdit ContrAgentAdd ContrAgentEdit ReprAdd ReprEdit";
+      "CurrencyEditRate Crn_URLAdd Crn_URLEdit ContrAgentAdd ContrAgentEdit ReprAdd ReprEdit CustRep_CatDel";
 
 std::set<std::string> words(const char* text)
 {
