@@ -163,8 +163,9 @@ int main(int argc, char** argv)
         std::snprintf(note, sizeof note,
             "%s operations, %d sections: svc_Qort to an open data set %.0f ms, libpq %.0f ms", opers.c_str(),
             ds.recordCount(), r.ours * 1e3, r.theirs * 1e3);
-        bench::reportRatio("dsCRep report 2, busiest business, last full year: svc_Qort to data set vs hand SQL over "
-                           "libpq",
+        bench::reportRatio(
+            "dsCRep report 2, business of most money operations, last full year: svc_Qort to data set vs hand SQL "
+            "over libpq",
             2.0, r, note);
     }
     PQfinish(direct);
