@@ -69,6 +69,7 @@ const ProviderRow kRows[] = {
     {"dsCRep",            "Cust_DoRep",                ReadOnly,   "@DateFrom DT, @DateTo DT, @id_Rep I, @V I, @id_X I", ""},
     {"dsCCP",             "CustRep_CatGetProp",        Statements, "@id_Cat I, @id_Rep I", "id_Cat AI, id_Rep I, Name S255, PID I, F_OperVid S255, F_id_ContrAgent S255, OrdNum I, GrpOper B, ExtStr S255, id_FormalDistrib I, id_FuncDistrib I, id_Acc I, isCat B, APlan F"},
     {"dsCCFlt",           "CustRep_FLTGetList",        Statements, "@id_Cat I", "id_FLT AI, id_Cat I, F_OperVid S255, F_id_ContrAgent S255, ExtStr S255"},
+    {"dsCRepBsn",         "CustRep_BsnGet",            ReadOnly,   "", "id_business I, Name S50"},
     {"dsAccAdv",          "UN_AccCard_Adv_t",          ReadOnly,   "@DateFrom DT, @DateTo DT, @id_AccList S4000, @id_AccGroupList S4000, @id_business I, @id_User I, @id_Currency I, @Repr B, @Src B, @Imp_PayBasic B, @AccInv_PayAssignment B, @Contract B, @OpComment B, @CalcRez B", ""},
     {"dsRPT_NewRepTree",  "RPT_NewRepTree_v3",         ReadOnly,   "", ""},
     {"dsRepSvod",         "RPT_NewRepSVOD",            ReadOnly,   "@Id_business I, @Year I, @ID I", ""},

@@ -380,7 +380,7 @@ constexpr MemberBinding kBindings[] = {
     {"RP_WHStateDates_Get",         "RP_WHStateDates_Get",         "",                   Open,   Field,   LogRet,   FNull,  "",                "DateCreate",  AsDate},
     {"CustRep_RepGetProp",          "CustRep_RepGetProp",          "",                   Open,   Field,   LogRet,   FNull,  "",                "RepName"},
     {"CustRep_CatAdd",              "CustRep_CatAdd",              "",                   Exec,   RetVal,  LogRaise, M1},
-    {"CustRep_CatDel",              "CustRep_CatDel",              "",                   Exec,   RNone,   LogOnly,  FNone},
+    {"CustRep_CatDel",              "CustRep_CatDel",              "",                   Exec,   RNone,   LogRaise, FNone},
 };
 
 // Parameter rules: member, parameter, argument, source, flags, [value, other arguments].

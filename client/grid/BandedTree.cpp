@@ -261,6 +261,8 @@ QVariant TBandedTree::footerValue(int column) const
 {
     if (column < 0 || column >= m_columns.size() || !m_columns[column].footerSum)
         return nullValue();
+    if (footerHook)
+        return footerHook(column);
     Decimal sum(0, 2);
     for (int r = 0; r < m_model->rowCount(); ++r) {
         const QVariant v = m_model->index(r, column).data(kTreeExportRole);

@@ -71,6 +71,8 @@ public:
 
     // Whether a node is drawn (and exported) bold; nullptr: none is.
     std::function<bool(const QModelIndex& node)> nodeBold;
+    // The footer of a summed column in place of its top-level nodes' sum; nullptr: that sum.
+    std::function<QVariant(int column)> footerHook;
 
 private:
     void updateStrips();

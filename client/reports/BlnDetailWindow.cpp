@@ -47,7 +47,8 @@ TBlnDetailWindow::TBlnDetailWindow(const QString& name, const QString& caption)
     fArcLite1->toolBar2()->setVisible(true);
     layout->addWidget(fArcLite1, 1);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("Итого:"), this));
+    lbSum = new QLabel(QStringLiteral("Итого:"), this);
+    bottom->addWidget(lbSum);
     edSum = new QLineEdit(this);
     edSum->setObjectName(QStringLiteral("edSum"));
     edSum->setReadOnly(true);
@@ -69,6 +70,8 @@ TBlnDetailWindow::~TBlnDetailWindow()
 
 QString TBlnDetailWindow::placeKey() const
 {
+    if (!m_placeKey.isEmpty())
+        return m_placeKey;
     return QStringLiteral("\\SOFTWARE\\QJ\\Vxlr_QRT\\") + m_name + switchText(m_data.isRawZ)
         + switchText(m_data.isNotRawZ) + switchText(m_data.isCRN) + switchText(m_data.isUp) + switchText(m_data.isDown)
         + switchText(m_data.isInFromManuf);

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -32,13 +33,16 @@ public:
     virtual void Reread() = 0;
 
     const TBlnDetailData& data() const { return m_data; }
-    // "\SOFTWARE\QJ\Vxlr_QRT\" + the window's name and its figure's switches.
+    // "\SOFTWARE\QJ\Vxlr_QRT\" + the window's name and its figure's switches,
+    // unless a key of its own is set.
     QString placeKey() const;
+    void setPlaceKey(const QString& key) { m_placeKey = key; }
     void restorePlace();
 
     TfBsnSelector* fBsnSelector1 = nullptr;
     QPushButton* Button1 = nullptr;
     QLineEdit* edSum = nullptr;
+    QLabel* lbSum = nullptr;
     QPushButton* btnCancel = nullptr;
     ArcLiteFrame* fArcLite1 = nullptr;
 
@@ -59,6 +63,7 @@ private:
     QString m_name;
     QHBoxLayout* m_controls = nullptr;
     TBlnDetailData m_data;
+    QString m_placeKey;
     bool m_placed = false;
 };
 

@@ -80,6 +80,7 @@ TDataTree::TDataTree(QWidget* parent)
     view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     view()->setSelectionMode(QAbstractItemView::SingleSelection);
     view()->setAlternatingRowColors(false);
+    footerHook = [this](int column) { return footerOf(column); };
     connect(view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex& now) { emit nodeChanged(now.siblingAtColumn(0)); });
 
@@ -118,10 +119,21 @@ void TDataTree::setDataColumns(const QList<TreeBand>& bands, const QList<DataTre
     m_dataColumns = columns;
     QList<TreeColumn> cols;
     for (const DataTreeColumn& c : columns)
-        cols.append({c.caption, c.band, c.visible, false, false});
+        cols.append({c.caption, c.band, c.visible, false, !c.footerField.isEmpty()});
     cols.append({dtRowField, -1, false, false, false});
     setBands(bands);
     setColumns(cols);
+}
+
+QVariant TDataTree::footerOf(int column) const
+{
+    const QString& field = m_dataColumns.value(column).footerField;
+    // Kopecks added exactly, never floats.
+    Int128 kopecks = 0;
+    if (m_ds && m_ds->isActive() && m_ds->hasField(field))
+        for (int r = 0; r < m_ds->recordCount(); ++r)
+            kopecks += Decimal::fromDouble(valueAsFloat(m_ds->recordAt(r).value(field)), 2).units();
+    return decimalValue(Decimal(kopecks, 2));
 }
 
 void TDataTree::setColumnFormat(const QString& field, const QString& format)

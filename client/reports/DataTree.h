@@ -29,6 +29,7 @@ struct DataTreeColumn {
     int band = 0;
     bool visible = true;
     QString format = {}; // number format ("0.00", "0.##"); empty: as the value shows
+    QString footerField = {}; // the footer sums this field over every row; empty: no footer
 };
 
 // The object a re-read looks for: -13 stands for none.
@@ -107,6 +108,8 @@ signals:
 
 private:
     int rowOf(const QModelIndex& node) const;
+    // The sum of the column's footer field over every row, to the kopeck.
+    QVariant footerOf(int column) const;
     void decorate(const QModelIndex& parent);
 
     ClientDataSet* m_ds = nullptr;

@@ -4,6 +4,7 @@
 #include "SharedRecords.h"
 #include "UserError.h"
 #include "WindowCatalogue.h"
+#include "frCRepTree.h"
 #include "uAccCard.h"
 #include "uAccCard_Adv.h"
 #include "uAccCard_Adv_v2.h"
@@ -15,6 +16,9 @@
 #include "uCAByDateLastBay.h"
 #include "uCAPrfLoss.h"
 #include "uCA_W.h"
+#include "uCRepCat_v2.h"
+#include "uCust_DDD.h"
+#include "uCust_V2.h"
 #include "uMovCA.h"
 #include "uMovCA_Adv.h"
 #include "uMovWH.h"
@@ -112,6 +116,10 @@ void SetupReports(WindowCatalogue& catalogue)
     catalogue.addOpener(QStringLiteral("aShowCAByDateLastBay"), [] { ShowCAByDateLastBay(QVariant()); });
     catalogue.addOpener(QStringLiteral("aShowCAPrfLoss"), [] { ShowCAPrfLoss(QVariant()); });
     catalogue.addOpener(QStringLiteral("aShowWarePrfLoss"), [] { ShowWarePrfLoss(QVariant()); });
+    // Custom cost reports: 1 payments, 3 monthly non-raw costs (reports 2 and 4 have no menu item).
+    TfCRepTree::SectionEditor = &EditCustRepCat_v2;
+    catalogue.addOpener(QStringLiteral("aShowCust_DDD"), [] { ShowCust_DDD(1); });
+    catalogue.addOpener(QStringLiteral("aShowCust_v23"), [] { ShowCust_V2(3); });
 }
 
 } // namespace qrt::client

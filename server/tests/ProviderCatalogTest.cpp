@@ -74,10 +74,10 @@ TEST(ProviderCatalog, IsWholeAndConsistent)
     EXPECT_TRUE(providerCatalogErrors().isEmpty()) << providerCatalogErrors().join(QLatin1Char('\n')).toStdString();
 
     const auto& all = allProviders();
-    ASSERT_EQ(all.size(), 210);
+    ASSERT_EQ(all.size(), 211);
     EXPECT_EQ(referenceProviderRows().size(), 19u + 12 + 18 + 9 + 9);
     EXPECT_EQ(operationProviderRows().size(), 16u + 9 + 10 + 2);
-    EXPECT_EQ(reportProviderRows().size(), 39u);
+    EXPECT_EQ(reportProviderRows().size(), 40u);
     EXPECT_EQ(documentProviderRows().size(), 27u + 13 + 15 + 11 + 1);
 
     QSet<QString> folded;

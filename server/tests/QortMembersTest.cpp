@@ -56,7 +56,7 @@ const char* const kRaiseInsteadOfSilentFailure
       "xxx_Group_Check_v2 BJ_TreeCheck APN_ObjDoIt APN_ObjDel APN_AccListDel DD_DayGetProp DD_MaxDay DD_MaxDay_Ex "
       "GetINV_Form INV_GetFormPrice INV_ExtPrice Inv_TimeGet "
       "Inv_InvWare Inv_InvGoods UN_InvCalc Inv_GetMN SetUserGroups SetMeasureBusiness SetReplBusiness CurrencyAdd_2 "
-      "CurrencyEditRate Crn_URLAdd Crn_URLEdit ContrAgentAdd ContrAgentEdit ReprAdd ReprEdit";
+      "CurrencyEditRate Crn_URLAdd Crn_URLEdit ContrAgentAdd ContrAgentEdit ReprAdd ReprEdit CustRep_CatDel";
 
 std::set<std::string> words(const char* text)
 {
