@@ -17,12 +17,13 @@
 #include "uMSG.h"
 #include "uUsers.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTest>
 
 using namespace qrt;
 using namespace qrt::client;
@@ -177,6 +178,15 @@ TEST_F(Admin, BusinessGroupUserAndMessage)
     EXPECT_FALSE(closed.frame()->mmBody->isEnabled());
 }
 
+// Letters typed into the widget, one key press each.
+void type(QWidget* w, const QString& text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
 // The permits of a group in a business as "kind:object" in id order.
 std::string Admin::permitsOf(const std::string& group, const std::string& bsn)
 {
@@ -281,13 +291,13 @@ TEST_F(Admin, UsersFilterTypesCapitals)
     TUsersFrame users;
     users.OpenUsers();
     QLineEdit* filter = users.nameFilterEdit();
-    QTest::keyClicks(filter, QStringLiteral("адм"));
+    type(filter, QStringLiteral("адм"));
     EXPECT_EQ(filter->text(), QStringLiteral("АДМ"));
     ASSERT_EQ(users.dataSet()->recordCount(), 1);
     EXPECT_EQ(users.dataSet()->asString(u"LastName"), QStringLiteral("Администратор"));
     // A capital typed in the middle keeps the cursor where it was.
     filter->setCursorPosition(1);
-    QTest::keyClicks(filter, QStringLiteral("д"));
+    type(filter, QStringLiteral("д"));
     EXPECT_EQ(filter->text(), QStringLiteral("АДДМ"));
     EXPECT_EQ(filter->cursorPosition(), 2);
     EXPECT_EQ(users.dataSet()->recordCount(), 0);

@@ -49,7 +49,7 @@ TEST(AdminMessages, RowsGrowWithTheirTextUpToTheCap)
         {"short", QStringLiteral("Нужен отчет"), QString()},
         {"long body", words.repeated(4), QString()},
         {"long answer", QStringLiteral("Вопрос"), words.repeated(4)},
-        {"very long", words.repeated(200), QString()},
+        {"very long", words.repeated(150), QString()},
     };
     int id = 0;
     for (const Row& r : rows)

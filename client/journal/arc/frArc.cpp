@@ -1476,7 +1476,7 @@ void TfArc::SetOperUser(const QVariant& user)
     QStringList failures;
     for (int id : ids) {
         try {
-            if (CallServer(QStringLiteral("SetUserForOper"), {id, user}).toInt() == 1)
+            if (CallServer(QStringLiteral("SetUserForOper"), {user, id}).toInt() == 1)
                 ++done;
             else
                 failures << QStringLiteral("Операция № %1").arg(id);
