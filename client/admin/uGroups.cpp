@@ -75,7 +75,7 @@ std::span<const PermitObject> tabObjects(const PermitTab& tab)
     return std::span<const PermitObject>(kPermitObjects).subspan(tab.counterparties ? 2 : 0, 2);
 }
 
-// The object a permit row names; kind None when none is set.
+// The object a permit row names and its id; no object when none is set.
 std::pair<const PermitObject*, int> permitObject(const RecordRef& r)
 {
     for (const PermitObject& o : kPermitObjects)
