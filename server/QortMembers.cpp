@@ -513,7 +513,7 @@ constexpr ParamRule kParamRules[] = {
     {"OP_OperEdit_v2",              "@RateInv",            "",               SNull,  PNone},
     {"OP_OperSetCheckDate",         "@id_UserChecker",     "id_UserChecker", SLogin, UnlessNull},
     {"OP_OperSetCheckDate_v2",      "@id_UserChecker",     "id_UserChecker", SLogin, UnlessNull},
-    {"SetUserForOper",              "@id_UserChecker",     "id_User",        SLogin, UnlessNull},
+    {"SetUserForOper",              "@id_UserChecker",     "id_User",        SArg,   PNone},
     {"OP_BuffAdd",                  "@id_User",            "",               SLogin, PNone},
     {"OP_Oper_ExtDataNamesEdit",    "@Type",               "AType",          SArg,   PNone},
     {"OP_Oper_ExtDataNamesEdit",    "@Visible",            "AVisible",       SArg,   PNone},

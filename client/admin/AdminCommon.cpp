@@ -21,6 +21,18 @@ TListPick::TListPick(const QString& caption, TListFrame* frame)
     connect(frame->grid(), &DataGrid::rowActivated, this, [this] { choose(); });
 }
 
+void UpperCaseTyped(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int pos = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(pos);
+    });
+}
+
 bool IsAdministrator()
 {
     return DM().HasRight(-13, -1);

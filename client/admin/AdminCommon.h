@@ -41,6 +41,9 @@ bool MissingFieldsCheck(const QList<std::pair<QString, QLineEdit*>>& fields, con
 // The highlight of the user and group cards (the other cards use red).
 inline const QColor kLightYellow{255, 255, 159};
 
+// Letters typed into the edit become capitals (the cursor stays where it was).
+void UpperCaseTyped(QLineEdit* edit);
+
 // Rows whose field is true are grey and struck out.
 void StrikeOutRows(DataGrid* grid, const QString& field);
 

@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "DialogService.h"
 #include "ListWindow.h"
+#include "ObjListFace.h"
 #include "OkCancelBox.h"
 #include "ServerAccess.h"
 #include "UserError.h"
@@ -21,9 +22,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <span>
 
 namespace qrt::client {
 
@@ -50,7 +55,67 @@ QList<GridColumn> funcColumns()
     return {ListColumn(QStringLiteral("FuncName"), QStringLiteral("Функция"), 250)};
 }
 
+// The object a permit names: its kind, id field and caption.
+struct PermitObject {
+    ObjKind kind;
+    const char* field;
+    const char* caption;
+};
+
+constexpr PermitObject kPermitObjects[] = {
+    {ObjKind::Account, "id_Acc", "Счет"},
+    {ObjKind::AccountGroup, "id_Acc_Group", "Группа счетов"},
+    {ObjKind::ContrAgent, "id_ContrAgent", "Контрагент"},
+    {ObjKind::ContrAgentGroup, "id_CAGroup", "Группа контрагентов"},
+};
+
+// The objects of a permit tab: the first two for accounts, the last two for counterparties.
+std::span<const PermitObject> tabObjects(const PermitTab& tab)
+{
+    return std::span<const PermitObject>(kPermitObjects).subspan(tab.counterparties ? 2 : 0, 2);
+}
+
+// The object a permit row names and its id; no object when none is set.
+std::pair<const PermitObject*, int> permitObject(const RecordRef& r)
+{
+    for (const PermitObject& o : kPermitObjects)
+        if (!isNullish(r.value(QString::fromLatin1(o.field))))
+            return {&o, int(r.asInteger(QString::fromLatin1(o.field)))};
+    return {nullptr, 0};
+}
+
+// Permits of the group in the business; with both flags every kind.
+void openPermits(ClientDataSet& ds, int group, const QVariant& business, bool counterparties, bool accounts)
+{
+    ds.close();
+    ds.setSource(ServerProviders());
+    ds.setProviderName(QStringLiteral("dsPermitGetList"));
+    ds.setParam(u"@id_Group", group);
+    ds.setParam(u"@id_business", business);
+    ds.setParam(u"@CA", counterparties);
+    ds.setParam(u"@ACC", accounts);
+    ds.open();
+}
+
+// The read-only view of the permits: number, kind and name, as the object lists show them.
+QList<GridColumn> permitColumns()
+{
+    GridColumn number = ListColumn(QString(), QStringLiteral("№№"), 30);
+    number.text = [](const RecordRef&, int row) { return QString::number(row + 1); };
+    GridColumn kind = ListColumn(QString(), QStringLiteral("Тип"), 130);
+    kind.text = [](const RecordRef& r, int) {
+        const PermitObject* o = permitObject(r).first;
+        return o ? QString::fromUtf8(o->caption) : QString();
+    };
+    return {number, kind, ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 250)};
+}
+
 } // namespace
+
+bool PermitsShown()
+{
+    return DM().config.DefB_APN <= 0;
+}
 
 // --- the list ---------------------------------------------------------------
 
@@ -60,6 +125,7 @@ TGroupsFrame::TGroupsFrame(QWidget* parent)
     setProvider(QStringLiteral("dsGroups"), QStringLiteral("id_Group"));
     setColumns({ListColumn(QStringLiteral("Name"), QStringLiteral("Группа"), 250)});
     addNameFilter(QStringLiteral("Name"), QStringLiteral("Группа:"));
+    UpperCaseTyped(nameFilterEdit());
     StrikeOutRows(grid(), QStringLiteral("Disabled"));
     const auto hasRows = [this] { return dataSet()->isActive() && !dataSet()->isEmpty(); };
     aAdd = addListAction(
@@ -173,12 +239,21 @@ TGroupDetailForm::TGroupDetailForm(QWidget* parent)
     grBusinesses->setColumns({ListColumn(QStringLiteral("Name"), QStringLiteral("Бизнес"), 200)});
     grRights->setDataSet(&cdsRights);
     grRights->setColumns(funcColumns());
-    auto* tabLabel = new QLabel(QStringLiteral("Доступные функции"), rights);
+    tabs = new QTabWidget(rights);
+    tabs->addTab(grRights, QStringLiteral("Доступные функции"));
+    if (PermitsShown()) {
+        for (int i = 0; i < 2; ++i) {
+            grPermits[i] = new DataGrid(tabs);
+            grPermits[i]->setReadOnly(true);
+            grPermits[i]->setDataSet(&cdsPermits[i]);
+            grPermits[i]->setColumns(permitColumns());
+            tabs->addTab(grPermits[i], QString::fromUtf8(kPermitTabs[i].caption));
+        }
+    }
     auto* grid = new QGridLayout(rights);
     grid->addWidget(toolBar, 0, 0, 1, 2);
-    grid->addWidget(grBusinesses, 1, 0, 2, 1);
-    grid->addWidget(tabLabel, 1, 1);
-    grid->addWidget(grRights, 2, 1);
+    grid->addWidget(grBusinesses, 1, 0);
+    grid->addWidget(tabs, 1, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -210,9 +285,17 @@ void TGroupDetailForm::showRights()
 {
     if (isNew() || cdsBusinesses.isEmpty()) {
         cdsRights.close();
+        for (ClientDataSet& ds : cdsPermits)
+            ds.close();
         return;
     }
-    openRights(cdsRights, recordId().toInt(), cdsBusinesses.value(u"id_business"), true);
+    const QVariant business = cdsBusinesses.value(u"id_business");
+    openRights(cdsRights, recordId().toInt(), business, true);
+    if (!PermitsShown())
+        return;
+    for (int i = 0; i < 2; ++i)
+        openPermits(
+            cdsPermits[i], recordId().toInt(), business, kPermitTabs[i].counterparties, !kPermitTabs[i].counterparties);
 }
 
 void TGroupDetailForm::editRights()
@@ -274,17 +357,31 @@ TBus_Func_Form::TBus_Func_Form(int group, int business, QWidget* owner)
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {btAdd, btAddAll, btRemove, btRemoveAll})
         buttons->addWidget(b);
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Функции"), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Выбранные функции"), this), 0, 2);
+    tabs = new QTabWidget(this);
+    auto* funcs = new QWidget(tabs);
+    auto* grid = new QGridLayout(funcs);
+    grid->addWidget(new QLabel(QStringLiteral("Функции"), funcs), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Выбранные функции"), funcs), 0, 2);
     grid->addWidget(grFuncs, 1, 0);
     grid->addLayout(buttons, 1, 1);
     grid->addWidget(grChosen, 1, 2);
+    tabs->addTab(funcs, QStringLiteral("Функции"));
+    if (PermitsShown()) {
+        for (int i = 0; i < 2; ++i) {
+            objLists[i] = MakeObjList(tabs);
+            ObjKinds kinds;
+            for (const PermitObject& o : tabObjects(kPermitTabs[i]))
+                kinds = kinds | ObjKinds{o.kind};
+            objLists[i]->InitObjList(kinds, business, -1, false);
+            tabs->addTab(objLists[i]->frame(), QString::fromUtf8(kPermitTabs[i].caption));
+        }
+    }
+    tabs->setCurrentIndex(0);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QFormLayout;
     top->addRow(QStringLiteral("Бизнес:"), bsn);
     layout->addLayout(top);
-    layout->addLayout(grid);
+    layout->addWidget(tabs);
     const OkCancelBox box = MakeOkCancelBox(this, [this] {
         if (save())
             accept();
@@ -305,6 +402,63 @@ TBus_Func_Form::TBus_Func_Form(int group, int business, QWidget* owner)
     connect(grFuncs, &DataGrid::rowActivated, this, [this] { addCurrent(); });
     connect(grChosen, &DataGrid::rowActivated, this, [this] { removeCurrent(); });
     updateButtons();
+    if (PermitsShown())
+        loadPermits();
+}
+
+TBus_Func_Form::~TBus_Func_Form() = default;
+
+void TBus_Func_Form::loadPermits()
+{
+    openPermits(cdsPermits, m_group, m_business, true, true);
+    for (const QString& field : {QStringLiteral("id_Group"), QStringLiteral("id_business"), QStringLiteral("id_Acc"),
+             QStringLiteral("id_Acc_Group"), QStringLiteral("id_ContrAgent"), QStringLiteral("id_CAGroup")})
+        cdsPermits.setFieldReadOnly(field, false);
+    cdsPermits.forEachRow([this](const RecordRef& r) {
+        const auto [object, id] = permitObject(r);
+        if (!object)
+            return;
+        const int tab = object->kind == ObjKind::ContrAgent || object->kind == ObjKind::ContrAgentGroup ? 1 : 0;
+        objLists[tab]->AddObj(int(object->kind), id);
+    });
+}
+
+// Every permit whose object left its list is deleted; every listed object
+// without a permit gets one in the business, for the group.
+void TBus_Func_Form::savePermits()
+{
+    QList<std::pair<const PermitObject*, int>> listed;
+    for (int i = 0; i < 2; ++i)
+        for (const PermitObject& o : tabObjects(kPermitTabs[i]))
+            for (const QString& id : objLists[i]->GetObjIDList(int(o.kind)).toString().split(u',', Qt::SkipEmptyParts))
+                listed.append({&o, id.toInt()});
+    QSet<std::pair<const PermitObject*, int>> kept;
+    cdsPermits.checkBrowseMode();
+    cdsPermits.first();
+    while (!cdsPermits.eof()) {
+        const auto object = permitObject(cdsPermits.currentRecord());
+        if (listed.contains(object) && !kept.contains(object)) {
+            kept.insert(object);
+            cdsPermits.next();
+        } else {
+            cdsPermits.deleteRecord();
+        }
+    }
+    for (const auto& [object, id] : std::as_const(listed)) {
+        if (kept.contains({object, id}))
+            continue;
+        cdsPermits.append();
+        cdsPermits.setValue(u"id_Group", m_group);
+        cdsPermits.setValue(u"id_business", m_business);
+        cdsPermits.setValue(QString::fromLatin1(object->field), id);
+        cdsPermits.post();
+    }
+    if (!cdsPermits.hasChanges())
+        return;
+    const ApplyResult result = cdsPermits.applyUpdates(0);
+    if (result.errorCount > 0 || !result.errors.isEmpty())
+        throw UserError(QStringLiteral("Ошибка при сохранении")
+            + (result.errors.isEmpty() ? QString() : QStringLiteral(":\n") + result.errors.first().message));
 }
 
 void TBus_Func_Form::moveRow(ClientDataSet& from, ClientDataSet& to)
@@ -361,12 +515,14 @@ bool TBus_Func_Form::save()
 {
     return SaveInServerTrans(this, [this] {
         cdsChosen.checkBrowseMode();
-        if (!cdsChosen.hasChanges())
-            return;
-        const ApplyResult result = cdsChosen.applyUpdates(0);
-        if (result.errorCount > 0 || !result.errors.isEmpty())
-            throw UserError(QStringLiteral("Ошибка при сохранении прав")
-                + (result.errors.isEmpty() ? QString() : QStringLiteral(":\n") + result.errors.first().message));
+        if (cdsChosen.hasChanges()) {
+            const ApplyResult result = cdsChosen.applyUpdates(0);
+            if (result.errorCount > 0 || !result.errors.isEmpty())
+                throw UserError(QStringLiteral("Ошибка при сохранении прав")
+                    + (result.errors.isEmpty() ? QString() : QStringLiteral(":\n") + result.errors.first().message));
+        }
+        if (PermitsShown())
+            savePermits();
     });
 }
 

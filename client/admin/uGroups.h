@@ -10,14 +10,28 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 
 namespace qrt::client {
 
 class DataGrid;
+class TObjListFace;
 class TUsersFrame;
+
+// Permits of a group: accounts and account groups on the tab "Счета",
+// counterparties and counterparty groups on "Контрагенты".
+struct PermitTab {
+    const char* caption;
+    bool counterparties;
+};
+inline constexpr PermitTab kPermitTabs[] = {{"Счета", false}, {"Контрагенты", true}};
+// Whether this workplace shows and keeps permits (DefB_APN not above 0).
+bool PermitsShown();
 
 class TGroupsFrame : public TListFrame {
     Q_OBJECT
@@ -55,8 +69,12 @@ public:
     QCheckBox* cbDisabled = nullptr;
     DataGrid* grBusinesses = nullptr;
     DataGrid* grRights = nullptr;
+    QTabWidget* tabs = nullptr;
+    // The permits in the current business, read only: accounts, counterparties.
+    DataGrid* grPermits[2] = {};
     ClientDataSet cdsBusinesses;
     ClientDataSet cdsRights;
+    ClientDataSet cdsPermits[2];
 
 protected:
     bool checkInput() override;
@@ -74,16 +92,24 @@ class TBus_Func_Form : public QDialog {
 
 public:
     TBus_Func_Form(int group, int business, QWidget* owner = nullptr);
+    ~TBus_Func_Form() override;
 
     void addCurrent(); // ">"
     void addAll(); // ">>"
     void removeCurrent(); // "<"
     void removeAll(); // "<<"
-    // Applies the changes of "Выбранные функции"; false after a refusal (shown).
+    // Applies the changes of "Выбранные функции" and brings the permits in
+    // line with the two object lists, in one server transaction; false after
+    // a refusal (shown).
     bool save();
 
     ClientDataSet cdsFuncs;
     ClientDataSet cdsChosen;
+    // The group's permits in the business (both kinds) and the two editable
+    // lists: accounts and account groups, counterparties and their groups.
+    ClientDataSet cdsPermits;
+    std::unique_ptr<TObjListFace> objLists[2];
+    QTabWidget* tabs = nullptr;
     DataGrid* grFuncs = nullptr;
     DataGrid* grChosen = nullptr;
     QPushButton* btAdd = nullptr;
@@ -94,6 +120,8 @@ public:
 private:
     void moveRow(ClientDataSet& from, ClientDataSet& to);
     void updateButtons();
+    void loadPermits();
+    void savePermits();
 
     int m_group;
     int m_business;

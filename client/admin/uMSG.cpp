@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "GridExport.h"
 #include "ListWindow.h"
+#include "RegistrySettings.h"
 #include "ServerAccess.h"
 #include "SharedHelpers.h"
 #include "UserError.h"
@@ -18,6 +19,7 @@
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,6 +40,12 @@ const QString kMsgListName = QStringLiteral("TSMGList");
 const QString kMsgDateFormat = QStringLiteral("yyyy-MM-dd hh:mm");
 const QString kSaveFailed = QStringLiteral("Ошибка при сохранении свойств");
 const QString kResponderKey = QStringLiteral("Ctrl+Alt+F1");
+const QString kAll = QStringLiteral("Все");
+// The text columns, which wrap.
+const QStringList kWrappedFields{
+    QStringLiteral("FIO"), QStringLiteral("Body"), QStringLiteral("StateName"), QStringLiteral("RepBody")};
+// Room around a cell's text.
+constexpr int kCellMargin = 6;
 
 bool askMarkRead(QWidget* owner)
 {
@@ -77,10 +86,15 @@ TfMSG::TfMSG(QWidget* parent)
     row->addWidget(new QLabel(QStringLiteral("по"), bar));
     row->addWidget(edTo);
     btRead = choiceButton(QStringLiteral("Прочитано"),
-        {QStringLiteral("Не прочитанные"), QStringLiteral("Прочитанные"), QStringLiteral("Все")}, m_read);
-    btAuthor = choiceButton(QStringLiteral("Автор"), {QStringLiteral("Только свои"), QStringLiteral("Все")}, m_author);
+        {{QStringLiteral("miNotRead"), QStringLiteral("Не прочитанные")},
+            {QStringLiteral("miRead"), QStringLiteral("Прочитанные")}, {QStringLiteral("miAll_Read"), kAll}},
+        m_read);
+    btAuthor = choiceButton(QStringLiteral("Автор"),
+        {{QStringLiteral("miSelf"), QStringLiteral("Только свои")}, {QStringLiteral("miAllUser"), kAll}}, m_author);
     btClosed = choiceButton(QStringLiteral("Закрыта"),
-        {QStringLiteral("Закрытые"), QStringLiteral("Не закрытые"), QStringLiteral("Все")}, m_closed);
+        {{QStringLiteral("miClosed"), QStringLiteral("Закрытые")},
+            {QStringLiteral("miNonClised"), QStringLiteral("Не закрытые")}, {QStringLiteral("miAll_Closed"), kAll}},
+        m_closed);
     for (QToolButton* b : {btRead, btAuthor, btClosed})
         row->addWidget(b);
     row->addStretch();
@@ -104,6 +118,9 @@ TfMSG::TfMSG(QWidget* parent)
     auto* key = new QShortcut(QKeySequence(kResponderKey), this);
     connect(key, &QShortcut::activated, this, [this] { showResponderActions(); });
 
+    // Wider text columns make rows shorter.
+    connect(grid()->view()->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fitRowHeights(); });
+
     // Messages not yet read are bold.
     grid()->setCellStyleHook([](const CellInfo& cell, CellStyle& style) {
         if (cell.record.asBoolean(u"WasRead"))
@@ -114,28 +131,105 @@ TfMSG::TfMSG(QWidget* parent)
     });
 }
 
-QToolButton* TfMSG::choiceButton(const QString& caption, const QStringList& items, QActionGroup*& group)
+TfMSG::~TfMSG()
+{
+    try {
+        saveChoices();
+    } catch (...) {
+    }
+}
+
+QToolButton* TfMSG::choiceButton(
+    const QString& caption, const QList<std::pair<QString, QString>>& items, QActionGroup*& group)
 {
     auto* button = new QToolButton(this);
     button->setText(caption);
     button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);
     group = new QActionGroup(button);
-    for (const QString& item : items) {
-        QAction* a = menu->addAction(item);
+    for (const auto& [name, text] : items) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(name);
         a->setCheckable(true);
         group->addAction(a);
     }
     group->actions().constLast()->setChecked(true); // "Все"
     button->setMenu(menu);
-    // The caption is red while the choice is not "Все".
-    connect(group, &QActionGroup::triggered, button, [button, group] {
-        QPalette palette = button->palette();
-        const bool all = group->checkedAction() == group->actions().constLast();
-        palette.setColor(QPalette::ButtonText, all ? QApplication::palette().color(QPalette::ButtonText) : Qt::red);
-        button->setPalette(palette);
-    });
+    connect(group, &QActionGroup::triggered, button, [button, group] { showChoice(button, group); });
     return button;
+}
+
+// The caption is red while the choice is not "Все".
+void TfMSG::showChoice(QToolButton* button, const QActionGroup* group)
+{
+    QPalette palette = button->palette();
+    const bool all = group->checkedAction() == group->actions().constLast();
+    palette.setColor(QPalette::ButtonText, all ? QApplication::palette().color(QPalette::ButtonText) : Qt::red);
+    button->setPalette(palette);
+}
+
+void TfMSG::LoadChoices(const QString& hostName)
+{
+    m_choicesKey = QString::fromLatin1(kRegRoot) + hostName + QStringLiteral("\\pmOperFilter");
+    const RegKey key(m_choicesKey);
+    const std::pair<QToolButton*, QActionGroup*> menus[]
+        = {{btRead, m_read}, {btAuthor, m_author}, {btClosed, m_closed}};
+    for (const auto& [button, group] : menus) {
+        for (QAction* a : group->actions())
+            if (key.value(a->objectName()).toString().compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+                a->setChecked(true);
+        showChoice(button, group);
+    }
+}
+
+void TfMSG::saveChoices() const
+{
+    if (m_choicesKey.isEmpty())
+        return;
+    for (const QToolButton* b : {btRead, btAuthor, btClosed})
+        SaveMenuChecks(b->menu(), m_choicesKey);
+}
+
+int WrappedRowHeight(
+    const QFontMetrics& metrics, const QList<std::pair<QString, int>>& textsInWidths, int least, int most)
+{
+    int height = least;
+    for (const auto& [text, width] : textsInWidths) {
+        const int room = std::max(1, width - kCellMargin);
+        // A single line that fits needs no layout.
+        if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= room)
+            continue;
+        const QRect r = metrics.boundingRect(QRect(0, 0, room, most * 4), Qt::TextWordWrap, text);
+        height = std::max(height, r.height() + kCellMargin);
+        if (height >= most)
+            return most;
+    }
+    return height;
+}
+
+void TfMSG::fitRowHeights()
+{
+    QTableView* view = grid()->view();
+    view->setWordWrap(true);
+    QHeaderView* rows = view->verticalHeader();
+    const int least = rows->defaultSectionSize();
+    QList<std::pair<int, QString>> columns;
+    const QList<GridColumn>& all = grid()->model()->columns();
+    for (int c = 0; c < all.size(); ++c)
+        if (kWrappedFields.contains(all[c].field) && !view->isColumnHidden(c))
+            columns.append({c, all[c].field});
+    ClientDataSet& ds = *dataSet();
+    const int count = ds.isActive() ? ds.recordCount() : 0;
+    QList<std::pair<QString, int>> texts;
+    for (int row = 0; row < count; ++row) {
+        const RecordRef r = ds.recordAt(row);
+        texts.clear();
+        for (const auto& [column, field] : std::as_const(columns))
+            texts.append({r.asString(field), view->columnWidth(column)});
+        const int height = WrappedRowHeight(view->fontMetrics(), texts, least, kMaxRowHeight);
+        if (rows->sectionSize(row) != height)
+            rows->resizeSection(row, height);
+    }
 }
 
 int TfMSG::choice(const QActionGroup* group)
@@ -161,12 +255,14 @@ void TfMSG::RefreshList(const QVariant& messageId)
     ds.setParam(u"@id_User", choice(m_author) == 0 ? DM().id_User : QVariant());
     ds.close();
     ds.open();
+    grid()->model()->clearMarks();
     if (isNullish(stand) || !ds.locate(QStringLiteral("id_Msg"), stand)) {
         if (row > 0 && row <= ds.recordCount())
             ds.setRecNo(row);
         else
             ds.last();
     }
+    fitRowHeights();
     updateActions();
 }
 
@@ -199,6 +295,7 @@ void ShowMSGList()
 {
     ShowListWindow<TfMSG>(kMsgListName, QStringLiteral("Сообщения"), 0, [](TfMSG* frame) {
         frame->loadState(kMsgListName);
+        frame->LoadChoices(kMsgListName);
         frame->RefreshList();
     });
 }
@@ -275,6 +372,18 @@ void TfMSGProp::unlockResponder()
     showMessage();
 }
 
+QStringList TfMSGProp::PrintLines() const
+{
+    const QString dashes(47, u'-');
+    QStringList lines{QStringLiteral("Сообщение"), QStringLiteral("от %1 %2").arg(edAuthor->text(), edDate->text()),
+        dashes, QString()};
+    lines += mmBody->toPlainText().split(u'\n');
+    const QString answer = mmReply->toPlainText();
+    if (!answer.isEmpty())
+        lines += QStringList{QStringLiteral("Ответ"), dashes, QString()} + answer.split(u'\n');
+    return lines;
+}
+
 bool TfMSGProp::checkInput()
 {
     if (mmBody->toPlainText().trimmed().isEmpty()) {
@@ -324,6 +433,7 @@ TMSGProp::TMSGProp(int messageId, MessageSaved saved)
     auto* buttons = new QDialogButtonBox(this);
     btVisa = buttons->addButton(QStringLiteral("Завизировать"), QDialogButtonBox::ActionRole);
     btRead = buttons->addButton(QStringLiteral("Прочитано"), QDialogButtonBox::ActionRole);
+    btPrint = buttons->addButton(QStringLiteral("Печатать"), QDialogButtonBox::ActionRole);
     btOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     QPushButton* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     btVisa->setVisible(false);
@@ -333,6 +443,7 @@ TMSGProp::TMSGProp(int messageId, MessageSaved saved)
     connect(btOk, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { okClick(); }); });
     connect(btVisa, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { visaClick(); }); });
     connect(btRead, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { readClick(); }); });
+    connect(btPrint, &QPushButton::clicked, this, [this] { ActionGuard::run([this] { printClick(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* key = new QShortcut(QKeySequence(kResponderKey), this);
     connect(key, &QShortcut::activated, this, [this] { unlockResponder(); });
@@ -396,6 +507,13 @@ void TMSGProp::readClick()
     updateButtons();
     if (m_saved)
         m_saved(id.toInt());
+}
+
+void TMSGProp::printClick()
+{
+    QFont font;
+    font.setPointSize(10);
+    PrintStringList(m_frame->PrintLines(), &font, QStringLiteral("Описание: ") + windowTitle());
 }
 
 TMSGProp* ShowMSGProp(int messageId, MessageSaved saved)

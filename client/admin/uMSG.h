@@ -12,6 +12,7 @@
 class QActionGroup;
 class QComboBox;
 class QDateEdit;
+class QFontMetrics;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -22,14 +23,26 @@ namespace qrt::client {
 // The message a card saved, for the list that opened it.
 using MessageSaved = std::function<void(int messageId)>;
 
+// The tallest wrapped text of a row in its column's width (less the cell
+// margins), between the least and the most height.
+int WrappedRowHeight(
+    const QFontMetrics& metrics, const QList<std::pair<QString, int>>& textsInWidths, int least, int most);
+
 class TfMSG : public TListFrame {
     Q_OBJECT
 
 public:
     explicit TfMSG(QWidget* parent = nullptr);
+    ~TfMSG() override;
 
     // Reads the list with the filter choices and stands on the message.
     void RefreshList(const QVariant& messageId = QVariant());
+    // Reads the filter choices kept for the host window; they are written
+    // back when the frame is destroyed.
+    void LoadChoices(const QString& hostName);
+    // Each row as tall as its tallest wrapped text, at most kMaxRowHeight.
+    void fitRowHeights();
+    static constexpr int kMaxRowHeight = 200;
     // Ctrl+Alt+F1: shows "Прочитано".
     void showResponderActions();
 
@@ -40,15 +53,23 @@ public:
     QToolButton* btClosed = nullptr;
     QAction* aRead = nullptr;
 
+    QActionGroup* readChoices() const { return m_read; }
+    QActionGroup* authorChoices() const { return m_author; }
+    QActionGroup* closedChoices() const { return m_closed; }
+
 private:
-    QToolButton* choiceButton(const QString& caption, const QStringList& items, QActionGroup*& group);
+    QToolButton* choiceButton(
+        const QString& caption, const QList<std::pair<QString, QString>>& items, QActionGroup*& group);
     static int choice(const QActionGroup* group);
+    static void showChoice(QToolButton* button, const QActionGroup* group);
+    void saveChoices() const;
     void markRead();
     void openCard(int messageId);
 
     QActionGroup* m_read = nullptr;
     QActionGroup* m_author = nullptr;
     QActionGroup* m_closed = nullptr;
+    QString m_choicesKey;
 };
 
 // The card frame: date, author, text, closing date, status and answer.
@@ -64,6 +85,8 @@ public:
     bool checkCard() { return checkInput(); }
     bool isClosed() const;
     bool wasRead() const;
+    // What "Печатать" prints: the heading, the text and the answer if any.
+    QStringList PrintLines() const;
     // Ctrl+Alt+F1: the answer and the status editable for an open message.
     void unlockResponder();
     bool responderUnlocked() const { return m_responder; }
@@ -95,10 +118,12 @@ public:
     QPushButton* btOk = nullptr;
     QPushButton* btVisa = nullptr; // "Завизировать"
     QPushButton* btRead = nullptr; // "Прочитано"
+    QPushButton* btPrint = nullptr; // "Печатать"
 
     void okClick();
     void visaClick();
     void readClick();
+    void printClick();
     void unlockResponder();
 
 private:

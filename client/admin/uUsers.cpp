@@ -57,6 +57,7 @@ TUsersFrame::TUsersFrame(QWidget* parent)
         columns << ListColumn(QStringLiteral("id_UADM"), QStringLiteral("Админ"), 60);
     setColumns(columns);
     addNameFilter(QStringLiteral("LastName"), QStringLiteral("Фамилия:"));
+    UpperCaseTyped(nameFilterEdit());
     const auto hasRows = [this] { return dataSet()->isActive() && !dataSet()->isEmpty(); };
     aAdd = addListAction(
         QStringLiteral("aAdd"), QStringLiteral("Добавить"), [this] { editUser(-1); }, [this] { return !m_restricted; });

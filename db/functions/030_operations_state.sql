@@ -470,9 +470,11 @@ LANGUAGE sql AS $$
     SELECT "OP_OperDelCheckDate_v2"(p_id_oper)
 $$;
 
--- Assigns the operation to the session user for processing (the server puts
--- the login in place of any user) or clears the assignment for NULL. The user
--- column also holds the approver, so an approved operation is refused.
+-- Assigns the operation for processing: NULL clears the assignment, the
+-- session user takes it, another user is assigned by a holder of right 13 in
+-- the operation's business (or the administrator flag) and must exist and be
+-- active. The user column also holds the approver, so an approved operation
+-- is refused.
 CREATE OR REPLACE FUNCTION "OP_OperSetUser"(p_id_oper integer DEFAULT NULL, p_id_userchecker integer DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -484,8 +486,13 @@ BEGIN
     IF o.checkdate IS NOT NULL THEN
         RAISE EXCEPTION 'Операция % завизирована: ее пользователя изменить нельзя', o.id_oper;
     END IF;
-    UPDATE oper SET id_userchecker = CASE WHEN p_id_userchecker IS NULL THEN NULL ELSE qrt_session_user() END
-    WHERE id_oper = o.id_oper;
+    IF p_id_userchecker IS NOT NULL AND p_id_userchecker IS DISTINCT FROM qrt_session_user() THEN
+        PERFORM qrt_require_right(ARRAY[13], o.id_business);
+        IF NOT EXISTS (SELECT 1 FROM users u WHERE u.id_user = p_id_userchecker AND NOT u.disabled) THEN
+            RAISE EXCEPTION 'Пользователь % не найден или заблокирован', p_id_userchecker;
+        END IF;
+    END IF;
+    UPDATE oper SET id_userchecker = p_id_userchecker WHERE id_oper = o.id_oper;
     RETURN 1;
 END;
 $$;

@@ -254,9 +254,10 @@ TEST(QortMembers, ParameterMapsOfRepresentativeMembers)
         // by-reference arguments are read back, not sent
         {"UNSel_ReprBsn_v2", "@ID<-Param1"},
         {"GetDefOrg", "@id_business<-id_business"},
+        // the chosen user; the database checks who may assign another
+        {"SetUserForOper", "@id_UserChecker<-id_User @id_Oper<-id_Oper"},
         // the session's user replaces the client's
         {"SnglObj_CA", "@id_User<-id_User=login"},
-        {"SetUserForOper", "@id_UserChecker<-id_User=login @id_Oper<-id_Oper"},
         {"DCh_CA_DeptAdd",
             "@id_business<-id_business @id_Repr<-id_Repr @S_RUB<-S_RUB @S_USD<-S_USD @S_EUR<-S_EUR "
             "@id_UserCreator=login"},

@@ -587,7 +587,19 @@ void TfArc::buildActions()
         QAction* a = addArcAction(QString::fromLatin1(name), caption, {}, [] { return false; });
         return a;
     };
-    QAction* aSetUser = later("aSetUser", QStringLiteral("Назначить"));
+    // Another user takes the unassigned operation: the users list as a pick.
+    QAction* aSetUser = addArcAction(
+        QStringLiteral("aSetUser"), QStringLiteral("Назначить"),
+        [this] {
+            QVariant user = cur(u"id_UserChecker");
+            QString name;
+            if (Catalogue().services.pickUser(user, name))
+                SetOperUser(user);
+        },
+        [this] {
+            return Catalogue().services.pickUser && noVisaRow() && isNullish(cur(u"id_UserChecker"))
+                && m_grid->markedCount() <= 1;
+        });
     QAction* aSetBJItem = addArcAction(
         QStringLiteral("aSetBJItem"), QStringLiteral("Выбрать статью бюджета"), [this] { m_budgetMenu->run(); },
         [this] { return hasRows() && m_budgetMenu->hasBudgets(); });
@@ -1464,7 +1476,7 @@ void TfArc::SetOperUser(const QVariant& user)
     QStringList failures;
     for (int id : ids) {
         try {
-            if (CallServer(QStringLiteral("SetUserForOper"), {id, user}).toInt() == 1)
+            if (CallServer(QStringLiteral("SetUserForOper"), {user, id}).toInt() == 1)
                 ++done;
             else
                 failures << QStringLiteral("Операция № %1").arg(id);
