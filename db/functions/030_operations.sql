@@ -145,13 +145,20 @@ BEGIN
 END;
 $$;
 
--- Refuses a day that is closed in the business: the days before the open day,
--- and the last day with all before it while no day is open.
+-- Refuses a day that is closed in the business: the days of a closed period
+-- (before business.closed_to, OP_BlockIt), the days before the open day, and
+-- the last day with all before it while no day is open.
 CREATE OR REPLACE FUNCTION op_require_day_open(p_id_business integer, p_date timestamp) RETURNS void
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v_day business_day%ROWTYPE;
+    v_closed business%ROWTYPE;
 BEGIN
+    SELECT * INTO v_closed FROM business b WHERE b.id_business = p_id_business AND p_date::date < b.closed_to;
+    IF FOUND THEN
+        RAISE EXCEPTION 'Период до % в бизнесе "%" закрыт для редактирования: день % закрыт',
+            to_char(v_closed.closed_to, 'DD.MM.YYYY'), v_closed.name, to_char(p_date, 'DD.MM.YYYY');
+    END IF;
     SELECT * INTO v_day FROM business_day d WHERE d.id_business = p_id_business;
     IF FOUND AND v_day.virtdate IS NOT NULL
        AND (p_date::date < v_day.virtdate OR (NOT v_day.isopen AND p_date::date <= v_day.virtdate)) THEN
