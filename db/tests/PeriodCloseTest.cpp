@@ -42,9 +42,10 @@ protected:
         const std::string repr = std::string(bsn) == "101" ? "5101" : "5201";
         return scalar(("SELECT \"OP_OperAdd_v2\"(p_addolddata => true, p_datelocal => $1::timestamp, p_opervid => 2, "
                        "p_id_business => "
-            + std::string(bsn) + ", p_opertypein => true, p_id_currencyoper => 11, p_pricefinoper => $2::float8, "
-                                 "p_id_acc => "
-            + acc + ", p_id_repr => " + repr + ")")
+                          + std::string(bsn)
+                          + ", p_opertypein => true, p_id_currencyoper => 11, p_pricefinoper => $2::float8, "
+                            "p_id_acc => "
+                          + acc + ", p_id_repr => " + repr + ")")
                           .c_str(),
             {moment, sum});
     }
@@ -58,7 +59,10 @@ protected:
         PQclear(exec(R"(SELECT "OP_OperWareAdd"($1::int, 6101, NULL, 5, 10, NULL, NULL))", {id.c_str()}));
         return id;
     }
-    void visa(const std::string& oper) { PQclear(exec(R"(SELECT "OP_OperSetCheckDate_v2"($1::int, 1))", {oper.c_str()})); }
+    void visa(const std::string& oper)
+    {
+        PQclear(exec(R"(SELECT "OP_OperSetCheckDate_v2"($1::int, 1))", {oper.c_str()}));
+    }
     std::string when(const std::string& oper)
     {
         return scalar("SELECT to_char(datecreate, 'YYYY-MM-DD HH24:MI') || (CASE WHEN blocked THEN ' blocked' ELSE '' "
@@ -68,12 +72,13 @@ protected:
     // Every figure the balances read: account and stock sums per day, independent of the functions.
     std::string figures()
     {
-        return scalar("SELECT string_agg(x, ';' ORDER BY x) FROM ("
-                      " SELECT o.id_acc || ':' || sum(CASE WHEN o.opertypein THEN o.priceoper ELSE -o.priceoper END) x"
-                      " FROM oper o WHERE o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending"
-                      "   AND o.id_acc IS NOT NULL GROUP BY o.id_acc"
-                      " UNION ALL SELECT w.id_goods || '@' || sum(w.amount) FROM oper_ware w JOIN oper o USING (id_oper)"
-                      " WHERE o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending GROUP BY w.id_goods) t");
+        return scalar(
+            "SELECT string_agg(x, ';' ORDER BY x) FROM ("
+            " SELECT o.id_acc || ':' || sum(CASE WHEN o.opertypein THEN o.priceoper ELSE -o.priceoper END) x"
+            " FROM oper o WHERE o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending"
+            "   AND o.id_acc IS NOT NULL GROUP BY o.id_acc"
+            " UNION ALL SELECT w.id_goods || '@' || sum(w.amount) FROM oper_ware w JOIN oper o USING (id_oper)"
+            " WHERE o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending GROUP BY w.id_goods) t");
     }
 };
 
@@ -109,8 +114,9 @@ TEST_F(PeriodCloseTest, MovesUnapprovedBlocksTheRestAndKeepsBalances)
     EXPECT_EQ(figures(), before);
     // A moved operation is approved on the day and posts there.
     visa(draftGoods);
-    EXPECT_EQ(scalar("SELECT string_agg(to_char(datecreate, 'DD HH24:MI') || '=' || qty_after, ',' ORDER BY datecreate) "
-                     "FROM op_stock_run WHERE id_goods = 6101"),
+    EXPECT_EQ(
+        scalar("SELECT string_agg(to_char(datecreate, 'DD HH24:MI') || '=' || qty_after, ',' ORDER BY datecreate) "
+               "FROM op_stock_run WHERE id_goods = 6101"),
         "03 11:00=5,05 16:45=10");
 }
 
