@@ -544,7 +544,8 @@ $$;
 -- operation dated before it is blocked, and the day is kept as the business's
 -- closed_to, so op_require_day_open refuses new, changed and moved operations
 -- before it. The day itself must be open (a day of a closed period is
--- refused). Unapproved operations post nothing, so no balance changes.
+-- refused). Unapproved operations post nothing, so no balance changes. The
+-- period lock (op_period_lock) orders it against changes of the operations.
 -- Answers 1.
 CREATE OR REPLACE FUNCTION "OP_BlockIt"(p_id_business integer DEFAULT NULL, p_virtdate timestamp DEFAULT NULL)
 RETURNS integer
@@ -556,8 +557,8 @@ BEGIN
     IF v_day IS NULL THEN
         RAISE EXCEPTION 'Не задана дата закрытия периода';
     END IF;
-    -- One closing of a business at a time; changes of its operations wait.
-    PERFORM 1 FROM business b WHERE b.id_business = p_id_business FOR UPDATE;
+    -- Waits for the changes of the business's operations under way; later ones wait for this closing.
+    PERFORM op_period_lock(p_id_business, true);
     PERFORM qrt_require_unblocked(p_id_business);
     PERFORM op_require_day_open(p_id_business, v_day);
     UPDATE oper SET datecreate = v_day + datecreate::time

@@ -3,7 +3,10 @@
 
 #include "TestDatabase.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 using qrt::test::DatabaseTest;
 
@@ -68,6 +71,44 @@ protected:
         return scalar("SELECT to_char(datecreate, 'YYYY-MM-DD HH24:MI') || (CASE WHEN blocked THEN ' blocked' ELSE '' "
                       "END) FROM oper WHERE id_oper = $1::int",
             {oper.c_str()});
+    }
+    // A second session of the database acting as the user, as the server opens one per client.
+    PGconn* session(const char* user)
+    {
+        PGconn* c = db->connect();
+        run(c, std::string("SELECT set_config('qrt.id_user', '") + user + "', false)");
+        return c;
+    }
+    // Runs statements on a session; the primary message of a failure, "" when they run.
+    static std::string run(PGconn* c, const std::string& sql)
+    {
+        PGresult* r = PQexec(c, sql.c_str());
+        std::string msg = PQresultStatus(r) == PGRES_FATAL_ERROR ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : "";
+        PQclear(r);
+        return msg;
+    }
+    // Runs `waiting` on `second` while `first` holds its open transaction
+    // (begun with `holding`); `waiting` must not end before `first` commits.
+    // Its failure message, "" when it ran.
+    std::string whileHeld(PGconn* first, const std::string& holding, PGconn* second, const std::string& waiting)
+    {
+        EXPECT_EQ(run(first, "BEGIN; " + holding), "");
+        std::atomic<bool> done = false;
+        std::string error;
+        std::thread t([&] {
+            error = run(second, waiting);
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_FALSE(done) << waiting;
+        EXPECT_EQ(run(first, "COMMIT"), "");
+        t.join();
+        return error;
+    }
+    static std::string addAt(const char* moment, const char* comment)
+    {
+        return std::string(R"(SELECT "OP_OperAdd_v2"(p_addolddata => true, p_datelocal => ')") + moment
+            + "', p_opervid => 0, p_id_business => 101, p_opcomment => '" + comment + "')";
     }
     // Every figure the balances read: account and stock sums per day, independent of the functions.
     std::string figures()
@@ -161,6 +202,25 @@ TEST_F(PeriodCloseTest, ClosedDaysRefuseChanges)
     actAs("202");
     EXPECT_NE(failure(R"(SELECT "OP_BlockIt"(101, '2026-03-09'))"), "");
     EXPECT_EQ(scalar("SELECT closed_to FROM business WHERE id_business = 101"), "2026-03-08");
+}
+
+// Two connections at once: a closing waits for a change under way and then
+// moves what it wrote; a change that waited for a closing is refused after it.
+TEST_F(PeriodCloseTest, ClosingAndChangesAtOnce)
+{
+    PGconn* a = session("201");
+    PGconn* b = session("201");
+    EXPECT_EQ(
+        whileHeld(a, addAt("2026-03-02 11:00", "раньше закрытия"), b, R"(SELECT "OP_BlockIt"(101, '2026-03-05'))"), "");
+    EXPECT_EQ(scalar("SELECT to_char(datecreate, 'YYYY-MM-DD HH24:MI') || ' ' || blocked FROM oper "
+                     "WHERE opcomment = 'раньше закрытия'"),
+        "2026-03-05 11:00 false");
+
+    EXPECT_EQ(whileHeld(b, R"(SELECT "OP_BlockIt"(101, '2026-03-08'))", a, addAt("2026-03-06 10:00", "после")),
+        "Период до 08.03.2026 в бизнесе \"Бизнес 1\" закрыт для редактирования: день 06.03.2026 закрыт");
+    EXPECT_EQ(scalar("SELECT count(*) FROM oper WHERE opcomment = 'после'"), "0");
+    PQfinish(a);
+    PQfinish(b);
 }
 
 } // namespace
