@@ -11,6 +11,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -57,8 +58,13 @@ TBalanceImport::TBalanceImport(const QString& caption, QList<BalanceColumn> colu
     buttons->addStretch();
     buttons->addWidget(btRead);
     buttons->addWidget(btLoad);
+    auto* note = new QLabel(QStringLiteral("При чтении файла склады, единицы измерения, товары и контрагенты, "
+                                           "которых нет в выбранном бизнесе, создаются в нем."),
+        this);
+    note->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
+    layout->addWidget(note);
     layout->addLayout(buttons);
     layout->addWidget(grid, 1);
     resize(900, 560);
