@@ -156,8 +156,9 @@ TEST_F(PeriodCloseTest, MovesUnapprovedBlocksTheRestAndKeepsBalances)
     // A moved operation is approved on the day and posts there.
     visa(draftGoods);
     EXPECT_EQ(
-        scalar("SELECT string_agg(to_char(datecreate, 'DD HH24:MI') || '=' || qty_after, ',' ORDER BY datecreate) "
-               "FROM op_stock_run WHERE id_goods = 6101"),
+        scalar(
+            "SELECT string_agg(to_char(datecreate, 'DD HH24:MI') || '=' || qty_after::float8, ',' ORDER BY datecreate) "
+            "FROM op_stock_run WHERE id_goods = 6101"),
         "03 11:00=5,05 16:45=10");
 }
 
@@ -166,6 +167,7 @@ TEST_F(PeriodCloseTest, MovesUnapprovedBlocksTheRestAndKeepsBalances)
 TEST_F(PeriodCloseTest, ClosedDaysRefuseChanges)
 {
     const std::string old = money("2026-03-02 09:00");
+    visa(old);
     const std::string open = money("2026-03-06 09:00");
     EXPECT_EQ(scalar(R"(SELECT "OP_BlockIt"(101, '2026-03-05'))"), "1");
     const std::string closed = "Период до 05.03.2026 в бизнесе \"Бизнес 1\" закрыт для редактирования: день ";
