@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "DialogService.h"
 #include "ImportFormParts.h"
+#include "ListFrame.h"
 #include "PrgForm.h"
 #include "UserError.h"
 #include "XlsxWorkbook.h"
@@ -44,7 +45,7 @@ TBalanceImport::TBalanceImport(const QString& caption, QList<BalanceColumn> colu
     QList<GridColumn> gridColumns;
     for (const BalanceColumn& c : m_columns)
         if (c.shown) {
-            GridColumn g{c.field, c.title, {}, c.def.type == FieldType::String ? 150 : 90};
+            GridColumn g = ListColumn(c.field, c.title, c.def.type == FieldType::String ? 150 : 90);
             if (c.def.type == FieldType::Bcd)
                 g.displayFormat = QStringLiteral("0.00##");
             gridColumns << g;

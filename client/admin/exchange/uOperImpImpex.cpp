@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "DialogService.h"
 #include "ImportFormParts.h"
+#include "ListFrame.h"
 #include "PrgForm.h"
 #include "ServerAccess.h"
 #include "ServerTrans.h"
@@ -244,12 +245,12 @@ TOperImpImpex::TOperImpImpex(QWidget* parent)
     grid = new DataGrid(this);
     grid->setDataSet(&m_rows);
     grid->setReadOnly(true);
-    grid->setColumns({{QStringLiteral("OperDate"), QStringLiteral("Дата операции"), {}, 90},
-        {QStringLiteral("Summ"), QStringLiteral("Сумма"), {}, 90},
-        {QStringLiteral("Narr"), QStringLiteral("Основание"), {}, 250},
-        {QStringLiteral("ReprName"), QStringLiteral("Контрагент"), {}, 150},
-        {QStringLiteral("OperType"), QStringLiteral("Тип"), {}, 80},
-        {QStringLiteral("Acc"), QStringLiteral("Счет"), {}, 120}});
+    grid->setColumns({ListColumn(QStringLiteral("OperDate"), QStringLiteral("Дата операции"), 90),
+        ListColumn(QStringLiteral("Summ"), QStringLiteral("Сумма"), 90),
+        ListColumn(QStringLiteral("Narr"), QStringLiteral("Основание"), 250),
+        ListColumn(QStringLiteral("ReprName"), QStringLiteral("Контрагент"), 150),
+        ListColumn(QStringLiteral("OperType"), QStringLiteral("Тип"), 80),
+        ListColumn(QStringLiteral("Acc"), QStringLiteral("Счет"), 120)});
 
     auto* fields = new QFormLayout;
     fields->addRow(fBsnSelector);

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "DialogService.h"
 #include "ExecModal.h"
+#include "ListFrame.h"
 #include "PrgForm.h"
 #include "ServerAccess.h"
 #include "WindowHost.h"
@@ -55,10 +56,9 @@ TTableReIndex::TTableReIndex(QWidget* owner)
     grid = new DataGrid(this);
     grid->setDataSet(&m_rows);
     grid->setReadOnly(true);
-    GridColumn mark{QStringLiteral("Check"), QStringLiteral(" "), {}, 30};
-    GridColumn table{QStringLiteral("TableDescr"), QStringLiteral("Таблица"), {}, 250};
-    GridColumn density{QStringLiteral("ScanDensity"), QStringLiteral("Фрагментация (%)"), {}, 120};
-    grid->setColumns({mark, table, density});
+    grid->setColumns({ListColumn(QStringLiteral("Check"), QStringLiteral(" "), 30),
+        ListColumn(QStringLiteral("TableDescr"), QStringLiteral("Таблица"), 250),
+        ListColumn(QStringLiteral("ScanDensity"), QStringLiteral("Фрагментация (%)"), 120)});
     connect(grid->view(), &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == 0)
             toggleMark();
