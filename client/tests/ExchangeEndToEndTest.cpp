@@ -92,7 +92,7 @@ TEST_F(ExchangeEndToEnd, PeriodClosedFromTheJournal)
 {
     if (!start())
         return;
-    const QDate day = QDate::currentDate().addDays(-2);
+    const QDate day = QDate::currentDate();
     const std::string dayText = day.toString(Qt::ISODate).toStdString();
     const std::string draft = q(R"(SELECT "OP_OperAdd_v2"(p_addolddata => true,
             p_datelocal => current_date - 10 + time '10:15', p_opervid => 0, p_id_business => $1::int)::text)",
@@ -106,8 +106,6 @@ TEST_F(ExchangeEndToEnd, PeriodClosedFromTheJournal)
     TParamBlnc p;
     InitParamBlnc(p);
     p.id_business = std::stoi(td);
-    p.DateFrom = QDateTime(day.addDays(-20), QTime(0, 0));
-    p.DateTo = QDateTime(day.addDays(5), QTime(23, 59, 59));
     TArc* arc = ShowArc(p);
     ASSERT_NE(arc, nullptr);
     TfArc* journal = arc->fArc1;
@@ -328,7 +326,7 @@ TEST_F(ExchangeEndToEnd, CopyIntoANewBusiness)
 {
     if (!start())
         return;
-    PQclear(exec(R"sql(
+    PQclear(exec(R"sql(DO $$ BEGIN
         INSERT INTO business (name) VALUES ('Источник'), ('Приемник');
         INSERT INTO acc_group (id_business, name) SELECT id_business, 'Банки' FROM business WHERE name = 'Источник';
         INSERT INTO acc (id_business, name, id_acc_group, disabled)
@@ -358,7 +356,7 @@ TEST_F(ExchangeEndToEnd, CopyIntoANewBusiness)
         FROM ctg_goods c JOIN measure m ON m.id_business = c.id_business AND m.name = 'Литр x10',
              (VALUES ('Масло', true), ('Без единицы', false)) v(name, measured)
         WHERE c.name = 'Низ';
-    )sql"));
+    END $$)sql"));
     const std::string source = q("SELECT id_business::text FROM business WHERE name = 'Источник'");
     const std::string target = q("SELECT id_business::text FROM business WHERE name = 'Приемник'");
     // Everything of a business as one text, ids left out.
@@ -418,7 +416,7 @@ TEST_F(ExchangeEndToEnd, TableReIndex)
     EXPECT_EQ(boxes, QStringList{QStringLiteral(" | Переиндексация таблиц завершена")});
     // Rebuilt indexes lie in order: nothing is fragmented any more.
     for (int row = 0; row < 9; ++row)
-        EXPECT_EQ(dialog.rows()->displayTextAt(row, 2), QStringLiteral("0.00")) << row;
+        EXPECT_EQ(dialog.rows()->displayTextAt(row, 2).replace(u',', u'.'), QStringLiteral("0.00")) << row;
 }
 
 } // namespace

@@ -165,7 +165,7 @@ protected:
         for (int row = 0; row < dialog.rows()->recordCount(); ++row) {
             const RecordRef r = dialog.rows()->recordAt(row);
             if (r.asBoolean(u"Check"))
-                out << r.asString(u"TableName") + u'=' + dialog.rows()->displayTextAt(row, 2);
+                out << r.asString(u"TableName") + u'=' + dialog.rows()->displayTextAt(row, 2).replace(u',', u'.');
         }
         return out;
     }
@@ -180,7 +180,7 @@ TEST_F(TableReIndexTest, MeasuresMarksAndRebuildsOnlyTheMarked)
     dialog.measure();
     EXPECT_EQ(server.calls.size(), 9);
     EXPECT_EQ(marked(dialog), QStringList({QStringLiteral("op_Oper2=39.88"), QStringLiteral("CA_Repr=2.50")}));
-    EXPECT_EQ(dialog.rows()->displayTextAt(2, 2), QStringLiteral("0.00"));
+    EXPECT_EQ(dialog.rows()->displayTextAt(2, 2).replace(u',', u'.'), QStringLiteral("0.00"));
 
     // The user unmarks the first row; only the second is rebuilt, then all are measured again.
     dialog.rows()->first();

@@ -50,7 +50,7 @@ TEST_F(BalanceImportTest, NamesAreFoundOrCreated)
     const std::string kg = call(R"("DCh_MeasureAdd"(101, 'Килограмм'))");
     EXPECT_EQ(call(R"("DCh_MeasureAdd"(101, 'килограмм'))"), kg);
     const std::string goods = call(R"("DCh_WareGoodsAdd"(101, 'Крепеж', 'Гвозди', 7001))");
-    EXPECT_EQ(call(R"("DCh_WareGoodsAdd"(101, 'крепеж', ' гвозди', )" + kg + "))"), goods);
+    EXPECT_EQ(call(R"("DCh_WareGoodsAdd"(101, 'крепеж', ' гвозди', )" + kg + ")"), goods);
     EXPECT_EQ(scalar("SELECT id_measure FROM goods WHERE id_goods = $1::int", {goods.c_str()}), "7001");
     const std::string repr = call(R"("DCh_ReprAdd"(101, 'Альфа', 'Альфа'))");
     EXPECT_EQ(call(R"("DCh_ReprAdd"(101, 'альфа', 'АЛЬФА'))"), repr);
@@ -79,7 +79,7 @@ TEST_F(BalanceImportTest, BalancesShowAndASecondLoadAddsNothing)
     EXPECT_EQ(call(debt), "3");
     EXPECT_EQ(
         scalar("SELECT opervid || ' ' || (checkdate IS NULL) FROM oper WHERE id_oper = $1::int", {stockOper.c_str()}),
-        "101 t");
+        "101 true");
     approveAll();
 
     EXPECT_EQ(

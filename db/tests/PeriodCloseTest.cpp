@@ -113,13 +113,13 @@ protected:
     // Every figure the balances read: account and stock sums per day, independent of the functions.
     std::string figures()
     {
-        return scalar(
-            "SELECT string_agg(x, ';' ORDER BY x) FROM ("
-            " SELECT o.id_acc || ':' || sum(CASE WHEN o.opertypein THEN o.priceoper ELSE -o.priceoper END) x"
-            " FROM oper o WHERE o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending"
-            "   AND o.id_acc IS NOT NULL GROUP BY o.id_acc"
-            " UNION ALL SELECT w.id_goods || '@' || sum(w.amount) FROM oper_ware w JOIN oper o USING (id_oper)"
-            " WHERE o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending GROUP BY w.id_goods) t");
+        return scalar("SELECT string_agg(x, ';' ORDER BY x) FROM ("
+                      " SELECT o.id_acc || ':' || sum(CASE WHEN o.opertypein THEN o.priceoper ELSE -o.priceoper END) x"
+                      " FROM oper o WHERE o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending"
+                      "   AND o.id_acc IS NOT NULL GROUP BY o.id_acc"
+                      " UNION ALL SELECT w.id_goods || '@' || sum(w.amountoper * w.realkoef) FROM oper_ware w JOIN "
+                      "oper o USING (id_oper)"
+                      " WHERE o.checkdate IS NOT NULL AND NOT o.deleted AND NOT o.pending GROUP BY w.id_goods) t");
     }
 };
 
