@@ -195,14 +195,16 @@ TEST_F(ExchangeEndToEnd, RegisterPageImport)
     const std::string before = q("SELECT count(*)::text FROM oper WHERE opervid = 2");
     run(path);
     ASSERT_EQ(window.lbNumbers->count(), 2) << boxes.join(" / ").toStdString();
+    EXPECT_EQ(window.rows()->valueAt(1, window.rows()->fieldIndex(u"OperNum2")).toString(), QStringLiteral("п/п 5"));
     EXPECT_EQ(boxes.last(),
         QStringLiteral("Импорт завершен | Операции успешно импортированы. Всего 2 операций из 2. "
                        "Их номера приведены в списке"));
     EXPECT_EQ(q("SELECT string_agg(to_char(datecreate, 'DD.MM.YYYY') || ' ' || opertypein || ' ' || priceoper || ' '"
-                "  || coalesce(imp_paybasic, '-') || ' ' || (checkdate IS NULL), ', ' ORDER BY id_oper)"
+                "  || coalesce(imp_paybasic, '-') || ' ' || coalesce(opernum, '-') || ' ' || (checkdate IS NULL), ', ' "
+                "ORDER BY id_oper)"
                 " FROM oper WHERE id_oper IN ($1::int, $2::int)",
                   window.lbNumbers->item(0)->text().toStdString(), window.lbNumbers->item(1)->text().toStdString()),
-        "03.02.2025 true 1500.25 - true, 04.02.2025 false 99.10 п/п 5 true");
+        "03.02.2025 true 1500.25 - 101 true, 04.02.2025 false 99.10 п/п 5 102 true");
     EXPECT_TRUE(window.edFile->fileName().isEmpty());
 
     run(path);
@@ -335,14 +337,14 @@ TEST_F(ExchangeEndToEnd, CopyIntoANewBusiness)
              (VALUES ('Касса', false, false), ('Банк А', true, false), ('Закрытый', true, true)) v(name, grouped, disabled)
         WHERE b.name = 'Источник';
         INSERT INTO contragent (id_business, name, disabled)
-        SELECT id_business, v.name, v.disabled FROM business,
-             (VALUES ('Живой', false), ('Уснувший', true)) v(name, disabled) WHERE name = 'Источник';
+        SELECT b.id_business, v.name, v.disabled FROM business b,
+             (VALUES ('Живой', false), ('Уснувший', true)) v(name, disabled) WHERE b.name = 'Источник';
         INSERT INTO repr (id_contragent, id_business, name, inn)
         SELECT c.id_contragent, c.id_business, c.name || ' ' || i, '77' || i FROM contragent c, generate_series(1, 2) i
         WHERE c.id_business = (SELECT id_business FROM business WHERE name = 'Источник');
         INSERT INTO measure (id_business, name, shortname, disabled)
-        SELECT id_business, v.name, v.short, v.disabled FROM business,
-             (VALUES ('Литр', 'л', false), ('Старая', 'ст', true)) v(name, short, disabled) WHERE name = 'Источник';
+        SELECT b.id_business, v.name, v.short, v.disabled FROM business b,
+             (VALUES ('Литр', 'л', false), ('Старая', 'ст', true)) v(name, short, disabled) WHERE b.name = 'Источник';
         INSERT INTO measure (id_business, name, shortname, id_basemeasure, koef)
         SELECT m.id_business, m.name || ' x10', m.shortname || '10', m.id_measure, 10 FROM measure m
         WHERE m.id_business = (SELECT id_business FROM business WHERE name = 'Источник');

@@ -137,7 +137,8 @@ void CreateImpexRows(ClientDataSet& rows)
 void ParseImpexText(const QByteArray& page, ClientDataSet& rows)
 {
     CreateImpexRows(rows);
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // A sequence cut off by the end of the text is an error too.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(page);
     if (utf8.hasError())
         text.clear();
