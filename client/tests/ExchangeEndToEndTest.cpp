@@ -330,6 +330,9 @@ TEST_F(ExchangeEndToEnd, CopyIntoANewBusiness)
         return;
     PQclear(exec(R"sql(DO $$ BEGIN
         INSERT INTO business (name) VALUES ('Источник'), ('Приемник');
+        INSERT INTO group_right (id_group, id_business, id_func)
+        SELECT g.id_group, b.id_business, f.id_func FROM user_group g, business b, func f
+        WHERE g.name = 'Администраторы' AND b.name IN ('Источник', 'Приемник');
         INSERT INTO acc_group (id_business, name) SELECT id_business, 'Банки' FROM business WHERE name = 'Источник';
         INSERT INTO acc (id_business, name, id_acc_group, disabled)
         SELECT b.id_business, v.name, CASE WHEN v.grouped THEN g.id_acc_group END, v.disabled

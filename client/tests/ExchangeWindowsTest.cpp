@@ -84,6 +84,22 @@ TEST(ImpexPage, CellsAsOneTable)
     EXPECT_EQ(rowText(rows, 1), QStringLiteral("06.03.2024|1200.00||||||"));
 }
 
+// The last cell of a row, right before its "</TR>", is read too.
+TEST(ImpexPage, LastCellOfARow)
+{
+    QStringList lines{
+        QStringLiteral("<TABLE>"), QStringLiteral("<TR>"), QStringLiteral("<TD CLASS=R1C0 nowrap\">1</SPAN></TD>")};
+    for (int c = 2; c <= 11; ++c)
+        lines << cell(c == 2 ? QStringLiteral("04/02/2025")
+                : c <= 4     ? QStringLiteral("0")
+                             : QStringLiteral("к%1").arg(c));
+    lines << QStringLiteral("</TR>") << QStringLiteral("</TABLE>") << QString();
+    ClientDataSet rows;
+    ParseImpexText(lines.join(u'\n').toUtf8(), rows);
+    ASSERT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(rowText(rows, 0), QStringLiteral("04.02.2025|0.00|к5|к6|к7|к8|к10|к11"));
+}
+
 TEST(ImpexPage, PagesThatGiveNoRowsOrStop)
 {
     ClientDataSet rows;
