@@ -173,7 +173,8 @@ void ParseImpexText(const QByteArray& page, ClientDataSet& rows)
             cell = 0;
             finish();
         }
-        if (cell <= 1)
+        // A line without a cell's text (the row's closing tags) keeps what its cell read.
+        if (cell <= 1 || !line.contains(kImpexSpanEnd))
             continue;
         const int rowNo = int(read.size()) + 1;
         const QString value = ExtractImpexCellText(line);

@@ -32,8 +32,9 @@ void CreateImpexRows(ClientDataSet& rows);
 // Fills the rows from the page: the table starts at the line holding
 // "TD CLASS=R1C0" (its first cell), each line with "<TD" is the next cell and
 // each with "<TR" the next row; cell 2 is the date, 3 the income, 4 the
-// expense (negated), 5..8, 10 and 11 the texts. Text that is not valid UTF-8
-// gives no rows; rows without any cell read are dropped. An unreadable date
+// expense (negated), 5..8, 10 and 11 the texts, each taken from a line that
+// holds "</SPAN>" (other lines leave the cell as read). Text that is not valid
+// UTF-8 gives no rows; rows without any cell read are dropped. An unreadable date
 // or sum stops with a UserError naming the row.
 void ParseImpexText(const QByteArray& page, ClientDataSet& rows);
 void ParseImpexHtml(const QString& fileName, ClientDataSet& rows);
