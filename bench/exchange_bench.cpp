@@ -165,13 +165,25 @@ ANALYZE;
     return businessNamed(c, "Замер копирования");
 }
 
+// Every right in the business for the groups of the bench user, who sees only
+// the businesses his groups hold rights in.
+void grantBench(PGconn* c, const std::string& bsn)
+{
+    PQclear(run(c,
+        "INSERT INTO group_right (id_group, id_business, id_func) SELECT m.id_group, $1::int, f.id_func "
+        "FROM user_group_member m JOIN users u USING (id_user), func f WHERE u.login = 'bench' ON CONFLICT DO NOTHING",
+        {bsn}));
+}
+
 // A new empty target business.
 std::string newTarget(PGconn* c, const char* name)
 {
-    return one(c,
+    const std::string id = one(c,
         "INSERT INTO business (name, id_currency) SELECT $1, (SELECT id_currency FROM currency WHERE base AND id_bsn "
         "IS NULL ORDER BY 1 LIMIT 1) RETURNING id_business::text",
         {name});
+    grantBench(c, id);
+    return id;
 }
 
 // Removes a target business with what the copy made in it.
@@ -188,6 +200,7 @@ void dropTarget(PGconn* c, const std::string& bsn)
     run(c, "DELETE FROM contragent WHERE id_business = $1::int", {bsn});
     run(c, "UPDATE measure SET id_basemeasure = NULL WHERE id_business = $1::int", {bsn});
     run(c, "DELETE FROM measure WHERE id_business = $1::int", {bsn});
+    run(c, "DELETE FROM group_right WHERE id_business = $1::int", {bsn});
     run(c, "DELETE FROM business WHERE id_business = $1::int", {bsn});
     bench::execute(c, "COMMIT");
 }
@@ -195,16 +208,22 @@ void dropTarget(PGconn* c, const std::string& bsn)
 void compareMeasuring(PGconn* direct)
 {
     // The B-tree indexes of the nine tables, as the dialog's server function reads them.
-    const std::string indexes = one(direct,
-        "SELECT string_agg(i.indexrelid::text, ',') FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid "
-        "JOIN pg_am am ON am.oid = ic.relam AND am.amname = 'btree' "
-        "WHERE i.indisvalid AND i.indrelid IN (SELECT t.table_name::text::regclass FROM maintenance_table t)");
+    std::vector<std::string> perTable;
+    for (const auto& row : rows(direct,
+             "SELECT string_agg(i.indexrelid::text, ',') AS ids FROM maintenance_table t "
+             "JOIN pg_index i ON i.indrelid = t.table_name::text::regclass AND i.indisvalid "
+             "JOIN pg_class ic ON ic.oid = i.indexrelid JOIN pg_am am ON am.oid = ic.relam AND am.amname = 'btree' "
+             "GROUP BY t.table_name",
+             {}))
+        perTable.push_back(row.at("ids"));
     TTableReIndex dialog;
     const auto ours = [&] { dialog.measure(); };
+    // One query a table, as the dialog asks one measurement a table.
     const auto theirs = [&] {
-        PQclear(run(direct,
-            ("SELECT s.* FROM unnest('{" + indexes + "}'::oid[]) x(id), LATERAL pgstatindex(x.id::regclass) s")
-                .c_str()));
+        for (const std::string& ids : perTable)
+            PQclear(run(direct,
+                ("SELECT s.* FROM unnest('{" + ids + "}'::oid[]) x(id), LATERAL pgstatindex(x.id::regclass) s")
+                    .c_str()));
     };
     ours();
     theirs();
@@ -366,6 +385,8 @@ int main(int argc, char** argv)
         PQfinish(direct);
         return 1;
     }
+    grantBench(direct, moved);
+    grantBench(direct, source);
     // libpq acts as the bench user, whose rights the functions ask.
     const std::string user = scalar(direct, "SELECT min(id_user)::text FROM users WHERE login = 'bench'");
     bench::execute(direct, "SELECT set_config('qrt.id_user', '" + user + "', false)");

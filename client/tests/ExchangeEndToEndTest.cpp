@@ -343,7 +343,7 @@ TEST_F(ExchangeEndToEnd, CopyIntoANewBusiness)
         SELECT b.id_business, v.name, v.disabled FROM business b,
              (VALUES ('Живой', false), ('Уснувший', true)) v(name, disabled) WHERE b.name = 'Источник';
         INSERT INTO repr (id_contragent, id_business, name, inn)
-        SELECT c.id_contragent, c.id_business, c.name || ' ' || i, '77' || i FROM contragent c, generate_series(1, 2) i
+        SELECT c.id_contragent, c.id_business, c.name || ' ' || i, '770000000' || i FROM contragent c, generate_series(1, 2) i
         WHERE c.id_business = (SELECT id_business FROM business WHERE name = 'Источник');
         INSERT INTO measure (id_business, name, shortname, disabled)
         SELECT b.id_business, v.name, v.short, v.disabled FROM business b,
@@ -400,7 +400,7 @@ TEST_F(ExchangeEndToEnd, CopyIntoANewBusiness)
         << boxes[0].toStdString();
     EXPECT_EQ(contents(source), sourceBefore);
     EXPECT_EQ(contents(target),
-        "Банк А:Банки,Касса:- / Живой:Живой 1#771+Живой 2#772 / Литр,Литр x10<Литр / "
+        "Банк А:Банки,Касса:- / Живой:Живой 1#7700000001+Живой 2#7700000002 / Литр,Литр x10<Литр / "
         "Верх[],Низ<Середина[Масло Литр x10],Середина<Верх[]");
 }
 
