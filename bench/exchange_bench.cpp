@@ -5,7 +5,7 @@
 // transaction; copying 2,000 counterparties, 4,000 representatives and 20,000
 // goods in 500 categories through "Импорт данных в бизнес" against the same
 // list and add calls. The first run adds the businesses "Замер переноса" (the
-// operations to move) and "Замер копирования" (the source of the copy).
+// operations to move) and "Источник копирования" (the source of the copy).
 
 #include "BenchClient.h"
 #include "BenchPg.h"
@@ -36,8 +36,8 @@ namespace {
 
 constexpr int kMoved = 1000;
 constexpr int kCounterparties = 2000;
-constexpr int kTopCategories = 50;
-constexpr int kSubCategories = 9; // under each top one: 500 categories in all
+constexpr int kTopCategories = 20;
+constexpr int kSubCategories = 25; // under each top one: 500 holding goods
 constexpr int kGoodsPerCategory = 40;
 
 // A statement with text parameters; its result (the caller clears it), nullptr after an error (printed).
@@ -121,18 +121,19 @@ COMMIT;
     return businessNamed(c, "Замер переноса");
 }
 
-// "Замер копирования": 2,000 counterparties of two representatives each, a
-// unit and its pack, 50 categories of 9 sub-categories each, 40 goods in every one.
+// "Источник копирования": 2,000 counterparties of two representatives each, a
+// unit and its pack, 20 categories of 25 sub-categories each, 40 goods in every
+// sub-category (a category holding goods has no sub-categories).
 std::string copySource(PGconn* c)
 {
-    std::string id = businessNamed(c, "Замер копирования");
+    std::string id = businessNamed(c, "Источник копирования");
     if (!id.empty())
         return id;
     const std::string sql = R"(
 BEGIN;
 INSERT INTO business (name, id_currency)
-SELECT 'Замер копирования', (SELECT id_currency FROM currency WHERE base AND id_bsn IS NULL ORDER BY 1 LIMIT 1);
-CREATE TEMP TABLE k_bsn AS SELECT max(id_business) AS bsn FROM business WHERE name = 'Замер копирования';
+SELECT 'Источник копирования', (SELECT id_currency FROM currency WHERE base AND id_bsn IS NULL ORDER BY 1 LIMIT 1);
+CREATE TEMP TABLE k_bsn AS SELECT max(id_business) AS bsn FROM business WHERE name = 'Источник копирования';
 INSERT INTO contragent (id_business, name, addr)
 SELECT bsn, 'Контрагент копии ' || i, 'Адрес ' || i FROM k_bsn, generate_series(1, )"
         + std::to_string(kCounterparties) + R"() i;
@@ -154,7 +155,7 @@ SELECT c.id_ctg_goods, 'Товар ' || c.id_ctg_goods || '-' || j, 'Т' || j,
         AND id_business = c.id_business)
 FROM ctg_goods c CROSS JOIN generate_series(1, )"
         + std::to_string(kGoodsPerCategory) + R"() j
-WHERE c.id_business = (SELECT bsn FROM k_bsn);
+WHERE c.id_business = (SELECT bsn FROM k_bsn) AND c.id_basectg_goods IS NOT NULL;
 COMMIT;
 ANALYZE;
 )";
@@ -162,7 +163,7 @@ ANALYZE;
         bench::execute(c, "ROLLBACK");
         return {};
     }
-    return businessNamed(c, "Замер копирования");
+    return businessNamed(c, "Источник копирования");
 }
 
 // Every right in the business for the groups of the bench user, who sees only
@@ -345,7 +346,7 @@ void compareCopy(PGconn* direct, const std::string& source, const std::string& u
     const auto ours = [&] {
         TBsnImp window;
         window.setTarget(std::stoi(ourTarget), QStringLiteral("Замер копии: окно"));
-        window.setSource(std::stoi(source), QStringLiteral("Замер копирования"));
+        window.setSource(std::stoi(source), QStringLiteral("Источник копирования"));
         window.cbCA->setChecked(true);
         window.cbGoods->setChecked(true);
         window.importClick();
