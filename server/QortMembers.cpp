@@ -127,7 +127,7 @@ constexpr MemberBinding kBindings[] = {
     {"Bsn_DellAll",                 "Bsn_DellAll",                 "",                   Exec,   One,     LogRaise, M1,     "",                "",            AsVar,  0,  480},
     {"Bsn_BlockBusiness",           "Bsn_BlockBusiness",           "",                   Exec,   One,     LogRet,   M1},
     {"SHOWCONTIG",                  "",                            "",                   Query,  Field,   Raise,    FNone,  "",                "ScanDensity", AsDbl,  0,  0,   true},
-    {"DBREINDEX",                   "",                            "",                   Query,  One,     LogRet,   M1,     "",                "",            AsVar,  0,  0,   true},
+    {"DBREINDEX",                   "",                            "",                   Query,  One,     LogRet,   M1,     "",                "",            AsVar,  0,  3600, true},
     // Counterparties, counterparty groups and representatives
     {"CAGroup_Add",                 "CA_CAGroup_Add",              "",                   Exec,   RetVal,  LogRet,   M1},
     {"CAGroup_Edit",                "CA_CAGroup_Edit",             "",                   Exec,   One,     LogRet,   M1},

@@ -1,12 +1,18 @@
 #include "Admin.h"
 
 #include "WindowCatalogue.h"
+#include "uBsnImp.h"
 #include "uBusinesses.h"
+#include "uCAImport.h"
 #include "uGroups.h"
 #include "uMSG.h"
 #include "uMeasures.h"
+#include "uOperImpImpex.h"
+#include "uOperRepl.h"
 #include "uReplicators.h"
+#include "uTableReIndex.h"
 #include "uUsers.h"
+#include "uWHImport.h"
 
 namespace qrt::client {
 
@@ -38,6 +44,13 @@ void SetupAdmin(WindowCatalogue& catalogue)
         QString name;
         ShowReplicators(QVariant(), id, name, false, true, false);
     });
+    catalogue.addOpener(QStringLiteral("aImpImpex"), [] { ShowOperImpImpex(); });
+    catalogue.addOpener(QStringLiteral("aWHImport"), [] { ShowWHImport(); });
+    catalogue.addOpener(QStringLiteral("aCAImport"), [] { ShowCAImport(); });
+    catalogue.addOpener(QStringLiteral("aBsnImp"), [] { ShowBsnImp(); });
+    catalogue.addOpener(QStringLiteral("aTableReIndex"), [] { ShowTableReIndex(); });
+    catalogue.services.showOperRepl = ShowOperRepl;
+    catalogue.services.showOperBlockIt = ShowOperBlockIT;
     catalogue.services.editMeasure = [](QVariant& measureId, int business) {
         return EditMeasureDetails(measureId, false, -1, QString(), business);
     };

@@ -2,7 +2,9 @@
 
 // The administration subsystem's entry: registers in the window catalogue the
 // openers of the businesses, units of measure, replicators, users, groups and
-// messages windows, the business card and the user pick.
+// messages windows, the imports of operations and opening balances, the copy
+// between businesses, the table re-index, the business card, the user pick
+// and the journal's re-dating and period closing.
 
 namespace qrt::client {
 

@@ -142,6 +142,11 @@ struct CatalogueServices {
     std::function<void(QWidget* owner, int projectId, bool copy, bool batch)> showInvMain;
     // The operations behind one site (mode 2..4) of the order with the number.
     std::function<void(const QString& caption, const QString& orderNumber, int business, int mode)> showInvCalcDetail;
+    // "Перенос операций": moves the operations, in this order, to a chosen
+    // day; true when they were moved.
+    std::function<bool(QWidget* owner, int business, const QList<int>& operIds)> showOperRepl;
+    // "Закрытие периода" of a business; true when a period was closed.
+    std::function<bool(QWidget* owner, int business)> showOperBlockIt;
 };
 
 struct ActionOpener {

@@ -145,13 +145,37 @@ BEGIN
 END;
 $$;
 
--- Refuses a day that is closed in the business: the days before the open day,
--- and the last day with all before it while no day is open.
+-- Orders the changes of a business's operations against the closing of its
+-- period: every change holds it shared until its transaction ends, OP_BlockIt
+-- exclusively, so a closing waits for the changes under way and the changes
+-- that follow see the closed period.
+CREATE OR REPLACE FUNCTION op_period_lock(p_id_business integer, p_exclusive boolean DEFAULT false) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF p_exclusive THEN
+        PERFORM pg_advisory_xact_lock(hashtext('op_period_close'), coalesce(p_id_business, 0));
+    ELSE
+        PERFORM pg_advisory_xact_lock_shared(hashtext('op_period_close'), coalesce(p_id_business, 0));
+    END IF;
+END;
+$$;
+
+-- Refuses a day that is closed in the business: the days of a closed period
+-- (before business.closed_to, OP_BlockIt), the days before the open day, and
+-- the last day with all before it while no day is open. Holds the period lock
+-- (op_period_lock) and reads after it, so a closing that just ended counts.
 CREATE OR REPLACE FUNCTION op_require_day_open(p_id_business integer, p_date timestamp) RETURNS void
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql AS $$
 DECLARE
     v_day business_day%ROWTYPE;
+    v_closed business%ROWTYPE;
 BEGIN
+    PERFORM op_period_lock(p_id_business);
+    SELECT * INTO v_closed FROM business b WHERE b.id_business = p_id_business AND p_date::date < b.closed_to;
+    IF FOUND THEN
+        RAISE EXCEPTION 'Период до % в бизнесе "%" закрыт для редактирования: день % закрыт',
+            to_char(v_closed.closed_to, 'DD.MM.YYYY'), v_closed.name, to_char(p_date, 'DD.MM.YYYY');
+    END IF;
     SELECT * INTO v_day FROM business_day d WHERE d.id_business = p_id_business;
     IF FOUND AND v_day.virtdate IS NOT NULL
        AND (p_date::date < v_day.virtdate OR (NOT v_day.isopen AND p_date::date <= v_day.virtdate)) THEN
@@ -161,13 +185,15 @@ BEGIN
 END;
 $$;
 
--- The operation, locked for the change; a missing operation or a pending
--- revision is not found.
+-- The operation, locked for the change (after its business's period lock); a
+-- missing operation or a pending revision is not found.
 CREATE OR REPLACE FUNCTION op_lock(p_id_oper integer) RETURNS oper
 LANGUAGE plpgsql AS $$
 DECLARE
     v_oper oper%ROWTYPE;
 BEGIN
+    -- The period lock before the row's, in the order a closing takes them.
+    PERFORM op_period_lock((SELECT o.id_business FROM oper o WHERE o.id_oper = p_id_oper));
     SELECT * INTO v_oper FROM oper o
     WHERE o.id_oper = p_id_oper AND NOT o.pending
       AND op_oper_visible(o.id_business, o.id_repr, o.id_acc, o.id_acc_ext)

@@ -545,22 +545,35 @@ BEGIN
 END;
 $$;
 
--- Closes a period against changes: blocks every operation of the business
--- dated up to the end of the given day (right 1945); answers how many
--- operations it blocked.
+-- Closes the period before a day against changes (right 1945), in one
+-- transaction: the business's unapproved, undeleted operations dated before
+-- the day move onto it (their time of day kept; blocked ones stay), every
+-- operation dated before it is blocked, and the day is kept as the business's
+-- closed_to, so op_require_day_open refuses new, changed and moved operations
+-- before it. The day itself must be open (a day of a closed period is
+-- refused). Unapproved operations post nothing, so no balance changes. The
+-- period lock (op_period_lock) orders it against changes of the operations.
+-- Answers 1.
 CREATE OR REPLACE FUNCTION "OP_BlockIt"(p_id_business integer DEFAULT NULL, p_virtdate timestamp DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
-    v_count integer;
+    v_day date := p_virtdate::date;
 BEGIN
     PERFORM qrt_require_right(ARRAY[1945], p_id_business);
-    IF p_virtdate IS NULL THEN
+    IF v_day IS NULL THEN
         RAISE EXCEPTION 'Не задана дата закрытия периода';
     END IF;
+    -- Waits for the changes of the business's operations under way; later ones wait for this closing.
+    PERFORM op_period_lock(p_id_business, true);
+    PERFORM qrt_require_unblocked(p_id_business);
+    PERFORM op_require_day_open(p_id_business, v_day);
+    UPDATE oper SET datecreate = v_day + datecreate::time
+    WHERE id_business = p_id_business AND datecreate < v_day AND checkdate IS NULL AND NOT deleted
+      AND NOT blocked AND NOT pending;
     UPDATE oper SET blocked = true
-    WHERE id_business = p_id_business AND NOT blocked AND datecreate < p_virtdate::date + 1;
-    GET DIAGNOSTICS v_count = ROW_COUNT;
-    RETURN v_count;
+    WHERE id_business = p_id_business AND NOT blocked AND datecreate < v_day;
+    UPDATE business SET closed_to = v_day WHERE id_business = p_id_business;
+    RETURN 1;
 END;
 $$;

@@ -52,7 +52,9 @@ BEGIN
 END;
 $$;
 
--- Rebuilds every index of a table (each keeps its own fill factor); returns 1.
+-- Rebuilds every index of a table (each keeps its own fill factor) and
+-- refreshes the table's planner statistics; returns 1. Writes and most reads
+-- of the table wait meanwhile (CONCURRENTLY cannot run inside a function).
 CREATE OR REPLACE FUNCTION qrt_table_reindex(p_table text) RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
 DECLARE
@@ -61,10 +63,11 @@ DECLARE
 BEGIN
     PERFORM qrt_require_admin(NULL);
     v_rel := qrt_maintenance_relation(p_table);
-    SELECT format('REINDEX TABLE %I.%I', n.nspname, c.relname) INTO v_stmt
+    SELECT format('%I.%I', n.nspname, c.relname) INTO v_stmt
     FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
     WHERE c.oid = v_rel;
-    EXECUTE v_stmt;
+    EXECUTE 'REINDEX TABLE ' || v_stmt;
+    EXECUTE 'ANALYZE ' || v_stmt;
     RETURN 1;
 END;
 $$;

@@ -3,15 +3,15 @@
 CREATE EXTENSION IF NOT EXISTS pgstattuple;
 
 -- The names the client sends (the dialog's fixed list) and the table each one
--- stands for; table_name NULL while that table does not exist yet.
+-- stands for.
 CREATE TABLE IF NOT EXISTS maintenance_table (
     client_name varchar(255) PRIMARY KEY,
     table_name  name
 );
 
 INSERT INTO maintenance_table (client_name, table_name) VALUES
-    ('op_oper2', NULL),
-    ('op_operware', NULL),
+    ('op_oper2', 'oper'),
+    ('op_operware', 'oper_ware'),
     ('pl_goods', 'goods'),
     ('pl_ctg_goods', 'ctg_goods'),
     ('ca_repr', 'repr'),
@@ -19,4 +19,4 @@ INSERT INTO maintenance_table (client_name, table_name) VALUES
     ('acc_acc', 'acc'),
     ('wh_warehouse', 'warehouse'),
     ('mn_manufact', 'manufact')
-ON CONFLICT (client_name) DO NOTHING;
+ON CONFLICT (client_name) DO UPDATE SET table_name = EXCLUDED.table_name;

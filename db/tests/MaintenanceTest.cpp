@@ -43,8 +43,6 @@ TEST_F(MaintenanceTest, OnlyListedTablesAreAccepted)
         EXPECT_EQ(failure("SELECT qrt_table_reindex($1)", {name}), "Таблица \"" + std::string(name) + "\" не найдена");
     }
     EXPECT_EQ(scalar("SELECT to_regclass('acc') IS NOT NULL"), "t");
-    EXPECT_EQ(
-        failure("SELECT qrt_table_reindex($1)", {"op_Oper2"}), "Таблица \"op_Oper2\" еще не создана в базе данных");
 }
 
 TEST_F(MaintenanceTest, NeedsTheAdministrator)
@@ -74,13 +72,17 @@ TEST_F(MaintenanceTest, DensityFallsWithPageSplitsAndReindexRestoresIt)
     EXPECT_EQ(scalar("SELECT indexcount FROM qrt_table_density('CA_ContrAgent')"), "3");
 }
 
-// Every listed table that exists can be measured and rebuilt.
-TEST_F(MaintenanceTest, EveryExistingListedTable)
+// Each of the nine tables is measured and rebuilt, and its statistics refreshed.
+TEST_F(MaintenanceTest, EveryListedTable)
 {
-    for (const char* name :
-        {"PL_Goods", "PL_ctg_Goods", "CA_Repr", "CA_ContrAgent", "Acc_Acc", "WH_WareHouse", "MN_Manufact"}) {
+    for (const char* name : {"op_Oper2", "op_OperWare", "PL_Goods", "PL_ctg_Goods", "CA_Repr", "CA_ContrAgent",
+             "Acc_Acc", "WH_WareHouse", "MN_Manufact"}) {
         EXPECT_DOUBLE_EQ(density(name), 100.0) << name;
+        EXPECT_GT(std::stoi(scalar("SELECT indexcount FROM qrt_table_density($1)", {name})), 0) << name;
         EXPECT_EQ(scalar("SELECT qrt_table_reindex($1)", {name}), "1") << name;
+        // Analysed: a table never analysed counts -1 rows.
+        EXPECT_EQ(scalar("SELECT reltuples >= 0 FROM pg_class WHERE oid = qrt_maintenance_relation($1)", {name}), "t")
+            << name;
     }
 }
 

@@ -175,9 +175,10 @@ TEST_F(OperationTest, StateRules)
     actAs("201");
     EXPECT_EQ(failure(R"(SELECT "OP_OperSetCheckDate_v2"($1::int, 1))", {op.c_str()}),
         "Операция " + op + " уже завизирована");
-    EXPECT_EQ(scalar(R"(SELECT "OP_BlockIt"(101, localtimestamp))"), "2");
+    EXPECT_EQ(scalar(R"(SELECT "OP_BlockIt"(101, localtimestamp + interval '1 day'))"), "1");
     EXPECT_EQ(failure(R"(SELECT "OP_OperDelCheckDate_v2"($1::int))", {op.c_str()}),
         "Операция " + op + " заблокирована для изменений");
+    PQclear(exec("UPDATE business SET closed_to = NULL"));
 
     const std::string other = add(2, true, "p_id_acc => 1101, p_id_repr => 5101, p_pricefinoper => 10");
     PQclear(exec("INSERT INTO business_day (id_business, virtdate, isopen) VALUES (101, current_date + 1, true)"));

@@ -359,7 +359,7 @@ TEST(QortMembers, FailureTextsAndTimeouts)
     }
 
     const std::map<std::string, int> longer{{"CurrencyEdit_2", 180}, {"UN_BalanceForm_v2", 180}, {"Arc_OperAdd", 300},
-        {"Arc_OperClear", 300}, {"BJ_Copy", 300}, {"Bsn_DellAll", 480}};
+        {"Arc_OperClear", 300}, {"BJ_Copy", 300}, {"Bsn_DellAll", 480}, {"DBREINDEX", 3600}};
     for (const MemberBinding& b : allBindings()) {
         const auto it = longer.find(str(b.member));
         EXPECT_EQ(timeoutSeconds(b), it == longer.end() ? 30 : it->second) << b.member;

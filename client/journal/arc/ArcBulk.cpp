@@ -53,6 +53,17 @@ QList<int> BulkOperIds(
     return ids;
 }
 
+QList<int> ReplOperIds(const std::optional<ArcRowState>& current, const QList<ArcRowState>& selected)
+{
+    QList<int> ids;
+    if (current)
+        ids << current->id;
+    for (const ArcRowState& r : selected)
+        if (r.kind >= 0 && !r.blocked && !ids.contains(r.id))
+            ids << r.id;
+    return ids;
+}
+
 QList<ArcRefusal> ParseBulkRefusals(const QString& answer)
 {
     QList<ArcRefusal> out;

@@ -29,6 +29,11 @@ enum class ArcBulkAction { Visa, Unvisa, Delete };
 QList<int> BulkOperIds(
     ArcBulkAction action, const QList<ArcRowState>& selected, const std::optional<ArcRowState>& current);
 
+// The operations "Перенести операции" moves: the current row's whatever it
+// is, then each selected row's of kind 0 or above that is not blocked; each
+// id once, in that order.
+QList<int> ReplOperIds(const std::optional<ArcRowState>& current, const QList<ArcRowState>& selected);
+
 struct ArcRefusal {
     int id = 0;
     QString reason;

@@ -609,8 +609,26 @@ void TfArc::buildActions()
             rows << *current;
         return rows + selectedStates();
     });
-    QAction* aShowOperRepl = later("aShowOperRepl", QStringLiteral("Перенести операции"));
-    QAction* aShowOperBlockIT = later("aShowOperBlockIT", QStringLiteral("Закрытие периода от редактирования"));
+    QAction* aShowOperRepl = addArcAction(
+        QStringLiteral("aShowOperRepl"), QStringLiteral("Перенести операции"),
+        [this] {
+            const int id = int(cur(u"id_Oper").toLongLong());
+            const bool mirror = cur(u"is_Mirr").toBool();
+            const QVariant business = isNullish(FBusiness) ? QVariant(-1) : FBusiness;
+            if (Catalogue().services.showOperRepl(
+                    window(), business.toInt(), ReplOperIds(currentState(), selectedStates()))) {
+                m_grid->clearMarks();
+                RefreshArc(id, mirror);
+            }
+        },
+        [this] { return hasRows() && bool(Catalogue().services.showOperRepl); });
+    QAction* aShowOperBlockIT = addArcAction(
+        QStringLiteral("aShowOperBlockIT"), QStringLiteral("Закрытие периода от редактирования"),
+        [this] {
+            if (Catalogue().services.showOperBlockIt(window(), FBusiness.toInt()))
+                RefreshArc();
+        },
+        [this] { return !isNullish(FBusiness) && bool(Catalogue().services.showOperBlockIt); });
     // The return wizards: an approved warehouse operation with a representative and a warehouse.
     const auto returnable = [this](bool receipt) {
         return hasRows() && (curKind() == 1 || curKind() == 101) && curApproved()
