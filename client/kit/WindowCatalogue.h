@@ -142,6 +142,8 @@ struct CatalogueServices {
     std::function<void(QWidget* owner, int projectId, bool copy, bool batch)> showInvMain;
     // The operations behind one site (mode 2..4) of the order with the number.
     std::function<void(const QString& caption, const QString& orderNumber, int business, int mode)> showInvCalcDetail;
+    // The catalogue window standing on an object of the kind, showing that kind.
+    std::function<void(ObjKind kind, const QVariant& id, const QVariant& business)> showInCatalogue;
 };
 
 struct ActionOpener {

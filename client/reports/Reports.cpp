@@ -22,6 +22,10 @@
 #include "uPL_RR.h"
 #include "uPL_VSP.h"
 #include "uPL_W.h"
+#include "uRepLoss.h"
+#include "uRepObr.h"
+#include "uRepOld.h"
+#include "uRepSvod.h"
 #include "uWHAvg.h"
 #include "uWarePrfLoss.h"
 
@@ -112,6 +116,14 @@ void SetupReports(WindowCatalogue& catalogue)
     catalogue.addOpener(QStringLiteral("aShowCAByDateLastBay"), [] { ShowCAByDateLastBay(QVariant()); });
     catalogue.addOpener(QStringLiteral("aShowCAPrfLoss"), [] { ShowCAPrfLoss(QVariant()); });
     catalogue.addOpener(QStringLiteral("aShowWarePrfLoss"), [] { ShowWarePrfLoss(QVariant()); });
+    catalogue.addOpener(QStringLiteral("aShow_LossTax"), [] { ShowRepLoss(100); });
+    catalogue.addOpener(QStringLiteral("aShow_LossByOffice"), [] { ShowRepLoss(200); });
+    catalogue.addOpener(QStringLiteral("aShow_LossAll"), [] { ShowRepLoss(300); });
+    catalogue.addOpener(QStringLiteral("aShow_LossMn"), [] { ShowRepLoss(400); });
+    catalogue.addOpener(QStringLiteral("aShow_Stat"), [] { ShowRepSvod(); });
+    catalogue.addOpener(QStringLiteral("aShowOldCA"), [] { ShowRepOld(100); });
+    catalogue.addOpener(QStringLiteral("aShowOldWare"), [] { ShowRepOld(200); });
+    catalogue.addOpener(QStringLiteral("aShowRepObr"), [] { ShowRepObr(); });
 }
 
 } // namespace qrt::client
