@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qrt::client {
@@ -30,7 +31,6 @@ namespace {
 
 constexpr const char* kAmountFormat = "### ### ##0.00";
 constexpr int kFirstLossYear = 2009;
-constexpr int kNoReport = -26;
 
 // Caption of each report number; another number keeps the caption it has.
 QString lossCaption(int repNum)
@@ -288,7 +288,7 @@ void TRepLoss::ShowNotInReports()
     TLossDetailData d;
     d.id_business = int(valueAsInteger(bsn));
     d.Year = selectedYear();
-    d.RepNum = kNoReport;
+    d.RepNum = kRepNotInReports;
     ShowRepLossDet(QStringLiteral("Не вошли в отчет"), d);
 }
 

@@ -15,12 +15,6 @@
 
 namespace qrt::client {
 
-namespace {
-
-constexpr int kNoReport = -26;
-
-} // namespace
-
 TRepLossDet::TRepLossDet()
     : TReportWindow(QStringLiteral("TRepLossDet"), QString(), QStringLiteral("RepLossDet"))
 {
@@ -63,7 +57,7 @@ void TRepLossDet::LoadDetail(const TLossDetailData& data)
 
 void ShowRepLossDet(const QString& title, TLossDetailData data)
 {
-    if (data.RepNum == kNoReport) {
+    if (data.RepNum == kRepNotInReports) {
         data.Str3 = QVariant();
         data.Str4 = QVariant();
         data.M = 0;

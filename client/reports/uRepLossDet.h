@@ -3,8 +3,12 @@
 // The operations behind one cell of a cost report or of the comparison of
 // monthly results, or the costs that fall into no report: the light journal
 // over "dsRPT_NewRepTree" with the part of each row in the cell (WorkSum).
+// The record (TLossDetailData) names the report (-26: the costs of no
+// report, 0: the comparison), the group (Str3) and item (Str4) by name and
+// the month (1..12; 13 the average; 14 or 0 the year).
 
 #include "ClientDataSet.h"
+#include "ReportRecords.h"
 #include "ReportWindow.h"
 
 #include <QVariant>
@@ -13,17 +17,8 @@ namespace qrt::client {
 
 class ArcLiteFrame;
 
-// What a detail reads: the report (-26: the costs of no report, 0: the
-// comparison of monthly results), the group (Str3) and item (Str4) by name,
-// the month (1..12; 13 the average; 14 or 0 the year).
-struct TLossDetailData {
-    int id_business = 0;
-    int RepNum = 0;
-    int Year = 0;
-    QVariant Str3;
-    QVariant Str4;
-    int M = 0;
-};
+// The report number of the costs that fall into no report.
+inline constexpr int kRepNotInReports = -26;
 
 class TRepLossDet : public TReportWindow {
     Q_OBJECT

@@ -91,11 +91,12 @@ protected:
         RefWindowTest::SetUp();
         Clock::setFixedNow(QDateTime(QDate(2026, 5, 14), QTime(10, 0)));
         server.businessList << TBsnObj(7, QStringLiteral("Седьмой"));
-        server.tables[QStringLiteral("dsRPT_NewRepTree")] = {
-            QStringLiteral("@Id_business;@RepNum;@Year;@Str3;@Str4;@M"),
-            treeFields({QStringLiteral("C"), QStringLiteral("NC"), QStringLiteral("TOTAL")}) + u";WorkSum F;id_Oper I",
-            {treeRow(1, QVariant(), QStringLiteral("Офис"), QString(), 42) << QVariant() << QVariant(),
-                treeRow(2, 1, QStringLiteral(" Аренда "), QStringLiteral("Офис"), 42) << QVariant() << QVariant()}};
+        server.tables[QStringLiteral("dsRPT_NewRepTree")]
+            = {QStringLiteral("@Id_business;@RepNum;@Year;@Str3;@Str4;@M"),
+                treeFields({QStringLiteral("C"), QStringLiteral("NC"), QStringLiteral("TOTAL")})
+                    + QStringLiteral(";WorkSum F;id_Oper I"),
+                {treeRow(1, QVariant(), QStringLiteral("Офис"), QString(), 42) << QVariant() << QVariant(),
+                    treeRow(2, 1, QStringLiteral(" Аренда "), QStringLiteral("Офис"), 42) << QVariant() << QVariant()}};
         server.tables[QStringLiteral("dsRepSvod")]
             = {QStringLiteral("@Id_business;@Year;@ID"), treeFields({QStringLiteral("TOTAL")}),
                 {treeRow(1, QVariant(), QStringLiteral("Результат"), QString(), 14),
