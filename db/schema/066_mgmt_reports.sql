@@ -43,3 +43,8 @@ CREATE TABLE IF NOT EXISTS rpt_cond (
     id_contragent    integer REFERENCES contragent (id_contragent) ON DELETE CASCADE
 );
 CREATE INDEX IF NOT EXISTS rpt_cond_item ON rpt_cond (id_item);
+
+COMMENT ON TABLE rpt_rep IS 'отчеты по затратам';
+COMMENT ON TABLE rpt_grp IS 'группы отчетов по затратам';
+COMMENT ON TABLE rpt_item IS 'статьи отчетов по затратам';
+COMMENT ON TABLE rpt_cond IS 'условия статей отчетов по затратам';
