@@ -196,7 +196,9 @@ LANGUAGE sql STABLE AS $$
                (SELECT coalesce(sum(s.amount) FILTER (WHERE s.cash), 0) FROM s
                 WHERE s.id_grp = r.id_grp AND (r.id_item IS NULL OR s.id_item = r.id_item)) AS yc,
                (SELECT coalesce(sum(s.amount) FILTER (WHERE NOT s.cash), 0) FROM s
-                WHERE s.id_grp = r.id_grp AND (r.id_item IS NULL OR s.id_item = r.id_item)) AS ync) x
+                WHERE s.id_grp = r.id_grp AND (r.id_item IS NULL OR s.id_item = r.id_item)) AS ync
+        -- Once a row: not pulled up into each of the columns that read it.
+        OFFSET 0) x
     ORDER BY r.id
 $$;
 
@@ -291,7 +293,8 @@ BEGIN
     PERFORM qrt_require_right(ARRAY[15], v_bsn);
     IF p_id_business < 0 THEN
         RETURN QUERY
-        SELECT t.*, d.* FROM rpt_cost_tree(v_bsn, p_repnum, p_year) t LEFT JOIN bln_detail d ON false ORDER BY t.id;
+        SELECT t.*, NULL::double precision, (NULL::op_journal).* FROM rpt_cost_tree(v_bsn, p_repnum, p_year) t
+        ORDER BY t.id;
         RETURN;
     END IF;
     SELECT jsonb_object_agg(c.k, c.worksum) INTO v_parts
@@ -306,11 +309,10 @@ BEGIN
         RETURN;
     END IF;
     RETURN QUERY
-    SELECT t.*, (v_parts ->> (j.id_oper || ':' || coalesce(j.id_operware, 0)))::double precision, j.*
+    SELECT (NULL::rpt_tree_cols).*, (v_parts ->> (j.id_oper || ':' || coalesce(j.id_operware, 0)))::double precision, j.*
     FROM op_journal_rows(ARRAY[v_bsn], rpt_year_start(p_year), NULL,
                          ARRAY(SELECT DISTINCT split_part(k, ':', 1)::integer FROM jsonb_object_keys(v_parts) k),
                          p_hasviza => true, p_mirr => false, p_id_business => v_bsn) j
-    LEFT JOIN rpt_tree_cols t ON false
     WHERE j.datecreate < rpt_year_start(p_year + 1) AND v_parts ? (j.id_oper || ':' || coalesce(j.id_operware, 0))
     ORDER BY j.datecreate, j.id_oper, j.id_operware;
 END;
@@ -356,7 +358,8 @@ BEGIN
     CROSS JOIN LATERAL (
         SELECT ARRAY(SELECT coalesce(sum(f.s), 0) FROM generate_series(1, 12) k
                      LEFT JOIN f ON f.m = k AND f.ord = i.ord GROUP BY k ORDER BY k) AS t,
-               (SELECT coalesce(sum(f.s), 0) FROM f WHERE f.ord = i.ord) AS y) x
+               (SELECT coalesce(sum(f.s), 0) FROM f WHERE f.ord = i.ord) AS y
+        OFFSET 0) x
     ORDER BY i.ord;
 END;
 $$;
