@@ -180,12 +180,12 @@ TEST_F(MgmtReportTest, CostTreeInvariantsAndCellDetails)
         WHERE g.pid IS NULL
           AND abs(g.v - (SELECT coalesce(sum(i.v), 0) FROM t i WHERE i.pid = g.id AND i.col = g.col)) > 1e-9)sql"),
         "0");
-    // Cells the detail can name: a group (item empty) or an item, a month,
-    // the average (13) and the year (the name column's 0, as 14).
+    // Cells the detail can name: a group (item empty) or an item, a month and
+    // the average (13: every line of the year at a twelfth, the year's lines).
     EXPECT_EQ(scalar(R"sql(
         SELECT count(*)
         FROM (SELECT DISTINCT id, pid, name, parentname FROM t) r
-        CROSS JOIN (VALUES (0), (1), (3), (13)) m(m)
+        CROSS JOIN (VALUES (3), (13)) m(m)
         CROSS JOIN LATERAL (
             SELECT coalesce(sum(d.worksum), 0)::numeric AS s
             FROM "RPT_NewRepTree_v3"(101, 300, 2026, CASE WHEN r.pid IS NULL THEN r.name ELSE r.parentname END,
