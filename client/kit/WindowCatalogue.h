@@ -147,6 +147,8 @@ struct CatalogueServices {
     std::function<bool(QWidget* owner, int business, const QList<int>& operIds)> showOperRepl;
     // "Закрытие периода" of a business; true when a period was closed.
     std::function<bool(QWidget* owner, int business)> showOperBlockIt;
+    // The catalogue window standing on an object of the kind, showing that kind.
+    std::function<void(ObjKind kind, const QVariant& id, const QVariant& business)> showInCatalogue;
 };
 
 struct ActionOpener {

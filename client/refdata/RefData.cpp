@@ -161,6 +161,13 @@ void SetupRefData(WindowCatalogue& catalogue)
     RegisterPickers(catalogue);
     RegisterGroupTrees(catalogue);
     RegisterCatalogueLists(catalogue);
+    catalogue.services.showInCatalogue = [](ObjKind kind, const QVariant& id, const QVariant& business) {
+        TSelectedObj obj;
+        obj.ObjID = id;
+        obj.ObjType = quint8(kind);
+        obj.id_business = business;
+        ShowEForm(obj, business, ObjKinds{kind});
+    };
 }
 
 } // namespace qrt::client

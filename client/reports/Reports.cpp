@@ -26,6 +26,10 @@
 #include "uPL_RR.h"
 #include "uPL_VSP.h"
 #include "uPL_W.h"
+#include "uRepLoss.h"
+#include "uRepObr.h"
+#include "uRepOld.h"
+#include "uRepSvod.h"
 #include "uWHAvg.h"
 #include "uWarePrfLoss.h"
 
@@ -120,6 +124,14 @@ void SetupReports(WindowCatalogue& catalogue)
     TfCRepTree::SectionEditor = &EditCustRepCat_v2;
     catalogue.addOpener(QStringLiteral("aShowCust_DDD"), [] { ShowCust_DDD(1); });
     catalogue.addOpener(QStringLiteral("aShowCust_v23"), [] { ShowCust_V2(3); });
+    catalogue.addOpener(QStringLiteral("aShow_LossTax"), [] { ShowRepLoss(100); });
+    catalogue.addOpener(QStringLiteral("aShow_LossByOffice"), [] { ShowRepLoss(200); });
+    catalogue.addOpener(QStringLiteral("aShow_LossAll"), [] { ShowRepLoss(300); });
+    catalogue.addOpener(QStringLiteral("aShow_LossMn"), [] { ShowRepLoss(400); });
+    catalogue.addOpener(QStringLiteral("aShow_Stat"), [] { ShowRepSvod(); });
+    catalogue.addOpener(QStringLiteral("aShowOldCA"), [] { ShowRepOld(100); });
+    catalogue.addOpener(QStringLiteral("aShowOldWare"), [] { ShowRepOld(200); });
+    catalogue.addOpener(QStringLiteral("aShowRepObr"), [] { ShowRepObr(); });
 }
 
 } // namespace qrt::client
