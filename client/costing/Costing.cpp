@@ -1,7 +1,11 @@
 #include "Costing.h"
 
+#include "Clock.h"
 #include "WindowCatalogue.h"
 #include "uInvMain.h"
+#include "uInvRep.h"
+#include "uInvRepList.h"
+#include "uInv_Prft.h"
 
 namespace qrt::client {
 
@@ -9,6 +13,12 @@ void SetupCosting(WindowCatalogue& catalogue)
 {
     catalogue.services.showInvMain
         = [](QWidget* owner, int projectId, bool copy, bool batch) { ShowInvMain(owner, projectId, copy, batch); };
+    catalogue.addOpener(QStringLiteral("aInvShowInvRepList"), [] {
+        const QDate today = Clock::today();
+        ShowInvRepList(-1, today.addDays(-30), today);
+    });
+    catalogue.addOpener(QStringLiteral("aInvShowInvRep"), [] { ShowInvRep(); });
+    catalogue.addOpener(QStringLiteral("aShowInv_Prft"), [] { ShowInvPrft(QVariant()); });
 }
 
 } // namespace qrt::client

@@ -1,7 +1,8 @@
 #pragma once
 
 // The production order costing subsystem's entry: registers in the window
-// catalogue the order window (ShowInvMain).
+// catalogue the order window (ShowInvMain) and the openers of the cost
+// comparison, the loss-making orders and the profitability reports.
 
 namespace qrt::client {
 

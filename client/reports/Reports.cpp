@@ -22,6 +22,7 @@
 #include "uPL_RR.h"
 #include "uPL_VSP.h"
 #include "uPL_W.h"
+#include "uRepPrevF.h"
 #include "uWHAvg.h"
 #include "uWarePrfLoss.h"
 
@@ -112,6 +113,7 @@ void SetupReports(WindowCatalogue& catalogue)
     catalogue.addOpener(QStringLiteral("aShowCAByDateLastBay"), [] { ShowCAByDateLastBay(QVariant()); });
     catalogue.addOpener(QStringLiteral("aShowCAPrfLoss"), [] { ShowCAPrfLoss(QVariant()); });
     catalogue.addOpener(QStringLiteral("aShowWarePrfLoss"), [] { ShowWarePrfLoss(QVariant()); });
+    catalogue.addOpener(QStringLiteral("aShowRepPrevF"), [] { ShowRepPrevF(); });
 }
 
 } // namespace qrt::client

@@ -76,11 +76,12 @@ protected:
     CostingReportTest() { fixture = kFixture; }
 };
 
-const char* const kMarch = R"(SELECT %s FROM "__RPT_WarePrft"(101, '2026-03-01', '2026-03-31 23:59:59.999', NULL, %s, %s, %s)
+const char* const kMarch
+    = R"(SELECT %s FROM "__RPT_WarePrft"(101, '2026-03-01', '2026-03-31 23:59:59.999', NULL, %s, %s, %s)
                               ORDER BY id)";
 
-std::string march(const char* columns, const char* notZero = "true", const char* goods = "NULL",
-    const char* groups = "NULL")
+std::string march(
+    const char* columns, const char* notZero = "true", const char* goods = "NULL", const char* groups = "NULL")
 {
     char sql[600];
     std::snprintf(sql, sizeof sql, kMarch, columns, notZero, goods, groups);
@@ -102,8 +103,8 @@ TEST_F(CostingReportTest, ComparisonMapsStoredFigures)
     const std::string order = scalar("SELECT id_project FROM inv_project WHERE prjnum = 13");
     EXPECT_EQ(list(R"(SELECT prjnum FROM "Inv_Rep"(NULL, NULL, $1::int))", {order.c_str()}), "13");
     EXPECT_EQ(list(R"(SELECT prjnum FROM "Inv_Rep"('2026-03-03', NULL, NULL))"), "13,14");
-    PQclear(exec(R"(SELECT "Inv_ProjectDel"($1::int))",
-        {scalar("SELECT id_project FROM inv_project WHERE prjnum = 14").c_str()}));
+    // A deleted order stays, disabled.
+    PQclear(exec("UPDATE inv_project SET disabled = true WHERE prjnum = 14"));
     EXPECT_EQ(list(R"(SELECT prjnum FROM "Inv_Rep"(NULL, NULL, -1))"), "12,13");
     EXPECT_EQ(failure(R"(SELECT * FROM "Inv_Rep"('2026-03-02', '2026-03-01', -1))"), "Конец периода раньше его начала");
     actAs("202");
@@ -165,11 +166,12 @@ TEST_F(CostingReportTest, ProfitabilityInputs)
     EXPECT_EQ(failure(march("name", "true", "'6101;DROP'")), "Неверный список кодов: 6101;DROP");
     EXPECT_EQ(failure(R"(SELECT * FROM "__RPT_WarePrft"(101, '2026-03-02', '2026-03-01', NULL, true, NULL, NULL))"),
         "Конец периода раньше его начала");
-    EXPECT_EQ(scalar(R"(SELECT count(*) FROM "__RPT_WarePrft"(NULL, '2026-03-01', '2026-03-02', NULL, true, NULL, NULL))"),
+    EXPECT_EQ(
+        scalar(R"(SELECT count(*) FROM "__RPT_WarePrft"(NULL, '2026-03-01', '2026-03-02', NULL, true, NULL, NULL))"),
         "0");
     actAs("202");
-    EXPECT_EQ(failure(march("name")),
-        "У вас нет прав на операцию \"Отчет о рентабельности\" в бизнесе \"Производство\"");
+    EXPECT_EQ(
+        failure(march("name")), "У вас нет прав на операцию \"Отчет о рентабельности\" в бизнесе \"Производство\"");
 }
 
 } // namespace
