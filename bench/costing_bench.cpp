@@ -2,14 +2,14 @@
 // material rows of one order ("dsInvWare" mode 1), its issue rows
 // ("dsInvWare2") and the order window until both cost tables paint, each
 // against libpq reading the same rows; the cost comparison of 30 days of
-// orders ("dsInv_Rep") and the profitability of the busiest business's last
-// full year ("dsWPrft"), each against hand-written SQL over libpq. The group
-// has no orders: the first run
-// adds a printing business with its four units, 2,000 orders of 40 planned
-// rows each and, per order, 200 approved goods lines under its number (raw
-// materials to the units, a return, the semi-finished and finished goods),
-// and points the costing's settings at it; the orders get the stored figures
-// of the order window and visas when they have none.
+// orders ("dsInv_Rep") and the profitability of the busiest business with
+// sales over its last full year ("dsWPrft"), each against hand-written SQL
+// over libpq. The group has no orders: the first run adds a printing business
+// with its four units, 2,000 orders of 40 planned rows each and, per order,
+// 200 approved goods lines under its number (raw materials to the units, a
+// return, the semi-finished and finished goods), and points the costing's
+// settings at it; the orders get the stored figures of the order window and
+// visas when they have none.
 
 #include "BenchClient.h"
 #include "BenchPg.h"
@@ -157,8 +157,9 @@ std::string handComparison(const std::string& from, const std::string& to)
            "p.time_rezdelta, "
         + raw
         + "CASE WHEN p.checkdatefact IS NULL THEN 0 ELSE 1 END, p.calcdate, p.checkdate, p.id_main, p.id_project, "
-          "p.komposit, p.ownname, concat_ws(' ', u1.lastname, u1.firstname), concat_ws(' ', u2.lastname, "
-          "u2.firstname) FROM inv_project p LEFT JOIN users u1 ON u1.id_user = p.id_checker "
+          "p.komposit, p.ownname, nullif(btrim(concat_ws(' ', u1.lastname, u1.firstname, u1.middlename)), ''), "
+          "nullif(btrim(concat_ws(' ', u2.lastname, u2.firstname, u2.middlename)), '') FROM inv_project p LEFT JOIN "
+          "users u1 ON u1.id_user = p.id_checker "
           "LEFT JOIN users u2 ON u2.id_user = p.id_checkerfff WHERE NOT p.disabled AND p.prjdate >= "
         + from + " AND p.prjdate <= " + to + " ORDER BY p.prjnum";
 }
@@ -181,8 +182,8 @@ std::string handProfitability(int business, const std::string& from, const std::
            "AND j.id_manufact_ext IS NOT NULL) THEN coalesce(j.opersummsys, 0) ELSE 0 END AS k) s "
            "CROSS JOIN LATERAL (SELECT greatest(s.d, 0) + CASE WHEN j.opertypein THEN s.k ELSE 0 END AS proff, "
            "greatest(-s.d, 0) + CASE WHEN j.opertypein THEN 0 ELSE s.k END AS loss) p "
-           "LEFT JOIN inv_project o ON x.sold AND btrim(j.opcomment) ~ '^[0-9]{1,9}$' "
-           "AND o.prjnum = btrim(j.opcomment)::integer AND NOT o.disabled AND o.checkdatefact IS NOT NULL "
+           "LEFT JOIN inv_project o ON x.sold AND o.prjnum = CASE WHEN btrim(j.opcomment) ~ '^[0-9]{1,9}$' "
+           "THEN btrim(j.opcomment)::integer END AND NOT o.disabled AND o.checkdatefact IS NOT NULL "
            "WHERE j.id_business = "
         + std::to_string(business)
         + " AND j.hasviza AND NOT j.deleted AND NOT j.is_mirr AND j.id_goods IS NOT NULL "
@@ -299,10 +300,17 @@ int main(int argc, char** argv)
                 },
                 [&] { return rep.recordCount(); });
 
-            // The busiest business's last full year.
-            const auto busiest = bench::busiestBusinessLastMonth(direct);
-            const int business = busiest.first;
-            const QDate lastDay = busiest.second;
+            // The busiest business with sales (the printing business the
+            // first run adds only issues to its units) over its last full year.
+            const int business = std::stoi(scalar(direct,
+                "SELECT id_business FROM oper WHERE id_business <> (SELECT value::integer FROM qrt_setting "
+                "WHERE name = 'InvLineBsn') GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"));
+            const QDate lastDay = QDate::fromString(
+                QString::fromStdString(scalar(direct,
+                    "SELECT (date_trunc('month', max(datecreate)) - interval '1 day')::date FROM oper WHERE "
+                    "id_business = "
+                        + std::to_string(business))),
+                Qt::ISODate);
             const QDateTime yearFrom(lastDay.addDays(1).addYears(-1), QTime(0, 0));
             const QDateTime yearTo(lastDay, QTime(23, 59, 59, 999));
             ClientDataSet prft;

@@ -16,6 +16,7 @@
 #include "uInvMain.h"
 #include "uInvRep.h"
 #include "uInvRepList.h"
+#include "uInv_Prft.h"
 #include "uMain.h"
 #include "uRepPrevF.h"
 
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTreeView>
 
 namespace qrt::client::test {
 namespace {
@@ -43,7 +45,7 @@ void closeAll()
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<TInvRepList*>(w) || qobject_cast<TInvRep*>(w) || qobject_cast<TRepPrevF*>(w)
-            || qobject_cast<TInvMain*>(w))
+            || qobject_cast<TInvMain*>(w) || qobject_cast<TInv_Prft*>(w))
             windows << w;
     qDeleteAll(windows);
 }
@@ -112,8 +114,8 @@ TEST_F(CostingReportsEndToEnd, ComparisonWithdrawsTheFactVisa)
     boxes.clear();
     w->aUnVisa->trigger();
     EXPECT_EQ(scalar(fact, {sent.c_str()}), "t");
-    EXPECT_TRUE(boxes.join(" / ").contains(QStringLiteral("Факт заказа № 778 уже отправлен")))
-        << boxes.join(" / ").toStdString();
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(" / ").toStdString();
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("778"))) << boxes[1].toStdString();
 
     // The loss report of the same days counts both orders (the demo has no other) on both counts.
     form.action(QStringLiteral("aInvShowInvRep"))->trigger();
@@ -137,6 +139,55 @@ TEST_F(CostingReportsEndToEnd, ComparisonWithdrawsTheFactVisa)
     boxes.clear();
     month->btReread->click();
     EXPECT_TRUE(boxes.join(" / ").contains(QStringLiteral("Не выбран месяц"))) << boxes.join(" / ").toStdString();
+}
+
+// Profitability from the main window: empty until a business is read; the
+// tree holds the rows the database gives; the column settings survive the
+// window.
+TEST_F(CostingReportsEndToEnd, ProfitabilityReadsAndKeepsItsSettings)
+{
+    if (!startClient())
+        return;
+    SetupCosting(Catalogue());
+    TDM dm;
+    login(dm, "admin", QString::fromUtf8(kAdminPassword));
+    if (HasFatalFailure())
+        return;
+    const auto windows = qScopeGuard([] { closeAll(); });
+    TMainForm form(dm);
+    form.show();
+    form.action(QStringLiteral("aShowInv_Prft"))->trigger();
+    TInv_Prft* w = openWindow<TInv_Prft>();
+    ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
+    EXPECT_FALSE(w->cdsPrft.isActive());
+
+    const std::string bsn = scalar("SELECT id_business FROM oper GROUP BY 1 ORDER BY count(*) DESC LIMIT 1");
+    w->dtFrom->setDate(QDate(2000, 1, 1));
+    w->fBsnSelector1->SetBsnID(std::stoi(bsn));
+    w->Reread();
+    ASSERT_TRUE(w->cdsPrft.isActive()) << boxes.join(" / ").toStdString();
+    PQclear(exec("SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE id_uadm), false)"));
+    EXPECT_EQ(std::to_string(w->cdsPrft.recordCount()),
+        scalar(
+            R"(SELECT count(*) FROM "__RPT_WarePrft"($1::int, '2000-01-01', date_trunc('day', localtimestamp) + interval '1 day' - interval '1 millisecond', NULL, true, NULL, NULL))",
+            {bsn.c_str()}));
+    EXPECT_GT(w->cdsPrft.recordCount(), 0);
+
+    const auto hidden = [](TInv_Prft* x, const char* field) {
+        return x->tree->view()->isColumnHidden(x->tree->columnOf(QString::fromLatin1(field)));
+    };
+    EXPECT_FALSE(hidden(w, "Prj_WareProff"));
+    w->aProff->setChecked(false);
+    EXPECT_TRUE(hidden(w, "RealWareProff"));
+    EXPECT_TRUE(hidden(w, "Prj_WareProff"));
+    EXPECT_FALSE(hidden(w, "Prj_Inv"));
+    delete w;
+    form.action(QStringLiteral("aShowInv_Prft"))->trigger();
+    w = openWindow<TInv_Prft>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->aProff->isChecked());
+    EXPECT_TRUE(hidden(w, "Prj_WareProff"));
+    EXPECT_TRUE(w->aRent->isChecked());
 }
 
 } // namespace

@@ -13,6 +13,17 @@ BEGIN
 END;
 $$;
 
+-- Refuses a costing report without right 1001 or 1002 or over a reversed
+-- period; true otherwise (a condition checked once, before any row).
+CREATE OR REPLACE FUNCTION inv_report_allowed(p_datefrom timestamp, p_dateto timestamp) RETURNS boolean
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    PERFORM inv_require_read();
+    PERFORM inv_check_period(p_datefrom, p_dateto);
+    RETURN true;
+END;
+$$;
+
 -- The difference of a plan and a fact figure, a missing one counting as 0;
 -- NULL when both are missing.
 CREATE OR REPLACE FUNCTION inv_delta(p_plan double precision, p_fact double precision) RETURNS double precision
@@ -45,11 +56,7 @@ RETURNS TABLE (prjnum integer, name varchar, amount1 double precision, amount2 d
                raw_rez1 double precision, raw_rez2 double precision, raw_rezdelta double precision,
                xxx integer, calcdate timestamp, checkdate timestamp, id_main integer, id_project integer,
                komposit varchar, ownname varchar, fio varchar, fiofff varchar)
-LANGUAGE plpgsql STABLE AS $$
-BEGIN
-    PERFORM inv_require_read();
-    PERFORM inv_check_period(p_datefrom, p_dateto);
-    RETURN QUERY
+LANGUAGE sql STABLE AS $$
     SELECT p.prjnum, p.name, p.amount1, p.amount2, p.inv_prev, p.inv_real, p.price_real, p.kl_prev, p.kl_real,
            p.kl_price, p.time_form1, p.time_form2, p.time_formdelta, p.time_print1, p.time_print2,
            p.time_printdelta, p.time_lam1, p.time_lam2, p.time_lamdelta, p.time_rez1, p.time_rez2, p.time_rezdelta,
@@ -60,11 +67,10 @@ BEGIN
            CASE WHEN p.checkdatefact IS NULL THEN 0 ELSE 1 END, p.calcdate, p.checkdate, p.id_main, p.id_project,
            p.komposit, p.ownname, op_user_fio(p.id_checker)::varchar, op_user_fio(p.id_checkerfff)::varchar
     FROM inv_project p
-    WHERE NOT p.disabled
+    WHERE inv_report_allowed(p_datefrom, p_dateto) AND NOT p.disabled
       AND (p_datefrom IS NULL OR p.prjdate >= p_datefrom) AND (p_dateto IS NULL OR p.prjdate <= p_dateto)
       AND (coalesce(p_id_project, -1) = -1 OR p.id_project = p_id_project)
-    ORDER BY p.prjnum;
-END;
+    ORDER BY p.prjnum
 $$;
 COMMENT ON FUNCTION "Inv_Rep"(timestamp, timestamp, integer) IS
     'Сравнительная таблица по себестоимости ("dsInv_Rep"): живые заказы периода с сохраненными цифрами '
@@ -167,6 +173,7 @@ DECLARE
     v_ctgs integer[] := qrt_id_list(p_idgoodsgrouplist);
     v_bsn integer;
     v_line_currency integer;
+    v_bsn_currency integer;
 BEGIN
     v_bsn := pl_result_business(p_id_business, p_id_oper, ARRAY[2003]);
     IF p_id_oper IS NULL THEN
@@ -182,6 +189,7 @@ BEGIN
         v_ctgs := NULL;
     END IF;
     SELECT b.id_currency INTO v_line_currency FROM business b WHERE b.id_business = inv_setting('InvLineBsn');
+    SELECT b.id_currency INTO v_bsn_currency FROM business b WHERE b.id_business = v_bsn;
     RETURN QUERY
     WITH RECURSIVE chosen_ctg AS (
         SELECT c.id_ctg_goods FROM ctg_goods c WHERE c.id_ctg_goods = ANY (v_ctgs) AND c.id_business = v_bsn
@@ -192,20 +200,23 @@ BEGIN
         FROM goods g JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods AND c.id_business = v_bsn
         WHERE (v_goods IS NULL AND v_ctgs IS NULL) OR g.id_goods = ANY (v_goods)
            OR g.id_ctg_goods IN (SELECT chosen_ctg.id_ctg_goods FROM chosen_ctg)),
+    -- The quantity and the order of a line are looked up for sold lines only.
     ln AS (
         SELECT r.id_goods AS gd, r.wareproff, r.wareloss, r.curproff, r.curloss, r.invsumm, r.realwareproff,
-               CASE WHEN r.invsumm IS NOT NULL THEN w.amountoper * w.realkoef END AS qty,
-               CASE WHEN r.invsumm IS NOT NULL AND p.inv_real IS NOT NULL
-                    THEN round(op_convert((w.amountoper * w.realkoef * p.inv_real::numeric), v_line_currency,
-                                          b.id_currency, r.datecreate), 2) END AS prjcost
+               CASE WHEN r.invsumm IS NOT NULL THEN
+                   (SELECT w.amountoper * w.realkoef FROM oper_ware w WHERE w.id_operware = r.id_operware) END AS qty,
+               CASE WHEN r.invsumm IS NOT NULL THEN
+                   (SELECT round(op_convert(w.amountoper * w.realkoef * p.inv_real::numeric, v_line_currency,
+                                            v_bsn_currency, r.datecreate), 2)
+                    FROM oper_ware w
+                    JOIN oper o ON o.id_oper = w.id_oper
+                    JOIN inv_project p ON p.prjnum = inv_num(o.opcomment) AND NOT p.disabled
+                                      AND p.checkdatefact IS NOT NULL
+                    WHERE w.id_operware = r.id_operware) END AS prjcost
         FROM op_result_lines(v_bsn, CASE WHEN p_id_oper IS NULL THEN p_datefrom END,
                              CASE WHEN p_id_oper IS NULL THEN pl_result_upto(p_dateto) END, p_id_oper) r
-        JOIN business b ON b.id_business = v_bsn
-        LEFT JOIN oper_ware w ON w.id_operware = r.id_operware
-        LEFT JOIN oper o ON o.id_oper = r.id_oper AND r.invsumm IS NOT NULL
-        LEFT JOIN inv_project p ON p.prjnum = inv_num(o.opcomment) AND NOT p.disabled AND p.checkdatefact IS NOT NULL
-        WHERE r.id_goods IN (SELECT gd.id_goods FROM gd)),
-    l AS (
+        WHERE r.id_goods IS NOT NULL),
+    l AS MATERIALIZED (
         SELECT ln.gd, sum(ln.wareproff) AS wp, sum(ln.wareloss) AS wl, sum(ln.curproff) AS cp,
                sum(ln.curloss) AS cl, sum(ln.invsumm) AS inv, sum(ln.realwareproff) AS rwp, sum(ln.qty) AS qty,
                sum(coalesce(ln.prjcost, ln.invsumm::numeric)) FILTER (WHERE ln.invsumm IS NOT NULL) AS prj,
