@@ -24,6 +24,13 @@ BEGIN
 END;
 $$;
 
+-- A checker's name as op_user_fio writes it, from the names of a user row
+-- the report joins once (a call of op_user_fio per row reads slower).
+CREATE OR REPLACE FUNCTION inv_fio(p_lastname varchar, p_firstname varchar, p_middlename varchar) RETURNS varchar
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT nullif(btrim(concat_ws(' ', p_lastname, p_firstname, p_middlename)), '')::varchar
+$$;
+
 -- The difference of a plan and a fact figure, a missing one counting as 0;
 -- NULL when both are missing.
 CREATE OR REPLACE FUNCTION inv_delta(p_plan double precision, p_fact double precision) RETURNS double precision
@@ -65,8 +72,11 @@ LANGUAGE sql STABLE AS $$
            p.raw_lam1, p.raw_lam2, inv_delta(p.raw_lam1, p.raw_lam2),
            p.raw_rez1, p.raw_rez2, inv_delta(p.raw_rez1, p.raw_rez2),
            CASE WHEN p.checkdatefact IS NULL THEN 0 ELSE 1 END, p.calcdate, p.checkdate, p.id_main, p.id_project,
-           p.komposit, p.ownname, op_user_fio(p.id_checker)::varchar, op_user_fio(p.id_checkerfff)::varchar
+           p.komposit, p.ownname, inv_fio(u1.lastname, u1.firstname, u1.middlename),
+           inv_fio(u2.lastname, u2.firstname, u2.middlename)
     FROM inv_project p
+    LEFT JOIN users u1 ON u1.id_user = p.id_checker
+    LEFT JOIN users u2 ON u2.id_user = p.id_checkerfff
     WHERE inv_report_allowed(p_datefrom, p_dateto) AND NOT p.disabled
       AND (p_datefrom IS NULL OR p.prjdate >= p_datefrom) AND (p_dateto IS NULL OR p.prjdate <= p_dateto)
       AND (coalesce(p_id_project, -1) = -1 OR p.id_project = p_id_project)
