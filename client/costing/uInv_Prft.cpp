@@ -88,7 +88,6 @@ TInv_Prft::TInv_Prft()
         a->setObjectName(QString::fromLatin1(name));
         a->setCheckable(true);
         a->setChecked(true);
-        connect(a, &QAction::toggled, this, [this] { ApplySettings(); });
         return a;
     };
     aAvg = item("aAvg", "Средняя себестоимость");
@@ -182,6 +181,10 @@ TInv_Prft::TInv_Prft()
     connect(tree, &TDataTree::nodeChanged, this, updateDetail);
     connect(tree->popupMenu(), &QMenu::aboutToShow, this, updateDetail);
     updateDetail();
+    // The column pairs follow the items restored above and every later click.
+    ApplySettings();
+    for (QAction* a : {aAvg, aInv, aProff, aRent})
+        connect(a, &QAction::toggled, this, [this] { ApplySettings(); });
 }
 
 TInv_Prft::~TInv_Prft()
@@ -279,8 +282,7 @@ void ShowInvPrft(const QVariant& business)
     TParamBlnc p;
     InitParamBlnc(p);
     p.id_business = business;
-    auto* w = TReportWindow::Open<TInv_Prft>(0, p);
-    w->ApplySettings();
+    TReportWindow::Open<TInv_Prft>(0, p);
 }
 
 } // namespace qrt::client
