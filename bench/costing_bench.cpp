@@ -1,11 +1,15 @@
 // Production order costing on the generated group (QRT_BENCH_OPS_DB): the
 // material rows of one order ("dsInvWare" mode 1), its issue rows
 // ("dsInvWare2") and the order window until both cost tables paint, each
-// against libpq reading the same rows. The group has no orders: the first run
-// adds a printing business with its four units, 2,000 orders of 40 planned
-// rows each and, per order, 200 approved goods lines under its number (raw
-// materials to the units, a return, the semi-finished and finished goods),
-// and points the costing's settings at it.
+// against libpq reading the same rows; the cost comparison of 30 days of
+// orders ("dsInv_Rep") and the profitability of the busiest business with
+// sales over its last full year ("dsWPrft"), each against hand-written SQL
+// over libpq. The group has no orders: the first run adds a printing business
+// with its four units, 2,000 orders of 40 planned rows each and, per order,
+// 200 approved goods lines under its number (raw materials to the units, a
+// return, the semi-finished and finished goods), and points the costing's
+// settings at it; the orders get the stored figures of the order window and
+// visas when they have none.
 
 #include "BenchClient.h"
 #include "BenchPg.h"
@@ -20,6 +24,7 @@
 #include "uInvMain.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QTableWidget>
 
 #include <cstdio>
@@ -121,6 +126,74 @@ BEGIN
 END $$)");
 }
 
+// The figures the order window stores, and both visas, on the orders that
+// have none.
+bool addOrderFigures(PGconn* c)
+{
+    return bench::execute(c, R"(
+UPDATE inv_project SET amount2 = 1150 + prjnum % 100, inv_prev = 8 + (prjnum % 7) * 0.5,
+    inv_real = 8.2 + (prjnum % 5) * 0.6, price_real = 12, kl_prev = 1000, kl_real = 900 + prjnum % 300,
+    kl_price = 600, klishe_amount2 = 2, raw_form1 = 100, raw_form2 = 95, raw_print1 = 7000, raw_print2 = 7300,
+    raw_lam1 = 1000, raw_lam2 = 990, raw_rez1 = 0, raw_rez2 = 0, linenum = 1 + prjnum % 2,
+    checkdate = prjdate + interval '1 day', checkdatefact = prjdate + interval '2 days',
+    id_checker = (SELECT min(id_user) FROM users), id_checkerfff = (SELECT min(id_user) FROM users)
+WHERE prjnum > 500000 AND inv_prev IS NULL;
+ANALYZE inv_project;
+)");
+}
+
+// The comparison's rows of a period written by hand.
+std::string handComparison(const std::string& from, const std::string& to)
+{
+    std::string raw;
+    for (const char* site : {"form", "print", "lam", "rez"}) {
+        const std::string r = std::string("p.raw_") + site;
+        raw += r + "1, " + r + "2, CASE WHEN " + r + "1 IS NOT NULL OR " + r + "2 IS NOT NULL THEN coalesce(" + r
+            + "1, 0) - coalesce(" + r + "2, 0) END, ";
+    }
+    return "SELECT p.prjnum, p.name, p.amount1, p.amount2, p.inv_prev, p.inv_real, p.price_real, p.kl_prev, "
+           "p.kl_real, p.kl_price, p.time_form1, p.time_form2, p.time_formdelta, p.time_print1, p.time_print2, "
+           "p.time_printdelta, p.time_lam1, p.time_lam2, p.time_lamdelta, p.time_rez1, p.time_rez2, "
+           "p.time_rezdelta, "
+        + raw
+        + "CASE WHEN p.checkdatefact IS NULL THEN 0 ELSE 1 END, p.calcdate, p.checkdate, p.id_main, p.id_project, "
+          "p.komposit, p.ownname, nullif(btrim(concat_ws(' ', u1.lastname, u1.firstname, u1.middlename)), ''), "
+          "nullif(btrim(concat_ws(' ', u2.lastname, u2.firstname, u2.middlename)), '') FROM inv_project p LEFT JOIN "
+          "users u1 ON u1.id_user = p.id_checker "
+          "LEFT JOIN users u2 ON u2.id_user = p.id_checkerfff WHERE NOT p.disabled AND p.prjdate >= "
+        + from + " AND p.prjdate <= " + to + " ORDER BY p.prjnum";
+}
+
+// Each approved stored line with goods of the business: its result by
+// nature, and for a sold line its quantity and its cost by the fact-approved
+// order its comment names; summed per goods item and per category.
+std::string handProfitability(int business, const std::string& from, const std::string& to)
+{
+    return "WITH l AS (SELECT j.id_ctg_goods_2 AS ctg, j.id_goods, x.sold, p.proff, p.loss, "
+           "CASE WHEN x.sold THEN j.crn_opersum_inv END AS inv, CASE WHEN x.sold THEN j.operdeltacrn END AS rwp, "
+           "CASE WHEN x.sold THEN j.amountoper * j.realkoef END AS qty, "
+           "CASE WHEN x.sold THEN coalesce(round((j.amountoper * j.realkoef * o.inv_real)::numeric, 2), "
+           "j.crn_opersum_inv::numeric) END AS prj, o.id_project IS NOT NULL AS byorder "
+           "FROM op_journal j "
+           "CROSS JOIN LATERAL (SELECT j.crn_opersum_inv IS NOT NULL AND j.id_repr IS NOT NULL AND NOT j.opertypein "
+           "AS sold) x "
+           "CROSS JOIN LATERAL (SELECT CASE WHEN j.opervid = -1 THEN j.operratedeltacrn WHEN x.sold THEN "
+           "j.operdeltacrn ELSE 0 END AS d, CASE WHEN j.koeff IN (1, -1) AND j.opervid <> -1 AND NOT (j.opervid = 1 "
+           "AND j.id_manufact_ext IS NOT NULL) THEN coalesce(j.opersummsys, 0) ELSE 0 END AS k) s "
+           "CROSS JOIN LATERAL (SELECT greatest(s.d, 0) + CASE WHEN j.opertypein THEN s.k ELSE 0 END AS proff, "
+           "greatest(-s.d, 0) + CASE WHEN j.opertypein THEN 0 ELSE s.k END AS loss) p "
+           "LEFT JOIN inv_project o ON x.sold AND o.prjnum = CASE WHEN btrim(j.opcomment) ~ '^[0-9]{1,9}$' "
+           "THEN btrim(j.opcomment)::integer END AND NOT o.disabled AND o.checkdatefact IS NOT NULL "
+           "WHERE j.id_business = "
+        + std::to_string(business)
+        + " AND j.hasviza AND NOT j.deleted AND NOT j.is_mirr AND j.id_goods IS NOT NULL "
+          "AND j.opervid IN (1, 2, 3, 4, -1) AND j.datecreate >= "
+        + from + " AND j.datecreate <= " + to
+        + ") SELECT l.ctg, l.id_goods, sum(CASE WHEN l.proff > 0 THEN l.proff END), sum(l.loss), sum(l.inv), "
+          "sum(l.rwp), sum(l.qty), CASE WHEN bool_or(l.byorder) THEN sum(l.prj) END FROM l "
+          "GROUP BY GROUPING SETS ((l.ctg, l.id_goods), (l.ctg)) ORDER BY 1, 2";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,7 +206,7 @@ int main(int argc, char** argv)
     if (db.isEmpty())
         return 0;
     PGconn* direct = bench::connectTo(db);
-    if (!addOrders(direct)) {
+    if (!addOrders(direct) || !addOrderFigures(direct)) {
         PQfinish(direct);
         return 1;
     }
@@ -203,6 +276,68 @@ int main(int argc, char** argv)
                     delete w;
                 },
                 [&] { return shown; });
+
+            // The comparison of the 30 days up to the last order.
+            const QDateTime last
+                = QDateTime::fromString(QString::fromStdString(scalar(direct,
+                                            "SELECT to_char(max(prjdate), 'YYYY-MM-DD\"T\"HH24:MI:SS') FROM "
+                                            "inv_project WHERE prjnum > 500000")),
+                    Qt::ISODate);
+            const QDateTime repFrom(last.date().addDays(-30), QTime(0, 0));
+            const QDateTime repTo(last.date(), QTime(23, 59, 59, 999));
+            ClientDataSet rep;
+            rep.setSource(ServerProviders());
+            rep.setProviderName(QStringLiteral("dsInv_Rep"));
+            bench::reportVsLibpq(
+                "cost comparison of 30 days (dsInv_Rep) vs hand SQL over libpq", direct,
+                handComparison(bench::sqlTime(repFrom), bench::sqlTime(repTo)), 9, "rows to an open data set",
+                [&] {
+                    rep.close();
+                    rep.setParam(u"@DateFrom", repFrom);
+                    rep.setParam(u"@DateTo", repTo);
+                    rep.setParam(u"@id_Project", -1);
+                    rep.open();
+                },
+                [&] { return rep.recordCount(); });
+
+            // The busiest business with sales (the printing business the
+            // first run adds only issues to its units) over its last full year.
+            const int business = std::stoi(scalar(direct,
+                "SELECT id_business FROM oper WHERE id_business <> (SELECT value::integer FROM qrt_setting "
+                "WHERE name = 'InvLineBsn') GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"));
+            const QDate lastDay = QDate::fromString(
+                QString::fromStdString(scalar(direct,
+                    "SELECT (date_trunc('month', max(datecreate)) - interval '1 day')::date FROM oper WHERE "
+                    "id_business = "
+                        + std::to_string(business))),
+                Qt::ISODate);
+            const QDateTime yearFrom(lastDay.addDays(1).addYears(-1), QTime(0, 0));
+            const QDateTime yearTo(lastDay, QTime(23, 59, 59, 999));
+            ClientDataSet prft;
+            prft.setSource(ServerProviders());
+            prft.setProviderName(QStringLiteral("dsWPrft"));
+            const std::string hand = handProfitability(business, bench::sqlTime(yearFrom), bench::sqlTime(yearTo));
+            const auto openPrft = [&] {
+                prft.setParam(u"@id_business", business);
+                prft.setParam(u"@DateFrom", yearFrom);
+                prft.setParam(u"@DateTo", yearTo);
+                prft.setParam(u"@id_Oper", QVariant());
+                prft.setParam(u"@OnlyNotZerro", true);
+                prft.setParam(u"@IDGoodsList", QVariant());
+                prft.setParam(u"@IDGoodsGroupList", QVariant());
+                prft.open();
+            };
+            openPrft();
+            prft.close();
+            bench::fetchAllValues(direct, hand);
+            const bench::RatioResult r = bench::sideBySide(
+                5, openPrft, [&] { bench::fetchAllValues(direct, hand); }, [&] { prft.close(); });
+            // The hand SQL's rows are the goods and their own categories, the
+            // report's the whole category tree: the counts differ.
+            char note[240];
+            std::snprintf(note, sizeof note, "%d rows (libpq %d): rows to an open data set %.1f ms, libpq %.1f ms",
+                prft.recordCount(), bench::rowsOf(direct, hand), r.ours * 1e3, r.theirs * 1e3);
+            bench::reportRatio("profitability of one year (dsWPrft) vs hand SQL over libpq", 2.0, r, note);
         }
     }
     PQfinish(direct);

@@ -1,5 +1,6 @@
 #include "Costing.h"
 
+#include "Clock.h"
 #include "InvSettings.h"
 #include "Rights.h"
 #include "WindowCatalogue.h"
@@ -7,6 +8,9 @@
 #include "uInvDict.h"
 #include "uInvList.h"
 #include "uInvMain.h"
+#include "uInvRep.h"
+#include "uInvRepList.h"
+#include "uInv_Prft.h"
 
 namespace qrt::client {
 
@@ -21,6 +25,12 @@ void SetupCosting(WindowCatalogue& catalogue)
         DM().CheckRight(Right::OrderCosting);
         EditInvDict(InvSettings::read().costBsn);
     });
+    catalogue.addOpener(QStringLiteral("aInvShowInvRepList"), [] {
+        const QDate today = Clock::today();
+        ShowInvRepList(-1, today.addDays(-30), today);
+    });
+    catalogue.addOpener(QStringLiteral("aInvShowInvRep"), [] { ShowInvRep(); });
+    catalogue.addOpener(QStringLiteral("aShowInv_Prft"), [] { ShowInvPrft(QVariant()); });
 }
 
 } // namespace qrt::client

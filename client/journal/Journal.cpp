@@ -128,10 +128,10 @@ void SetupJournal(WindowCatalogue& catalogue)
     SetupJournalRpt(catalogue);
 }
 
-bool EditGridColumns(DataGrid* grid, int& frozenCount)
+bool EditGridColumns(DataGrid* grid, int& frozenCount, const QString& caption)
 {
     bool showExtData = false;
-    return EditArcColumns(grid, frozenCount, showExtData, QString(), false, true, QVariant());
+    return EditArcColumns(grid, frozenCount, showExtData, caption, false, true, QVariant());
 }
 
 } // namespace qrt::client

@@ -24,9 +24,10 @@ void SetupJournal(WindowCatalogue& catalogue);
 TfArc* EmbedOperJournal(
     QWidget* parent, ClientDataSet* rows, int parentOper, std::function<void(int operId)> onOperChanged = {});
 
-// The journal's column setup dialog over another window's grid: true on OK,
-// with the columns reordered and the number of frozen columns chosen.
-bool EditGridColumns(DataGrid* grid, int& frozenCount);
+// The journal's column setup dialog over another window's grid, under the
+// caption (empty: the dialog's own): true on OK, with the columns reordered
+// and the number of frozen columns chosen.
+bool EditGridColumns(DataGrid* grid, int& frozenCount, const QString& caption = {});
 
 // The journal frame a buffer window or a reservations window embeds.
 EmbeddedJournal EmbedJournal(QWidget* parent, const QString& hostName, EmbeddedJournalUse use);

@@ -30,6 +30,7 @@
 #include "uRepObr.h"
 #include "uRepOld.h"
 #include "uRepSvod.h"
+#include "uRepPrevF.h"
 #include "uWHAvg.h"
 #include "uWarePrfLoss.h"
 
@@ -132,6 +133,7 @@ void SetupReports(WindowCatalogue& catalogue)
     catalogue.addOpener(QStringLiteral("aShowOldCA"), [] { ShowRepOld(100); });
     catalogue.addOpener(QStringLiteral("aShowOldWare"), [] { ShowRepOld(200); });
     catalogue.addOpener(QStringLiteral("aShowRepObr"), [] { ShowRepObr(); });
+    catalogue.addOpener(QStringLiteral("aShowRepPrevF"), [] { ShowRepPrevF(); });
 }
 
 } // namespace qrt::client
