@@ -813,6 +813,7 @@ QString XlsxWorkbook::Impl::writeSheet() const
     QXmlStreamWriter w(&data);
     w.writeStartElement(QStringLiteral("sheetData"));
     sstExtra.clear();
+    QHash<QString, int> extraIndex; // text -> its place in sstExtra
     for (const auto& [rn, row] : rows) {
         if (row.cells.empty() && !row.height && row.attrs.isEmpty())
             continue;
@@ -849,11 +850,12 @@ QString XlsxWorkbook::Impl::writeSheet() const
                     w.writeAttribute(QStringLiteral("t"), QStringLiteral("s"));
                     w.writeTextElement(QStringLiteral("v"), QString::number(c.sst));
                 } else if (!sstPath.isEmpty()) {
-                    int idx = int(sstExtra.indexOf(c.text));
-                    if (idx < 0) {
+                    auto at = extraIndex.constFind(c.text);
+                    if (at == extraIndex.constEnd()) {
+                        at = extraIndex.insert(c.text, int(sstExtra.size()));
                         sstExtra << c.text;
-                        idx = int(sstExtra.size() - 1);
                     }
+                    const int idx = *at;
                     w.writeAttribute(QStringLiteral("t"), QStringLiteral("s"));
                     w.writeTextElement(QStringLiteral("v"), QString::number(int(sstRaw.size()) + idx));
                 } else {
@@ -943,16 +945,14 @@ QString XlsxWorkbook::Impl::writeSharedStrings(const QStringList& extra) const
     QString items;
     for (const QString& raw : sstRaw)
         items += raw;
+    QXmlStreamWriter w(&items);
     for (const QString& t : extra) {
-        QString one;
-        QXmlStreamWriter w(&one);
         w.writeStartElement(QStringLiteral("si"));
         w.writeStartElement(QStringLiteral("t"));
         w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
         w.writeCharacters(XlsxEscapeText(t));
         w.writeEndElement();
         w.writeEndElement();
-        items += one;
     }
     const int count = int(sstRaw.size() + extra.size());
     QString head = sstHead;
