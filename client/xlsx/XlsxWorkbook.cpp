@@ -326,13 +326,16 @@ QString XlsxEscapeText(const QString& text)
 {
     static const QRegularExpression lookAlike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
     QString out = text;
-    out.replace(lookAlike, QStringLiteral("_x005F_\\1"));
+    if (out.contains(QLatin1String("_x")))
+        out.replace(lookAlike, QStringLiteral("_x005F_\\1"));
     out.replace(QLatin1Char('\r'), QLatin1String("_x000D_"));
     return out;
 }
 
 QString XlsxUnescapeText(const QString& text)
 {
+    if (!text.contains(QLatin1String("_x")))
+        return text;
     static const QRegularExpression code(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
     QString out;
     qsizetype last = 0;
