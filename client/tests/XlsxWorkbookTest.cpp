@@ -14,7 +14,7 @@ using namespace qrt::client;
 namespace {
 
 // A package written by hand around the sheet's content: inline strings, no
-// styles and no shared strings.
+// styles and no shared strings (openpyxl reads it).
 QString handMadeBook(const QString& path, const QByteArray& sheetContent)
 {
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -26,7 +26,12 @@ QString handMadeBook(const QString& path, const QByteArray& sheetContent)
                  + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                    "<Default Extension=\"rels\" "
                    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                   "<Override PartName=\"/xl/workbook.xml\" "
+                   "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                   "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+                   "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                   "</Types>"},
             {"_rels/.rels",
                 head
                     + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
