@@ -873,8 +873,12 @@ QByteArray XlsxWorkbook::Impl::writeSheet() const
 {
     // The cells of the common kinds are written straight as UTF-8; the rare
     // ones (errors, inline texts, formulas) through the stream writer.
+    // Room for every cell at once: growing the buffer copied it again and again.
+    qsizetype cells = 0;
+    for (const auto& [rn, row] : rows)
+        cells += qsizetype(row.cells.size());
     QByteArray data;
-    data.reserve(qsizetype(rows.size()) * 64 + 4096);
+    data.reserve(cells * 48 + qsizetype(rows.size()) * 64 + 4096);
     data += "<sheetData>";
     sstExtra.clear();
     QHash<QString, int> extraIndex; // text -> its place in sstExtra
