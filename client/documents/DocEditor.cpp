@@ -803,6 +803,10 @@ void TDocEditor::spreadVat()
         return;
     const int keep = cdsDocWare.recNo();
     cdsDocWare.disableControls();
+    // While loading, the lines are worked out once at its end.
+    const bool keepRecalc = m_recalc;
+    m_recalc = m_recalc || !m_loaded;
+    const auto restore = qScopeGuard([this, keepRecalc] { m_recalc = keepRecalc; });
     for (int row = 1; row <= cdsDocWare.recordCount(); ++row) {
         cdsDocWare.setRecNo(row);
         cdsDocWare.edit();

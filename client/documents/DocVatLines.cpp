@@ -4,8 +4,6 @@
 #include "QrtValue.h"
 #include "uDM.h"
 
-#include <QRegularExpression>
-
 namespace qrt::client {
 
 namespace {
@@ -23,6 +21,20 @@ QString insideFirstParens(const QString& text)
         return {};
     const int close = text.indexOf(u')', open);
     return text.mid(open + 1, close < 0 ? -1 : close - open - 1).trimmed();
+}
+
+// A rate with two places, without the trailing zeros and the point when
+// none is left ("20.00" -> "20", "10.50" -> "10.5").
+QString rateText(DocMoney rate)
+{
+    QString text = rate.toDecimal(2).toString();
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u'0')
+        --end;
+    if (end < text.size() && end > 0 && text.at(end - 1) == u'.')
+        --end;
+    text.truncate(end);
+    return text;
 }
 
 } // namespace
@@ -46,8 +58,7 @@ void RecalcVatLine(ClientDataSet& ds, const QVariant& headerVat)
 {
     const DocMoney rate = DocMoney::fromVariant(headerVat).value_or(DocMoney());
     ds.setValue(u"VAT", headerVat);
-    static const QRegularExpression trailingZeros(QStringLiteral("\\.?0+$"));
-    ds.setValue(u"VatStr", rate.toDecimal(2).toString().remove(trailingZeros) + QStringLiteral("%"));
+    ds.setValue(u"VatStr", rateText(rate) + QStringLiteral("%"));
     const QString mes = ds.asString(u"MesName");
     ds.setValue(u"MesName_calc", NamePart(mes).trimmed());
     ds.setValue(u"MesName_Code", mes.contains(u'(') ? DetailPart(mes).remove(u')').trimmed() : QString());

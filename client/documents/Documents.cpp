@@ -54,7 +54,8 @@ OperDocOpener OpenerOfKind(int kind)
 
 } // namespace
 
-void ShowOperDocument(QWidget* owner, const QString& document, int operId, ClientDataSet* header, ClientDataSet* lines)
+void ShowOperDocument(
+    QWidget* owner, const QString& document, int operId, bool mirror, ClientDataSet* header, ClientDataSet* lines)
 {
     const DocEditorTraits* traits = DocEditorByOpener(document);
     if (!traits)
@@ -62,6 +63,7 @@ void ShowOperDocument(QWidget* owner, const QString& document, int operId, Clien
     TDocParamz params;
     InitIDPair(params);
     params.id_Oper = operId;
+    params.is_Mirr = mirror;
     if (const OperDocOpener open = OpenerOfKind(traits->kind))
         open(owner, params, header, lines);
     else

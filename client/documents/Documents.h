@@ -15,9 +15,10 @@ class ClientDataSet;
 class WindowCatalogue;
 
 // The editor of a new document of the opener's kind ("ShowDocUPD" ...) for
-// the operation, from the operation editor's header and lines (nullptr: read
-// from the server).
-void ShowOperDocument(QWidget* owner, const QString& document, int operId, ClientDataSet* header, ClientDataSet* lines);
+// the operation (its mirror half when mirror), from the operation editor's
+// header and lines (nullptr: read from the server).
+void ShowOperDocument(
+    QWidget* owner, const QString& document, int operId, bool mirror, ClientDataSet* header, ClientDataSet* lines);
 
 void SetupDocuments(WindowCatalogue& catalogue);
 

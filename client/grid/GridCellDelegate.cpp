@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -309,6 +310,21 @@ bool GridCellDelegate::editorEvent(
         return false;
     const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+bool GridCellDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QDoubleSpinBox*>(watched)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString separator = static_cast<QWidget*>(watched)->locale().decimalPoint();
+        if ((key->text() == u"." || key->text() == u",") && key->text() != separator) {
+            QKeyEvent typed(
+                QEvent::KeyPress, separator == u"," ? Qt::Key_Comma : Qt::Key_Period, key->modifiers(), separator);
+            QCoreApplication::sendEvent(watched, &typed);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 } // namespace qrt::client

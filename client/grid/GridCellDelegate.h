@@ -17,6 +17,9 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
         const QModelIndex& index) override;
+    // A number's editor takes "." and "," alike as its locale's decimal
+    // separator (the view puts the delegate's filter on its editors).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Whether a style's item drawing is the one the plain path reproduces.
     static bool drawsPlainTexts(const QStyle* style);

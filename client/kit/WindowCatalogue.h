@@ -129,9 +129,10 @@ struct CatalogueServices {
     std::function<void(QWidget* owner, int operId)> runOperGeneration;
     // A printed document of an operation by its opener's name
     // ("ShowDocPayIn", "ShowDocInv" ...), owned by the editor window, from
-    // the editor's header and, for goods, its lines (nullptr: none).
+    // the editor's header and, for goods, its lines (nullptr: none); mirror
+    // reads the operation's mirror half when the header is read anew.
     std::function<void(
-        QWidget* owner, const QString& document, int operId, ClientDataSet* header, ClientDataSet* lines)>
+        QWidget* owner, const QString& document, int operId, bool mirror, ClientDataSet* header, ClientDataSet* lines)>
         showOperDocument;
     // The documents window of an operation (business Null) or of a business
     // and a period (operation Null).

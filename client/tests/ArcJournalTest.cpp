@@ -11,6 +11,7 @@
 #include "ClientConfig.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "WindowCatalogue.h"
 #include "frArc.h"
 
 #include <QApplication>
@@ -151,6 +152,30 @@ TEST(ArcFrame, SimpleModeKeepsTheEverydayItems)
     EXPECT_FALSE(frame.action(QStringLiteral("aSetBJItem"))->isVisible());
     EXPECT_TRUE(frame.action(QStringLiteral("aSetViza"))->isVisible());
     EXPECT_EQ(shownItems(frame.pmOperFilter).size(), frame.pmOperFilter->actions().size() - 1); // less the "-"
+}
+
+// A document item opens a new document of the current row's operation,
+// its mirror half when the row is one.
+TEST(ArcFrame, DocumentItemsPassTheRowsMirrorFlag)
+{
+    ClientDataSet ds;
+    ds.createDataSet({{QStringLiteral("id_Oper"), FieldType::Integer}, {QStringLiteral("OperVid"), FieldType::Integer},
+        {QStringLiteral("is_Mirr"), FieldType::Boolean}});
+    ds.appendRecord({5, 2, false});
+    ds.appendRecord({5, 2, true});
+    TfArc frame;
+    frame.setDataSet(&ds);
+    QStringList opened;
+    Catalogue().services.showOperDocument
+        = [&](QWidget*, const QString& document, int id, bool mirror, ClientDataSet* header, ClientDataSet* lines) {
+              opened << QStringLiteral("%1 %2 %3 %4").arg(document).arg(id).arg(mirror).arg(!header && !lines);
+          };
+    const auto forget = qScopeGuard([] { Catalogue().services.showOperDocument = nullptr; });
+    for (int row : {1, 2}) {
+        ds.setRecNo(row);
+        frame.action(QStringLiteral("miUPD2"))->trigger();
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("ShowDocUPD 5 0 1"), QStringLiteral("ShowDocUPD 5 1 1")}));
 }
 
 // A small journal: (id, kind, SummOper, counterparty, comment, assigned user).

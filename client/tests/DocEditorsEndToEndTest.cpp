@@ -24,9 +24,12 @@
 #include "uFrmInputBoxDigit_Def.h"
 #include "uUPD.h"
 
+#include <QAbstractSpinBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -197,7 +200,7 @@ TEST_F(DocEditors, TransferDocumentOfASaleSavedReopenedAndPrinted)
               .split(u';');
 
     Receiver receiver;
-    ShowOperDocument(&receiver, QStringLiteral("ShowDocUPD"), oper, nullptr, nullptr);
+    ShowOperDocument(&receiver, QStringLiteral("ShowDocUPD"), oper, false, nullptr, nullptr);
     QPointer<TUPD> editor = openUpd();
     ASSERT_NE(editor, nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Новый универсальный передаточный документ"));
@@ -348,7 +351,7 @@ TEST_F(DocEditors, VatInvoiceOfASaleWithAQuantityChangedSavedAndPrinted)
     const SaleLines sale = saleWithSeller();
     ASSERT_GT(sale.oper, 0);
     Receiver receiver;
-    ShowOperDocument(&receiver, QStringLiteral("ShowDocAF"), sale.oper, nullptr, nullptr);
+    ShowOperDocument(&receiver, QStringLiteral("ShowDocAF"), sale.oper, false, nullptr, nullptr);
     QPointer<TAF> editor = openUpd<TAF>();
     ASSERT_NE(editor, nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Новый счет-фактура"));
@@ -357,14 +360,33 @@ TEST_F(DocEditors, VatInvoiceOfASaleWithAQuantityChangedSavedAndPrinted)
     EXPECT_EQ(lineSums(editor->cdsDocWare), sale.expected);
 
     // A quantity typed over the first line scales its sum; the price stays.
+    // Typed into the grid with "." where the locale's separator is ",".
     ClientDataSet& lines = editor->cdsDocWare;
     lines.first();
     const DocMoney summ = *DocMoney::fromVariant(lines.value(u"SummWare"));
     const DocMoney price = *DocMoney::fromVariant(lines.value(u"Price"));
     const DocMoney amount = *DocMoney::fromVariant(lines.value(u"Amount"));
-    lines.edit();
-    lines.setValue(u"Amount", amount.toDouble() * 2);
-    lines.post();
+    {
+        const QLocale keep;
+        QLocale::setDefault(QLocale(QLocale::Russian));
+        const auto restore = qScopeGuard([keep] { QLocale::setDefault(keep); });
+        QTableView* view = editor->DBGridEh1->view();
+        view->setCurrentIndex(
+            editor->DBGridEh1->model()->index(0, editor->DBGridEh1->model()->columnOfField(QStringLiteral("Amount"))));
+        view->edit(view->currentIndex());
+        auto* number = view->viewport()->findChild<QAbstractSpinBox*>();
+        ASSERT_NE(number, nullptr);
+        number->selectAll();
+        for (const QChar c : QString::number(amount.toDouble() * 2, 'f', 1)) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(number, &key);
+        }
+        QKeyEvent commit(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(number, &commit);
+        QCoreApplication::processEvents();
+    }
+    lines.checkBrowseMode();
+    EXPECT_DOUBLE_EQ(lines.asFloat(u"Amount"), amount.toDouble() * 2);
     EXPECT_EQ(PlainDecimalText(lines.value(u"SummWare").value<Decimal>()),
         PlainDecimalText((summ * DocMoney::fromInt(2)).rounded(2).toDecimal(2)));
     EXPECT_EQ(DocMoney::fromVariant(lines.value(u"Price"))->rounded(2), price.rounded(2));
@@ -392,7 +414,7 @@ TEST_F(DocEditors, InvoiceForPaymentRefusedWithoutBankThenSavedAndPrintedInWords
     const SaleLines sale = saleWithSeller();
     ASSERT_GT(sale.oper, 0);
     Receiver receiver;
-    ShowOperDocument(&receiver, QStringLiteral("ShowDocDAcc"), sale.oper, nullptr, nullptr);
+    ShowOperDocument(&receiver, QStringLiteral("ShowDocDAcc"), sale.oper, false, nullptr, nullptr);
     QPointer<TDAcc> editor = openUpd<TDAcc>();
     ASSERT_NE(editor, nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Новый счет"));

@@ -682,7 +682,7 @@ TEST_F(OperWareTest, TheExtraAndPrintMenusOfTheWarehouseWindow)
     Catalogue().services.showReport = [&](const QString& report, const TParamBlnc&, int) { opened << report; };
     Catalogue().services.runOperGeneration = [&](QWidget*, int id) { opened << QStringLiteral("gen %1").arg(id); };
     Catalogue().services.showOperDocument
-        = [&](QWidget*, const QString& document, int id, ClientDataSet* header, ClientDataSet* lines) {
+        = [&](QWidget*, const QString& document, int id, bool, ClientDataSet* header, ClientDataSet* lines) {
               opened << QStringLiteral("%1 %2 %3 %4")
                             .arg(document)
                             .arg(id)

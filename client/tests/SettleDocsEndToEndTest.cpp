@@ -425,7 +425,7 @@ TEST_F(SettleDocs, AcceptanceActOfASaleSavedWithItsLines)
     ASSERT_TRUE(open(dm)) << boxes.join(" / ").toStdString();
     const Oper sale = operOf(1, "AND NOT opertypein");
     ASSERT_GT(sale.id, 0);
-    ShowOperDocument(&owner, QStringLiteral("ShowDocFinalAct"), sale.id, nullptr, nullptr);
+    ShowOperDocument(&owner, QStringLiteral("ShowDocFinalAct"), sale.id, false, nullptr, nullptr);
     QPointer<TFinalAct> act = shownWindow<TFinalAct>();
     ASSERT_NE(act, nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(act->windowTitle(), QStringLiteral("Новый акт приемки"));

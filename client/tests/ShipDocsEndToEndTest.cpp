@@ -221,7 +221,7 @@ TEST_F(ShipDocs, DeliveryNoteAndWaybillOfASaleSavedListedAndPrinted)
 
     // The delivery note: the seller named with its codes, both parties the
     // representative, the default bank and rate, the lines' sums with VAT.
-    ShowOperDocument(&receiver, QStringLiteral("ShowDocInv"), oper, nullptr, nullptr);
+    ShowOperDocument(&receiver, QStringLiteral("ShowDocInv"), oper, false, nullptr, nullptr);
     QPointer<TInv> inv = shown<TInv>();
     ASSERT_NE(inv, nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(inv->windowTitle(), QStringLiteral("Новая накладная"));
@@ -262,7 +262,7 @@ TEST_F(ShipDocs, DeliveryNoteAndWaybillOfASaleSavedListedAndPrinted)
         saving.join(u';'));
 
     // The waybill: the seller by its name, the representative as consignee and payer.
-    ShowOperDocument(&receiver, QStringLiteral("ShowDocWBill"), oper, nullptr, nullptr);
+    ShowOperDocument(&receiver, QStringLiteral("ShowDocWBill"), oper, false, nullptr, nullptr);
     QPointer<TWBill> wbill = shown<TWBill>();
     ASSERT_NE(wbill, nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(wbill->windowTitle(), QStringLiteral("Новая товарно-транспортная накладная"));
@@ -309,7 +309,7 @@ TEST_F(ShipDocs, WarehouseRequestRefusedWithoutShipmentDateThenSaved)
     prepareSale();
     ASSERT_GT(oper, 0);
     Receiver receiver;
-    ShowOperDocument(&receiver, QStringLiteral("ShowDocWHOrd"), oper, nullptr, nullptr);
+    ShowOperDocument(&receiver, QStringLiteral("ShowDocWHOrd"), oper, false, nullptr, nullptr);
     QPointer<TDoc_WHOrd> whord = shown<TDoc_WHOrd>();
     ASSERT_NE(whord, nullptr) << boxes.join(" / ").toStdString();
     EXPECT_EQ(whord->windowTitle(), QStringLiteral("Новая заявка на склад"));

@@ -1,4 +1,5 @@
 #include "XlsxWorkbook.h"
+#include "SheetReadBack.h"
 #include "XlsxWriter.h"
 
 #include <QDir>
@@ -13,7 +14,7 @@ using namespace qrt::client;
 namespace {
 
 // A package written by hand around the sheet's content: inline strings, no
-// styles and no shared strings.
+// styles and no shared strings (openpyxl reads it).
 QString handMadeBook(const QString& path, const QByteArray& sheetContent)
 {
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -25,7 +26,12 @@ QString handMadeBook(const QString& path, const QByteArray& sheetContent)
                  + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                    "<Default Extension=\"rels\" "
                    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                   "<Override PartName=\"/xl/workbook.xml\" "
+                   "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                   "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+                   "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                   "</Types>"},
             {"_rels/.rels",
                 head
                     + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -171,6 +177,49 @@ TEST(XlsxWorkbookTest, CarriageReturnsAndEscapeLookAlikesSurvive)
     const XlsxWorkbook r = XlsxWorkbook::open(path);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(r.text(i + 1, 2), texts[i]) << i;
+}
+
+// Every kind of cell written back (numbers, Booleans, errors, blanks, inline
+// texts with characters XML escapes, formulas with cached texts, rows with
+// their own attributes and heights) reads back the same, here and in openpyxl.
+TEST(XlsxWorkbookTest, EveryKindOfCellSurvivesTheSave)
+{
+    QTemporaryDir dir;
+    const QString path = handMadeBook(dir.filePath("kinds.xlsx"),
+        "<sheetData>"
+        "<row r=\"1\" spans=\"1:4\" outlineLevel=\"1\"><c r=\"A1\"><v>1.5</v></c><c r=\"B1\" t=\"b\"><v>1</v></c>"
+        "<c r=\"C1\" t=\"e\"><v>#DIV/0!</v></c><c r=\"D1\"/></row>"
+        "<row r=\"2\" ht=\"30\" customHeight=\"1\"/>"
+        "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>a &lt;b&gt; &amp; \"c\"</t></is></c>"
+        "<c r=\"AB3\"><f>A1*2</f><v>3</v></c><c r=\"B3\" t=\"str\"><f>\"x\"&amp;\"&lt;\"</f><v>x&lt;</v></c></row>"
+        "</sheetData>");
+    XlsxWorkbook book = XlsxWorkbook::open(path);
+    book.setNumber(4, 2, -0.25);
+    book.setText(4, 3, QStringLiteral("Кабель <ВВГ> & \"медь\""));
+    book.save(path);
+
+    const XlsxWorkbook r = XlsxWorkbook::open(path);
+    EXPECT_EQ(r.value(1, 1), QVariant(1.5));
+    EXPECT_EQ(r.value(1, 2), QVariant(true));
+    EXPECT_EQ(r.text(1, 3), QStringLiteral("#DIV/0!"));
+    EXPECT_TRUE(r.hasCell(1, 4));
+    EXPECT_DOUBLE_EQ(r.rowHeight(2), 30);
+    EXPECT_TRUE(r.hasCustomHeight(2));
+    EXPECT_EQ(r.text(3, 1), QStringLiteral("a <b> & \"c\""));
+    EXPECT_EQ(r.formula(3, 28), QStringLiteral("A1*2"));
+    EXPECT_EQ(r.formula(3, 2), QStringLiteral("\"x\"&\"<\""));
+    EXPECT_EQ(r.text(3, 2), QStringLiteral("x<"));
+    EXPECT_EQ(r.value(4, 2), QVariant(-0.25));
+    EXPECT_EQ(r.text(4, 3), QStringLiteral("Кабель <ВВГ> & \"медь\""));
+
+    const QJsonObject cells = SheetReadBack(path, false);
+    EXPECT_EQ(cells.value("1,1").toString(), QStringLiteral("1.5"));
+    EXPECT_EQ(cells.value("1,2").toString(), QStringLiteral("True"));
+    EXPECT_EQ(cells.value("1,3").toString(), QStringLiteral("#DIV/0!"));
+    EXPECT_EQ(cells.value("3,1").toString(), QStringLiteral("a <b> & \"c\""));
+    EXPECT_EQ(cells.value("3,28").toString(), QStringLiteral("=A1*2"));
+    EXPECT_EQ(cells.value("4,2").toString(), QStringLiteral("-0.25"));
+    EXPECT_EQ(cells.value("4,3").toString(), QStringLiteral("Кабель <ВВГ> & \"медь\""));
 }
 
 TEST(XlsxWorkbookTest, RussianNumberFormatsBecomeInvariant)

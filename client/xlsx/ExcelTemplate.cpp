@@ -47,12 +47,27 @@ QString DataSetTemplateData::displayText(int row, int field) const
 
 // --- canvas ---------------------------------------------------------------------
 
+struct ExcelCanvas::Metrics {
+    explicit Metrics(const QFont& font)
+        : fm(font)
+        , maxWidth(fm.maxWidth())
+    {
+    }
+    QFontMetrics fm;
+    int maxWidth;
+};
+
 ExcelCanvas::ExcelCanvas()
 {
     if (const QScreen* s = QGuiApplication::primaryScreen())
         m_ppi = qRound(s->logicalDotsPerInchY());
     if (m_ppi <= 0)
         m_ppi = 96;
+}
+
+ExcelCanvas::~ExcelCanvas()
+{
+    qDeleteAll(m_metrics);
 }
 
 QFont ExcelCanvas::canvasFont(const QFont& font) const
@@ -63,21 +78,28 @@ QFont ExcelCanvas::canvasFont(const QFont& font) const
     return f;
 }
 
+const ExcelCanvas::Metrics& ExcelCanvas::metricsOf(const QFont& font) const
+{
+    Metrics*& m = m_metrics[font];
+    if (!m)
+        m = new Metrics(canvasFont(font));
+    return *m;
+}
+
 int ExcelCanvas::textHeight(const QFont& font, int width, const QString& text) const
 {
-    const QFontMetrics fm(canvasFont(font));
-    return fm.boundingRect(QRect(0, 0, std::max(1, width), 10), Qt::TextWordWrap, text).height();
+    return metricsOf(font).fm.boundingRect(QRect(0, 0, std::max(1, width), 10), Qt::TextWordWrap, text).height();
 }
 
 bool ExcelCanvas::fitsOneLine(const QFont& font, int width, const QString& text) const
 {
     if (text.contains(QLatin1Char('\n')))
         return false;
-    const QFontMetrics fm(canvasFont(font));
+    const Metrics& m = metricsOf(font);
     // A text no wider than its length in the font's widest letters fits unmeasured.
-    if (qint64(fm.maxWidth()) * text.size() <= width)
+    if (qint64(m.maxWidth) * text.size() <= width)
         return true;
-    return fm.horizontalAdvance(text) <= width;
+    return m.fm.horizontalAdvance(text) <= width;
 }
 
 int ExcelCanvas::letterHeight(const QFont& font, int width) const
@@ -88,6 +110,30 @@ int ExcelCanvas::letterHeight(const QFont& font, int width) const
     const int h = textHeight(font, width, QStringLiteral("W"));
     m_letterHeights.insert(key, h);
     return h;
+}
+
+double ExcelCanvas::wrappedRowHeight(const XlsxFont& xf, int width, const QString& text) const
+{
+    const QString fontKey = xf.name + u'/' + QString::number(xf.size) + (xf.bold ? u'b' : u'n');
+    const QString key = fontKey + u'/' + QString::number(width) + u'/' + text;
+    if (const auto it = m_rowHeights.constFind(key); it != m_rowHeights.cend())
+        return *it;
+    auto font = m_fonts.constFind(fontKey);
+    if (font == m_fonts.cend()) {
+        QFont f(xf.name.isEmpty() ? QStringLiteral("Calibri") : xf.name);
+        f.setPointSizeF(xf.size > 0 ? xf.size : 11);
+        f.setBold(xf.bold);
+        font = m_fonts.insert(fontKey, f);
+    }
+    double wanted = 0;
+    if (!fitsOneLine(*font, width, text)) {
+        const int textH = textHeight(*font, width, text);
+        const int letterH = letterHeight(*font, width);
+        if (textH != letterH && letterH > 0)
+            wanted = textH * 12.75 / letterH;
+    }
+    m_rowHeights.insert(key, wanted);
+    return wanted;
 }
 
 // --- routines -------------------------------------------------------------------
@@ -190,11 +236,6 @@ void fitRowHeight(XlsxWorkbook& book, int row, int col, const QVariant& value, b
     default:
         return;
     }
-    const XlsxFont xf = book.font(row, col);
-    QFont font(xf.name.isEmpty() ? QStringLiteral("Calibri") : xf.name);
-    font.setPointSizeF(xf.size > 0 ? xf.size : 11);
-    font.setBold(xf.bold);
-
     int width = 0;
     if (const auto area = book.mergeAreaAt(row, col)) {
         int points = 0;
@@ -208,15 +249,11 @@ void fitRowHeight(XlsxWorkbook& book, int row, int col, const QVariant& value, b
     if (widen && text.size() > 10)
         text += QStringLiteral(" .");
     // A text on one line keeps the row's height.
-    if (text.isEmpty() || canvas.fitsOneLine(font, width, text))
+    if (text.isEmpty())
         return;
-    const int textH = canvas.textHeight(font, width, text);
-    const int letterH = canvas.letterHeight(font, width);
-    if (textH != letterH && letterH > 0) {
-        const double wanted = textH * 12.75 / letterH;
-        if (book.rowHeight(row) < wanted)
-            book.setRowHeight(row, wanted);
-    }
+    const double wanted = canvas.wrappedRowHeight(book.font(row, col), width, text);
+    if (wanted > 0 && book.rowHeight(row) < wanted)
+        book.setRowHeight(row, wanted);
 }
 
 } // namespace
@@ -248,17 +285,20 @@ bool ReplaceExcelTag(XlsxWorkbook& book, const std::optional<XlsxRange>& range, 
     return true;
 }
 
-void FillExcelFieldTags(const TemplateData& data, int row, XlsxWorkbook& book, const std::optional<XlsxRange>& range,
-    const ExcelCanvas* canvas, bool widen)
+namespace {
+
+// The cells of the range each field fills, by the field's index: the first
+// cell of its marker and of its numbered copies ("^Name2", "^Name3" ...) up
+// to the first number missing, the range's markers read in one pass.
+QList<std::pair<int, XlsxCellPos>> fieldCells(
+    const TemplateData& data, const XlsxWorkbook& book, const std::optional<XlsxRange>& range)
 {
-    // The range's markers, read in one pass: each field takes the first cell
-    // of its marker and of its numbered copies ("^Name2", "^Name3" ...) up to
-    // the first number missing.
+    QList<std::pair<int, XlsxCellPos>> cells;
     QHash<QString, QList<XlsxCellPos>> markers;
     for (const auto& [pos, text] : book.textsStartingWith(u'^', range))
         markers[text.toLower()].append(pos);
     if (markers.isEmpty())
-        return;
+        return cells;
     const auto take = [&markers](const QString& tag) -> std::optional<XlsxCellPos> {
         const auto it = markers.find(tag.toLower());
         if (it == markers.end() || it->isEmpty())
@@ -268,14 +308,35 @@ void FillExcelFieldTags(const TemplateData& data, int row, XlsxWorkbook& book, c
     for (int i = 0; i < data.fieldCount(); ++i) {
         const QString tag = QLatin1Char('^') + data.field(i).name;
         auto pos = take(tag);
-        if (!pos)
-            continue;
-        const QVariant v = FieldToExcelValue(data, row, i);
         for (int n = 2; pos; ++n) {
-            replaceAt(book, *pos, v, widen, canvas);
+            cells.append({i, *pos});
             pos = take(tag + QString::number(n));
         }
     }
+    return cells;
+}
+
+// Fills the cells of the record, on the row given (-1: the cells' own rows).
+void fillCells(const TemplateData& data, int record, const QList<std::pair<int, XlsxCellPos>>& cells, int row,
+    XlsxWorkbook& book, const ExcelCanvas* canvas, bool widen)
+{
+    int field = -1;
+    QVariant value;
+    for (const auto& [i, pos] : cells) {
+        if (i != field) {
+            field = i;
+            value = FieldToExcelValue(data, record, i);
+        }
+        replaceAt(book, XlsxCellPos{row < 0 ? pos.row : row, pos.col}, value, widen, canvas);
+    }
+}
+
+} // namespace
+
+void FillExcelFieldTags(const TemplateData& data, int row, XlsxWorkbook& book, const std::optional<XlsxRange>& range,
+    const ExcelCanvas* canvas, bool widen)
+{
+    fillCells(data, row, fieldCells(data, book, range), -1, book, canvas, widen);
 }
 
 void FillExcelFieldTags(const TemplateData& data, XlsxWorkbook& book, const std::optional<XlsxRange>& range,
@@ -306,12 +367,14 @@ void FillExcelTableRows(
         FillExcelFieldTags(data, -1, book, spanOf(pos->row), nullptr, false);
         return;
     }
-    // The pattern row moves below its copies and is filled last.
+    // The pattern row moves below its copies and is filled last; every copy
+    // holds its markers in the same columns.
+    const QList<std::pair<int, XlsxCellPos>> cells = fieldCells(data, book, spanOf(pos->row));
     book.insertRowCopies(pos->row, pos->row, count - 1);
     int row = pos->row;
     for (int i = 0; i < count; ++i, ++row) {
         book.setRowHeight(row, 12.75);
-        FillExcelFieldTags(data, i, book, spanOf(row), &canvas, widen);
+        fillCells(data, i, cells, row, book, &canvas, widen);
     }
 }
 

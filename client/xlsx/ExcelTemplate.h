@@ -89,6 +89,7 @@ public:
 };
 
 // Measures texts to fit row heights, with the screen's pixels per inch.
+// Fonts, their metrics and the heights of texts measured are kept.
 class ExcelCanvas {
 public:
     ExcelCanvas(); // the screen's resolution
@@ -96,6 +97,10 @@ public:
         : m_ppi(pixelsPerInch)
     {
     }
+    ~ExcelCanvas();
+    ExcelCanvas(const ExcelCanvas&) = delete;
+    ExcelCanvas& operator=(const ExcelCanvas&) = delete;
+
     int pixelsPerInch() const { return m_ppi; }
     // Height in pixels of the text wrapped into the width, drawn in the font.
     int textHeight(const QFont& font, int width, const QString& text) const;
@@ -103,12 +108,20 @@ public:
     bool fitsOneLine(const QFont& font, int width, const QString& text) const;
     // The height of one line of the font (the wrapped height of "W"), kept per font and width.
     int letterHeight(const QFont& font, int width) const;
+    // The points a row of 12.75-point lines needs for the text wrapped into
+    // the width in the cell's font; 0 when it stands on one line.
+    double wrappedRowHeight(const XlsxFont& font, int width, const QString& text) const;
 
 private:
+    struct Metrics;
+    const Metrics& metricsOf(const QFont& font) const;
     QFont canvasFont(const QFont& font) const;
 
     int m_ppi = 96;
     mutable QHash<QString, int> m_letterHeights;
+    mutable QHash<QFont, Metrics*> m_metrics;
+    mutable QHash<QString, QFont> m_fonts; // by name, size and weight of a cell's font
+    mutable QHash<QString, double> m_rowHeights; // by font, width and text
 };
 
 // Tells the user when no program can open workbooks, then aborts silently.

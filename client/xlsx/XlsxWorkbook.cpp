@@ -16,6 +16,7 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -325,13 +326,16 @@ QString XlsxEscapeText(const QString& text)
 {
     static const QRegularExpression lookAlike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
     QString out = text;
-    out.replace(lookAlike, QStringLiteral("_x005F_\\1"));
+    if (out.contains(QLatin1String("_x")))
+        out.replace(lookAlike, QStringLiteral("_x005F_\\1"));
     out.replace(QLatin1Char('\r'), QLatin1String("_x000D_"));
     return out;
 }
 
 QString XlsxUnescapeText(const QString& text)
 {
+    if (!text.contains(QLatin1String("_x")))
+        return text;
     static const QRegularExpression code(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
     QString out;
     qsizetype last = 0;
@@ -438,7 +442,7 @@ struct XlsxWorkbook::Impl {
     int datedStyle(int style, const QString& code);
     int numFmtIdOf(const QString& code);
 
-    QString writeSheet() const;
+    QByteArray writeSheet() const;
     QString writeSharedStrings(const QStringList& extra) const;
     QString writeStyles() const;
     QString addNumFmts(QString xml) const;
@@ -807,66 +811,175 @@ int XlsxWorkbook::Impl::numFmtIdOf(const QString& code)
     return id;
 }
 
-QString XlsxWorkbook::Impl::writeSheet() const
+namespace {
+
+// An attribute's value as the stream writer escapes it.
+void appendAttrValue(QByteArray& out, const QString& value)
 {
-    QString data;
-    QXmlStreamWriter w(&data);
-    w.writeStartElement(QStringLiteral("sheetData"));
+    QString escaped;
+    escaped.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'<':
+            escaped += QLatin1String("&lt;");
+            break;
+        case u'>':
+            escaped += QLatin1String("&gt;");
+            break;
+        case u'&':
+            escaped += QLatin1String("&amp;");
+            break;
+        case u'"':
+            escaped += QLatin1String("&quot;");
+            break;
+        case u'\t':
+            escaped += QLatin1String("&#9;");
+            break;
+        case u'\n':
+            escaped += QLatin1String("&#10;");
+            break;
+        case u'\r':
+            escaped += QLatin1String("&#13;");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    out += escaped.toUtf8();
+}
+
+void appendNumber(QByteArray& out, qint64 n)
+{
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+    Q_UNUSED(ec);
+    out.append(digits, end - digits);
+}
+
+void appendCellRef(QByteArray& out, int row, int col)
+{
+    char letters[4];
+    int n = 0;
+    for (int c = col; c > 0 && n < 4; c = (c - 1) / 26)
+        letters[n++] = char('A' + (c - 1) % 26);
+    while (n > 0)
+        out += letters[--n];
+    appendNumber(out, row);
+}
+
+} // namespace
+
+QByteArray XlsxWorkbook::Impl::writeSheet() const
+{
+    // The cells of the common kinds are written straight as UTF-8; the rare
+    // ones (errors, inline texts, formulas) through the stream writer.
+    // Room for every cell at once: growing the buffer copied it again and again.
+    qsizetype cells = 0;
+    for (const auto& [rn, row] : rows)
+        cells += qsizetype(row.cells.size());
+    QByteArray data;
+    data.reserve(cells * 48 + qsizetype(rows.size()) * 64 + 4096);
+    data += "<sheetData>";
     sstExtra.clear();
+    QHash<QString, int> extraIndex; // text -> its place in sstExtra
+    const auto cellOpen = [&data](int rn, int cn, const Cell& c, const char* type) {
+        data += "<c r=\"";
+        appendCellRef(data, rn, cn);
+        data += '"';
+        if (c.style != 0) {
+            data += " s=\"";
+            appendNumber(data, c.style);
+            data += '"';
+        }
+        if (type) {
+            data += " t=\"";
+            data += type;
+            data += '"';
+        }
+    };
     for (const auto& [rn, row] : rows) {
         if (row.cells.empty() && !row.height && row.attrs.isEmpty())
             continue;
-        w.writeStartElement(QStringLiteral("row"));
-        w.writeAttribute(QStringLiteral("r"), QString::number(rn));
-        for (const auto& a : row.attrs)
-            w.writeAttribute(a.name, a.value);
-        if (row.height) {
-            w.writeAttribute(QStringLiteral("ht"), numberText(*row.height));
-            if (row.customHeight)
-                w.writeAttribute(QStringLiteral("customHeight"), QStringLiteral("1"));
+        data += "<row r=\"";
+        appendNumber(data, rn);
+        data += '"';
+        for (const auto& a : row.attrs) {
+            data += ' ';
+            data += a.name.toUtf8();
+            data += "=\"";
+            appendAttrValue(data, a.value);
+            data += '"';
         }
+        if (row.height) {
+            data += " ht=\"";
+            data += numberText(*row.height).toUtf8();
+            data += '"';
+            if (row.customHeight)
+                data += " customHeight=\"1\"";
+        }
+        if (row.cells.empty()) {
+            data += "/>";
+            continue;
+        }
+        data += '>';
         for (const auto& [cn, c] : row.cells) {
+            switch (c.kind) {
+            case Cell::Blank:
+                cellOpen(rn, cn, c, nullptr);
+                data += "/>";
+                continue;
+            case Cell::Number:
+                cellOpen(rn, cn, c, nullptr);
+                data += "><v>";
+                data += numberText(c.number).toUtf8();
+                data += "</v></c>";
+                continue;
+            case Cell::Bool:
+                cellOpen(rn, cn, c, "b");
+                data += "><v>";
+                appendNumber(data, int(c.number));
+                data += "</v></c>";
+                continue;
+            case Cell::Text:
+                if (c.sst >= 0 || !sstPath.isEmpty()) {
+                    int idx = c.sst;
+                    if (idx < 0) {
+                        auto at = extraIndex.constFind(c.text);
+                        if (at == extraIndex.constEnd()) {
+                            at = extraIndex.insert(c.text, int(sstExtra.size()));
+                            sstExtra << c.text;
+                        }
+                        idx = int(sstRaw.size()) + *at;
+                    }
+                    cellOpen(rn, cn, c, "s");
+                    data += "><v>";
+                    appendNumber(data, idx);
+                    data += "</v></c>";
+                    continue;
+                }
+                break;
+            case Cell::Error:
+            case Cell::Formula:
+                break;
+            }
+            QString element;
+            QXmlStreamWriter w(&element);
             w.writeStartElement(QStringLiteral("c"));
             w.writeAttribute(QStringLiteral("r"), cellRef(rn, cn));
             if (c.style != 0)
                 w.writeAttribute(QStringLiteral("s"), QString::number(c.style));
-            switch (c.kind) {
-            case Cell::Blank:
-                break;
-            case Cell::Number:
-                w.writeTextElement(QStringLiteral("v"), numberText(c.number));
-                break;
-            case Cell::Bool:
-                w.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
-                w.writeTextElement(QStringLiteral("v"), QString::number(int(c.number)));
-                break;
-            case Cell::Error:
+            if (c.kind == Cell::Error) {
                 w.writeAttribute(QStringLiteral("t"), QStringLiteral("e"));
                 w.writeTextElement(QStringLiteral("v"), c.text);
-                break;
-            case Cell::Text:
-                if (c.sst >= 0) {
-                    w.writeAttribute(QStringLiteral("t"), QStringLiteral("s"));
-                    w.writeTextElement(QStringLiteral("v"), QString::number(c.sst));
-                } else if (!sstPath.isEmpty()) {
-                    int idx = int(sstExtra.indexOf(c.text));
-                    if (idx < 0) {
-                        sstExtra << c.text;
-                        idx = int(sstExtra.size() - 1);
-                    }
-                    w.writeAttribute(QStringLiteral("t"), QStringLiteral("s"));
-                    w.writeTextElement(QStringLiteral("v"), QString::number(int(sstRaw.size()) + idx));
-                } else {
-                    w.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
-                    w.writeStartElement(QStringLiteral("is"));
-                    w.writeStartElement(QStringLiteral("t"));
-                    w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-                    w.writeCharacters(c.text);
-                    w.writeEndElement();
-                    w.writeEndElement();
-                }
-                break;
-            case Cell::Formula:
+            } else if (c.kind == Cell::Text) {
+                w.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+                w.writeStartElement(QStringLiteral("is"));
+                w.writeStartElement(QStringLiteral("t"));
+                w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+                w.writeCharacters(c.text);
+                w.writeEndElement();
+                w.writeEndElement();
+            } else {
                 if (!c.cachedType.isEmpty())
                     w.writeAttribute(QStringLiteral("t"), c.cachedType);
                 w.writeStartElement(QStringLiteral("f"));
@@ -876,13 +989,18 @@ QString XlsxWorkbook::Impl::writeSheet() const
                 w.writeEndElement();
                 if (!c.cachedValue.isEmpty())
                     w.writeTextElement(QStringLiteral("v"), c.cachedValue);
-                break;
             }
             w.writeEndElement();
+            data += element.toUtf8();
         }
-        w.writeEndElement();
+        data += "</row>";
     }
-    w.writeEndElement();
+    if (data.endsWith("<sheetData>")) {
+        data.chop(1);
+        data += "/>";
+    } else {
+        data += "</sheetData>";
+    }
 
     QString mergeXml;
     if (!merges.isEmpty()) {
@@ -935,7 +1053,7 @@ QString XlsxWorkbook::Impl::writeSheet() const
             at = 0;
         post.insert(at, mergeXml);
     }
-    return pre + data + post;
+    return pre.toUtf8() + data + post.toUtf8();
 }
 
 QString XlsxWorkbook::Impl::writeSharedStrings(const QStringList& extra) const
@@ -943,16 +1061,14 @@ QString XlsxWorkbook::Impl::writeSharedStrings(const QStringList& extra) const
     QString items;
     for (const QString& raw : sstRaw)
         items += raw;
+    QXmlStreamWriter w(&items);
     for (const QString& t : extra) {
-        QString one;
-        QXmlStreamWriter w(&one);
         w.writeStartElement(QStringLiteral("si"));
         w.writeStartElement(QStringLiteral("t"));
         w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
         w.writeCharacters(XlsxEscapeText(t));
         w.writeEndElement();
         w.writeEndElement();
-        items += one;
     }
     const int count = int(sstRaw.size() + extra.size());
     QString head = sstHead;
@@ -1080,7 +1196,7 @@ XlsxWorkbook XlsxWorkbook::open(const QString& path, const QString& sheetName)
 void XlsxWorkbook::save(const QString& path) const
 {
     QHash<QString, QByteArray> changed;
-    changed.insert(d->sheetPath, d->writeSheet().toUtf8());
+    changed.insert(d->sheetPath, d->writeSheet());
     if (!d->sstPath.isEmpty())
         changed.insert(d->sstPath, d->writeSharedStrings(d->sstExtra).toUtf8());
     if (!d->addedXfs.isEmpty())

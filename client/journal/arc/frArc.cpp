@@ -703,7 +703,7 @@ void TfArc::buildActions()
             QString::fromLatin1(item.name), item.caption,
             [this, opener] {
                 Catalogue().services.showOperDocument(
-                    window(), opener, int(cur(u"id_Oper").toLongLong()), nullptr, nullptr);
+                    window(), opener, int(cur(u"id_Oper").toLongLong()), cur(u"is_Mirr").toBool(), nullptr, nullptr);
             },
             [this, offered = item.offered] {
                 return hasRows() && bool(Catalogue().services.showOperDocument) && offered();

@@ -75,7 +75,7 @@ QPushButton* AddOperPrintButton(
             if (!show)
                 return;
             w.frame()->StoreControls();
-            show(&w, document, w.GetID_Oper(), w.GetOperCDS(), lines);
+            show(&w, document, w.GetID_Oper(), w.params().is_Mirr, w.GetOperCDS(), lines);
         });
     };
     if (items.size() == 1) {

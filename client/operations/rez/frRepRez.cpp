@@ -102,7 +102,7 @@ TfRepRez::TfRepRez(QWidget* parent)
         connect(a, &QAction::triggered, this, [this, document = QString::fromLatin1(opener)] {
             ActionGuard::run([this, document] {
                 Catalogue().services.showOperDocument(
-                    window(), document, int(valueAsInteger(currentValue(u"id_Oper"))), nullptr, nullptr);
+                    window(), document, int(valueAsInteger(currentValue(u"id_Oper"))), false, nullptr, nullptr);
             });
         });
     }

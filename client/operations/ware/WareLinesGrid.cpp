@@ -16,12 +16,10 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -41,30 +39,6 @@ GridColumn column(const char* field, const QString& title, int width, bool readO
     c.readOnly = readOnly;
     return c;
 }
-
-// The number editors of the lines: a "." or "," typed becomes the decimal
-// separator of the editor's locale (the view puts the delegate's filter on
-// its editors).
-class DecimalKeysDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const QString separator = static_cast<QWidget*>(watched)->locale().decimalPoint();
-            if ((key->text() == u"." || key->text() == u",") && key->text() != separator) {
-                QKeyEvent typed(
-                    QEvent::KeyPress, separator == u"," ? Qt::Key_Comma : Qt::Key_Period, key->modifiers(), separator);
-                QCoreApplication::sendEvent(watched, &typed);
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(watched, event);
-    }
-};
 
 // The common value of a field over the lines, invalid when they differ.
 QVariant commonValue(const ClientDataSet& d, QStringView field)
@@ -126,7 +100,6 @@ TWareLinesGrid::TWareLinesGrid(QWidget* parent)
     paste->setShortcutContext(Qt::WidgetShortcut);
     DBGridEh1->view()->addAction(paste);
     DBGridEh1->view()->installEventFilter(this);
-    m_decimalKeys = new DecimalKeysDelegate(this);
     connect(paste, &QAction::triggered, this, [this] { pasteNumbers(QGuiApplication::clipboard()->text()); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ToolBar3);
@@ -246,11 +219,6 @@ void TWareLinesGrid::showColumns(ClientDataSet* ds, const QList<GridColumn>& col
     // not lay out every field of the lines only to replace them.
     DBGridEh1->setColumns(columns);
     DBGridEh1->setDataSet(ds);
-    for (int col = 0; col < columns.size(); ++col) {
-        const int fi = DBGridEh1->model()->fieldOfColumn(col);
-        DBGridEh1->view()->setItemDelegateForColumn(
-            col, fi >= 0 && ds->field(fi).isNumeric() ? m_decimalKeys : nullptr);
-    }
     // The grid made a new model: a typed value is posted at once, so the
     // totals follow every entry, and the current cell is told.
     for (const QMetaObject::Connection& c : std::as_const(m_modelConnections))

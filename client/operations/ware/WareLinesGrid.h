@@ -16,7 +16,6 @@
 #include <optional>
 
 class QAction;
-class QStyledItemDelegate;
 class QToolBar;
 
 namespace qrt::client {
@@ -135,7 +134,6 @@ private:
     QString m_layoutKey;
     QList<QMetaObject::Connection> m_modelConnections;
     bool m_readOnly = false;
-    QStyledItemDelegate* m_decimalKeys = nullptr;
     WareLinesLook m_look;
     std::function<void(const CellInfo&, CellStyle&)> m_rules;
     std::function<bool()> m_lineSumAllowed;
