@@ -7,6 +7,7 @@
 #include "GridExport.h"
 #include "GridLayout.h"
 #include "QrtValue.h"
+#include "RegistrySettings.h"
 #include "ServerAccess.h"
 #include "SharedHelpers.h"
 #include "UserError.h"
