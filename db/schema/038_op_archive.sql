@@ -1,5 +1,5 @@
 -- Archives of old operations: one row per archiving of a business up to a
--- date, the archived operations (numbered consecutively by id_op_arc, with
+-- date, the archived operations (numbered within their business by num, with
 -- the id each had as id_oper) and their goods lines, in the shape of the live
 -- operations.
 
@@ -29,3 +29,16 @@ CREATE INDEX IF NOT EXISTS op_arc_ware_oper ON op_arc_ware (id_op_arc);
 COMMENT ON TABLE op_arc IS 'архивы операций';
 COMMENT ON TABLE op_arc_oper IS 'архивные операции';
 COMMENT ON TABLE op_arc_ware IS 'товары архивных операций';
+
+-- The number of an archived operation within its business's archive: 1, 2, 3 ...
+-- without gaps (archiving and loading append, clearing empties the archive), so
+-- a range of numbers pages through one business's archive.
+ALTER TABLE op_arc_oper ADD COLUMN IF NOT EXISTS num integer;
+UPDATE op_arc_oper o SET num = x.n
+FROM (SELECT a.id_op_arc, row_number() OVER (PARTITION BY a.id_business ORDER BY a.id_op_arc) AS n
+      FROM op_arc_oper a) x
+WHERE x.id_op_arc = o.id_op_arc AND o.num IS NULL;
+ALTER TABLE op_arc_oper ALTER COLUMN num SET NOT NULL;
+CREATE UNIQUE INDEX IF NOT EXISTS op_arc_oper_num ON op_arc_oper (id_business, num);
+-- Archived operations by the id they had (loading refuses an operation twice).
+CREATE INDEX IF NOT EXISTS op_arc_oper_src ON op_arc_oper (id_oper);
