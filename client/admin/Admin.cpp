@@ -1,5 +1,6 @@
 #include "Admin.h"
 
+#include "OperExchange.h"
 #include "WindowCatalogue.h"
 #include "uBusinesses.h"
 #include "uGroups.h"
@@ -43,6 +44,7 @@ void SetupAdmin(WindowCatalogue& catalogue)
     };
     catalogue.services.editBusiness = [](QVariant& business) { return EditBusinessDetails(business, false); };
     catalogue.services.pickUser = [](QVariant& id, QString& name) { return ShowUsers(id, name, true, true, false); };
+    SetupOperExchange(catalogue);
 }
 
 } // namespace qrt::client

@@ -18,6 +18,7 @@ CREATE TABLE IF NOT EXISTS xch_pending (
     id_new integer PRIMARY KEY REFERENCES oper (id_oper) ON DELETE CASCADE,
     id_old integer NOT NULL REFERENCES oper (id_oper) ON DELETE CASCADE
 );
+CREATE INDEX IF NOT EXISTS xch_pending_old ON xch_pending (id_old);
 
 COMMENT ON TABLE xch_origin IS 'происхождение импортированных операций';
 COMMENT ON TABLE xch_pending IS 'повторно импортированные операции';

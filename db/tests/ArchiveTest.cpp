@@ -118,15 +118,15 @@ TEST_F(ArchiveTest, ArchivingKeepsEveryFigureFromTheDayOn)
     EXPECT_EQ(scalar("SELECT count(*) FROM op_arc_oper WHERE id_business = 101"), "8");
     EXPECT_EQ(list("SELECT to_char(datecreate, 'MM-DD HH24') FROM oper WHERE id_business = 101 AND NOT autogen "
                    "AND datecreate < '2026-03-01' ORDER BY datecreate"),
-              "02-07 10,02-08 10,02-09 09,02-09 10");
+        "02-07 10,02-08 10,02-09 09,02-09 10");
     // Lines and extra values went with them; numbers run 1..8 in date order.
     EXPECT_EQ(scalar("SELECT count(*) FROM op_arc_ware w JOIN op_arc_oper a USING (id_op_arc)"), "5");
     EXPECT_EQ(list("SELECT num || ':' || to_char(datecreate, 'MM-DD') || ':' || dig1 || ':' || str2 "
                    "FROM op_arc_oper ORDER BY num LIMIT 2"),
-              "1:01-10:7.5:метка,2:01-11:7.5:метка");
+        "1:01-10:7.5:метка,2:01-11:7.5:метка");
     // The openings are approved, dated the day.
     EXPECT_EQ(list("SELECT DISTINCT opervid || ' ' || datecreate FROM oper WHERE autogen ORDER BY 1"),
-              "101 2026-03-01 00:00:00,102 2026-03-01 00:00:00");
+        "101 2026-03-01 00:00:00,102 2026-03-01 00:00:00");
     EXPECT_EQ(scalar("SELECT count(*) FROM oper WHERE autogen AND checkdate IS NULL"), "0");
 }
 
@@ -138,7 +138,7 @@ TEST_F(ArchiveTest, NumbersRunPerBusinessAndTheListLoadsBack)
     // archives the openings of the first as well: 3 + 11 operations).
     EXPECT_GT(std::stoi(scalar(R"(SELECT "Arc_OP_OperAdd"(p_id_oper => 900, p_id_business => 102,
                                    p_datecreate => '2025-12-01', p_opervid => 2))")),
-              0);
+        0);
     exec(R"(SELECT "Arc_OperAdd"(101, '2026-03-01', NULL))");
     EXPECT_EQ(scalar(R"(SELECT id_op_arc || '/' || cnt FROM "Arc_OldOperCount"(101))"), "1/14");
     EXPECT_EQ(scalar(R"(SELECT id_op_arc || '/' || cnt FROM "Arc_OldOperCount"(102))"), "1/1");
@@ -179,10 +179,10 @@ TEST_F(ArchiveTest, RightsDatesAndClosings)
 {
     exec("DELETE FROM group_right WHERE id_func = 10 AND id_business = 101");
     EXPECT_EQ(failure(R"(SELECT "Arc_OperAdd"(101, '2026-03-01', NULL))"),
-              "У вас нет прав на операцию \"Справочники\" в бизнесе \"Бизнес 1\"");
+        "У вас нет прав на операцию \"Справочники\" в бизнесе \"Бизнес 1\"");
     EXPECT_EQ(failure(R"(SELECT "Arc_OP_OperAdd"(p_id_oper => 1, p_id_business => 101, p_datecreate => '2026-01-01',
                                                 p_opervid => 2))"),
-              "У вас нет прав на операцию \"Справочники\" в бизнесе \"Бизнес 1\"");
+        "У вас нет прав на операцию \"Справочники\" в бизнесе \"Бизнес 1\"");
     EXPECT_EQ(failure(R"(SELECT "Arc_OperAdd"(102, NULL, NULL))"), "Не введена дата");
 
     // A closing on 2026-02-15 (day 46068): found for that day and later.

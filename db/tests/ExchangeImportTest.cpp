@@ -42,8 +42,7 @@ std::string receipt(const char* key, const char* amount)
     return std::string(R"(WITH o AS (SELECT "DCh_Oper"(102, 1, 201, '2026-03-06 09:00:00', false, true, NULL, )"
                        R"(NULL, NULL, NULL, NULL, NULL, 'склад 1', NULL, NULL, NULL, 'Иванов', 'Альфа', 0, )"
                        R"(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, )")
-        + key + R"() AS id) SELECT "DCh_OperWare"(o.id, 'Крепеж', 'Гвоздь', 'шт', )" + amount
-        + ", 2.5, NULL) FROM o";
+        + key + R"() AS id) SELECT "DCh_OperWare"(o.id, 'Крепеж', 'Гвоздь', 'шт', )" + amount + ", 2.5, NULL) FROM o";
 }
 
 class ExchangeImportTest : public DatabaseTest {
@@ -61,20 +60,25 @@ protected:
 TEST_F(ExchangeImportTest, CreatesOperationFromNames)
 {
     const std::string id = scalar(payment("7001", "150.5", "комм").c_str());
-    EXPECT_EQ(scalar(("SELECT concat_ws('|', o.opervid, o.datecreate, o.priceoper, c.name, a.name, r.name, ca.name, "
-                      "f.name, fn.name, o.opcomment, o.koeff, o.id_usercreator, o.id_lc_oper, rx.name) "
-                      "FROM oper o JOIN currency c ON c.id_currency = o.id_currencyoper JOIN acc a ON a.id_acc = o.id_acc "
-                      "JOIN repr r ON r.id_repr = o.id_repr JOIN contragent ca ON ca.id_contragent = r.id_contragent "
-                      "JOIN formal_distrib f ON f.id_formaldistrib = o.id_formaldistrib "
-                      "JOIN func_distrib fn ON fn.id_funcdistrib = o.id_funcdistrib "
-                      "JOIN repr rx ON rx.id_repr = o.id_repr_ex WHERE o.id_oper = " + id).c_str()),
-              "2|2026-03-05 10:15:00|150.50|Доллар|Касса|Иванов|Альфа|Аренда|Офис|комм|1|201|7001|Петров");
+    EXPECT_EQ(
+        scalar(("SELECT concat_ws('|', o.opervid, o.datecreate, o.priceoper, c.name, a.name, r.name, ca.name, "
+                "f.name, fn.name, o.opcomment, o.koeff, o.id_usercreator, o.id_lc_oper, rx.name) "
+                "FROM oper o JOIN currency c ON c.id_currency = o.id_currencyoper JOIN acc a ON a.id_acc = o.id_acc "
+                "JOIN repr r ON r.id_repr = o.id_repr JOIN contragent ca ON ca.id_contragent = r.id_contragent "
+                "JOIN formal_distrib f ON f.id_formaldistrib = o.id_formaldistrib "
+                "JOIN func_distrib fn ON fn.id_funcdistrib = o.id_funcdistrib "
+                "JOIN repr rx ON rx.id_repr = o.id_repr_ex WHERE o.id_oper = "
+            + id)
+                   .c_str()),
+        "2|2026-03-05 10:15:00|150.50|Доллар|Касса|Иванов|Альфа|Аренда|Офис|комм|1|201|7001|Петров");
     const std::string ware = scalar(receipt("7002", "10").c_str());
     EXPECT_EQ(scalar(("SELECT concat_ws('|', g.name, c.name, m.shortname, w.amountoper, o.priceoper) FROM oper_ware w "
                       "JOIN oper o ON o.id_oper = w.id_oper JOIN goods g ON g.id_goods = w.id_goods "
                       "JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods "
-                      "JOIN measure m ON m.id_measure = g.id_measure WHERE w.id_operware = " + ware).c_str()),
-              "Гвоздь|Крепеж|шт|10.0000|25.00");
+                      "JOIN measure m ON m.id_measure = g.id_measure WHERE w.id_operware = "
+                  + ware)
+                         .c_str()),
+        "Гвоздь|Крепеж|шт|10.0000|25.00");
 }
 
 // An unknown must-exist name, a right missing or a file key of another
@@ -101,7 +105,8 @@ TEST_F(ExchangeImportTest, RefusesUnknownNamesAndMissingRights)
     EXPECT_EQ(scalar("SELECT count(*) FROM contragent"), "0");
 
     actAs("202");
-    EXPECT_EQ(failure(payment("1", "1", "x").c_str()), "У вас нет прав на операцию \"Финансовые операции\" в бизнесе \"Цель\"");
+    EXPECT_EQ(failure(payment("1", "1", "x").c_str()),
+        "У вас нет прав на операцию \"Финансовые операции\" в бизнесе \"Цель\"");
 }
 
 // The same file again: unchanged operations leave nothing new; a changed
