@@ -22,9 +22,11 @@ QString fileName(const QString& path)
     return QFileInfo(path).fileName();
 }
 
-QString typeName(FieldType type)
+// A field's type in the catalogue's notation ("S20", "I").
+QString typeName(FieldDef field)
 {
-    return FieldDef{QString(), type}.notation().trimmed();
+    field.name = QStringLiteral("x");
+    return field.notation().mid(2);
 }
 
 // The extension a chosen name gets when it has none.
@@ -77,8 +79,9 @@ DataPacket LoadExchangeFile(const QString& path, const QString& kind, const QLis
         if (i < 0)
             throw UserError(QStringLiteral("В файле «%1» нет столбца %2").arg(name, c.name));
         if (!c.types.contains(packet.fields[i].type))
-            throw UserError(QStringLiteral("Столбец %2 файла «%1» имеет тип %3 вместо %4")
-                                .arg(name, c.name, typeName(packet.fields[i].type), typeName(c.types.first())));
+            throw UserError(
+                QStringLiteral("Столбец %2 файла «%1» имеет тип %3 вместо %4")
+                    .arg(name, c.name, typeName(packet.fields[i]), typeName(FieldDef{{}, c.types.first()})));
     }
     return packet;
 }

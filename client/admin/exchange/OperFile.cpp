@@ -34,7 +34,8 @@ QList<FieldDef> parseFields()
 {
     QList<FieldDef> out;
     for (const QString& item : QString::fromLatin1(kFields).split(u',', Qt::SkipEmptyParts))
-        out << *FieldDef::fromNotation(item.trimmed());
+        if (const QString notation = item.trimmed(); !notation.isEmpty())
+            out << *FieldDef::fromNotation(notation);
     return out;
 }
 

@@ -58,7 +58,8 @@ QList<ExchangeColumn> requiredColumns()
     const auto add = [&](const QString& name, FieldType type) { c.append({name, {type}}); };
     for (const char* f : kOperFields) {
         const QString name = QString::fromLatin1(f);
-        const bool date = name.contains(QLatin1String("Date"));
+        const bool date = name == QLatin1String("DateCreate") || name == QLatin1String("RealDataCreate")
+            || name == QLatin1String("DateLocal") || name == QLatin1String("CheckDate");
         const bool flag = name == QLatin1String("Correct") || name == QLatin1String("OperTypeIn")
             || name == QLatin1String("VatIn") || name == QLatin1String("AutoGen");
         add(name, date ? DT : flag ? B : name.startsWith(QLatin1String("Rate")) ? F : I);

@@ -252,7 +252,18 @@ bool TOperExp::saveTo(const QString& path)
     if (!oneBusiness() || path.isEmpty())
         return false;
     ProgressScope progress(this, QStringLiteral("Сохранение данных"));
-    SaveExchangeFile(path, kOperFileKind, m_list.toPacket());
+    DataPacket packet;
+    packet.fields = OperFileFields();
+    QList<int> from;
+    for (const FieldDef& f : std::as_const(packet.fields))
+        from << m_list.fieldIndex(f.name);
+    for (int row = 0; row < m_list.recordCount(); ++row) {
+        QVariantList values;
+        for (const int i : std::as_const(from))
+            values << m_list.valueAt(row, i);
+        packet.rows.append(values);
+    }
+    SaveExchangeFile(path, kOperFileKind, std::move(packet));
     return true;
 }
 
