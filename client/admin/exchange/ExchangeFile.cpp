@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace qrt::client {
 
@@ -37,6 +38,43 @@ QString withExtension(const QString& path, const QString& extension)
     return path + u'.' + extension;
 }
 
+// The file's properties as they close its packet: kind, digest, version.
+QByteArray propertiesMap(const QString& kind, const QString& digest)
+{
+    QByteArray out;
+    cbor::Writer w(out);
+    w.startMap(3);
+    w.append(kKind);
+    w.append(kind);
+    w.append(kDigest);
+    w.append(digest);
+    w.append(kVersion);
+    w.append(qint64(kExchangeFileVersion));
+    return out;
+}
+
+QString sha256(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// An encoded packet ends with its properties; an empty map is one byte.
+constexpr char kEmptyMap = char(0xa0);
+
+// Writes an encoded packet without properties as a file of the kind: the
+// digest covers those bytes, then the properties take the empty map's place.
+void writeExchangeBytes(const QString& path, const QString& kind, QByteArray encoded)
+{
+    if (encoded.isEmpty() || encoded.back() != kEmptyMap)
+        throw UserError(QStringLiteral("Не удалось записать файл %1: неожиданный вид пакета данных").arg(path));
+    const QString digest = sha256(encoded);
+    encoded.chop(1);
+    encoded += propertiesMap(kind, digest);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size() || !file.commit())
+        throw UserError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+}
+
 } // namespace
 
 QString ExchangeDigest(const DataPacket& packet)
@@ -44,16 +82,27 @@ QString ExchangeDigest(const DataPacket& packet)
     DataPacket bare;
     bare.fields = packet.fields;
     bare.rows = packet.rows;
-    return QString::fromLatin1(QCryptographicHash::hash(PacketCodec::encode(bare), QCryptographicHash::Sha256).toHex());
+    return sha256(PacketCodec::encode(bare));
 }
 
 void SaveExchangeFile(const QString& path, const QString& kind, DataPacket packet)
 {
+    packet.properties.clear();
     try {
-        packet.properties.insert(kKind, kind);
-        packet.properties.insert(kVersion, kExchangeFileVersion);
-        packet.properties.insert(kDigest, ExchangeDigest(packet));
-        PacketCodec::saveFile(path, packet);
+        writeExchangeBytes(path, kind, PacketCodec::encode(packet));
+    } catch (const CodecError& e) {
+        throw UserError(e.message());
+    }
+}
+
+void SaveExchangeBytes(const QString& path, const QString& kind, QByteArray encoded)
+{
+    if (!encoded.isEmpty() && encoded.back() == kEmptyMap) {
+        writeExchangeBytes(path, kind, std::move(encoded));
+        return;
+    }
+    try {
+        SaveExchangeFile(path, kind, PacketCodec::decode(encoded));
     } catch (const CodecError& e) {
         throw UserError(e.message());
     }
@@ -61,18 +110,24 @@ void SaveExchangeFile(const QString& path, const QString& kind, DataPacket packe
 
 DataPacket LoadExchangeFile(const QString& path, const QString& kind, const QList<ExchangeColumn>& required)
 {
+    const QString name = fileName(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
     DataPacket packet;
     try {
-        packet = PacketCodec::loadFile(path);
+        packet = PacketCodec::decode(bytes);
     } catch (const CodecError& e) {
-        throw UserError(e.message());
+        throw UserError(QStringLiteral("Файл %1 повреждён или имеет неизвестный формат: %2").arg(path, e.message()));
     }
-    const QString name = fileName(path);
     if (packet.properties.value(kKind).toString() != kind)
         throw UserError(QStringLiteral("Файл «%1» не является файлом .%2").arg(name, kind));
     if (packet.properties.value(kVersion).toInt() != kExchangeFileVersion)
         throw UserError(QStringLiteral("Версия файла «%1» не поддерживается").arg(name));
-    if (packet.properties.value(kDigest).toString() != ExchangeDigest(packet))
+    const QByteArray tail = propertiesMap(kind, packet.properties.value(kDigest).toString());
+    if (packet.properties.size() != 3 || !bytes.endsWith(tail)
+        || sha256(bytes.chopped(tail.size()) + kEmptyMap) != packet.properties.value(kDigest).toString())
         throw UserError(QStringLiteral("Файл «%1» поврежден: контрольная сумма не совпадает").arg(name));
     for (const ExchangeColumn& c : required) {
         const int i = packet.fieldIndex(c.name);

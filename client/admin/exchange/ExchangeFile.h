@@ -33,6 +33,8 @@ struct ExchangeColumn {
 QString ExchangeDigest(const DataPacket& packet);
 // Writes the packet as a file of the kind (UserError when it cannot).
 void SaveExchangeFile(const QString& path, const QString& kind, DataPacket packet);
+// The same from a packet already encoded (as a provider delivers it).
+void SaveExchangeBytes(const QString& path, const QString& kind, QByteArray encoded);
 // Reads a file of the kind with the columns the reader needs; UserError
 // naming the file and the fault otherwise.
 DataPacket LoadExchangeFile(const QString& path, const QString& kind, const QList<ExchangeColumn>& required);

@@ -10,6 +10,7 @@
 #include "GridExport.h"
 #include "ListWindow.h"
 #include "PrgForm.h"
+#include "ProviderSource.h"
 #include "RpcConnection.h"
 #include "ServerAccess.h"
 #include "SharedHelpers.h"
@@ -32,16 +33,22 @@ namespace {
 
 const QString kWindowName = QStringLiteral("TArcOper");
 
-DataPacket archiveList(int business, int from, int to)
+// The archived operations with numbers from..to (both -1: all) written to a file.
+void saveArchiveList(const QString& path, int business, int from, int to)
 {
-    ClientDataSet list;
-    list.setSource(ServerProviders());
-    list.setProviderName(QStringLiteral("dsOldOperList"));
-    list.setParam(u"@id_business", business);
-    list.setParam(u"@id_OP_Arc1", from);
-    list.setParam(u"@id_OP_Arc2", to);
-    list.open();
-    return list.toPacket();
+    ProviderSource* source = ServerProviders();
+    const QString provider = QStringLiteral("dsOldOperList");
+    ParamList params = source->getParams(provider);
+    const std::pair<const char16_t*, int> values[]
+        = {{u"@id_business", business}, {u"@id_OP_Arc1", from}, {u"@id_OP_Arc2", to}};
+    for (const auto& [name, value] : values)
+        if (const int i = paramIndex(params, QStringView(name)); i >= 0)
+            params[i].value = value;
+    ProviderSource::Records records = source->fetchRecords(provider, params);
+    if (records.encoded.isEmpty())
+        SaveExchangeFile(path, kArchiveFileKind, std::move(records.packet));
+    else
+        SaveExchangeBytes(path, kArchiveFileKind, std::move(records.encoded));
 }
 
 } // namespace
@@ -60,9 +67,7 @@ QStringList ExportArchive(QWidget* owner, int business, const QString& chosen)
     QStringList written;
     if (n <= kArchiveChunk) {
         ShowProgress(owner, 0, 0, QStringLiteral("Экспорт архива операций"));
-        const DataPacket list = archiveList(business, -1, -1);
-        ShowProgress(owner, 0, 0, QStringLiteral("Сохранение данных..."));
-        SaveExchangeFile(chosen, kArchiveFileKind, list);
+        saveArchiveList(chosen, business, -1, -1);
         written << chosen;
     } else {
         DialogService::information(QString(),
@@ -76,7 +81,7 @@ QStringList ExportArchive(QWidget* owner, int business, const QString& chosen)
             ShowProgress(owner, p - first, last - first, QStringLiteral("Экспорт архива операций"));
             const QString path = info.dir().filePath(
                 QStringLiteral("%1 %2_%3%4").arg(base).arg(p).arg(p + kArchiveChunk).arg(extension));
-            SaveExchangeFile(path, kArchiveFileKind, archiveList(business, p, p + kArchiveChunk - 1));
+            saveArchiveList(path, business, p, p + kArchiveChunk - 1);
             written << path;
         }
     }
