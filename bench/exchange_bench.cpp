@@ -76,9 +76,10 @@ void writeImportFile(const QString& path)
 // A new empty business with the warehouse and currency the file names; its id.
 int emptyBusiness(PGconn* c, int n)
 {
-    const std::string name = "Замер импорта " + std::to_string(n) + " "
-        + std::to_string(QDateTime::currentMSecsSinceEpoch());
-    bench::execute(c, "INSERT INTO business (name, id_currency) SELECT left('" + name
+    const std::string name
+        = "Замер импорта " + std::to_string(n) + " " + std::to_string(QDateTime::currentMSecsSinceEpoch());
+    bench::execute(c,
+        "INSERT INTO business (name, id_currency) SELECT left('" + name
             + "', 50), (SELECT id_currency FROM currency WHERE base AND id_bsn IS NULL ORDER BY 1 LIMIT 1)");
     const std::string id = scalar(c, "SELECT max(id_business) FROM business");
     bench::execute(c,
@@ -86,6 +87,16 @@ int emptyBusiness(PGconn* c, int n)
             + ", f.id_func FROM user_group g, func f WHERE g.name = 'Замер'");
     bench::execute(c, "INSERT INTO warehouse (id_business, name) VALUES (" + id + ", 'Склад замера')");
     return std::stoi(id);
+}
+
+// The businesses of the import rounds with what they hold: the kept group stays as it was.
+void dropImportBusinesses(PGconn* c)
+{
+    const std::string of = "(SELECT id_business FROM business WHERE name LIKE 'Замер импорта %')";
+    bench::execute(c, "DELETE FROM oper WHERE id_business IN " + of);
+    bench::execute(c,
+        "DELETE FROM goods WHERE id_ctg_goods IN (SELECT id_ctg_goods FROM ctg_goods WHERE id_business IN " + of + ")");
+    bench::execute(c, "DELETE FROM business WHERE id_business IN " + of);
 }
 
 std::string text(const QString& s)
@@ -112,11 +123,11 @@ void importOverLibpq(PGconn* c, const DataPacket& file, int business)
             oper = scalar(c,
                 "SELECT \"DCh_Oper\"(" + std::to_string(business) + ", 1, NULL, '"
                     + at(row, "DateCreate").toDateTime().toString(Qt::ISODate).toStdString() + "', false, true, "
-                    + text(at(row, "CurrencyOperName").toString())
-                    + ", NULL, NULL, NULL, NULL, NULL, " + text(at(row, "SrcName").toString())
-                    + ", NULL, NULL, NULL, " + text(at(row, "ReprName").toString()) + ", "
-                    + text(at(row, "ContrAgentName").toString()) + ", 0, NULL, NULL, NULL, NULL, "
-                    + text(at(row, "OpComment").toString()) + ", NULL, NULL, NULL, " + std::to_string(key) + ")");
+                    + text(at(row, "CurrencyOperName").toString()) + ", NULL, NULL, NULL, NULL, NULL, "
+                    + text(at(row, "SrcName").toString()) + ", NULL, NULL, NULL, "
+                    + text(at(row, "ReprName").toString()) + ", " + text(at(row, "ContrAgentName").toString())
+                    + ", 0, NULL, NULL, NULL, NULL, " + text(at(row, "OpComment").toString()) + ", NULL, NULL, NULL, "
+                    + std::to_string(key) + ")");
         }
         scalar(c,
             "SELECT \"DCh_OperWare\"(" + oper + ", " + text(at(row, "CtgName").toString()) + ", "
@@ -141,11 +152,12 @@ void compareImport(PGconn* direct, const QString& path)
         2, [&] { created = int(OperImport(path).run(ours, QVariant()).size()); },
         [&] { importOverLibpq(direct, file, theirs); }, setup);
     const std::string made = scalar(direct, "SELECT count(*) FROM oper WHERE id_business = " + std::to_string(theirs));
+    dropImportBusinesses(direct);
     char note[240];
     std::snprintf(note, sizeof note, "%d operations created (libpq %s), %d rows: import %.1f s, libpq %.1f s", created,
         made.c_str(), int(file.rows.size()), r.ours, r.theirs);
-    bench::reportRatio("import of 5,000 operations (20,000 rows) into an empty business vs the calls over libpq",
-        2.0, r, note);
+    bench::reportRatio(
+        "import of 5,000 operations (20,000 rows) into an empty business vs the calls over libpq", 2.0, r, note);
 }
 
 // The business "Замер архива" with 20,000 archived operations (half with two goods lines); its id.
@@ -155,7 +167,8 @@ std::string archiveBusiness(PGconn* c)
     if (!id.empty())
         return id;
     const std::string n = std::to_string(kArchived);
-    if (!bench::execute(c, R"(
+    if (!bench::execute(c,
+            R"(
 BEGIN;
 INSERT INTO business (name, id_currency)
 SELECT 'Замер архива', (SELECT id_currency FROM currency WHERE base AND id_bsn IS NULL ORDER BY 1 LIMIT 1);
@@ -168,7 +181,8 @@ SELECT i, 900000000 + i, timestamp '2024-01-01' + i * interval '20 minutes',
        timestamp '2024-01-01' + i * interval '20 minutes', CASE WHEN i % 2 = 0 THEN 1 ELSE 2 END, b.id_business,
        i % 3 = 0, 1000 + i % 500, timestamp '2024-01-02' + i * interval '20 minutes', 'Архив № ' || i, i * 0.5,
        'Метка ' || i % 10
-FROM business b, generate_series(1, )" + n + R"() i WHERE b.name = 'Замер архива';
+FROM business b, generate_series(1, )"
+                + n + R"() i WHERE b.name = 'Замер архива';
 INSERT INTO op_arc_ware (id_op_arc, id_operware, id_oper, id_goods, amountoper, priceoper, summsys, realkoef)
 SELECT a.id_op_arc, j, a.id_oper, 1 + (a.num * 7 + j) % 100, 5 + j, 100, 0, 1
 FROM op_arc_oper a JOIN business b ON b.id_business = a.id_business CROSS JOIN generate_series(1, 2) j
@@ -200,14 +214,17 @@ void compareArchiveExport(PGconn* direct, const std::string& business)
     theirs();
     const bench::RatioResult r = bench::sideBySide(3, ours, theirs);
     char note[240];
-    std::snprintf(note, sizeof note, "%d files: export %.2f s, libpq reading the ranges %.2f s", files, r.ours, r.theirs);
-    bench::reportRatio("export of an archive of 20,000 operations (50 files) vs libpq reading those rows", 2.0, r, note);
+    std::snprintf(
+        note, sizeof note, "%d files: export %.2f s, libpq reading the ranges %.2f s", files, r.ours, r.theirs);
+    bench::reportRatio(
+        "export of an archive of 20,000 operations (50 files) vs libpq reading those rows", 2.0, r, note);
 }
 
 void timeArchiving(PGconn* direct)
 {
-    const std::string business
-        = scalar(direct, "SELECT id_business FROM oper GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1");
+    const std::string business = scalar(direct,
+        "SELECT o.id_business FROM oper o JOIN business b USING (id_business) WHERE b.name NOT LIKE 'Замер%' "
+        "GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1");
     const QDateTime day = QDateTime::fromString(
         QString::fromStdString(scalar(direct,
             "SELECT (min(datecreate)::date + interval '1 year')::date FROM oper WHERE id_business = " + business)),
@@ -241,6 +258,7 @@ int main(int argc, char** argv)
     if (db.isEmpty())
         return 0;
     PGconn* direct = bench::connectTo(db);
+    dropImportBusinesses(direct);
     const std::string archive = archiveBusiness(direct);
     if (archive.empty()) {
         PQfinish(direct);

@@ -42,3 +42,22 @@ ALTER TABLE op_arc_oper ALTER COLUMN num SET NOT NULL;
 CREATE UNIQUE INDEX IF NOT EXISTS op_arc_oper_num ON op_arc_oper (id_business, num);
 -- Archived operations by the id they had (loading refuses an operation twice).
 CREATE INDEX IF NOT EXISTS op_arc_oper_src ON op_arc_oper (id_oper);
+
+-- An archived operation written without its number gets the next one of its business.
+CREATE OR REPLACE FUNCTION op_arc_oper_num() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.num IS NULL THEN
+        NEW.num := (SELECT coalesce(max(a.num), 0) + 1 FROM op_arc_oper a WHERE a.id_business = NEW.id_business);
+    END IF;
+    RETURN NEW;
+END;
+$$;
+
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'op_arc_oper_num' AND tgrelid = 'op_arc_oper'::regclass) THEN
+        CREATE TRIGGER op_arc_oper_num BEFORE INSERT ON op_arc_oper FOR EACH ROW EXECUTE FUNCTION op_arc_oper_num();
+    END IF;
+END;
+$$;

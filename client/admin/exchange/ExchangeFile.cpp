@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace qrt::client {
 
@@ -70,9 +70,14 @@ void writeExchangeBytes(const QString& path, const QString& kind, QByteArray enc
     const QString digest = sha256(encoded);
     encoded.chop(1);
     encoded += propertiesMap(kind, digest);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size() || !file.commit())
+    // Written beside it and renamed over it: the file is whole or absent.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(encoded) != encoded.size() || !file.flush())
         throw UserError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+    QFile::remove(path);
+    if (!file.rename(path))
+        throw UserError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+    file.setAutoRemove(false);
 }
 
 } // namespace

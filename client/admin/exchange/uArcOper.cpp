@@ -33,18 +33,17 @@ namespace {
 
 const QString kWindowName = QStringLiteral("TArcOper");
 
-// The archived operations with numbers from..to (both -1: all) written to a file.
-void saveArchiveList(const QString& path, int business, int from, int to)
+// The archived operations with numbers from..to (both -1: all) written to a
+// file; params is the provider's parameter list, asked once.
+void saveArchiveList(const QString& path, ParamList& params, int business, int from, int to)
 {
-    ProviderSource* source = ServerProviders();
     const QString provider = QStringLiteral("dsOldOperList");
-    ParamList params = source->getParams(provider);
     const std::pair<const char16_t*, int> values[]
         = {{u"@id_business", business}, {u"@id_OP_Arc1", from}, {u"@id_OP_Arc2", to}};
     for (const auto& [name, value] : values)
         if (const int i = paramIndex(params, QStringView(name)); i >= 0)
             params[i].value = value;
-    ProviderSource::Records records = source->fetchRecords(provider, params);
+    ProviderSource::Records records = ServerProviders()->fetchRecords(provider, params);
     if (records.encoded.isEmpty())
         SaveExchangeFile(path, kArchiveFileKind, std::move(records.packet));
     else
@@ -64,10 +63,11 @@ QStringList ExportArchive(QWidget* owner, int business, const QString& chosen)
     const int first = count.result.toInt() == 1 ? count.args.value(1).toInt() : 0;
     const int n = count.result.toInt() == 1 ? count.args.value(2).toInt() : 0;
     ProgressScope progress(owner);
+    ParamList params = ServerProviders()->getParams(QStringLiteral("dsOldOperList"));
     QStringList written;
     if (n <= kArchiveChunk) {
         ShowProgress(owner, 0, 0, QStringLiteral("Экспорт архива операций"));
-        saveArchiveList(chosen, business, -1, -1);
+        saveArchiveList(chosen, params, business, -1, -1);
         written << chosen;
     } else {
         DialogService::information(QString(),
@@ -81,7 +81,7 @@ QStringList ExportArchive(QWidget* owner, int business, const QString& chosen)
             ShowProgress(owner, p - first, last - first, QStringLiteral("Экспорт архива операций"));
             const QString path = info.dir().filePath(
                 QStringLiteral("%1 %2_%3%4").arg(base).arg(p).arg(p + kArchiveChunk).arg(extension));
-            saveArchiveList(path, business, p, p + kArchiveChunk - 1);
+            saveArchiveList(path, params, business, p, p + kArchiveChunk - 1);
             written << path;
         }
     }
