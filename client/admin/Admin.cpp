@@ -1,5 +1,6 @@
 #include "Admin.h"
 
+#include "OperExchange.h"
 #include "WindowCatalogue.h"
 #include "uBsnImp.h"
 #include "uBusinesses.h"
@@ -56,6 +57,7 @@ void SetupAdmin(WindowCatalogue& catalogue)
     };
     catalogue.services.editBusiness = [](QVariant& business) { return EditBusinessDetails(business, false); };
     catalogue.services.pickUser = [](QVariant& id, QString& name) { return ShowUsers(id, name, true, true, false); };
+    SetupOperExchange(catalogue);
 }
 
 } // namespace qrt::client

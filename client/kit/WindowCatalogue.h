@@ -79,6 +79,12 @@ struct BudgetChoice {
 struct CatalogueServices {
     // The accrual generation window (automatic operations).
     std::function<void(QWidget* owner, int ruleId, int business)> runAccrual;
+    // The window "Экспорт операций" over rows of a journal (their numbers, in
+    // the order taken), opening an operation read-only through openOper (kind,
+    // id, mirror); the window "Импорт операций".
+    std::function<void(ClientDataSet& rows, const QList<int>& taken, std::function<void(int, int, bool)> openOper)>
+        showOperExp;
+    std::function<void()> showOperImp;
     // The operations archive: its business (-1 when closed), its window, and
     // the refresh of one operation after another window changed it.
     std::function<int()> arcBsnId;

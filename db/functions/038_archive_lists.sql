@@ -15,10 +15,10 @@ LANGUAGE sql STABLE AS $$
     ORDER BY a.datecreatearc DESC, a.id_arc DESC
 $$;
 
--- Archived operations of a business (right 10) whose numbers lie in
--- p_id_op_arc1 .. p_id_op_arc2 (both -1 or NULL: all), one row per goods line
--- (one for an operation without lines), in number order, under the journal's
--- row cap.
+-- Archived operations of a business (right 10) whose numbers in the business's
+-- archive (op_arc_oper.num, answered as id_op_arc) lie in p_id_op_arc1 ..
+-- p_id_op_arc2 (both -1 or NULL: all), one row per goods line (one for an
+-- operation without lines), in number order, under the journal's row cap.
 CREATE OR REPLACE FUNCTION "Arc_OldOperList"(p_id_business integer DEFAULT NULL, p_id_op_arc1 integer DEFAULT NULL,
                                              p_id_op_arc2 integer DEFAULT NULL)
 RETURNS TABLE (id_op_arc integer, id_operparent integer, id_arc integer, id_oper integer, datecreate timestamp(3),
@@ -44,7 +44,7 @@ RETURNS TABLE (id_op_arc integer, id_operparent integer, id_arc integer, id_oper
                contract varchar, opcomment varchar, id_operware integer, id_measure integer,
                amountoper double precision, priceinv double precision)
 LANGUAGE sql STABLE AS $$
-    SELECT o.id_op_arc, o.id_operparent, o.id_arc, o.id_oper, o.datecreate, o.realdatacreate, o.id_lc_oper,
+    SELECT o.num, o.id_operparent, o.id_arc, o.id_oper, o.datecreate, o.realdatacreate, o.id_lc_oper,
            o.opervid, o.id_replicator, o.id_usercreator, o.id_business, o.datelocal, o.correct, o.opertypein,
            o.id_currencyoper, o.priceoper::double precision, o.rateoper, o.id_currencysys,
            o.summsys::double precision, o.ratesys, o.id_acc, o.id_warehouse, o.id_manufact, o.id_repr,
@@ -62,7 +62,7 @@ LANGUAGE sql STABLE AS $$
     LEFT JOIN op_arc_ware w ON w.id_op_arc = o.id_op_arc
     WHERE o.id_business = p_id_business AND qrt_has_right(10, p_id_business)
       AND (coalesce(p_id_op_arc1, -1) = -1 AND coalesce(p_id_op_arc2, -1) = -1
-           OR o.id_op_arc BETWEEN coalesce(nullif(p_id_op_arc1, -1), 0) AND coalesce(nullif(p_id_op_arc2, -1), 2147483647))
-    ORDER BY o.id_op_arc, w.id_operware,
-             op_journal_cap(row_number() OVER (ORDER BY o.id_op_arc, w.id_operware), (SELECT op_journal_row_cap()))
+           OR o.num BETWEEN coalesce(nullif(p_id_op_arc1, -1), 0) AND coalesce(nullif(p_id_op_arc2, -1), 2147483647))
+    ORDER BY o.num, w.id_operware,
+             op_journal_cap(row_number() OVER (ORDER BY o.num, w.id_operware), (SELECT op_journal_row_cap()))
 $$;

@@ -1,5 +1,5 @@
 -- Archives of old operations: one row per archiving of a business up to a
--- date, the archived operations (numbered consecutively by id_op_arc, with
+-- date, the archived operations (numbered within their business by num, with
 -- the id each had as id_oper) and their goods lines, in the shape of the live
 -- operations.
 
@@ -29,3 +29,35 @@ CREATE INDEX IF NOT EXISTS op_arc_ware_oper ON op_arc_ware (id_op_arc);
 COMMENT ON TABLE op_arc IS 'архивы операций';
 COMMENT ON TABLE op_arc_oper IS 'архивные операции';
 COMMENT ON TABLE op_arc_ware IS 'товары архивных операций';
+
+-- The number of an archived operation within its business's archive: 1, 2, 3 ...
+-- without gaps (archiving and loading append, clearing empties the archive), so
+-- a range of numbers pages through one business's archive.
+ALTER TABLE op_arc_oper ADD COLUMN IF NOT EXISTS num integer;
+UPDATE op_arc_oper o SET num = x.n
+FROM (SELECT a.id_op_arc, row_number() OVER (PARTITION BY a.id_business ORDER BY a.id_op_arc) AS n
+      FROM op_arc_oper a) x
+WHERE x.id_op_arc = o.id_op_arc AND o.num IS NULL;
+ALTER TABLE op_arc_oper ALTER COLUMN num SET NOT NULL;
+CREATE UNIQUE INDEX IF NOT EXISTS op_arc_oper_num ON op_arc_oper (id_business, num);
+-- Archived operations by the id they had (loading refuses an operation twice).
+CREATE INDEX IF NOT EXISTS op_arc_oper_src ON op_arc_oper (id_oper);
+
+-- An archived operation written without its number gets the next one of its business.
+CREATE OR REPLACE FUNCTION op_arc_oper_num() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.num IS NULL THEN
+        NEW.num := (SELECT coalesce(max(a.num), 0) + 1 FROM op_arc_oper a WHERE a.id_business = NEW.id_business);
+    END IF;
+    RETURN NEW;
+END;
+$$;
+
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'op_arc_oper_num' AND tgrelid = 'op_arc_oper'::regclass) THEN
+        CREATE TRIGGER op_arc_oper_num BEFORE INSERT ON op_arc_oper FOR EACH ROW EXECUTE FUNCTION op_arc_oper_num();
+    END IF;
+END;
+$$;

@@ -40,7 +40,7 @@ const Case kFound[] = {
     {"xch_key(E'  \\tДоллар США ')", "доллар сша"},
     {"xch_currency(101, '  доллар сша ')", "12"},
     {"xch_currency(101, 'РУБ')", "11"},
-    {"xch_currency(101, 'USD')", "14"},  // a name match before a short-name match
+    {"xch_currency(101, 'USD')", "14"}, // a name match before a short-name match
     {"xch_currency(101, '')", ""},
     {"xch_currency(101, 'eur')", "!Валюта \"eur\" не найдена в бизнесе"},
     {"xch_acc(101, 'КАССА ')", "21"},
@@ -78,8 +78,8 @@ TEST_F(ExchangeNameTest, CreatesMissingObjectsOnce)
     const std::string ca = scalar("SELECT xch_contragent(101, ' Бета ')");
     EXPECT_NE(ca, "52");
     EXPECT_EQ(scalar("SELECT xch_contragent(101, 'БЕТА')"), ca);
-    EXPECT_EQ(scalar(("SELECT name || '|' || id_business FROM contragent WHERE id_contragent = " + ca).c_str()),
-              "Бета|101");
+    EXPECT_EQ(
+        scalar(("SELECT name || '|' || id_business FROM contragent WHERE id_contragent = " + ca).c_str()), "Бета|101");
 
     const std::string repr = scalar("SELECT xch_repr(101, 'Петров', 'бета')");
     EXPECT_EQ(scalar(("SELECT id_contragent FROM repr WHERE id_repr = " + repr).c_str()), ca);
@@ -95,8 +95,10 @@ TEST_F(ExchangeNameTest, CreatesMissingObjectsOnce)
     const std::string goods = scalar(("SELECT xch_goods(101, 'Краски', 'Эмаль', " + m + ")").c_str());
     EXPECT_NE(goods, "92");
     EXPECT_EQ(scalar(("SELECT c.id_business || '|' || g.id_measure FROM goods g "
-                      "JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods WHERE g.id_goods = " + goods).c_str()),
-              "101|" + m);
+                      "JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods WHERE g.id_goods = "
+                  + goods)
+                         .c_str()),
+        "101|" + m);
     EXPECT_EQ(scalar("SELECT xch_goods(101, 'краски', 'ЭМАЛЬ')"), goods);
     EXPECT_EQ(failure("SELECT xch_goods(101, '', 'Кисть')"), "Не задана категория товара \"Кисть\"");
 

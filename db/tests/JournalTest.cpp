@@ -349,7 +349,7 @@ TEST_F(JournalTest, RightsAndIdLists)
 }
 
 // Archive lists: the archivings of a business and its archived operations by
-// number range (both -1: all), one row per line; right 10 needed.
+// their number in the business (both -1: all), one row per line; right 10 needed.
 TEST_F(JournalTest, ArchiveLists)
 {
     PQclear(exec("INSERT INTO op_arc (id_arc, id_business, id_user, arcdate) VALUES (1, 101, 201, '2025-12-31')"));
@@ -366,7 +366,7 @@ TEST_F(JournalTest, ArchiveLists)
             R"(SELECT string_agg(id_oper || ':' || coalesce(id_goods, 0), ',') FROM "Arc_OldOperList"(101, -1, -1))"),
         "501:6101,501:6102,502:0,503:6101");
     EXPECT_EQ(
-        scalar(R"(SELECT string_agg(DISTINCT id_oper::text, ',') FROM "Arc_OldOperList"(101, 42, 43))"), "502,503");
+        scalar(R"(SELECT string_agg(DISTINCT id_oper::text, ',') FROM "Arc_OldOperList"(101, 2, 3))"), "502,503");
     EXPECT_EQ(scalar(R"(SELECT count(*) FROM "Arc_OldOperList"(102, -1, -1))"), "0");
 }
 

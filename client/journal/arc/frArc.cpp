@@ -654,9 +654,34 @@ void TfArc::buildActions()
         QStringLiteral("aShowDocList"), QStringLiteral("Список документов по операции"),
         [this] { Catalogue().services.showDocList(cur(u"id_Oper"), QVariant()); },
         [this] { return hasRows() && bool(Catalogue().services.showDocList); });
-    QAction* aExportAll = later("aExportAll", QStringLiteral("Экспортировать все"));
-    QAction* aExportSelected = later("aExportSelected", QStringLiteral("Экспортировать выделенное"));
-    QAction* aImport = later("aImport", QStringLiteral("Импорт"));
+    // Export and import of operations by file.
+    const auto exportRows = [this](bool selectedOnly) {
+        QList<int> taken;
+        if (selectedOnly) {
+            for (Bookmark b : m_grid->markedBookmarks())
+                if (const int row = m_ds->rowOfBookmark(b); row >= 0)
+                    taken << row;
+        } else {
+            for (int row = 0; row < m_ds->recordCount(); ++row)
+                taken << row;
+        }
+        Catalogue().services.showOperExp(*m_ds, taken, [this](int kind, int id, bool mirror) {
+            ArcOpenRequest r;
+            r.id = id;
+            r.mirror = mirror;
+            r.readOnly = true;
+            OpenOperEditor(kind, window(), r);
+        });
+    };
+    const auto canExport = [this] { return hasRows() && bool(Catalogue().services.showOperExp); };
+    QAction* aExportAll = addArcAction(
+        QStringLiteral("aExportAll"), QStringLiteral("Экспортировать все"), [=] { exportRows(false); }, canExport);
+    QAction* aExportSelected = addArcAction(
+        QStringLiteral("aExportSelected"), QStringLiteral("Экспортировать выделенное"), [=] { exportRows(true); },
+        canExport);
+    QAction* aImport = addArcAction(
+        QStringLiteral("aImport"), QStringLiteral("Импорт"), [] { Catalogue().services.showOperImp(); },
+        [] { return bool(Catalogue().services.showOperImp); });
     QAction* aSumm = later("Action1", QStringLiteral("Посчитать"));
     aSumm->setVisible(false);
     // The documents of the current operation: a goods expense offers most of

@@ -1,0 +1,322 @@
+#include "uOperExp.h"
+
+#include "ActionGuard.h"
+#include "DataGrid.h"
+#include "DialogService.h"
+#include "OperFile.h"
+#include "PrgForm.h"
+#include "ServerAccess.h"
+#include "SharedHelpers.h"
+#include "UserError.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace qrt::client {
+
+namespace {
+
+struct Shown {
+    const char* field;
+    const char* title;
+};
+
+// The visible columns of the list, in their order.
+const Shown kShown[] = {{"OperState", "Виза"}, {"OperVid", "Тип"}, {"OperNum", "Номер"}, {"TypeName", "Приход/ Расход"},
+    {"DateCreate", "Дата"}, {"Correct", "Корр."}, {"CtgName", "Товар/услуга|Категория"},
+    {"WareName", "Товар/услуга|Наименование"}, {"AmountOper", "Количество|Кол-во"},
+    {"MeasureName", "Количество|Ед. изм."}, {"PriceOper", "Сумма|Цена"}, {"SummOper", "Сумма|Сумма"},
+    {"CurrencyOperShortName", "Сумма|Валюта"}, {"PriceInv", "Себестоимость|Цена ед."},
+    {"CRN_OperSum_Inv", "Себестоимость|Сумма"}, {"CurrencyInvShortName", "Себестоимость|Валюта"},
+    {"SummSys", "Зачтено|Cумма"}, {"CurrencySysShortName", "Зачтено|Валюта"}, {"SrcName", "Участники|Свой объект"},
+    {"ReprName", "Участники|Чужой объект"}, {"ContrAgentName", "Участники|Контрагент"},
+    {"OperDeltaCrn", "Прибыль|По операции"}, {"OperRateDeltaCrn", "Прибыль|Курсовая"},
+    {"OperTotalDeltaCrn", "Прибыль|Итого"}, {"CurrencyBsnName", "Прибыль|Валюта"},
+    {"OperSumCalced", "В валюте бизнеса|Сумма"}, {"OperSum_OfferCalced", "В валюте бизнеса|Зачтено"},
+    {"CurrencyBsnName", "В валюте бизнеса|Валюта"}, {"BusinessName", "Бизнес"}, {"KoeffName", "Суть"},
+    {"FormalDistribName", "Распределение|Формальное"}, {"FuncDistribName", "Распределение|Функциональное"},
+    {"CreatorFIO", "Создал"}, {"CheckerFIO", "Проверка|Проверил"}, {"CheckDate", "Проверка|Дата"},
+    {"Imp_PayBasic", "Документ|Осн. платежа/накладная"},
+    {"AccInv_PayAssignment", "Документ|Пл. поручение/Счет фактура"}, {"Contract", "Документ|Договор"},
+    {"OpComment", "Комментарий"}};
+
+GridColumn gridColumn(const QString& field, const QString& title, bool visible)
+{
+    GridColumn c;
+    c.field = field;
+    c.title = title;
+    c.visible = visible;
+    return c;
+}
+
+} // namespace
+
+TOperExp::TOperExp(OperOpener openOper)
+    : QWidget(nullptr, Qt::Window)
+    , m_openOper(std::move(openOper))
+{
+    setObjectName(QStringLiteral("TOperExp"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Экспорт операций"));
+    m_list.createDataSet(OperFileFields());
+
+    auto* bar = new QToolBar(this);
+    const auto guarded = [](auto fn) { return [fn] { ActionGuard::run([fn] { fn(); }); }; };
+    aProperty = bar->addAction(QStringLiteral("Редактировать"));
+    aDelete = bar->addAction(QStringLiteral("Удалить"));
+    aSave = bar->addAction(QStringLiteral("Сохранить"));
+    aExit = bar->addAction(QStringLiteral("Выход"));
+    connect(aProperty, &QAction::triggered, this, guarded([this] { openCurrent(); }));
+    connect(aDelete, &QAction::triggered, this, guarded([this] { deleteRows(); }));
+    connect(aSave, &QAction::triggered, this, guarded([this] { save(); }));
+    connect(aExit, &QAction::triggered, this, &QWidget::close);
+
+    m_grid = new DataGrid(this);
+    m_grid->setMultiSelect(true);
+    m_grid->setTitleButtons(true);
+    m_grid->setReadOnly(true);
+    QList<GridColumn> columns;
+    for (const Shown& s : kShown)
+        columns << gridColumn(QString::fromLatin1(s.field), QString::fromUtf8(s.title), true);
+    const Shown hidden[] = {{"OperTypeSIGN", "Бюджет|Знак"}, {"OperSumCalced", "Бюджет|Сумма"},
+        {"OperSum_OfferCalced", "Бюджет|Зачтено"}, {"CurrencyBsnName", "Бюджет|Валюта"}};
+    for (const Shown& s : hidden)
+        columns << gridColumn(QString::fromLatin1(s.field), QString::fromUtf8(s.title), false);
+    for (const QString& f : OperFileTitleFields().mid(0, 30))
+        columns << gridColumn(f, OperFileTitle(f, {}).chopped(2), false);
+    m_grid->setColumns(columns);
+    m_grid->setDataSet(&m_list);
+    connect(m_grid, &DataGrid::rowActivated, this, [this] { ActionGuard::run([this] { openCurrent(); }); });
+
+    m_status = new QLabel(this);
+    auto* status = new QStatusBar(this);
+    status->addWidget(m_status);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(status);
+    resize(1000, 600);
+    updateState();
+}
+
+QString TOperExp::categoryOf(const QVariant& goods)
+{
+    const qint64 id = goods.toLongLong();
+    auto it = m_categories.constFind(id);
+    if (it == m_categories.cend())
+        it = m_categories.insert(id, CallServer(QStringLiteral("GetWateCtg"), {goods}).toString());
+    return *it;
+}
+
+void TOperExp::fill(ClientDataSet& rows, const QList<int>& taken)
+{
+    WaitCursor wait;
+    ProgressScope progress(this);
+    rows.disableControls();
+    m_list.disableControls();
+    const int stood = rows.recNo();
+    const auto restore = qScopeGuard([&] {
+        if (stood > 0)
+            rows.setRecNo(stood);
+        rows.enableControls();
+        m_list.enableControls();
+    });
+    QList<int> from; // the journal's field of each list field, -1 when it has none
+    for (const FieldInfo& f : m_list.fields())
+        from << rows.fieldIndex(f.def.name);
+    const int ctg = m_list.fieldIndex(u"CtgName");
+    int n = 0;
+    for (const int row : taken) {
+        ShowProgress(this, ++n, int(taken.size()), QStringLiteral("Импорт данных"));
+        const RecordRef r = rows.recordAt(row);
+        if (r.asInteger(u"OperVid") == -1 || (rows.hasField(u"is_Mirr") && r.asBoolean(u"is_Mirr")))
+            continue;
+        QVariantList values;
+        for (int i = 0; i < from.size(); ++i)
+            values << (from[i] >= 0 ? r.value(from[i]) : QVariant());
+        if (!isNullish(r.value(u"id_Goods")))
+            values[ctg] = categoryOf(r.value(u"id_Goods"));
+        m_list.appendRecord(values);
+        m_business = int(r.asInteger(u"id_business"));
+    }
+    if (!taken.isEmpty() && m_business < 0)
+        m_business = int(rows.recordAt(taken.constLast()).asInteger(u"id_business"));
+    m_list.first();
+    loadBudgetTitles();
+    updateState();
+}
+
+void TOperExp::loadBudgetTitles()
+{
+    m_titles.clear();
+    if (m_business <= 0)
+        return;
+    ClientDataSet dict;
+    dict.setSource(ServerProviders());
+    dict.setProviderName(QStringLiteral("dsExtDataDict"));
+    dict.setParam(u"@id_business", m_business);
+    dict.open();
+    static const char* const kPrefix[] = {"", "Dig", "Str", "Date"};
+    QList<GridColumn> columns = m_grid->model()->columns();
+    for (dict.first(); !dict.eof(); dict.next()) {
+        const int type = int(dict.asInteger(u"Type"));
+        if (type < 1 || type > 3)
+            continue;
+        const QString field = QString::fromLatin1(kPrefix[type]) + dict.asString(u"NumPrm");
+        const bool visible = dict.asBoolean(u"Visible");
+        const QString title = QStringLiteral("Бюджет|") + dict.asString(u"ParName");
+        if (visible)
+            m_titles.insert(field.toLower(), title);
+        for (GridColumn& c : columns)
+            if (c.field.compare(field, Qt::CaseInsensitive) == 0) {
+                c.visible = visible;
+                if (visible)
+                    c.title = title;
+            }
+    }
+    m_grid->setColumns(columns);
+}
+
+void TOperExp::addTitleRows()
+{
+    if (m_titlesAdded)
+        return;
+    m_titlesAdded = true;
+    const int oper = m_list.fieldIndex(u"id_Oper");
+    const int bsn = m_list.fieldIndex(u"id_business");
+    const int num = m_list.fieldIndex(u"OperNum");
+    const int ware = m_list.fieldIndex(u"WareName");
+    for (const QString& field : OperFileTitleFields()) {
+        QVariantList values(m_list.fields().size());
+        values[oper] = -1;
+        values[bsn] = m_business;
+        values[num] = field;
+        values[ware] = OperFileTitle(field, m_titles);
+        m_list.appendRecord(values);
+    }
+}
+
+bool TOperExp::oneBusiness()
+{
+    ProgressScope progress(this);
+    const int n = m_list.recordCount();
+    QVariant first;
+    for (int i = 0; i < n; ++i) {
+        ShowProgress(this, i + 1, n, QStringLiteral("Проверка данных"));
+        const QVariant b = m_list.valueAt(i, m_list.fieldIndex(u"id_business"));
+        if (i == 0)
+            first = b;
+        else if (b != first) {
+            DialogService::error(QStringLiteral("Экспорт невозможен"),
+                QStringLiteral("В списке присутствуют операции из разных бизнесов. Экспорт невозможен."), this);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TOperExp::showOperRows(bool only)
+{
+    m_list.setFilter(only ? FilterExpr::where(QStringLiteral("id_Oper"), FilterOp::NotEqual, -1) : FilterExpr());
+    m_list.setFiltered(only);
+}
+
+bool TOperExp::save()
+{
+    const QString path = ExchangeFileDialogs::save(this,
+        QStringLiteral("Export ") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm"))
+            + QStringLiteral(".ads"),
+        QStringLiteral("Файлы экспорта системы учета (*.ads);;Все файлы (*)"), QStringLiteral("ads"));
+    return !path.isEmpty() && saveTo(path);
+}
+
+bool TOperExp::saveTo(const QString& path)
+{
+    const int stood = m_list.recNo();
+    m_list.disableControls();
+    const auto restore = qScopeGuard([&] {
+        showOperRows(true);
+        if (stood > 0 && stood <= m_list.recordCount())
+            m_list.setRecNo(stood);
+        m_list.enableControls();
+        updateState();
+    });
+    showOperRows(false);
+    addTitleRows();
+    if (!oneBusiness() || path.isEmpty())
+        return false;
+    ProgressScope progress(this, QStringLiteral("Сохранение данных"));
+    DataPacket packet;
+    packet.fields = OperFileFields();
+    QList<int> from;
+    for (const FieldDef& f : std::as_const(packet.fields))
+        from << m_list.fieldIndex(f.name);
+    for (int row = 0; row < m_list.recordCount(); ++row) {
+        QVariantList values;
+        for (const int i : std::as_const(from))
+            values << m_list.valueAt(row, i);
+        packet.rows.append(values);
+    }
+    SaveExchangeFile(path, kOperFileKind, std::move(packet));
+    return true;
+}
+
+void TOperExp::deleteRows()
+{
+    if (!DialogService::confirm(QStringLiteral("Подтвердите удаление"), QStringLiteral("Удалить операции?"), false,
+            QMessageBox::Question, this))
+        return;
+    QList<Bookmark> marks = m_grid->markedBookmarks();
+    if (marks.isEmpty())
+        marks << m_list.bookmark();
+    for (const Bookmark b : marks) {
+        const int row = m_list.rowOfBookmark(b);
+        if (row < 0)
+            continue;
+        m_list.setRecNo(row + 1);
+        m_list.deleteRecord();
+    }
+    m_grid->clearMarks();
+    updateState();
+}
+
+void TOperExp::openCurrent()
+{
+    if (m_list.recordCount() == 0 || !m_openOper)
+        return;
+    m_openOper(int(m_list.asInteger(u"OperVid")), int(m_list.asInteger(u"id_Oper")), m_list.asBoolean(u"is_Mirr"));
+}
+
+QString TOperExp::statusText() const
+{
+    return m_status->text();
+}
+
+void TOperExp::updateState()
+{
+    const bool rows = m_list.recordCount() > 0;
+    for (QAction* a : {aProperty, aDelete, aSave})
+        a->setEnabled(rows);
+    m_status->setText(QStringLiteral("Всего записей: %1").arg(m_list.recordCount()));
+}
+
+TOperExp* ShowOperExp(ClientDataSet& rows, const QList<int>& taken, OperOpener openOper)
+{
+    auto* w = new TOperExp(std::move(openOper));
+    try {
+        w->fill(rows, taken);
+    } catch (...) {
+        delete w;
+        throw;
+    }
+    w->show();
+    return w;
+}
+
+} // namespace qrt::client
