@@ -10,6 +10,9 @@ namespace qrt::client {
 namespace {
 TPrgForm* g_instance = nullptr;
 
+// Steps closer than this share one paint.
+constexpr qint64 kPaintIntervalMs = 40;
+
 void applyBar(QProgressBar* bar, int position, int maximum)
 {
     if (maximum >= 0)
@@ -69,8 +72,16 @@ void TPrgForm::showState(int position, int maximum, const QString& text, int ove
         Label2->setText(QStringLiteral("Выполнено %1%").arg(percent));
     }
     Label2->setVisible(ProgressBar2->isVisibleTo(this));
-    Label1->repaint();
     applyBar(PBGlobal, overallPosition, overallMaximum);
+}
+
+bool TPrgForm::paintDue(int position, int maximum, const QString& text)
+{
+    const bool due = !m_sincePaint.isValid() || text != Label1->text() || position < 0
+        || (maximum > 0 && position >= maximum) || m_sincePaint.elapsed() >= kPaintIntervalMs;
+    if (due)
+        m_sincePaint.start();
+    return due;
 }
 
 void ShowProgress(
@@ -84,8 +95,12 @@ void ShowProgress(
         form->m_cursorSet = true;
         form->show();
     }
+    const bool paint = g_instance->paintDue(position, maximum, text);
     g_instance->showState(position, maximum, text, overallPosition, overallMaximum);
+    if (!paint)
+        return;
     g_instance->raise();
+    g_instance->Label1->repaint();
     // Lets the window paint without letting the user act in the middle of a job.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -2,6 +2,7 @@
 
 // The one progress window of long jobs.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -22,6 +23,11 @@ public:
 
     void showState(int position, int maximum, const QString& text, int overallPosition, int overallMaximum);
 
+    // Whether the window should be painted now: a new text, the last step, or
+    // enough time since the last paint (a job of thousands of short steps
+    // would otherwise spend its time painting).
+    bool paintDue(int position, int maximum, const QString& text);
+
     QLabel* Label1 = nullptr; // the step's text
     QLabel* Label2 = nullptr; // "Выполнено N%"
     QProgressBar* ProgressBar2 = nullptr;
@@ -31,6 +37,7 @@ public:
 private:
     friend void ShowProgress(QWidget*, int, int, const QString&, int, int);
     bool m_cursorSet = false;
+    QElapsedTimer m_sincePaint;
 };
 
 // Shows the state of a job; negative values leave that value unchanged and a
