@@ -154,14 +154,17 @@ $$;
 -- Stock of several goods items at one warehouse in base units, as the
 -- warehouse editor checks its lines in one reading: the last running row of
 -- each listed item (0 without one), for the items the user may see. The list
--- is a text of ids separated by commas; anything else is refused.
+-- is a text of ids separated by commas; anything else is refused. The visible
+-- businesses are read once per statement: on the server's generic plan the
+-- list's length is unknown and a per-row op_visible ran for every item.
 CREATE OR REPLACE FUNCTION "PL_GetStockGoodsList"(p_id_warehouse integer DEFAULT NULL, p_goodslist text DEFAULT NULL)
 RETURNS TABLE (id_goods integer, totalamount double precision)
 LANGUAGE sql STABLE AS $$
     SELECT g.id_goods, round((op_stock_at(p_id_warehouse, g.id_goods, NULL)).qty, 4)::double precision
     FROM goods g
     JOIN ctg_goods c ON c.id_ctg_goods = g.id_ctg_goods
-    WHERE g.id_goods = ANY (qrt_id_list(p_goodslist)) AND op_visible(c.id_business)
+    WHERE g.id_goods = ANY (qrt_id_list(p_goodslist))
+      AND c.id_business = ANY ((SELECT op_visible_businesses())::integer[])
 $$;
 
 -- Last purchase price of a goods item per base unit: the price of its line in

@@ -303,6 +303,45 @@ TEST_F(OperationTest, StockInvariants)
         "8/6101/Используется: строки товаров в операциях (6)");
 }
 
+// The editor's stock list leaves out the goods of businesses the session user
+// does not see, alike on the server's prepared statement planned for its
+// values and on the generic plan it moves to after a few calls.
+TEST_F(OperationTest, StockListShowsOnlyVisibleBusinesses)
+{
+    PQclear(exec("INSERT INTO ctg_goods (id_ctg_goods, id_business, name) VALUES (6002, 102, 'Чужие')"));
+    PQclear(exec("INSERT INTO goods (id_goods, id_ctg_goods, name, id_measure, price) "
+                 "VALUES (6102, 6002, 'Шурупы', 7001, 1)"));
+    PGconn* c = session("201");
+    const char* prepare = "PREPARE stock(int, text) AS SELECT coalesce(string_agg(id_goods::text, ',' ORDER BY "
+                          "id_goods), '-') FROM \"PL_GetStockGoodsList\"($1, $2)";
+    ASSERT_EQ(run(c, prepare), "");
+    const auto listed = [&](const char* plan) {
+        run(c, std::string("SET plan_cache_mode = ") + plan);
+        PGresult* r = PQexec(c, "EXECUTE stock(2101, '6101, 6102')");
+        const std::string v = PQresultStatus(r) == PGRES_TUPLES_OK ? PQgetvalue(r, 0, 0) : PQresultErrorMessage(r);
+        PQclear(r);
+        return v;
+    };
+    const struct {
+        const char* change;
+        const char* seen;
+    } cases[] = {
+        {"", "6101"}, // 201 holds rights in 101 only
+        {"UPDATE users SET id_uadm = true WHERE id_user = 201", "6101,6102"}, // the administrator sees all
+        {"UPDATE users SET id_uadm = false WHERE id_user = 201; "
+         "UPDATE business SET disabled = true WHERE id_business = 101",
+            "-"}, // his business blocked
+        {"UPDATE business SET disabled = false; UPDATE users SET disabled = true WHERE id_user = 201",
+            "-"}, // he is blocked
+    };
+    for (const auto& k : cases) {
+        ASSERT_EQ(run(conn, k.change), "");
+        for (const char* plan : {"force_custom_plan", "force_generic_plan"})
+            EXPECT_EQ(listed(plan), k.seen) << k.change << " / " << plan;
+    }
+    PQfinish(c);
+}
+
 // A visa never takes more than the stock; the refusal names the goods and both
 // amounts in the line's measure.
 TEST_F(OperationTest, VisaChecksStock)
