@@ -43,13 +43,6 @@ int CRepNodePicture(const TCRepNode& node, bool expanded);
 // The icon of a picture, the same when the node is selected.
 QIcon CRepNodeIcon(int picture);
 
-// Draws the selected node bold while it has the focus.
-class TCRepNodeDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
-};
-
 class TfCRepTree : public QWidget {
     Q_OBJECT
 
@@ -110,6 +103,13 @@ private:
     QMenu* m_popup = nullptr;
     QVariant m_excluded;
     int m_report = -1;
+};
+
+// Draws the selected node bold while it has the focus.
+class TCRepNodeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 } // namespace qrt::client
