@@ -774,7 +774,8 @@ void TInvMain::applyState()
     const bool planVisa = !cdsPP->isNull(u"CheckDate");
     const bool factVisa = !cdsPP->isNull(u"CheckDateFact");
     aVisaPlan->setEnabled(!planVisa);
-    aVisaFact->setEnabled(!factVisa);
+    // The server stamps the fact only over a plan visa.
+    aVisaFact->setEnabled(planVisa && !factVisa);
     btVisa->setEnabled(!planVisa || !factVisa);
     const bool right = Server().hasRight(Right::OrderCosting, QVariant());
     m_readOnly = factVisa || !right;
@@ -1374,6 +1375,8 @@ void TInvMain::visaPlan()
 
 void TInvMain::visaFact()
 {
+    if (!aVisaFact->isEnabled())
+        return;
     visa(QStringLiteral("Inv_ProjectSetCheckDateFact"));
 }
 

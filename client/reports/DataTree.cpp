@@ -4,6 +4,7 @@
 #include "ClientDataSet.h"
 #include "ExecModal.h"
 #include "QrtValue.h"
+#include "RegistrySettings.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -20,6 +21,7 @@ namespace qrt::client {
 namespace {
 
 const QString dtRowField = QStringLiteral("__row");
+const QString dtLayoutName = QStringLiteral("Header");
 
 QString dtKey(const QVariant& v)
 {
@@ -104,6 +106,20 @@ TDataTree::TDataTree(QWidget* parent)
         m_menu->popup(view()->viewport()->mapToGlobal(pos));
     });
     updateMenu();
+}
+
+TDataTree::~TDataTree()
+{
+    if (!m_layoutKey.isEmpty())
+        RegKey(m_layoutKey).setText(dtLayoutName, QString::fromLatin1(view()->header()->saveState().toBase64()));
+}
+
+void TDataTree::keepLayout(const QString& key)
+{
+    m_layoutKey = QString::fromLatin1(kRegRoot) + key;
+    const RegKey k(m_layoutKey);
+    if (k.hasValue(dtLayoutName))
+        view()->header()->restoreState(QByteArray::fromBase64(k.value(dtLayoutName).toString().toLatin1()));
 }
 
 void TDataTree::bind(ClientDataSet* ds, const QString& nodeField, const QString& parentField, const QString& goodsField)

@@ -43,6 +43,7 @@ class TDataTree : public TBandedTree {
 
 public:
     explicit TDataTree(QWidget* parent = nullptr);
+    ~TDataTree() override;
 
     // The data set and its key fields; goodsField may be empty (no goods rows).
     void bind(ClientDataSet* ds, const QString& nodeField, const QString& parentField, const QString& goodsField);
@@ -50,6 +51,11 @@ public:
     const QList<DataTreeColumn>& dataColumns() const { return m_dataColumns; }
     void setColumnFormat(const QString& field, const QString& format);
     int columnOf(const QString& field) const;
+
+    // Keeps the columns' widths, order and visibility under the key (below
+    // the client's root): read now, after the columns are set; written when
+    // the tree goes.
+    void keepLayout(const QString& key);
 
     // A click on a column header sorts the nodes by it (again: the other way).
     void enableHeaderSort();
@@ -120,6 +126,7 @@ private:
     QMenu* m_menu = nullptr;
     QAction* m_extraEnd = nullptr;
     QString m_sortField;
+    QString m_layoutKey;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 

@@ -14,7 +14,6 @@
 #include <algorithm>
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -30,7 +29,6 @@ namespace qrt::client {
 namespace {
 
 const QString gtHeightName = QStringLiteral("dxDBTreeList1Height");
-const QString gtLayoutName = QStringLiteral("Header");
 
 } // namespace
 
@@ -110,9 +108,6 @@ TGoodsTreeFrame::TGoodsTreeFrame(QWidget* parent, const QString& className, Clie
 
 TGoodsTreeFrame::~TGoodsTreeFrame()
 {
-    if (!m_treeKey.isEmpty())
-        RegKey(m_treeKey).setText(
-            gtLayoutName, QString::fromLatin1(dxDBTreeList1->view()->header()->saveState().toBase64()));
     const QString key = heightKey();
     if (!key.isEmpty() && Splitter1->count() > 1)
         SaveRegValue(qint64(Splitter1->sizes().value(0)), key, gtHeightName);
@@ -137,11 +132,7 @@ QString TGoodsTreeFrame::heightKey() const
 
 void TGoodsTreeFrame::keepTreeLayout(const QString& key)
 {
-    m_treeKey = QString::fromLatin1(kRegRoot) + key;
-    const RegKey k(m_treeKey);
-    if (k.hasValue(gtLayoutName))
-        dxDBTreeList1->view()->header()->restoreState(
-            QByteArray::fromBase64(k.value(gtLayoutName).toString().toLatin1()));
+    dxDBTreeList1->keepLayout(key);
 }
 
 void TGoodsTreeFrame::setTreeDataSet(ClientDataSet* ds)

@@ -92,7 +92,6 @@ private:
     QHBoxLayout* m_controls = nullptr;
     QVariant m_business;
     QVariant m_warehouse;
-    QString m_treeKey;
     bool m_revaluation = true;
 };
 

@@ -8,9 +8,12 @@
 #include "UserError.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHash>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -37,6 +40,40 @@ bool IsSectionId(const QVariant& id)
     return !isNullish(id) && valueAsInteger(id) >= 0;
 }
 
+int CRepNodePicture(const TCRepNode& node, bool expanded)
+{
+    if (isNullish(node.id) || valueAsInteger(node.id) == -13)
+        return 0;
+    return expanded ? 5 : 4;
+}
+
+QIcon CRepNodeIcon(int picture)
+{
+    static QHash<int, QIcon> icons;
+    auto it = icons.find(picture);
+    if (it == icons.end()) {
+        const QStyle::StandardPixmap standard = picture == 5 ? QStyle::SP_DirOpenIcon
+            : picture == 4                                   ? QStyle::SP_DirClosedIcon
+                                                             : QStyle::SP_FileIcon;
+        const QIcon base = QApplication::style()->standardIcon(standard);
+        QIcon icon;
+        for (const QSize& size : base.availableSizes()) {
+            const QPixmap pixmap = base.pixmap(size);
+            icon.addPixmap(pixmap, QIcon::Normal);
+            icon.addPixmap(pixmap, QIcon::Selected);
+        }
+        it = icons.insert(picture, icon.isNull() ? base : icon);
+    }
+    return it.value();
+}
+
+void TCRepNodeDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->state.testFlag(QStyle::State_Selected) && option->state.testFlag(QStyle::State_HasFocus))
+        option->font.setBold(true);
+}
+
 TfCRepTree::TfCRepTree(QWidget* parent)
     : QWidget(parent)
 {
@@ -52,6 +89,7 @@ TfCRepTree::TfCRepTree(QWidget* parent)
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->setItemDelegate(new TCRepNodeDelegate(m_tree));
     layout->addWidget(m_tree, 1);
 
     const auto action = [this](const char* name, const QString& caption, std::function<void()> run) {
@@ -154,6 +192,7 @@ QTreeWidgetItem* TfCRepTree::addNode(QTreeWidgetItem* parent, TCRepNode node)
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
     item->setText(0, node.name);
     item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    item->setIcon(0, CRepNodeIcon(CRepNodePicture(node, item->isExpanded())));
     if (node.Excluded || (choosable && !choosable(node)))
         item->setForeground(0, QColor(Qt::gray));
     item->setData(0, kNodeRole, QVariant::fromValue(node));

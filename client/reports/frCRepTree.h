@@ -5,7 +5,9 @@
 // below it) excluded from choice, and the actions that create, edit and
 // delete sections, after which the tree is read again.
 
+#include <QIcon>
 #include <QMetaType>
+#include <QStyledItemDelegate>
 #include <QVariant>
 #include <QWidget>
 
@@ -34,6 +36,12 @@ struct TCRepNode {
 
 // A stored section's id: 0 or more (Null and the special ids are none).
 bool IsSectionId(const QVariant& id);
+
+// The picture a node gets when it is added: 0 for no section (an empty id or
+// -13), 5 for a node expanded at that moment, else 4.
+int CRepNodePicture(const TCRepNode& node, bool expanded);
+// The icon of a picture, the same when the node is selected.
+QIcon CRepNodeIcon(int picture);
 
 class TfCRepTree : public QWidget {
     Q_OBJECT
@@ -95,6 +103,13 @@ private:
     QMenu* m_popup = nullptr;
     QVariant m_excluded;
     int m_report = -1;
+};
+
+// Draws the selected node bold while it has the focus.
+class TCRepNodeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 } // namespace qrt::client

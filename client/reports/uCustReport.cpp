@@ -26,8 +26,9 @@ int CustReportBusiness()
     return ds.isEmpty() || ds.isNull(u"id_business") ? 24 : int(ds.asInteger(u"id_business"));
 }
 
-TCustReport::TCustReport(const QString& className, const QString& caption)
+TCustReport::TCustReport(const QString& className, const QString& caption, const QString& treeKeySuffix)
     : TReportWindow(className, caption)
+    , m_treeKey(QStringLiteral("q") + className + treeKeySuffix)
 {
     setOperKinds(AllOperKinds());
     dtFrom->setDate(Clock::today().addDays(-30));
@@ -99,6 +100,7 @@ void TCustReport::finishLayout()
     bottom->addWidget(btnCancel);
     mainLayout()->addLayout(bottom);
     tree->addMenuActions({aExcel});
+    tree->keepLayout(m_treeKey);
 }
 
 void TCustReport::setReport(int reportId)

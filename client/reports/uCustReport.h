@@ -51,7 +51,8 @@ public:
     QString exportReport() const;
 
 protected:
-    TCustReport(const QString& className, const QString& caption);
+    // The tree keeps its layout under "q" + the class name + treeKeySuffix.
+    TCustReport(const QString& className, const QString& caption, const QString& treeKeySuffix = {});
 
     // The parameters beyond the period and the report.
     virtual void setExtraParams() { }
@@ -64,12 +65,14 @@ protected:
     // A section action's result: re-read after a change.
     void afterEdit(bool changed);
     QAction* newAction(const char* name, const QString& caption, std::function<void()> run);
-    // The tool bar and the tree with its footer, then "Перечитать" and the bottom buttons.
+    // The tool bar and the tree with its footer, then "Перечитать" and the
+    // bottom buttons; the tree's stored layout is applied to its columns.
     void finishLayout();
 
 private:
     int m_report = -1;
     bool m_loading = false;
+    QString m_treeKey;
 };
 
 } // namespace qrt::client

@@ -36,7 +36,8 @@ bool topLevel(const RecordRef& r)
 } // namespace
 
 TCust_V2::TCust_V2()
-    : TCustReport(QStringLiteral("TCust_V2"), QString())
+    // The report is not known yet: reports 2 to 4 share one tree layout.
+    : TCustReport(QStringLiteral("TCust_V2"), QString(), QStringLiteral("-1"))
 {
     setObjectName(QStringLiteral("Cust_V2"));
     const auto calc = [this](const char* name, std::function<QVariant(const RecordRef&)> fn) {

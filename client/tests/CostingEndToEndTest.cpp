@@ -209,6 +209,15 @@ TEST_F(CostingWindow, OrderPlannedApprovedAndComputed)
     ShowInvMain(nullptr, std::stoi(order), false, false);
     w = openWindow();
     ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
+    // No plan visa yet: the fact cannot be approved, nothing is saved.
+    EXPECT_TRUE(w->aVisaPlan->isEnabled());
+    EXPECT_FALSE(w->aVisaFact->isEnabled());
+    EXPECT_TRUE(w->btVisa->isEnabled());
+    w->visaFact();
+    EXPECT_EQ(scalar("SELECT concat_ws('|', checkdatefact IS NULL, inv_real IS NULL) FROM inv_project "
+                     "WHERE id_project = $1::int",
+                  {order.c_str()}),
+        "t|t");
     w->CalcFact();
     const auto unit = [w](int site) {
         const Var v = w->fact().LineAt(site).UnitCost();
@@ -282,6 +291,8 @@ TEST_F(CostingWindow, OrderPlannedApprovedAndComputed)
     w = openWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isReadOnly());
+    EXPECT_FALSE(w->aVisaPlan->isEnabled());
+    EXPECT_TRUE(w->aVisaFact->isEnabled());
     w->visaFact();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(

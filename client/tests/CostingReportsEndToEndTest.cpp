@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTreeView>
@@ -139,6 +140,39 @@ TEST_F(CostingReportsEndToEnd, ComparisonWithdrawsTheFactVisa)
     boxes.clear();
     month->btReread->click();
     EXPECT_TRUE(boxes.join(" / ").contains(QStringLiteral("Не выбран месяц"))) << boxes.join(" / ").toStdString();
+}
+
+// A user who may compare costs but not edit orders (1002 without 1001) reads
+// the comparison; its menu offers neither the order nor the withdrawal, and a
+// double click opens nothing.
+TEST_F(CostingReportsEndToEnd, ComparisonWithoutOrderRightHidesOrderActions)
+{
+    if (!startClient())
+        return;
+    SetupCosting(Catalogue());
+    const auto windows = qScopeGuard([] { closeAll(); });
+    PQclear(exec("SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE id_uadm), false)"));
+    PQclear(exec(R"(SELECT "Inv_ProjectAdd"(p_name => 'Пакет', p_prjnum => 777, p_prjdate => localtimestamp(0),
+        p_amount2 => 1200, p_inv_prev => 8, p_inv_real => 9))"));
+    PQclear(exec("INSERT INTO group_right (id_group, id_business, id_func) SELECT g.id_group, b.id_business, 1002 "
+                 "FROM user_group g, business b WHERE g.name = 'Менеджеры' AND b.name = 'Торговый дом'"));
+    TDM dm;
+    loginAsManager(dm);
+    if (HasFatalFailure())
+        return;
+
+    ShowInvRepList(-1, Clock::today().addDays(-30), Clock::today());
+    TInvRepList* w = openWindow<TInvRepList>();
+    ASSERT_NE(w, nullptr) << boxes.join(" / ").toStdString();
+    ASSERT_EQ(w->cdsRep.recordCount(), 1);
+    QStringList offered;
+    for (QAction* a : w->pmGrid->actions())
+        if (a->isVisible() && !a->isSeparator())
+            offered << a->text();
+    EXPECT_EQ(offered, QStringList()) << offered.join(", ").toStdString();
+    emit w->grid->rowActivated(0);
+    EXPECT_EQ(openWindow<TInvMain>(), nullptr);
+    EXPECT_EQ(boxes, QStringList()) << boxes.join(" / ").toStdString();
 }
 
 // Profitability from the main window: empty until a business is read; the

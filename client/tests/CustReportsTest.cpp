@@ -7,6 +7,7 @@
 
 #include "DataTree.h"
 #include "ExecModal.h"
+#include "RegistrySettings.h"
 #include "frCRepTree.h"
 #include "uCR_Cat.h"
 #include "uCRepCat_v2.h"
@@ -17,9 +18,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -340,6 +344,68 @@ TEST_F(CustReportsTest, ParentPickerKeepsASectionFromItsOwnBranch)
     id = 3;
     EXPECT_FALSE(SelectCRepCtg(2, id, name, 2));
     EXPECT_EQ(id.toInt(), 3);
+}
+
+// Pictures as nodes are added: none for a line that is no section, an open
+// folder for an expanded section, else a closed one; the selected node is
+// bold only while it has the focus.
+TEST_F(CustReportsTest, SectionTreePicturesAndTheFocusedNode)
+{
+    struct Case {
+        QVariant id;
+        bool expanded;
+        int picture;
+    };
+    for (const Case& c :
+        {Case{kNull, false, 0}, Case{-13, true, 0}, Case{0, false, 4}, Case{7, false, 4}, Case{7, true, 5}}) {
+        TCRepNode node;
+        node.id = c.id;
+        EXPECT_EQ(CRepNodePicture(node, c.expanded), c.picture) << c.id.toString().toStdString() << c.expanded;
+    }
+
+    TfCRepTree frame;
+    frame.LoadSectionTree(6, 2);
+    for (int id : {3, 2, 6, 4}) {
+        QTreeWidgetItem* item = frame.findNode(id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_EQ(item->icon(0).cacheKey(), CRepNodeIcon(4).cacheKey()) << id;
+    }
+    const QModelIndex selected = frame.tree()->currentIndex();
+    ASSERT_TRUE(selected.isValid());
+    auto* delegate = dynamic_cast<TCRepNodeDelegate*>(frame.tree()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const struct {
+        QStyle::State state;
+        bool bold;
+    } states[] = {{QStyle::State_Selected | QStyle::State_HasFocus, true}, {QStyle::State_Selected, false},
+        {QStyle::State_HasFocus, false}};
+    for (const auto& s : states) {
+        QStyleOptionViewItem option;
+        option.state = s.state;
+        delegate->initStyleOption(&option, selected);
+        EXPECT_EQ(option.font.bold(), s.bold) << int(s.state);
+    }
+}
+
+// The trees keep their column layout: the cost reports 2 to 4 one between
+// them, the payments report its own.
+TEST_F(CustReportsTest, ReportTreesKeepTheirLayout)
+{
+    {
+        TCust_V2 cost;
+        cost.setReport(2);
+        cost.tree->view()->header()->resizeSection(2, 177);
+        TCust_DDD payments;
+        payments.tree->view()->header()->resizeSection(2, 133);
+    }
+    const QString root = QString::fromLatin1(kRegRoot);
+    EXPECT_TRUE(RegKey(root + QStringLiteral("qTCust_V2-1")).hasValue(QStringLiteral("Header")));
+    EXPECT_TRUE(RegKey(root + QStringLiteral("qTCust_DDD")).hasValue(QStringLiteral("Header")));
+    TCust_V2 other;
+    other.setReport(4);
+    EXPECT_EQ(other.tree->view()->header()->sectionSize(2), 177);
+    TCust_DDD payments;
+    EXPECT_EQ(payments.tree->view()->header()->sectionSize(2), 133);
 }
 
 } // namespace
