@@ -67,11 +67,40 @@ struct ColDef {
     double width = 0;
 };
 
+bool xmlSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+bool wordChar(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// The value of the attribute name="..." in the element, the name standing
+// as a word of its own; "" when it has none.
 QString attrOf(const QString& element, const QString& name)
 {
-    const QRegularExpression re(QStringLiteral("\\b%1\\s*=\\s*\"([^\"]*)\"").arg(QRegularExpression::escape(name)));
-    const auto m = re.match(element);
-    return m.hasMatch() ? m.captured(1) : QString();
+    const qsizetype size = element.size();
+    for (qsizetype at = element.indexOf(name); at >= 0; at = element.indexOf(name, at + 1)) {
+        if (at > 0 && wordChar(element.at(at - 1)))
+            continue;
+        qsizetype i = at + name.size();
+        while (i < size && xmlSpace(element.at(i)))
+            ++i;
+        if (i >= size || element.at(i) != u'=')
+            continue;
+        ++i;
+        while (i < size && xmlSpace(element.at(i)))
+            ++i;
+        if (i >= size || element.at(i) != u'"')
+            continue;
+        const qsizetype close = element.indexOf(u'"', i + 1);
+        if (close < 0)
+            return QString();
+        return element.mid(i + 1, close - i - 1);
+    }
+    return QString();
 }
 
 QString unescapeXml(QString s)
@@ -84,15 +113,25 @@ QString unescapeXml(QString s)
     return s;
 }
 
+// Where the first element <tag ...> at or after `from` opens; -1 when none.
+qsizetype openingOf(const QString& xml, const QString& tag, qsizetype from = 0)
+{
+    const QString open = u'<' + tag;
+    for (qsizetype at = xml.indexOf(open, from); at >= 0; at = xml.indexOf(open, at + 1)) {
+        const qsizetype next = at + open.size();
+        if (next < xml.size() && (xmlSpace(xml.at(next)) || xml.at(next) == u'/' || xml.at(next) == u'>'))
+            return at;
+    }
+    return -1;
+}
+
 // The part between <tag ...> and </tag> (or an empty self-closed tag);
 // start and end give the span of the whole element in the text.
 bool findElement(const QString& xml, const QString& tag, qsizetype& start, qsizetype& end, qsizetype from = 0)
 {
-    const QRegularExpression open(QStringLiteral("<%1[\\s/>]").arg(tag));
-    const auto m = open.match(xml, from);
-    if (!m.hasMatch())
+    start = openingOf(xml, tag, from);
+    if (start < 0)
         return false;
-    start = m.capturedStart();
     const qsizetype gt = xml.indexOf(QLatin1Char('>'), start);
     if (gt < 0)
         return false;
@@ -1140,10 +1179,9 @@ QByteArray XlsxWorkbook::Impl::writeSheet() const
             "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"};
         qsizetype at = post.indexOf(QLatin1String("</worksheet>"));
         for (const char* tag : after) {
-            const QRegularExpression re(QStringLiteral("<%1[\\s/>]").arg(QLatin1String(tag)));
-            const auto m = re.match(post);
-            if (m.hasMatch() && (at < 0 || m.capturedStart() < at))
-                at = m.capturedStart();
+            const qsizetype opens = openingOf(post, QString::fromLatin1(tag));
+            if (opens >= 0 && (at < 0 || opens < at))
+                at = opens;
         }
         mergesAt = std::max<qsizetype>(at, 0);
         out.put(post.left(mergesAt).toUtf8());
