@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -199,6 +200,37 @@ TEST_F(ExcelTemplateTest, LongTextInMergedCellRaisesItsRowByWholeLines)
     book.setText(1, 2, QStringLiteral("^Num"));
     EXPECT_TRUE(ReplaceExcelTag(book, std::nullopt, QStringLiteral("^Num"), longName + longName, false, &canvas));
     EXPECT_GE(book.rowHeight(1), 40);
+}
+
+// The one-layout measure agrees with the metrics' own answers: a text on one
+// line (or one line high) keeps its row, any other takes the word-wrapped
+// height. The widths include those where a last letter's overhang wraps a
+// text whose advance fits.
+TEST(ExcelCanvasTest, OneLayoutMeasureAgreesWithTheMetrics)
+{
+    const ExcelCanvas canvas(96);
+    const QStringList texts{
+        QStringLiteral("Кабель силовой медный с изоляцией из поливинилхлоридного пластиката, позиция 17 ."),
+        QStringLiteral("Очень длинное наименование т"), QStringLiteral("Очень длинное наименование товара, кот"),
+        QStringLiteral("Первая строка\nвторая строка"), QStringLiteral("Слово\tтаб  и  пробелы"),
+        QStringLiteral("ОченьДлинноеСловоБезПробеловКотороеНеПереносится"), QStringLiteral("10130010/010126/0000001"),
+        QStringLiteral("ООО Ромашка & К°, 0772012345/077201001")};
+    for (const char* family : {"Arial", "Times New Roman"})
+        for (const double points : {8.0, 10.0, 12.0}) {
+            QFont font(QString::fromLatin1(family));
+            font.setPointSizeF(points);
+            font.setBold(points > 9);
+            for (const int width : {40, 150, 186, 187, 233, 247, 354, 425, 800}) {
+                const int letter = canvas.letterHeight(font, width);
+                const auto kept = [letter](int height) { return height == letter ? 0 : height; };
+                for (const QString& text : texts) {
+                    const int metrics
+                        = canvas.fitsOneLine(font, width, text) ? 0 : kept(canvas.textHeight(font, width, text));
+                    EXPECT_EQ(kept(canvas.wrappedTextHeight(font, width, text)), metrics)
+                        << family << ' ' << points << ' ' << width << ' ' << qPrintable(text);
+                }
+            }
+        }
 }
 
 TEST_F(ExcelTemplateTest, DataSetRecordsFillTheTable)

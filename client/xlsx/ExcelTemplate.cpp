@@ -9,6 +9,9 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QScreen>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace qrt::client {
 
@@ -49,12 +52,25 @@ QString DataSetTemplateData::displayText(int row, int field) const
 
 struct ExcelCanvas::Metrics {
     explicit Metrics(const QFont& font)
-        : fm(font)
+        : font(font)
+        , fm(font)
         , maxWidth(fm.maxWidth())
+        , leading(QFontMetricsF(font).leading())
     {
     }
+    QFont font;
     QFontMetrics fm;
     int maxWidth;
+    qreal leading;
+};
+
+struct ExcelCanvas::Column {
+    XlsxFont cellFont;
+    int width = 0;
+    QFont font;
+    const Metrics* metrics = nullptr;
+    int letterHeight = -1; // not measured yet
+    QHash<QString, double> rowHeights; // by text
 };
 
 ExcelCanvas::ExcelCanvas()
@@ -68,6 +84,7 @@ ExcelCanvas::ExcelCanvas()
 ExcelCanvas::~ExcelCanvas()
 {
     qDeleteAll(m_metrics);
+    qDeleteAll(m_columns);
 }
 
 QFont ExcelCanvas::canvasFont(const QFont& font) const
@@ -112,27 +129,95 @@ int ExcelCanvas::letterHeight(const QFont& font, int width) const
     return h;
 }
 
+int ExcelCanvas::wrappedTextHeight(const QFont& font, int width, const QString& text) const
+{
+    return wrappedHeight(metricsOf(font), width, text);
+}
+
+int ExcelCanvas::wrappedHeight(const Metrics& m, int width, const QString& text) const
+{
+    const bool breaks = text.contains(QLatin1Char('\n'));
+    // A text no wider than its length in the font's widest letters fits unmeasured.
+    if (!breaks && qint64(m.maxWidth) * text.size() <= width)
+        return 0;
+    if (text.contains(QChar(0x9C))) { // length variants: left to the metrics
+        if (!breaks && m.fm.horizontalAdvance(text) <= width)
+            return 0;
+        return m.fm.boundingRect(QRect(0, 0, std::max(1, width), 10), Qt::TextWordWrap, text).height();
+    }
+
+    // One layout shapes the text once: its lines wrapped into the width,
+    // stacked on whole pixels as the metrics' word-wrapped bounding
+    // rectangle stacks them.
+    QString shown = text;
+    for (QChar& c : shown) {
+        if (c == u'\r' || c == u'\t')
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+    }
+    QTextLayout layout(shown, m.font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    qreal height = -m.leading;
+    qreal advance = 0; // at most the text's width on one line
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        height = std::ceil(height + m.leading);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        advance += std::min(line.naturalTextWidth(), line.horizontalAdvance());
+        ++lines;
+    }
+    layout.endLayout();
+    if (lines == 1)
+        return 0;
+    // A last letter's overhang may wrap a text whose advance fits: it stands
+    // on one line, as fitsOneLine says.
+    if (!breaks && advance <= width + 0.5 && m.fm.horizontalAdvance(text) <= width)
+        return 0;
+    return int(std::ceil(height));
+}
+
+ExcelCanvas::Column& ExcelCanvas::columnOf(const XlsxFont& xf, int width) const
+{
+    const auto same = [&](const Column& c) {
+        return c.width == width && c.cellFont.size == xf.size && c.cellFont.bold == xf.bold
+            && c.cellFont.name == xf.name;
+    };
+    if (m_lastColumn && same(*m_lastColumn))
+        return *m_lastColumn;
+    for (Column* c : m_columns)
+        if (same(*c))
+            return *(m_lastColumn = c);
+    auto* c = new Column;
+    c->cellFont = xf;
+    c->width = width;
+    c->font = QFont(xf.name.isEmpty() ? QStringLiteral("Calibri") : xf.name);
+    c->font.setPointSizeF(xf.size > 0 ? xf.size : 11);
+    c->font.setBold(xf.bold);
+    c->metrics = &metricsOf(c->font);
+    m_columns.push_back(c);
+    return *(m_lastColumn = c);
+}
+
 double ExcelCanvas::wrappedRowHeight(const XlsxFont& xf, int width, const QString& text) const
 {
-    const QString fontKey = xf.name + u'/' + QString::number(xf.size) + (xf.bold ? u'b' : u'n');
-    const QString key = fontKey + u'/' + QString::number(width) + u'/' + text;
-    if (const auto it = m_rowHeights.constFind(key); it != m_rowHeights.cend())
+    Column& column = columnOf(xf, width);
+    if (const auto it = column.rowHeights.constFind(text); it != column.rowHeights.cend())
         return *it;
-    auto font = m_fonts.constFind(fontKey);
-    if (font == m_fonts.cend()) {
-        QFont f(xf.name.isEmpty() ? QStringLiteral("Calibri") : xf.name);
-        f.setPointSizeF(xf.size > 0 ? xf.size : 11);
-        f.setBold(xf.bold);
-        font = m_fonts.insert(fontKey, f);
-    }
     double wanted = 0;
-    if (!fitsOneLine(*font, width, text)) {
-        const int textH = textHeight(*font, width, text);
-        const int letterH = letterHeight(*font, width);
+    if (const int textH = wrappedHeight(*column.metrics, width, text); textH > 0) {
+        if (column.letterHeight < 0)
+            column.letterHeight = letterHeight(column.font, width);
+        const int letterH = column.letterHeight;
         if (textH != letterH && letterH > 0)
             wanted = textH * 12.75 / letterH;
     }
-    m_rowHeights.insert(key, wanted);
+    column.rowHeights.insert(text, wanted);
     return wanted;
 }
 
@@ -170,9 +255,9 @@ QVariant FieldToExcelValue(const TemplateData& data, int row, int field)
 {
     const TemplateField f = data.field(field);
     const QVariant v = data.value(row, field);
-    const QString upper = f.name.toUpper();
     switch (f.type) {
     case FieldType::Bcd: {
+        const QString upper = f.name.toUpper();
         // A Null decimal leaves the cell blank.
         if (isNullish(v))
             return QVariant(QString());
@@ -245,7 +330,9 @@ void fitRowHeight(XlsxWorkbook& book, int row, int col, const QVariant& value, b
     } else {
         width = int(book.columnWidthPoints(col)) * canvas.pixelsPerInch() / 72;
     }
-    QString text = valueText(value).trimmed();
+    QString text = valueText(value);
+    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+        text = text.trimmed();
     if (widen && text.size() > 10)
         text += QStringLiteral(" .");
     // A text on one line keeps the row's height.

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qrt::client {
 
@@ -106,6 +107,9 @@ public:
     int textHeight(const QFont& font, int width, const QString& text) const;
     // Whether the text stands on one line of the width, without wrapping.
     bool fitsOneLine(const QFont& font, int width, const QString& text) const;
+    // The wrapped height of the text, as textHeight gives it, or 0 when it
+    // stands on one line of the width: the text shaped once for both.
+    int wrappedTextHeight(const QFont& font, int width, const QString& text) const;
     // The height of one line of the font (the wrapped height of "W"), kept per font and width.
     int letterHeight(const QFont& font, int width) const;
     // The points a row of 12.75-point lines needs for the text wrapped into
@@ -114,14 +118,19 @@ public:
 
 private:
     struct Metrics;
+    // A cell's font at one width: its metrics, the height of one line and
+    // the row heights of the texts measured in it.
+    struct Column;
     const Metrics& metricsOf(const QFont& font) const;
     QFont canvasFont(const QFont& font) const;
+    Column& columnOf(const XlsxFont& font, int width) const;
+    int wrappedHeight(const Metrics& metrics, int width, const QString& text) const;
 
     int m_ppi = 96;
     mutable QHash<QString, int> m_letterHeights;
     mutable QHash<QFont, Metrics*> m_metrics;
-    mutable QHash<QString, QFont> m_fonts; // by name, size and weight of a cell's font
-    mutable QHash<QString, double> m_rowHeights; // by font, width and text
+    mutable std::vector<Column*> m_columns; // few: searched in turn
+    mutable Column* m_lastColumn = nullptr;
 };
 
 // Tells the user when no program can open workbooks, then aborts silently.

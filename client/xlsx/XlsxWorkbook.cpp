@@ -14,10 +14,12 @@
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
 #include <quazip/quazipnewinfo.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace qrt::client {
@@ -65,11 +67,40 @@ struct ColDef {
     double width = 0;
 };
 
+bool xmlSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+bool wordChar(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// The value of the attribute name="..." in the element, the name standing
+// as a word of its own; "" when it has none.
 QString attrOf(const QString& element, const QString& name)
 {
-    const QRegularExpression re(QStringLiteral("\\b%1\\s*=\\s*\"([^\"]*)\"").arg(QRegularExpression::escape(name)));
-    const auto m = re.match(element);
-    return m.hasMatch() ? m.captured(1) : QString();
+    const qsizetype size = element.size();
+    for (qsizetype at = element.indexOf(name); at >= 0; at = element.indexOf(name, at + 1)) {
+        if (at > 0 && wordChar(element.at(at - 1)))
+            continue;
+        qsizetype i = at + name.size();
+        while (i < size && xmlSpace(element.at(i)))
+            ++i;
+        if (i >= size || element.at(i) != u'=')
+            continue;
+        ++i;
+        while (i < size && xmlSpace(element.at(i)))
+            ++i;
+        if (i >= size || element.at(i) != u'"')
+            continue;
+        const qsizetype close = element.indexOf(u'"', i + 1);
+        if (close < 0)
+            return QString();
+        return element.mid(i + 1, close - i - 1);
+    }
+    return QString();
 }
 
 QString unescapeXml(QString s)
@@ -82,15 +113,25 @@ QString unescapeXml(QString s)
     return s;
 }
 
+// Where the first element <tag ...> at or after `from` opens; -1 when none.
+qsizetype openingOf(const QString& xml, const QString& tag, qsizetype from = 0)
+{
+    const QString open = u'<' + tag;
+    for (qsizetype at = xml.indexOf(open, from); at >= 0; at = xml.indexOf(open, at + 1)) {
+        const qsizetype next = at + open.size();
+        if (next < xml.size() && (xmlSpace(xml.at(next)) || xml.at(next) == u'/' || xml.at(next) == u'>'))
+            return at;
+    }
+    return -1;
+}
+
 // The part between <tag ...> and </tag> (or an empty self-closed tag);
 // start and end give the span of the whole element in the text.
 bool findElement(const QString& xml, const QString& tag, qsizetype& start, qsizetype& end, qsizetype from = 0)
 {
-    const QRegularExpression open(QStringLiteral("<%1[\\s/>]").arg(tag));
-    const auto m = open.match(xml, from);
-    if (!m.hasMatch())
+    start = openingOf(xml, tag, from);
+    if (start < 0)
         return false;
-    start = m.capturedStart();
     const qsizetype gt = xml.indexOf(QLatin1Char('>'), start);
     if (gt < 0)
         return false;
@@ -369,10 +410,35 @@ QDateTime XlsxDateFromSerial(double serial)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A part of a package: its content and, as read, its compressed bytes, so
+// that a part left unchanged is written back without deflating it again.
+struct PackagePart {
+    QString name;
+    QByteArray data;
+    QByteArray raw; // empty: deflate data
+    quint32 crc = 0;
+    quint64 size = 0;
+    int method = 0;
+    int level = 0;
+};
+
+// A part to be deflated.
+PackagePart newPart(const QString& name, QByteArray data)
+{
+    PackagePart part;
+    part.name = name;
+    part.data = std::move(data);
+    return part;
+}
+
+} // namespace
+
 struct XlsxWorkbook::Impl {
     // The package, in its order.
     QStringList entryNames;
-    QHash<QString, QByteArray> entries;
+    QHash<QString, PackagePart> entries;
 
     QStringList sheetNames;
     QString sheetName;
@@ -407,7 +473,7 @@ struct XlsxWorkbook::Impl {
     QByteArray entry(const QString& name) const
     {
         const auto it = entries.constFind(name);
-        return it == entries.constEnd() ? QByteArray() : *it;
+        return it == entries.constEnd() ? QByteArray() : it->data;
     }
 
     void readPackage(const QString& path);
@@ -443,7 +509,7 @@ struct XlsxWorkbook::Impl {
     int numFmtIdOf(const QString& code);
 
     QByteArray writeSheet() const;
-    QString writeSharedStrings(const QStringList& extra) const;
+    QByteArray writeSharedStrings(const QStringList& extra) const;
     QString writeStyles() const;
     QString addNumFmts(QString xml) const;
 };
@@ -453,14 +519,30 @@ void XlsxWorkbook::Impl::readPackage(const QString& path)
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdUnzip))
         throw XlsxError(QStringLiteral("Не удалось открыть книгу \"%1\"").arg(path));
+    const QString failed = QStringLiteral("Не удалось прочитать книгу \"%1\"").arg(path);
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        const QString name = zip.getCurrentFileName();
+        PackagePart part;
+        part.name = zip.getCurrentFileName();
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            throw XlsxError(failed);
+        part.crc = info.crc;
+        part.size = info.uncompressedSize;
+        {
+            QuaZipFile raw(&zip);
+            if (!raw.open(QIODevice::ReadOnly, &part.method, &part.level, true))
+                throw XlsxError(failed);
+            part.raw = raw.readAll();
+        }
         QuaZipFile f(&zip);
         if (!f.open(QIODevice::ReadOnly))
-            throw XlsxError(QStringLiteral("Не удалось прочитать книгу \"%1\"").arg(path));
-        entryNames << name;
-        entries.insert(name, f.readAll());
+            throw XlsxError(failed);
+        part.data = f.readAll();
         f.close();
+        if (f.getZipError() != 0 || quint64(part.data.size()) != part.size)
+            throw XlsxError(failed);
+        entryNames << part.name;
+        entries.insert(part.name, std::move(part));
     }
     zip.close();
     if (!entries.contains(QStringLiteral("xl/workbook.xml")))
@@ -813,132 +895,217 @@ int XlsxWorkbook::Impl::numFmtIdOf(const QString& code)
 
 namespace {
 
-// An attribute's value as the stream writer escapes it.
-void appendAttrValue(QByteArray& out, const QString& value)
-{
-    QString escaped;
-    escaped.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case u'<':
-            escaped += QLatin1String("&lt;");
-            break;
-        case u'>':
-            escaped += QLatin1String("&gt;");
-            break;
-        case u'&':
-            escaped += QLatin1String("&amp;");
-            break;
-        case u'"':
-            escaped += QLatin1String("&quot;");
-            break;
-        case u'\t':
-            escaped += QLatin1String("&#9;");
-            break;
-        case u'\n':
-            escaped += QLatin1String("&#10;");
-            break;
-        case u'\r':
-            escaped += QLatin1String("&#13;");
-            break;
-        default:
-            escaped += c;
-        }
+// A UTF-8 text written through a pointer into room grown by doubling: a
+// sheet is many short pieces, each appended without a call into the array.
+class XmlOut {
+public:
+    explicit XmlOut(qsizetype room) { grow(room); }
+
+    void put(const char* s, qsizetype n)
+    {
+        reserve(n);
+        std::memcpy(m_end, s, size_t(n));
+        m_end += n;
     }
-    out += escaped.toUtf8();
-}
+    template <size_t N> void put(const char (&s)[N]) { put(s, qsizetype(N - 1)); }
+    void put(char c)
+    {
+        reserve(1);
+        *m_end++ = c;
+    }
+    void put(const QByteArray& bytes) { put(bytes.constData(), bytes.size()); }
+    void putNumber(qint64 n)
+    {
+        reserve(24);
+        m_end = std::to_chars(m_end, m_end + 24, n).ptr;
+    }
+    // As numberText writes it: the shortest text that reads back the same.
+    void putNumber(double v)
+    {
+        const double a = std::fabs(v);
+        if (std::isfinite(v) && (a == 0 || (a >= 1e-4 && a < 1e15))) {
+            reserve(48);
+            m_end = std::to_chars(m_end, m_end + 48, v, std::chars_format::fixed).ptr;
+            return;
+        }
+        put(numberText(v).toUtf8());
+    }
+    // "A1" references.
+    void putCellRef(int row, int col)
+    {
+        char letters[4];
+        int n = 0;
+        for (int c = col; c > 0 && n < 4; c = (c - 1) / 26)
+            letters[n++] = char('A' + (c - 1) % 26);
+        while (n > 0)
+            put(letters[--n]);
+        putNumber(qint64(row));
+    }
+    // Character data or an attribute's value, escaped as the stream writer
+    // escapes it; attributes keep their tabs and line feeds too.
+    void putEscaped(const QString& text, bool attribute)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        const char* from = utf8.constData();
+        const char* const end = from + utf8.size();
+        for (const char* p = from; p != end; ++p) {
+            const char* with = nullptr;
+            switch (*p) {
+            case '<':
+                with = "&lt;";
+                break;
+            case '>':
+                with = "&gt;";
+                break;
+            case '&':
+                with = "&amp;";
+                break;
+            case '"':
+                with = "&quot;";
+                break;
+            case '\t':
+                with = attribute ? "&#9;" : nullptr;
+                break;
+            case '\n':
+                with = attribute ? "&#10;" : nullptr;
+                break;
+            case '\r':
+                with = attribute ? "&#13;" : nullptr;
+                break;
+            default:
+                break;
+            }
+            if (!with)
+                continue;
+            put(from, p - from);
+            put(with, qsizetype(std::strlen(with)));
+            from = p + 1;
+        }
+        put(from, end - from);
+    }
 
-void appendNumber(QByteArray& out, qint64 n)
-{
-    char digits[24];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-    Q_UNUSED(ec);
-    out.append(digits, end - digits);
-}
+    void chop(qsizetype n) { m_end -= n; }
 
-void appendCellRef(QByteArray& out, int row, int col)
-{
-    char letters[4];
-    int n = 0;
-    for (int c = col; c > 0 && n < 4; c = (c - 1) / 26)
-        letters[n++] = char('A' + (c - 1) % 26);
-    while (n > 0)
-        out += letters[--n];
-    appendNumber(out, row);
-}
+    QByteArray take()
+    {
+        m_data.resize(m_end - m_data.data());
+        return std::move(m_data);
+    }
+
+private:
+    void reserve(qsizetype n)
+    {
+        if (m_cap - m_end < n)
+            grow(n);
+    }
+    void grow(qsizetype n)
+    {
+        const qsizetype used = m_data.isEmpty() ? 0 : m_end - m_data.data();
+        m_data.resize(std::max(used + n, 2 * m_data.size() + 4096));
+        m_end = m_data.data() + used;
+        m_cap = m_data.data() + m_data.size();
+    }
+
+    QByteArray m_data;
+    char* m_end = nullptr;
+    char* m_cap = nullptr;
+};
 
 } // namespace
 
 QByteArray XlsxWorkbook::Impl::writeSheet() const
 {
+    // The used range in <dimension>.
+    QString pre = prefix;
+    qsizetype ds = 0;
+    qsizetype de = 0;
+    if (findElement(pre, QStringLiteral("dimension"), ds, de)) {
+        XlsxRange used;
+        bool any = false;
+        for (const auto& [rn, row] : rows)
+            for (const auto& [cn, c] : row.cells) {
+                if (!any) {
+                    used = {rn, cn, rn, cn};
+                    any = true;
+                }
+                used.row1 = std::min(used.row1, rn);
+                used.row2 = std::max(used.row2, rn);
+                used.col1 = std::min(used.col1, cn);
+                used.col2 = std::max(used.col2, cn);
+            }
+        pre.replace(ds, de - ds, QStringLiteral("<dimension ref=\"%1\"/>").arg(used.ref()));
+    }
+
     // The cells of the common kinds are written straight as UTF-8; the rare
     // ones (errors, inline texts, formulas) through the stream writer.
-    // Room for every cell at once: growing the buffer copied it again and again.
     qsizetype cells = 0;
     for (const auto& [rn, row] : rows)
         cells += qsizetype(row.cells.size());
-    QByteArray data;
-    data.reserve(cells * 48 + qsizetype(rows.size()) * 64 + 4096);
-    data += "<sheetData>";
+    const QByteArray head = pre.toUtf8();
+    XmlOut out(head.size() + cells * 48 + qsizetype(rows.size()) * 64 + qsizetype(merges.size()) * 32 + 4096);
+    out.put(head);
+    out.put("<sheetData>");
+    bool anyRow = false;
     sstExtra.clear();
     QHash<QString, int> extraIndex; // text -> its place in sstExtra
-    const auto cellOpen = [&data](int rn, int cn, const Cell& c, const char* type) {
-        data += "<c r=\"";
-        appendCellRef(data, rn, cn);
-        data += '"';
+    const auto cellOpen = [&out](int rn, int cn, const Cell& c, const char* type) {
+        out.put("<c r=\"");
+        out.putCellRef(rn, cn);
+        out.put('"');
         if (c.style != 0) {
-            data += " s=\"";
-            appendNumber(data, c.style);
-            data += '"';
+            out.put(" s=\"");
+            out.putNumber(qint64(c.style));
+            out.put('"');
         }
         if (type) {
-            data += " t=\"";
-            data += type;
-            data += '"';
+            out.put(" t=\"");
+            out.put(type, qsizetype(std::strlen(type)));
+            out.put('"');
         }
     };
     for (const auto& [rn, row] : rows) {
         if (row.cells.empty() && !row.height && row.attrs.isEmpty())
             continue;
-        data += "<row r=\"";
-        appendNumber(data, rn);
-        data += '"';
+        anyRow = true;
+        out.put("<row r=\"");
+        out.putNumber(qint64(rn));
+        out.put('"');
         for (const auto& a : row.attrs) {
-            data += ' ';
-            data += a.name.toUtf8();
-            data += "=\"";
-            appendAttrValue(data, a.value);
-            data += '"';
+            out.put(' ');
+            out.put(a.name.toUtf8());
+            out.put("=\"");
+            out.putEscaped(a.value, true);
+            out.put('"');
         }
         if (row.height) {
-            data += " ht=\"";
-            data += numberText(*row.height).toUtf8();
-            data += '"';
+            out.put(" ht=\"");
+            out.putNumber(*row.height);
+            out.put('"');
             if (row.customHeight)
-                data += " customHeight=\"1\"";
+                out.put(" customHeight=\"1\"");
         }
         if (row.cells.empty()) {
-            data += "/>";
+            out.put("/>");
             continue;
         }
-        data += '>';
+        out.put('>');
         for (const auto& [cn, c] : row.cells) {
             switch (c.kind) {
             case Cell::Blank:
                 cellOpen(rn, cn, c, nullptr);
-                data += "/>";
+                out.put("/>");
                 continue;
             case Cell::Number:
                 cellOpen(rn, cn, c, nullptr);
-                data += "><v>";
-                data += numberText(c.number).toUtf8();
-                data += "</v></c>";
+                out.put("><v>");
+                out.putNumber(c.number);
+                out.put("</v></c>");
                 continue;
             case Cell::Bool:
                 cellOpen(rn, cn, c, "b");
-                data += "><v>";
-                appendNumber(data, int(c.number));
-                data += "</v></c>";
+                out.put("><v>");
+                out.putNumber(qint64(c.number));
+                out.put("</v></c>");
                 continue;
             case Cell::Text:
                 if (c.sst >= 0 || !sstPath.isEmpty()) {
@@ -952,9 +1119,9 @@ QByteArray XlsxWorkbook::Impl::writeSheet() const
                         idx = int(sstRaw.size()) + *at;
                     }
                     cellOpen(rn, cn, c, "s");
-                    data += "><v>";
-                    appendNumber(data, idx);
-                    data += "</v></c>";
+                    out.put("><v>");
+                    out.putNumber(qint64(idx));
+                    out.put("</v></c>");
                     continue;
                 }
                 break;
@@ -991,85 +1158,53 @@ QByteArray XlsxWorkbook::Impl::writeSheet() const
                     w.writeTextElement(QStringLiteral("v"), c.cachedValue);
             }
             w.writeEndElement();
-            data += element.toUtf8();
+            out.put(element.toUtf8());
         }
-        data += "</row>";
+        out.put("</row>");
     }
-    if (data.endsWith("<sheetData>")) {
-        data.chop(1);
-        data += "/>";
+    if (anyRow) {
+        out.put("</sheetData>");
     } else {
-        data += "</sheetData>";
-    }
-
-    QString mergeXml;
-    if (!merges.isEmpty()) {
-        QXmlStreamWriter m(&mergeXml);
-        m.writeStartElement(QStringLiteral("mergeCells"));
-        m.writeAttribute(QStringLiteral("count"), QString::number(merges.size()));
-        for (const auto& r : merges) {
-            m.writeEmptyElement(QStringLiteral("mergeCell"));
-            m.writeAttribute(QStringLiteral("ref"), r.ref());
-        }
-        m.writeEndElement();
-    }
-
-    // The used range in <dimension>.
-    QString pre = prefix;
-    qsizetype ds = 0;
-    qsizetype de = 0;
-    if (findElement(pre, QStringLiteral("dimension"), ds, de)) {
-        XlsxRange used;
-        bool any = false;
-        for (const auto& [rn, row] : rows)
-            for (const auto& [cn, c] : row.cells) {
-                if (!any) {
-                    used = {rn, cn, rn, cn};
-                    any = true;
-                }
-                used.row1 = std::min(used.row1, rn);
-                used.row2 = std::max(used.row2, rn);
-                used.col1 = std::min(used.col1, cn);
-                used.col2 = std::max(used.col2, cn);
-            }
-        pre.replace(ds, de - ds, QStringLiteral("<dimension ref=\"%1\"/>").arg(used.ref()));
+        out.chop(1);
+        out.put("/>");
     }
 
     // mergeCells goes before the first element that must follow it.
-    QString post = suffix;
-    if (!mergeXml.isEmpty()) {
+    const QString& post = suffix;
+    qsizetype mergesAt = 0;
+    if (!merges.isEmpty()) {
         static const char* const after[] = {"phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks",
             "printOptions", "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties",
             "cellWatches", "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "picture",
             "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"};
         qsizetype at = post.indexOf(QLatin1String("</worksheet>"));
         for (const char* tag : after) {
-            const QRegularExpression re(QStringLiteral("<%1[\\s/>]").arg(QLatin1String(tag)));
-            const auto m = re.match(post);
-            if (m.hasMatch() && (at < 0 || m.capturedStart() < at))
-                at = m.capturedStart();
+            const qsizetype opens = openingOf(post, QString::fromLatin1(tag));
+            if (opens >= 0 && (at < 0 || opens < at))
+                at = opens;
         }
-        if (at < 0)
-            at = 0;
-        post.insert(at, mergeXml);
+        mergesAt = std::max<qsizetype>(at, 0);
+        out.put(post.left(mergesAt).toUtf8());
+        out.put("<mergeCells count=\"");
+        out.putNumber(qint64(merges.size()));
+        out.put("\">");
+        for (const auto& r : merges) {
+            out.put("<mergeCell ref=\"");
+            out.putCellRef(r.row1, r.col1);
+            if (!r.isSingleCell()) {
+                out.put(':');
+                out.putCellRef(r.row2, r.col2);
+            }
+            out.put("\"/>");
+        }
+        out.put("</mergeCells>");
     }
-    return pre.toUtf8() + data + post.toUtf8();
+    out.put(post.mid(mergesAt).toUtf8());
+    return out.take();
 }
 
-QString XlsxWorkbook::Impl::writeSharedStrings(const QStringList& extra) const
+QByteArray XlsxWorkbook::Impl::writeSharedStrings(const QStringList& extra) const
 {
-    QString items;
-    for (const QString& raw : sstRaw)
-        items += raw;
-    QXmlStreamWriter w(&items);
-    for (const QString& t : extra) {
-        w.writeStartElement(QStringLiteral("si"));
-        w.writeStartElement(QStringLiteral("t"));
-        w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-        w.writeCharacters(XlsxEscapeText(t));
-        w.writeEndElement();
-        w.writeEndElement();
-    }
     const int count = int(sstRaw.size() + extra.size());
     QString head = sstHead;
     if (head.isEmpty() || !head.contains(QLatin1String("<sst")))
@@ -1085,7 +1220,22 @@ QString XlsxWorkbook::Impl::writeSharedStrings(const QStringList& extra) const
         head.chop(2);
         head += QLatin1Char('>');
     }
-    return head + items + QStringLiteral("</sst>");
+    qsizetype room = head.size() * 3 + 64;
+    for (const QString& raw : sstRaw)
+        room += raw.size() * 3;
+    for (const QString& t : extra)
+        room += t.size() * 3 + 40;
+    XmlOut out(room);
+    out.put(head.toUtf8());
+    for (const QString& raw : sstRaw)
+        out.put(raw.toUtf8());
+    for (const QString& t : extra) {
+        out.put("<si><t xml:space=\"preserve\">");
+        out.putEscaped(XlsxEscapeText(t), false);
+        out.put("</t></si>");
+    }
+    out.put("</sst>");
+    return out.take();
 }
 
 QString XlsxWorkbook::Impl::writeStyles() const
@@ -1145,7 +1295,11 @@ QString XlsxWorkbook::Impl::addNumFmts(QString xml) const
 
 // ---------------------------------------------------------------------------
 
-void XlsxWritePackage(const QString& path, const QList<QPair<QString, QByteArray>>& parts)
+namespace {
+
+// Writes the parts, in order, as a zip package at the path: parts with
+// their compressed bytes as they are, the others deflated.
+void writePackage(const QString& path, const QList<PackagePart>& parts)
 {
     const QString failed = QStringLiteral("Не удалось записать книгу \"%1\"").arg(path);
     QByteArray bytes;
@@ -1154,11 +1308,20 @@ void XlsxWritePackage(const QString& path, const QList<QPair<QString, QByteArray
         QuaZip zip(&buffer);
         if (!zip.open(QuaZip::mdCreate))
             throw XlsxError(failed);
-        for (const auto& [name, data] : parts) {
+        for (const PackagePart& part : parts) {
             QuaZipFile f(&zip);
-            if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
-                throw XlsxError(failed);
-            f.write(data);
+            QuaZipNewInfo info(part.name);
+            const bool raw = !part.raw.isEmpty();
+            if (raw) {
+                info.uncompressedSize = ulong(part.size);
+                if (!f.open(QIODevice::WriteOnly, info, nullptr, part.crc, part.method, part.level, true))
+                    throw XlsxError(failed);
+                f.write(part.raw);
+            } else {
+                if (!f.open(QIODevice::WriteOnly, info))
+                    throw XlsxError(failed);
+                f.write(part.data);
+            }
             f.close();
             if (f.getZipError() != 0)
                 throw XlsxError(failed);
@@ -1170,6 +1333,17 @@ void XlsxWritePackage(const QString& path, const QList<QPair<QString, QByteArray
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw XlsxError(QStringLiteral("Не удалось сохранить книгу \"%1\": %2").arg(path, out.errorString()));
+}
+
+} // namespace
+
+void XlsxWritePackage(const QString& path, const QList<QPair<QString, QByteArray>>& parts)
+{
+    QList<PackagePart> packed;
+    packed.reserve(parts.size());
+    for (const auto& [name, data] : parts)
+        packed.append(newPart(name, data));
+    writePackage(path, packed);
 }
 
 XlsxWorkbook::XlsxWorkbook()
@@ -1198,14 +1372,19 @@ void XlsxWorkbook::save(const QString& path) const
     QHash<QString, QByteArray> changed;
     changed.insert(d->sheetPath, d->writeSheet());
     if (!d->sstPath.isEmpty())
-        changed.insert(d->sstPath, d->writeSharedStrings(d->sstExtra).toUtf8());
+        changed.insert(d->sstPath, d->writeSharedStrings(d->sstExtra));
     if (!d->addedXfs.isEmpty())
         changed.insert(d->stylesPath, d->writeStyles().toUtf8());
 
-    QList<QPair<QString, QByteArray>> parts;
-    for (const QString& name : d->entryNames)
-        parts.append({name, changed.contains(name) ? changed.value(name) : d->entries.value(name)});
-    XlsxWritePackage(path, parts);
+    QList<PackagePart> parts;
+    parts.reserve(d->entryNames.size());
+    for (const QString& name : d->entryNames) {
+        if (const auto it = changed.find(name); it != changed.end())
+            parts.append(newPart(name, std::move(*it)));
+        else
+            parts.append(d->entries.value(name));
+    }
+    writePackage(path, parts);
 }
 
 QStringList XlsxWorkbook::sheetNames() const
@@ -1533,8 +1712,13 @@ void XlsxWorkbook::insertRowCopies(int src, int at, int count)
     const int from = src >= at ? src + count : src;
     d->suffix = shiftSheetTail(d->suffix, at, count);
     const QString workbookXml = QStringLiteral("xl/workbook.xml");
-    if (d->entries.contains(workbookXml))
-        d->entries[workbookXml] = shiftDefinedNames(d->entries.value(workbookXml), d->sheetName, at, count);
+    if (const auto part = d->entries.find(workbookXml); part != d->entries.end()) {
+        QByteArray shifted = shiftDefinedNames(part->data, d->sheetName, at, count);
+        if (shifted != part->data) {
+            part->data = std::move(shifted);
+            part->raw.clear();
+        }
+    }
 
     QList<XlsxRange> rowMerges;
     for (auto& m : d->merges) {
