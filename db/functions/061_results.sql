@@ -117,10 +117,11 @@ RETURNS TABLE (id_oper integer, id_operware integer, datecreate timestamp, operv
                id_ctg_goods integer, nature varchar, wareproff double precision, wareloss double precision,
                finproff double precision, finloss double precision, offproff double precision,
                offloss double precision, curproff double precision, curloss double precision,
-               invsumm double precision, realwareproff double precision)
+               invsumm double precision, realwareproff double precision, id_acc integer,
+               id_formaldistrib integer, id_funcdistrib integer)
 LANGUAGE sql STABLE AS $$
     SELECT j.id_oper, j.id_operware, j.datecreate, j.opervid, j.koeff, j.opertypein, j.id_contragent, j.id_cagroup,
-           j.id_goods, j.id_ctg_goods_2, r.*
+           j.id_goods, j.id_ctg_goods_2, r.*, j.id_acc, j.id_formaldistrib, j.id_funcdistrib
     FROM op_journal_rows(ARRAY[p_id_business], p_datefrom, p_dateto,
                          CASE WHEN p_id_oper IS NOT NULL THEN ARRAY[p_id_oper] END,
                          p_hasviza => true, p_mirr => false, p_id_business => p_id_business) j

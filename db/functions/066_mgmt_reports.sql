@@ -86,11 +86,10 @@ RETURNS TABLE (id_oper integer, w integer, m integer, amount numeric, cash boole
 LANGUAGE sql STABLE AS $$
     SELECT r.id_oper, coalesce(r.id_operware, 0), extract(month FROM r.datecreate)::integer,
            (coalesce(r.wareloss, 0) + coalesce(r.finloss, 0) + coalesce(r.offloss, 0))::numeric,
-           o.id_acc IS NOT NULL AND coalesce(btrim(a.bank), '') = '', r.nature, o.id_formaldistrib,
-           o.id_funcdistrib, o.id_acc, r.id_contragent
+           r.id_acc IS NOT NULL AND coalesce(btrim(a.bank), '') = '', r.nature, r.id_formaldistrib,
+           r.id_funcdistrib, r.id_acc, r.id_contragent
     FROM op_result_lines(p_id_business, rpt_year_start(p_year), rpt_year_start(p_year + 1), p_figure => 'costs') r
-    JOIN oper o ON o.id_oper = r.id_oper
-    LEFT JOIN acc a ON a.id_acc = o.id_acc
+    LEFT JOIN acc a ON a.id_acc = r.id_acc
     WHERE r.koeff = -1 AND coalesce(r.wareloss, 0) + coalesce(r.finloss, 0) + coalesce(r.offloss, 0) <> 0
 $$;
 
