@@ -110,6 +110,7 @@ COMMENT ON FUNCTION op_result_line(integer, integer, boolean, integer, integer, 
 -- so at the scan. The journal's day bound narrows the scan; the exact moment
 -- filters after it. No right is checked here: the callers check theirs.
 DROP FUNCTION IF EXISTS op_result_lines(integer, timestamp, timestamp, integer);
+DROP FUNCTION IF EXISTS op_result_lines(integer, timestamp, timestamp, integer, text);
 CREATE OR REPLACE FUNCTION op_result_lines(p_id_business integer, p_datefrom timestamp, p_dateto timestamp,
                                            p_id_oper integer DEFAULT NULL, p_figure text DEFAULT NULL)
 RETURNS TABLE (id_oper integer, id_operware integer, datecreate timestamp, opervid integer, koeff integer,
