@@ -192,6 +192,25 @@ LANGUAGE sql IMMUTABLE AS $$
     END, 0) END
 $$;
 
+-- Whether a journal row can have a share in a balance figure
+-- (bln_detail_share), read from its own columns before any value is
+-- computed: the production figures (1, 5) from the row's kind, direction and
+-- objects, the result figures (2, 3, 4, 6) by the result rule
+-- (op_result_gives); 0 every row. A row it refuses has no share.
+CREATE OR REPLACE FUNCTION bln_detail_may(p_figure integer, p_opervid integer, p_koeff integer, p_in boolean,
+                                          p_id_repr integer, p_id_manufact integer, p_id_manufact_ext integer,
+                                          p_cost double precision) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE p_figure
+        WHEN 0 THEN true
+        WHEN 1 THEN p_opervid = 1 AND num_nonnulls(p_id_manufact, p_id_manufact_ext) = 1 AND NOT p_in
+        WHEN 5 THEN p_opervid = 1 AND num_nonnulls(p_id_manufact, p_id_manufact_ext) = 1 AND p_in
+        ELSE op_result_gives(CASE p_figure WHEN 2 THEN 'costs' WHEN 3 THEN 'curdiff' WHEN 4 THEN 'profit'
+                                           WHEN 6 THEN 'loss' END,
+                             p_opervid, p_koeff, p_in, p_id_repr, p_id_manufact_ext, p_cost)
+               AND p_figure IN (2, 3, 4, 6) END
+$$;
+
 -- The equity figures of a balance at a moment (NULL: now) whose result period
 -- starts at p_start (NULL: the first operation): opening balances, the
 -- result before the start (retained: the same figures up to the start, the
@@ -601,7 +620,8 @@ $$;
 -- twice) of a business from p_from up to p_to (exclusive, NULL open), each
 -- with WorkSum, its share in the figure (bln_detail_share over its own
 -- values and the result rule's parts of its line, op_result_line); only rows
--- with a share. p_id_manufact narrows the production figures (1, 5) to that
+-- with a share, the rows that cannot have one (bln_detail_may) left out at the
+-- scan. p_id_manufact narrows the production figures (1, 5) to that
 -- unit; p_id_acc and p_id_contragent narrow the rows to that account or
 -- counterparty. The journal's row cap applies. One statement, inlined into
 -- its caller. No right is checked here.
@@ -612,9 +632,13 @@ LANGUAGE sql STABLE AS $$
     SELECT s.share::double precision, r.*
     FROM (SELECT * FROM op_journal_rows(ARRAY[p_id_business], p_from, p_to, p_hasviza => true, p_mirr => false,
                                         p_id_acc => p_id_acc, p_id_contragent => p_id_contragent,
-                                        p_id_business => p_id_business)
-          WHERE p_to IS NULL OR datecreate < p_to OFFSET 0) r
-    LEFT JOIN LATERAL op_result_line(r::op_journal) x ON true
+                                        p_id_business => p_id_business) j
+          WHERE (p_to IS NULL OR j.datecreate < p_to)
+            AND bln_detail_may(p_figure, j.opervid, j.koeff, j.opertypein, j.id_repr, j.id_manufact,
+                               j.id_manufact_ext, j.crn_opersum_inv)
+          OFFSET 0) r
+    LEFT JOIN LATERAL op_result_line(r.opervid, r.koeff, r.opertypein, r.id_repr, r.id_manufact_ext,
+                                     r.crn_opersum_inv, r.operdeltacrn, r.operratedeltacrn, r.opersummsys) x ON true
     CROSS JOIN LATERAL (SELECT bln_detail_share(p_figure, r.opervid, r.opertypein,
                                                 num_nonnulls(r.id_manufact, r.id_manufact_ext) = 1,
                                                 r.opersummsys * r.opertypesign, r.crn_opersum_inv, r.opersumcalced,
@@ -671,11 +695,14 @@ CREATE OR REPLACE FUNCTION "UN_BalanceForm_Detail_V2"(
     p_isdown boolean DEFAULT NULL, p_isinfrommanuf boolean DEFAULT NULL, p_id_manufact integer DEFAULT NULL)
 RETURNS SETOF bln_detail
 LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    -- The start as a value: bln_detail_rows is then planned for it.
+    v_from timestamp := bln_after(bln_form_start(p_id_business, p_date));
 BEGIN
     PERFORM bln_require_business(p_id_business);
     PERFORM qrt_require_right(ARRAY[15], p_id_business);
     RETURN QUERY
-    SELECT * FROM bln_detail_rows(p_id_business, bln_after(bln_form_start(p_id_business, p_date)), bln_after(p_date),
+    SELECT * FROM bln_detail_rows(p_id_business, v_from, bln_after(p_date),
                                   nullif(bln_detail_figure(p_israwz, p_isnotrawz, p_iscrn, p_isup, p_isinfrommanuf,
                                                            p_isdown), 0),
                                   p_id_manufact, NULL, NULL);
@@ -695,13 +722,15 @@ CREATE OR REPLACE FUNCTION "UN_BalanceForm_Detail_V3"(
     p_id_warehouse integer DEFAULT NULL, p_id_ca integer DEFAULT NULL)
 RETURNS SETOF bln_detail
 LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    -- The start as a value: bln_detail_rows is then planned for it.
+    v_from timestamp := bln_after(coalesce(p_datefrom, bln_form_start(p_id_business, p_date)));
 BEGIN
     PERFORM bln_require_business(p_id_business);
     PERFORM qrt_require_right(ARRAY[15], p_id_business);
     RETURN QUERY
-    SELECT * FROM bln_detail_rows(p_id_business,
-                                  bln_after(coalesce(p_datefrom, bln_form_start(p_id_business, p_date))),
-                                  bln_after(p_date), bln_kind_figure(p_ordnum), p_id_manufact, p_id_acc, p_id_ca);
+    SELECT * FROM bln_detail_rows(p_id_business, v_from, bln_after(p_date), bln_kind_figure(p_ordnum), p_id_manufact,
+                                  p_id_acc, p_id_ca);
 END;
 $$;
 

@@ -74,7 +74,8 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 
 -- The cost lines of a business in a year: the result rule's lines
--- (op_result_lines) of the nature costs (Koeff -1) with a loss, each with that
+-- (op_result_lines, read for the figure costs) of the nature costs (Koeff -1)
+-- with a loss, each with that
 -- loss as a positive amount (summed over a year it is the balance's costs,
 -- bln_form_result), its month, whether it is cash (its own account has no
 -- bank; every other line is non-cash) and what the conditions compare: the
@@ -85,11 +86,10 @@ RETURNS TABLE (id_oper integer, w integer, m integer, amount numeric, cash boole
 LANGUAGE sql STABLE AS $$
     SELECT r.id_oper, coalesce(r.id_operware, 0), extract(month FROM r.datecreate)::integer,
            (coalesce(r.wareloss, 0) + coalesce(r.finloss, 0) + coalesce(r.offloss, 0))::numeric,
-           o.id_acc IS NOT NULL AND coalesce(btrim(a.bank), '') = '', r.nature, o.id_formaldistrib,
-           o.id_funcdistrib, o.id_acc, r.id_contragent
-    FROM op_result_lines(p_id_business, rpt_year_start(p_year), rpt_year_start(p_year + 1)) r
-    JOIN oper o ON o.id_oper = r.id_oper
-    LEFT JOIN acc a ON a.id_acc = o.id_acc
+           r.id_acc IS NOT NULL AND coalesce(btrim(a.bank), '') = '', r.nature, r.id_formaldistrib,
+           r.id_funcdistrib, r.id_acc, r.id_contragent
+    FROM op_result_lines(p_id_business, rpt_year_start(p_year), rpt_year_start(p_year + 1), p_figure => 'costs') r
+    LEFT JOIN acc a ON a.id_acc = r.id_acc
     WHERE r.koeff = -1 AND coalesce(r.wareloss, 0) + coalesce(r.finloss, 0) + coalesce(r.offloss, 0) <> 0
 $$;
 
@@ -286,6 +286,7 @@ LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v_bsn integer := abs(p_id_business);
     v_parts jsonb;
+    v_ids integer[];
 BEGIN
     IF coalesce(v_bsn, 0) = 0 OR NOT rpt_year_ok(p_year) THEN
         RETURN;
@@ -308,10 +309,12 @@ BEGIN
     IF v_parts IS NULL THEN
         RETURN;
     END IF;
+    -- The ids as a value, not a subquery: an argument with a subquery keeps
+    -- op_journal_rows from being inlined and planned for the call's values.
+    v_ids := ARRAY(SELECT DISTINCT split_part(k, ':', 1)::integer FROM jsonb_object_keys(v_parts) k);
     RETURN QUERY
     SELECT (NULL::rpt_tree_cols).*, (v_parts ->> (j.id_oper || ':' || coalesce(j.id_operware, 0)))::double precision, j.*
-    FROM op_journal_rows(ARRAY[v_bsn], rpt_year_start(p_year), NULL,
-                         ARRAY(SELECT DISTINCT split_part(k, ':', 1)::integer FROM jsonb_object_keys(v_parts) k),
+    FROM op_journal_rows(ARRAY[v_bsn], rpt_year_start(p_year), NULL, v_ids,
                          p_hasviza => true, p_mirr => false, p_id_business => v_bsn) j
     WHERE j.datecreate < rpt_year_start(p_year + 1) AND v_parts ? (j.id_oper || ':' || coalesce(j.id_operware, 0))
     ORDER BY j.datecreate, j.id_oper, j.id_operware;

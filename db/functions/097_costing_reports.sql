@@ -26,8 +26,10 @@ $$;
 
 -- A checker's name as op_user_fio writes it, from the names of a user row
 -- the report joins once (a call of op_user_fio per row reads slower).
+-- Stable as concat_ws is, so the expression is inlined into the report (an
+-- immutable function over a stable one runs as a call per row).
 CREATE OR REPLACE FUNCTION inv_fio(p_lastname varchar, p_firstname varchar, p_middlename varchar) RETURNS varchar
-LANGUAGE sql IMMUTABLE AS $$
+LANGUAGE sql STABLE AS $$
     SELECT nullif(btrim(concat_ws(' ', p_lastname, p_firstname, p_middlename)), '')::varchar
 $$;
 

@@ -177,4 +177,29 @@ TEST_F(ResultTest, BalanceFiguresAgreeWithTheRule)
     EXPECT_EQ(scalar(rule, {"3"}), "43.00");
 }
 
+// Read for one figure, the rule's lines are those with a part in it: none
+// with a part is left out, and lines without one are (every figure reads
+// fewer lines than the whole rule on this fixture).
+TEST_F(ResultTest, FigureReadKeepsEveryLineWithAPartInIt)
+{
+    operations();
+    const char* const check = R"sql(
+        WITH a AS (SELECT id_oper, coalesce(id_operware, 0) AS w,
+                          CASE $1::text
+                              WHEN 'profit' THEN coalesce(wareproff, 0) + coalesce(finproff, 0) + coalesce(offproff, 0)
+                              WHEN 'loss' THEN CASE WHEN koeff <> -1 THEN coalesce(wareloss, 0) + coalesce(finloss, 0)
+                                                                          + coalesce(offloss, 0) END
+                              WHEN 'costs' THEN CASE WHEN koeff = -1 THEN coalesce(wareloss, 0) + coalesce(finloss, 0)
+                                                                          + coalesce(offloss, 0) END
+                              WHEN 'curdiff' THEN coalesce(curproff, 0) - coalesce(curloss, 0) END AS part
+                   FROM op_result_lines(101, NULL, NULL)),
+             f AS (SELECT id_oper, coalesce(id_operware, 0) AS w FROM op_result_lines(101, NULL, NULL, p_figure => $1))
+        SELECT concat_ws(' ', (SELECT count(*) FROM a WHERE coalesce(a.part, 0) <> 0
+                                                       AND NOT EXISTS (SELECT 1 FROM f WHERE (f.id_oper, f.w) = (a.id_oper, a.w))),
+                         (SELECT count(*) FROM f) < (SELECT count(*) FROM a),
+                         (SELECT count(*) FROM a WHERE coalesce(a.part, 0) <> 0) > 0))sql";
+    for (const char* figure : {"profit", "loss", "costs", "curdiff"})
+        EXPECT_EQ(scalar(check, {figure}), "0 t t") << figure;
+}
+
 } // namespace
