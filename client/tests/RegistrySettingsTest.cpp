@@ -1,8 +1,8 @@
 #include "RegistrySettings.h"
 #include "QrtValue.h"
 
-#include <QMainWindow>
 #include <QFile>
+#include <QMainWindow>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
