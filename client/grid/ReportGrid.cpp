@@ -432,6 +432,26 @@ void TReportGrid::autoSizeColumn(int column, int padding)
     // No character is wider than the font's widest: a line that short cannot
     // widen the column and is not measured.
     const int widest = std::max(1, fm.maxWidth());
+    // With digits of one advance, lines that differ only in their digits
+    // (amounts, days) are as wide: each pattern is measured once.
+    const int digit = fm.horizontalAdvance(QLatin1Char('0'));
+    bool evenDigits = true;
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        evenDigits = evenDigits && fm.horizontalAdvance(QChar(d)) == digit;
+    QHash<QString, int> measured;
+    QString pattern;
+    const auto advance = [&](QStringView line) {
+        if (!evenDigits)
+            return fm.horizontalAdvance(line.toString());
+        pattern = line.toString();
+        for (QChar& c : pattern)
+            if (c >= u'1' && c <= u'9')
+                c = u'0';
+        auto it = measured.constFind(pattern);
+        if (it == measured.constEnd())
+            it = measured.insert(pattern, fm.horizontalAdvance(pattern));
+        return *it;
+    };
     int width = 8;
     for (int r = 0; r < rowCount(); ++r) {
         if (inHorizontalMerge(r, column))
@@ -439,7 +459,7 @@ void TReportGrid::autoSizeColumn(int column, int padding)
         const QString text = cellText(r, column);
         for (const QStringView line : QStringView(text).split(QLatin1Char('\n')))
             if (line.size() * widest + 8 > width)
-                width = std::max(width, fm.horizontalAdvance(line.toString()) + 8);
+                width = std::max(width, advance(line) + 8);
         if (image(r, column) >= 0)
             width = std::max(width, 24);
     }
