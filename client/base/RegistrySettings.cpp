@@ -51,6 +51,36 @@ void SetRegistryFile(const QString& iniPath)
     g_registryFile = iniPath;
 }
 
+namespace {
+
+// The store's settings object, kept while its file stays the one set: a key
+// opened again does not build the store anew, it only asks whether the file
+// changed since (another client may have written it).
+struct KeptStore {
+    QString file;
+    std::shared_ptr<QSettings> settings;
+};
+
+KeptStore& keptStore()
+{
+    thread_local KeptStore kept;
+    return kept;
+}
+
+std::shared_ptr<QSettings> registryStore()
+{
+    KeptStore& kept = keptStore();
+    if (!kept.settings || kept.file != g_registryFile) {
+        kept.settings = OpenRegistryStore();
+        kept.file = g_registryFile;
+    } else {
+        kept.settings->sync();
+    }
+    return kept.settings;
+}
+
+} // namespace
+
 std::unique_ptr<QSettings> OpenRegistryStore()
 {
     if (!g_registryFile.isEmpty())
@@ -60,12 +90,17 @@ std::unique_ptr<QSettings> OpenRegistryStore()
 }
 
 RegKey::RegKey(const QString& key)
-    : m_settings(OpenRegistryStore())
+    : m_settings(registryStore())
     , m_group(groupOf(key))
 {
 }
 
-RegKey::~RegKey() = default;
+// What was written reaches the file when the key closes.
+RegKey::~RegKey()
+{
+    if (m_written)
+        m_settings->sync();
+}
 
 bool RegKey::exists() const
 {
@@ -101,21 +136,25 @@ QVariant RegKey::value(const QString& name) const
 
 void RegKey::setInteger(const QString& name, qint64 v)
 {
+    m_written = true;
     m_settings->setValue(m_group + QLatin1Char('/') + escapeName(name), kIntTag + QString::number(v));
 }
 
 void RegKey::setFloat(const QString& name, double v)
 {
+    m_written = true;
     m_settings->setValue(m_group + QLatin1Char('/') + escapeName(name), kFloatTag + QString::number(v, 'g', 17));
 }
 
 void RegKey::setText(const QString& name, const QString& v)
 {
+    m_written = true;
     m_settings->setValue(m_group + QLatin1Char('/') + escapeName(name), kTextTag + v);
 }
 
 void RegKey::remove(const QString& name)
 {
+    m_written = true;
     m_settings->remove(m_group + QLatin1Char('/') + escapeName(name));
 }
 

@@ -22,6 +22,8 @@ namespace qrt::client {
 inline constexpr const char* kRegRoot = "\\SOFTWARE\\QJ\\Vxlr_QRT\\";
 
 // One key of the store. Writers create it; readers see nothing when it is absent.
+// Keys share one settings object per thread; a key that wrote saves the file
+// when it closes.
 class RegKey {
 public:
     // key: "\SOFTWARE\QJ\Vxlr_QRT\TArc" or a path relative to the root ("TArc").
@@ -42,14 +44,15 @@ public:
     const QString& path() const { return m_group; }
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    std::shared_ptr<QSettings> m_settings; // the thread's kept store
     QString m_group;
+    bool m_written = false;
 };
 
 // Where the store lives. Tests point it at a temporary file; an empty path
 // returns to the user's own store.
 void SetRegistryFile(const QString& iniPath);
-// The store for the current user (caller owns it).
+// A new settings object on the current store (caller owns it).
 std::unique_ptr<QSettings> OpenRegistryStore();
 
 // Writes by the value's type: Null or Empty deletes; integers as integers;

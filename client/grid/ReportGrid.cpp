@@ -16,14 +16,14 @@
 
 namespace qrt::client {
 
-// The cells of a report grid and their look.
+// The cells of a report grid and their look. The rare cells with an object
+// keep it in a side table, so a cell is only its text, tag and image.
 class ReportGridModel : public QAbstractTableModel {
 public:
     struct Cell {
         QString text;
         int tag = 0;
         int image = -1;
-        QVariant object;
     };
 
     explicit ReportGridModel(TReportGrid* grid)
@@ -35,42 +35,40 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_cols; }
 
-    void resize(int rows, int cols)
-    {
-        beginResetModel();
-        m_rows = std::max(0, rows);
-        m_cols = std::max(0, cols);
-        m_cells.resize(qsizetype(m_rows) * m_cols);
-        for (auto& c : m_cells)
-            c = Cell{};
-        endResetModel();
-    }
-
+    // Rows are stored one after another: rows added or dropped at the end
+    // leave the others in place.
     void setRows(int rows)
     {
+        rows = std::max(0, rows);
         if (rows == m_rows)
             return;
-        QList<Cell> cells(qsizetype(std::max(0, rows)) * m_cols);
-        for (int r = 0; r < std::min(rows, m_rows); ++r)
-            for (int c = 0; c < m_cols; ++c)
-                cells[qsizetype(r) * m_cols + c] = m_cells[qsizetype(r) * m_cols + c];
         beginResetModel();
-        m_rows = std::max(0, rows);
-        m_cells = cells;
+        m_cells.resize(qsizetype(rows) * m_cols);
+        if (rows < m_rows)
+            dropObjects([rows](int r, int) { return r >= rows; });
+        m_rows = rows;
         endResetModel();
     }
 
     void setCols(int cols)
     {
+        cols = std::max(0, cols);
         if (cols == m_cols)
             return;
-        QList<Cell> cells(qsizetype(m_rows) * std::max(0, cols));
-        for (int r = 0; r < m_rows; ++r)
-            for (int c = 0; c < std::min(cols, m_cols); ++c)
-                cells[qsizetype(r) * cols + c] = m_cells[qsizetype(r) * m_cols + c];
         beginResetModel();
-        m_cols = std::max(0, cols);
-        m_cells = cells;
+        if (m_rows == 0) {
+            m_cells.clear();
+        } else {
+            QList<Cell> cells(qsizetype(m_rows) * cols);
+            const int kept = std::min(cols, m_cols);
+            for (int r = 0; r < m_rows; ++r)
+                for (int c = 0; c < kept; ++c)
+                    cells[qsizetype(r) * cols + c] = std::move(m_cells[qsizetype(r) * m_cols + c]);
+            m_cells = std::move(cells);
+        }
+        if (cols < m_cols)
+            dropObjects([cols](int, int c) { return c >= cols; });
+        m_cols = cols;
         endResetModel();
     }
 
@@ -79,8 +77,19 @@ public:
         beginResetModel();
         for (auto& c : m_cells)
             c = Cell{};
+        m_objects.clear();
         endResetModel();
     }
+
+    void setObject(int row, int col, const QVariant& object)
+    {
+        if (object.isValid())
+            m_objects.insert(key(row, col), object);
+        else
+            m_objects.remove(key(row, col));
+    }
+
+    QVariant object(int row, int col) const { return m_objects.value(key(row, col)); }
 
     bool valid(int row, int col) const { return row >= 0 && col >= 0 && row < m_rows && col < m_cols; }
     Cell& cell(int row, int col) { return m_cells[qsizetype(row) * m_cols + col]; }
@@ -100,6 +109,7 @@ public:
     }
 
     void beginBatch() { ++m_batch; }
+    int batchDepth() const { return m_batch; }
 
     void endBatch()
     {
@@ -174,6 +184,18 @@ private:
     int m_batch = 0;
     bool m_batchChanged = false;
     QList<Cell> m_cells;
+    QHash<quint64, QVariant> m_objects; // by row << 32 | column
+
+    static quint64 key(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
+
+    template <class Outside> void dropObjects(Outside outside)
+    {
+        for (auto it = m_objects.begin(); it != m_objects.end();)
+            if (outside(int(it.key() >> 32), int(quint32(it.key()))))
+                it = m_objects.erase(it);
+            else
+                ++it;
+    }
 };
 
 TReportGrid::TReportGrid(QWidget* parent)
@@ -257,6 +279,12 @@ void TReportGrid::beginUpdate()
 
 void TReportGrid::endUpdate()
 {
+    if (m_model->batchDepth() == 1 && m_visibilityPending) {
+        m_model->endBatch();
+        m_visibilityPending = false;
+        applyRowVisibility();
+        return;
+    }
     m_model->endBatch();
 }
 
@@ -299,13 +327,12 @@ int TReportGrid::tag(int row, int column) const
 void TReportGrid::setObject(int row, int column, const QVariant& object)
 {
     if (m_model->valid(row, column))
-        m_model->cell(row, column).object = object;
+        m_model->setObject(row, column, object);
 }
 
 QVariant TReportGrid::object(int row, int column) const
 {
-    const auto* c = m_model->cellAt(row, column);
-    return c ? c->object : QVariant();
+    return m_model->valid(row, column) ? m_model->object(row, column) : QVariant();
 }
 
 void TReportGrid::setImage(int row, int column, int image)
@@ -405,6 +432,26 @@ void TReportGrid::autoSizeColumn(int column, int padding)
     // No character is wider than the font's widest: a line that short cannot
     // widen the column and is not measured.
     const int widest = std::max(1, fm.maxWidth());
+    // With digits of one advance, lines that differ only in their digits
+    // (amounts, days) are as wide: each pattern is measured once.
+    const int digit = fm.horizontalAdvance(QLatin1Char('0'));
+    bool evenDigits = true;
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        evenDigits = evenDigits && fm.horizontalAdvance(QChar(d)) == digit;
+    QHash<QString, int> measured;
+    QString pattern;
+    const auto advance = [&](QStringView line) {
+        if (!evenDigits)
+            return fm.horizontalAdvance(line.toString());
+        pattern = line.toString();
+        for (QChar& c : pattern)
+            if (c >= u'1' && c <= u'9')
+                c = u'0';
+        auto it = measured.constFind(pattern);
+        if (it == measured.constEnd())
+            it = measured.insert(pattern, fm.horizontalAdvance(pattern));
+        return *it;
+    };
     int width = 8;
     for (int r = 0; r < rowCount(); ++r) {
         if (inHorizontalMerge(r, column))
@@ -412,7 +459,7 @@ void TReportGrid::autoSizeColumn(int column, int padding)
         const QString text = cellText(r, column);
         for (const QStringView line : QStringView(text).split(QLatin1Char('\n')))
             if (line.size() * widest + 8 > width)
-                width = std::max(width, fm.horizontalAdvance(line.toString()) + 8);
+                width = std::max(width, advance(line) + 8);
         if (image(r, column) >= 0)
             width = std::max(width, 24);
     }
@@ -491,6 +538,11 @@ void TReportGrid::collapseAll()
 
 void TReportGrid::applyRowVisibility()
 {
+    // Within an update the rows are shown or hidden once, at its end.
+    if (m_model->batchDepth() > 0) {
+        m_visibilityPending = true;
+        return;
+    }
     std::set<int> folded;
     for (const Group& g : m_groups)
         if (!g.expanded)

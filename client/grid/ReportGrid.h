@@ -55,7 +55,8 @@ public:
     int defaultRowHeight() const { return m_defaultRowHeight; }
 
     // Cell changes between beginUpdate and the matching endUpdate reach the
-    // view once, at the end (a grid filled cell by cell repaints once).
+    // view once, at the end (a grid filled cell by cell repaints once); rows
+    // are shown, hidden and sized for their groups and heights then too.
     void beginUpdate();
     void endUpdate();
     class UpdateBlock {
@@ -142,6 +143,7 @@ private:
     int m_fixedColumns = 0;
     int m_defaultRowHeight = 21;
     QList<int> m_heights; // -1: default
+    bool m_visibilityPending = false;
     QList<Group> m_groups;
     QList<QRect> m_spans; // x column, y row
     QHash<quint64, int> m_spanOf; // cell -> index into m_spans

@@ -356,6 +356,8 @@ void TCurrencyCard::BuildGrid()
 {
     TReportGrid& g = *AdvStringGrid1;
     const TReportGrid::UpdateBlock batch(g);
+    // No cell of an earlier build stays (a rebuilt grid keeps its rows' cells).
+    g.setRowCount(0);
     g.setDefaultRowHeight(21);
     ColModel.ClearCurrencies();
     if (FooterGrid) {

@@ -1,8 +1,10 @@
 #include "RegistrySettings.h"
 #include "QrtValue.h"
 
+#include <QFile>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -109,3 +111,30 @@ TEST_F(RegistryTest, MenuChecksRoundTrip)
 }
 
 #include "RegistrySettingsTest.moc"
+
+// The store is kept open between keys: what a key writes is in the file
+// when it closes, and a later key sees what another client wrote meanwhile.
+TEST_F(RegistryTest, KeysShareTheFileWithOtherWriters)
+{
+    const QString file = dir.filePath(QStringLiteral("reg.ini"));
+    {
+        RegKey k(QStringLiteral("TAccCard_v2"));
+        k.setInteger(QStringLiteral("Width"), 1400);
+    }
+    EXPECT_EQ(QSettings(file, QSettings::IniFormat).value(QStringLiteral("TAccCard_v2/Width")).toString(),
+        QStringLiteral("i:1400"));
+    EXPECT_EQ(LoadRegValue(QStringLiteral("TAccCard_v2"), QStringLiteral("Width")).toInt(), 1400);
+    {
+        // Another client's process rewrites the file.
+        QFile other(file);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        other.write("[TAccCard_v2]\nHeight=i:900\nWidth=i:1200\n");
+    }
+    EXPECT_EQ(LoadRegValue(QStringLiteral("TAccCard_v2"), QStringLiteral("Height")).toInt(), 900);
+    EXPECT_EQ(LoadRegValue(QStringLiteral("TAccCard_v2"), QStringLiteral("Width")).toInt(), 1200);
+    SaveRegValue(QVariant(3), QStringLiteral("TAccCard_v2"), QStringLiteral("Top"));
+    const QSettings after(file, QSettings::IniFormat);
+    EXPECT_EQ(after.value(QStringLiteral("TAccCard_v2/Height")).toString(), QStringLiteral("i:900"))
+        << "a write keeps what another client wrote";
+    EXPECT_EQ(after.value(QStringLiteral("TAccCard_v2/Top")).toString(), QStringLiteral("i:3"));
+}

@@ -272,6 +272,52 @@ TEST_F(ReportGridTest, RowGroupsFoldUnderTheirHead)
     EXPECT_TRUE(g.isRowHidden(5)) << "a row of height 0 stays hidden";
 }
 
+TEST_F(ReportGridTest, ResizingKeepsCellsAndObjectsInsideAndDropsThoseOutside)
+{
+    TReportGrid g;
+    g.setColumnCount(3);
+    g.setRowCount(3);
+    g.setCell(1, 2, QStringLiteral("b"), 3);
+    g.setObject(1, 0, 7);
+    g.setObject(2, 2, 9);
+    g.setRowCount(5);
+    g.setColumnCount(4);
+    EXPECT_EQ(g.cellText(1, 2), QStringLiteral("b"));
+    EXPECT_EQ(g.tag(1, 2), 3);
+    EXPECT_EQ(g.object(1, 0).toInt(), 7);
+    EXPECT_FALSE(g.object(4, 0).isValid());
+    g.setColumnCount(2);
+    EXPECT_FALSE(g.object(2, 2).isValid());
+    g.setColumnCount(3);
+    EXPECT_FALSE(g.object(2, 2).isValid()) << "a column dropped takes its objects";
+    g.setRowCount(1);
+    g.setRowCount(3);
+    EXPECT_TRUE(g.cellText(1, 2).isEmpty());
+    EXPECT_FALSE(g.object(1, 0).isValid()) << "a row dropped takes its objects";
+    g.setObject(0, 1, 5);
+    g.clearCells();
+    EXPECT_FALSE(g.object(0, 1).isValid());
+}
+
+TEST_F(ReportGridTest, GroupsMadeInAnUpdateFoldAtItsEnd)
+{
+    TReportGrid g;
+    g.setColumnCount(2);
+    {
+        const TReportGrid::UpdateBlock batch(g);
+        g.setRowCount(6);
+        g.addRowGroup(1, 3);
+        g.setGridRowHeight(5, 0);
+        g.collapseAll();
+        EXPECT_FALSE(g.isRowHidden(2)) << "nothing is hidden until the update ends";
+    }
+    EXPECT_TRUE(g.isRowHidden(2));
+    EXPECT_TRUE(g.isRowHidden(3));
+    EXPECT_FALSE(g.isRowHidden(4));
+    EXPECT_TRUE(g.isRowHidden(5));
+    EXPECT_EQ(g.cellText(1, 0), QStringLiteral("+"));
+}
+
 // Two top-level nodes, a child branch that is collapsed under the first.
 void fillTree(TBandedTree& t)
 {
