@@ -122,6 +122,9 @@ protected:
     void logFields(const QList<std::pair<QString, QString>>& fieldCaptions);
     // The form of the header fields and the place of the goods grid.
     QFormLayout* headerForm() const { return m_form; }
+    // Forms side by side in one row of the form: fields that go together
+    // (a basis with its date and number).
+    QList<QFormLayout*> addFormRow(QFormLayout* form, int count);
     void addGoodsGrid(const QList<GridColumn>& columns);
 
     // A new document's fields from its operation (the record is in edit).
