@@ -600,26 +600,13 @@ void TDocEditor::LoadDoc(QWidget* caller, const TDocParamz& params, ClientDataSe
         reloadVatRates();
     reloadDetailFields();
     loadLineRates();
-    if (isNewDoc() && !m_vatIn && cdsDocWare.isActive() && copiesSum() && cdsDocWare.hasField(u"SummWare")) {
-        // Prices without VAT: the lines' sums grow by the line's rate.
-        const DocMoney hundred = DocMoney::fromInt(100);
-        const bool lineRates = cdsDocWare.hasField(u"VAT");
-        for (int row = 0; row < cdsDocWare.recordCount(); ++row) {
-            cdsDocWare.setRecNo(row + 1);
-            const QVariant rateValue
-                = lineRates && !cdsDocWare.isNull(u"VAT") ? cdsDocWare.value(u"VAT") : cdsDoc.value(u"VAT");
-            const DocMoney rate = DocMoney::fromVariant(rateValue).value_or(DocMoney());
-            const DocMoney summ = DocMoney::fromVariant(cdsDocWare.value(u"SummWare")).value_or(DocMoney());
-            cdsDocWare.edit();
-            cdsDocWare.setValue(u"SummWare", decimalValue(StoredSumm(summ * (rate + hundred) / hundred).toDecimal(2)));
-            cdsDocWare.post();
-        }
-        cdsDocWare.first();
-    }
+    // Prices without VAT: the lines' sums grow by the line's rate.
+    const bool grossUp
+        = isNewDoc() && !m_vatIn && cdsDocWare.isActive() && copiesSum() && cdsDocWare.hasField(u"SummWare");
     afterLoad();
     resumeRecalc.dismiss();
     m_recalc = false;
-    recalcLines();
+    recalcLines(grossUp);
     if (!isNewDoc() && cdsDocWare.isActive())
         cdsDocWare.mergeChangeLog(); // worked-out fields only
     if (DBGridEh1) {
@@ -842,15 +829,24 @@ void TDocEditor::spreadVat()
     cdsDocWare.enableControls();
 }
 
-void TDocEditor::recalcLines()
+void TDocEditor::recalcLines(bool grossUp)
 {
     if (!cdsDocWare.isActive() || cdsDocWare.isEmpty())
         return;
     const int keep = cdsDocWare.recNo();
+    const DocMoney hundred = DocMoney::fromInt(100);
+    const bool lineRates = cdsDocWare.hasField(u"VAT");
     cdsDocWare.disableControls();
     for (int row = 1; row <= cdsDocWare.recordCount(); ++row) {
         cdsDocWare.setRecNo(row);
         cdsDocWare.edit();
+        if (grossUp) {
+            const QVariant rateValue
+                = lineRates && !cdsDocWare.isNull(u"VAT") ? cdsDocWare.value(u"VAT") : cdsDoc.value(u"VAT");
+            const DocMoney rate = DocMoney::fromVariant(rateValue).value_or(DocMoney());
+            const DocMoney summ = DocMoney::fromVariant(cdsDocWare.value(u"SummWare")).value_or(DocMoney());
+            cdsDocWare.setValue(u"SummWare", decimalValue(StoredSumm(summ * (rate + hundred) / hundred).toDecimal(2)));
+        }
         cdsDocWare.post();
     }
     cdsDocWare.setRecNo(keep);

@@ -185,8 +185,9 @@ protected:
     bool isNewDoc() const { return m_params.id_Doc == -1; }
     // False until the document is loaded (the controls show it).
     bool isLoaded() const { return m_loaded; }
-    // Works out every line again.
-    void recalcLines();
+    // Works out every line again; grossUp first adds to each line's sum its
+    // rate (a new document of an operation whose prices exclude VAT).
+    void recalcLines(bool grossUp = false);
     DocTotals totals() const;
 
     void closeEvent(QCloseEvent* event) override;
