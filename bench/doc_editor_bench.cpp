@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace qrt;
 using namespace qrt::client;
@@ -77,6 +78,7 @@ void removeShipment(PGconn* c, const std::string& oper)
     bench::execute(c, std::string("DELETE FROM goods WHERE name LIKE '") + kGoodsPrefix + "%'");
 }
 
+// Loaded, then shown and painted, as the opener does.
 std::unique_ptr<TUPD> openNew(int oper)
 {
     TDocParamz params;
@@ -84,10 +86,25 @@ std::unique_ptr<TUPD> openNew(int oper)
     params.id_Oper = oper;
     auto editor = std::make_unique<TUPD>();
     editor->resize(1400, 900);
-    editor->show();
     editor->LoadDoc(nullptr, params, nullptr, nullptr);
+    editor->show();
     editor->grab();
     return editor;
+}
+
+// The window's own floor: made, shown and painted without a document; and
+// that of any window of its size (a plain widget).
+template <class Window> double shownAndPainted()
+{
+    std::vector<double> runs;
+    for (int i = 0; i < 7; ++i)
+        runs.push_back(bench::seconds([] {
+            Window window;
+            window.resize(1400, 900);
+            window.show();
+            window.grab();
+        }));
+    return bench::median(runs);
 }
 
 // The document's calls over libpq in one transaction: its header, then a
@@ -167,9 +184,13 @@ int main(int argc, char** argv)
                     shown = editor->cdsDocWare.recordCount();
                 },
                 byHand, [&] { editor.reset(); });
-            char note[200];
-            std::snprintf(note, sizeof note, "%d lines: window %.1f ms, libpq header, lines and codes %.1f ms", shown,
-                open.ours * 1e3, open.theirs * 1e3);
+            const double empty = shownAndPainted<TUPD>();
+            const double plain = shownAndPainted<QWidget>();
+            char note[300];
+            std::snprintf(note, sizeof note,
+                "%d lines: window %.1f ms, libpq header, lines and codes %.1f ms; the window without a document "
+                "%.1f ms, a plain widget of its size %.1f ms",
+                shown, open.ours * 1e3, open.theirs * 1e3, empty * 1e3, plain * 1e3);
             bench::reportRatio(
                 "new transfer document of a 500-line shipment until painted vs libpq reads", 2.0, open, note);
 

@@ -10,6 +10,7 @@
 #include "BenchQortServer.h"
 #include "BenchRatio.h"
 #include "DocShipPrint.h"
+#include "ProcessMemory.h"
 #include "XlsxWriter.h"
 #include "uInv.h"
 
@@ -166,6 +167,7 @@ void compareOpen(PGconn* direct, int id, int oneLine)
         },
         [&] { w.reset(); });
     const int shown = w ? w->cdsDocWare.recordCount() : 0;
+    const QSize size = w ? w->size() : QSize();
     w.reset();
     // The window's own cost: the same note of a one-line shipment.
     double one = 0;
@@ -173,10 +175,30 @@ void compareOpen(PGconn* direct, int id, int oneLine)
         one += bench::seconds([&] { w = openNote(oneLine); });
         w.reset();
     }
-    char note[240];
+    // Its floor: the same window made, shown and painted without a document.
+    double empty = 0;
+    for (int i = 0; i < 5; ++i)
+        empty += bench::seconds([] {
+            TInv bare;
+            bare.setAttribute(Qt::WA_DeleteOnClose, false);
+            bare.resize(1200, 900);
+            bare.show();
+            bare.grab();
+        });
+    double plain = 0;
+    for (int i = 0; i < 5; ++i)
+        plain += bench::seconds([] {
+            QWidget bare;
+            bare.resize(1200, 900);
+            bare.show();
+            bare.grab();
+        });
+    char note[360];
     std::snprintf(note, sizeof note,
-        "%d lines shown: window %.1f ms, libpq header and lines %.1f ms; one-line shipment's window %.1f ms", shown,
-        r.ours * 1e3, r.theirs * 1e3, one / 5 * 1e3);
+        "%d lines shown: window (%dx%d) %.1f ms, libpq header and lines %.1f ms; one-line shipment's window %.1f "
+        "ms; the window without a document %.1f ms, a plain widget of 1200x900 %.1f ms",
+        shown, size.width(), size.height(), r.ours * 1e3, r.theirs * 1e3, one / 5 * 1e3, empty / 5 * 1e3,
+        plain / 5 * 1e3);
     bench::reportRatio("new delivery note of a 500-line shipment until painted vs libpq reading it", 2.0, r, note);
 }
 
@@ -184,6 +206,8 @@ void compareOpen(PGconn* direct, int id, int oneLine)
 
 int main(int argc, char** argv)
 {
+    usePlainThreadEventLoops();
+    keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     comparePrint();

@@ -21,12 +21,22 @@ TDocConsignment::TDocConsignment(const DocEditorTraits& traits, QWidget* parent)
 {
 }
 
-QFormLayout* TDocConsignment::addGroup(const QString& title)
+QFormLayout* TDocConsignment::addGroup(const QString& title, QBoxLayout* row)
 {
     auto* box = new QGroupBox(title, this);
     auto* form = new QFormLayout(box);
-    headerForm()->addRow(box);
+    if (row)
+        row->addWidget(box, 1);
+    else
+        headerForm()->addRow(box);
     return form;
+}
+
+QBoxLayout* TDocConsignment::addGroupRow()
+{
+    auto* row = new QHBoxLayout;
+    headerForm()->addRow(row);
+    return row;
 }
 
 void TDocConsignment::addConsignorFields(QFormLayout* form)

@@ -8,6 +8,7 @@
 #include "DocEditor.h"
 #include "DocShipPrint.h"
 
+class QBoxLayout;
 class QGroupBox;
 
 namespace qrt::client {
@@ -26,8 +27,10 @@ public:
     DocShipTotals shipTotals() const;
 
 protected:
-    // A titled group of fields; its form.
-    QFormLayout* addGroup(const QString& title);
+    // A titled group of fields, as a row of the header or in a row of
+    // groups side by side (addGroupRow); its form.
+    QFormLayout* addGroup(const QString& title, QBoxLayout* row = nullptr);
+    QBoxLayout* addGroupRow();
     // The consignor's name (with the organisation button), address, bank
     // (with the bank button), account, correspondent account and BIK.
     void addConsignorFields(QFormLayout* form);

@@ -276,6 +276,19 @@ QComboBox* TDocEditor::addCurrencyField(QFormLayout* form, const QString& label)
     return cbDocCur;
 }
 
+QList<QFormLayout*> TDocEditor::addFormRow(QFormLayout* form, int count)
+{
+    auto* row = new QHBoxLayout;
+    QList<QFormLayout*> forms;
+    for (int i = 0; i < count; ++i) {
+        auto* part = new QFormLayout;
+        row->addLayout(part, 1);
+        forms.append(part);
+    }
+    form->addRow(row);
+    return forms;
+}
+
 void TDocEditor::requireFields(const QStringList& fields)
 {
     m_required = fields;
@@ -539,11 +552,15 @@ void TDocEditor::openDoc()
     for (ClientDataSet* ds : {&cdsDoc, &cdsDocWare}) {
         if (ds == &cdsDocWare && m_traits.linesProvider.isEmpty())
             continue;
+        const QString provider = ds == &cdsDoc ? m_traits.headerProvider : m_traits.linesProvider;
         ds->close();
         ds->setSource(ServerProviders());
-        ds->setProviderName(ds == &cdsDoc ? m_traits.headerProvider : m_traits.linesProvider);
+        ds->setProviderName(provider);
         SetDocParam(*ds, m_traits.keyParam, m_params.id_Doc);
-        ds->open();
+        if (isNewDoc())
+            ds->open(DocServices().EmptyDocument(provider, m_traits.keyParam));
+        else
+            ds->open();
     }
 }
 
@@ -552,6 +569,11 @@ void TDocEditor::LoadDoc(QWidget* caller, const TDocParamz& params, ClientDataSe
     m_caller = caller;
     m_params = params;
     m_operLines = operLines;
+    // The lines are worked out once, when the header, its rate and the
+    // lines' own rates are in: not as each is copied, given the rate or
+    // grossed up.
+    m_recalc = true;
+    auto resumeRecalc = qScopeGuard([this] { m_recalc = false; });
     btnOk->setEnabled(params.id_Oper > 0 || params.id_Doc > 0);
     openDoc();
     if (isNewDoc()) {
@@ -578,24 +600,13 @@ void TDocEditor::LoadDoc(QWidget* caller, const TDocParamz& params, ClientDataSe
         reloadVatRates();
     reloadDetailFields();
     loadLineRates();
-    if (isNewDoc() && !m_vatIn && cdsDocWare.isActive() && copiesSum() && cdsDocWare.hasField(u"SummWare")) {
-        // Prices without VAT: the lines' sums grow by the line's rate.
-        const DocMoney hundred = DocMoney::fromInt(100);
-        const bool lineRates = cdsDocWare.hasField(u"VAT");
-        for (int row = 0; row < cdsDocWare.recordCount(); ++row) {
-            cdsDocWare.setRecNo(row + 1);
-            const QVariant rateValue
-                = lineRates && !cdsDocWare.isNull(u"VAT") ? cdsDocWare.value(u"VAT") : cdsDoc.value(u"VAT");
-            const DocMoney rate = DocMoney::fromVariant(rateValue).value_or(DocMoney());
-            const DocMoney summ = DocMoney::fromVariant(cdsDocWare.value(u"SummWare")).value_or(DocMoney());
-            cdsDocWare.edit();
-            cdsDocWare.setValue(u"SummWare", decimalValue(StoredSumm(summ * (rate + hundred) / hundred).toDecimal(2)));
-            cdsDocWare.post();
-        }
-        cdsDocWare.first();
-    }
+    // Prices without VAT: the lines' sums grow by the line's rate.
+    const bool grossUp
+        = isNewDoc() && !m_vatIn && cdsDocWare.isActive() && copiesSum() && cdsDocWare.hasField(u"SummWare");
     afterLoad();
-    recalcLines();
+    resumeRecalc.dismiss();
+    m_recalc = false;
+    recalcLines(grossUp);
     if (!isNewDoc() && cdsDocWare.isActive())
         cdsDocWare.mergeChangeLog(); // worked-out fields only
     if (DBGridEh1) {
@@ -818,15 +829,24 @@ void TDocEditor::spreadVat()
     cdsDocWare.enableControls();
 }
 
-void TDocEditor::recalcLines()
+void TDocEditor::recalcLines(bool grossUp)
 {
     if (!cdsDocWare.isActive() || cdsDocWare.isEmpty())
         return;
     const int keep = cdsDocWare.recNo();
+    const DocMoney hundred = DocMoney::fromInt(100);
+    const bool lineRates = cdsDocWare.hasField(u"VAT");
     cdsDocWare.disableControls();
     for (int row = 1; row <= cdsDocWare.recordCount(); ++row) {
         cdsDocWare.setRecNo(row);
         cdsDocWare.edit();
+        if (grossUp) {
+            const QVariant rateValue
+                = lineRates && !cdsDocWare.isNull(u"VAT") ? cdsDocWare.value(u"VAT") : cdsDoc.value(u"VAT");
+            const DocMoney rate = DocMoney::fromVariant(rateValue).value_or(DocMoney());
+            const DocMoney summ = DocMoney::fromVariant(cdsDocWare.value(u"SummWare")).value_or(DocMoney());
+            cdsDocWare.setValue(u"SummWare", decimalValue(StoredSumm(summ * (rate + hundred) / hundred).toDecimal(2)));
+        }
         cdsDocWare.post();
     }
     cdsDocWare.setRecNo(keep);

@@ -122,6 +122,9 @@ protected:
     void logFields(const QList<std::pair<QString, QString>>& fieldCaptions);
     // The form of the header fields and the place of the goods grid.
     QFormLayout* headerForm() const { return m_form; }
+    // Forms side by side in one row of the form: fields that go together
+    // (a basis with its date and number).
+    QList<QFormLayout*> addFormRow(QFormLayout* form, int count);
     void addGoodsGrid(const QList<GridColumn>& columns);
 
     // A new document's fields from its operation (the record is in edit).
@@ -182,8 +185,9 @@ protected:
     bool isNewDoc() const { return m_params.id_Doc == -1; }
     // False until the document is loaded (the controls show it).
     bool isLoaded() const { return m_loaded; }
-    // Works out every line again.
-    void recalcLines();
+    // Works out every line again; grossUp first adds to each line's sum its
+    // rate (a new document of an operation whose prices exclude VAT).
+    void recalcLines(bool grossUp = false);
     DocTotals totals() const;
 
     void closeEvent(QCloseEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "DataSetHelpers.h"
 #include "QrtValue.h"
+#include "ServerAccess.h"
 #include "uDM.h"
 
 #include <QComboBox>
@@ -73,6 +74,27 @@ void TDocServices::FillComboFromDList(const QVariant& docId, QComboBox* combo, i
     record->setValue(field, combo->itemText(row));
     record->post();
     combo->setCurrentIndex(row);
+}
+
+const DataPacket& TDocServices::EmptyDocument(const QString& provider, const QString& keyParam)
+{
+    const auto kept = m_emptyDocs.constFind(provider);
+    if (kept != m_emptyDocs.constEnd())
+        return *kept;
+    ProviderSource* source = ServerProviders();
+    ParamList params = source->cachedParams(provider);
+    const int key = paramIndex(params, keyParam);
+    if (key >= 0) {
+        params[key].value = -1;
+    } else {
+        ProviderParam param;
+        param.name = keyParam;
+        param.value = -1;
+        params.append(param);
+    }
+    DataPacket packet = source->getRecords(provider, params);
+    packet.rows.clear();
+    return *m_emptyDocs.insert(provider, std::move(packet));
 }
 
 void TDocServices::LocateDocCur(ClientDataSet&, QComboBox*, const QVariant&, const QVariant&, const QVariant&)

@@ -4,6 +4,9 @@
 // combo boxes and pick lists, the document's currency and the bookmarks of
 // printed documents.
 
+#include "DataPacket.h"
+
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -29,8 +32,14 @@ public:
     void LocateDocCur(ClientDataSet& docCur, QComboBox* combo, const QVariant& business, const QVariant& docId,
         const QVariant& currencyId);
     void SetWordBookmark(const QString& documentPath, const QString& bookmark, const QString& text);
+    // A new document's header or lines: the provider's empty answer for the
+    // key -1, read from the server once a session (its fields never change).
+    const DataPacket& EmptyDocument(const QString& provider, const QString& keyParam);
 
     ClientDataSet* cdsDList = nullptr;
+
+private:
+    QHash<QString, DataPacket> m_emptyDocs;
 };
 
 // The document services of the process's data module.

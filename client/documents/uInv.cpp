@@ -47,27 +47,35 @@ QString InvNameWithCodes(const QString& name, const QVariant& inn, const QVarian
 TInv::TInv(QWidget* parent)
     : TDocConsignment(*DocEditorKind(5), parent)
 {
+    // The top panel, the three parties side by side, then the basis and the
+    // signatures with what goes beside them: the header leaves the goods
+    // grid room in a window of 900 pixels.
     QFormLayout* form = headerForm();
-    addTextField(form, QStringLiteral("Номер"), QStringLiteral("Doc_Num"), 50);
-    addDateField(form, QStringLiteral("Дата составления"), QStringLiteral("Doc_Date"), false);
-    addCurrencyField(form, QStringLiteral("Валюта"));
-    cbVAT = addVatField(form, QStringLiteral("НДС (%)"));
-    QFormLayout* consignor = addGroup(QStringLiteral("Грузоотправитель"));
+    const QList<QFormLayout*> top = addFormRow(form, 4);
+    addTextField(top[0], QStringLiteral("Номер"), QStringLiteral("Doc_Num"), 50);
+    addDateField(top[1], QStringLiteral("Дата составления"), QStringLiteral("Doc_Date"), false);
+    addCurrencyField(top[2], QStringLiteral("Валюта"));
+    cbVAT = addVatField(top[3], QStringLiteral("НДС (%)"));
+    QBoxLayout* parties = addGroupRow();
+    QFormLayout* consignor = addGroup(QStringLiteral("Грузоотправитель"), parties);
     addConsignorFields(consignor);
     addTextField(consignor, QStringLiteral("Подразделение"), QStringLiteral("Dept"), 255);
     addTextField(consignor, QStringLiteral("ОКПО"), QStringLiteral("OKPO"), 20);
     addTextField(consignor, QStringLiteral("ОКПД"), QStringLiteral("OKPD"), 20);
-    addPartyFields(addGroup(QStringLiteral("Грузополучатель")), QStringLiteral("RC_"));
-    addPartyFields(addGroup(QStringLiteral("Плательщик")), QStringLiteral("Payer_"));
-    addTextField(form, QStringLiteral("Основание"), QStringLiteral("Base"), 255);
-    addDateField(form, QStringLiteral("Дата"), QStringLiteral("Base_Date"), true);
-    addTextField(form, QStringLiteral("Номер"), QStringLiteral("Base_Num"), 20);
-    addTextField(form, QStringLiteral("Отпуск разрешил"), QStringLiteral("Chif_FIO"), 255);
-    addTextField(form, QStringLiteral("Должность"), QStringLiteral("Chif_Post"), 255);
-    addTextField(form, QStringLiteral("Главный бухгалтер"), QStringLiteral("Buh"), 255);
-    addTextField(form, QStringLiteral("Отпустил"), QStringLiteral("Puter_Name"), 255);
-    addTextField(form, QStringLiteral("Должность"), QStringLiteral("Puter_post"), 255);
-    addDateField(form, QStringLiteral("Дата"), QStringLiteral("Puter_Date"), true);
+    addPartyFields(addGroup(QStringLiteral("Грузополучатель"), parties), QStringLiteral("RC_"));
+    addPartyFields(addGroup(QStringLiteral("Плательщик"), parties), QStringLiteral("Payer_"));
+    const QList<QFormLayout*> basis = addFormRow(form, 3);
+    addTextField(basis[0], QStringLiteral("Основание"), QStringLiteral("Base"), 255);
+    addDateField(basis[1], QStringLiteral("Дата"), QStringLiteral("Base_Date"), true);
+    addTextField(basis[2], QStringLiteral("Номер"), QStringLiteral("Base_Num"), 20);
+    const QList<QFormLayout*> chief = addFormRow(form, 3);
+    addTextField(chief[0], QStringLiteral("Отпуск разрешил"), QStringLiteral("Chif_FIO"), 255);
+    addTextField(chief[1], QStringLiteral("Должность"), QStringLiteral("Chif_Post"), 255);
+    addTextField(chief[2], QStringLiteral("Главный бухгалтер"), QStringLiteral("Buh"), 255);
+    const QList<QFormLayout*> released = addFormRow(form, 3);
+    addTextField(released[0], QStringLiteral("Отпустил"), QStringLiteral("Puter_Name"), 255);
+    addTextField(released[1], QStringLiteral("Должность"), QStringLiteral("Puter_post"), 255);
+    addDateField(released[2], QStringLiteral("Дата"), QStringLiteral("Puter_Date"), true);
 
     requireFields({QStringLiteral("Doc_Date"), QStringLiteral("OrgName"), QStringLiteral("RC_Name"),
         QStringLiteral("Payer_Name")});
@@ -134,8 +142,9 @@ void TInv::recalcLine(ClientDataSet& ds)
     const DocMoney rate = DocMoney::fromVariant(cdsDoc.value(u"VAT")).value_or(DocMoney());
     ds.setValue(u"VAT", cdsDoc.value(u"VAT"));
     ds.setValue(u"Numb", ds.recNo());
-    if (!isLoaded() && ds.state() == DataSetState::Insert) {
-        // A line copied from the operation: its measure "шт (796)" as the name and the code.
+    if (!isLoaded() && isNewDoc()) {
+        // A line copied from the operation (worked out once while loading):
+        // its measure "шт (796)" as the name and the code.
         const QString measure = ds.asString(u"MesName");
         ds.setValue(u"MesName", NamePart(measure));
         ds.setValue(u"MesCode", DetailPart(measure));

@@ -221,6 +221,12 @@ TEST_F(ShipDocs, DeliveryNoteAndWaybillOfASaleSavedListedAndPrinted)
 
     // The delivery note: the seller named with its codes, both parties the
     // representative, the default bank and rate, the lines' sums with VAT.
+    // Its first line's measure carries the code.
+    PQclear(exec(("UPDATE measure SET shortname = 'шт (796)' WHERE id_measure = (SELECT coalesce(w.id_measure, "
+                  "g.id_measure) FROM oper_ware w JOIN goods g USING (id_goods) WHERE w.amountoper > 0 AND "
+                  "w.id_oper = "
+        + std::to_string(oper) + " ORDER BY w.id_operware LIMIT 1)")
+                     .c_str()));
     ShowOperDocument(&receiver, QStringLiteral("ShowDocInv"), oper, false, nullptr, nullptr);
     QPointer<TInv> inv = shown<TInv>();
     ASSERT_NE(inv, nullptr) << boxes.join(" / ").toStdString();
@@ -232,9 +238,12 @@ TEST_F(ShipDocs, DeliveryNoteAndWaybillOfASaleSavedListedAndPrinted)
     EXPECT_EQ(inv->cdsDoc.asString(u"RC_Name"), inv->cdsDoc.asString(u"Payer_Name"));
     EXPECT_EQ(inv->cbVAT->currentText(), QStringLiteral("20"));
     EXPECT_EQ(lineSums(inv->cdsDocWare), expected);
-    // A quantity doubled doubles the sum; the price without VAT stays.
+    // The first line's measure "шт (796)" split once into the name and the code.
     ClientDataSet& lines = inv->cdsDocWare;
     lines.first();
+    EXPECT_EQ(lines.asString(u"MesName"), QStringLiteral("шт"));
+    EXPECT_EQ(lines.asString(u"MesCode"), QStringLiteral("796"));
+    // A quantity doubled doubles the sum; the price without VAT stays.
     const DocMoney summ = *DocMoney::fromVariant(lines.value(u"SummWare"));
     const DocMoney price = *DocMoney::fromVariant(lines.value(u"Price"));
     lines.edit();
