@@ -497,21 +497,37 @@ $$;
 CREATE OR REPLACE FUNCTION cust_rows_detail(p_id_rep integer, p_bsn integer, p_from timestamp, p_to timestamp,
                                             p_id_x integer)
 RETURNS SETOF cust_rep_row
-LANGUAGE sql STABLE AS $$
-    WITH s AS MATERIALIZED (SELECT x.id_cat, x.anc FROM cust_sections(p_id_rep) x),
-    o AS MATERIALIZED (
-        SELECT o.* FROM cust_opers(p_id_rep, p_bsn, p_from, p_to) o
-        WHERE CASE WHEN p_id_x IN (-1000, -13) THEN o.id_cat IS NULL
-                   ELSE EXISTS (SELECT 1 FROM s WHERE s.id_cat = o.id_cat AND p_id_x = ANY (s.anc)) END)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_ids integer[];
+    v_dates timestamp[];
+    v_in boolean[];
+    v_srub numeric[];
+    v_cats integer[];
+BEGIN
+    -- The ids as a value, not a subquery: an argument with a subquery keeps
+    -- op_journal_rows from being inlined and planned for the call's values.
+    WITH s AS MATERIALIZED (SELECT x.id_cat, x.anc FROM cust_sections(p_id_rep) x)
+    SELECT array_agg(o.id_oper), array_agg(o.datecreate), array_agg(o.opertypein), array_agg(o.srub),
+           array_agg(o.id_cat)
+    INTO v_ids, v_dates, v_in, v_srub, v_cats
+    FROM cust_opers(p_id_rep, p_bsn, p_from, p_to) o
+    WHERE CASE WHEN p_id_x IN (-1000, -13) THEN o.id_cat IS NULL
+               ELSE EXISTS (SELECT 1 FROM s WHERE s.id_cat = o.id_cat AND p_id_x = ANY (s.anc)) END;
+    IF v_ids IS NULL THEN
+        RETURN;
+    END IF;
+    RETURN QUERY
     SELECT NULL::integer, NULL::integer, NULL::integer, NULL::integer, coalesce(o.id_cat, -1000), NULL::integer,
            NULL::boolean, NULL::varchar, NULL::varchar, NULL::varchar, NULL::varchar, o.srub::double precision,
            NULL::double precision, NULL::double precision,
            CASE WHEN o.opertypein THEN o.srub END::double precision,
            CASE WHEN NOT o.opertypein THEN o.srub END::double precision, NULL::varchar, NULL::double precision, j.*
-    FROM op_journal_rows(ARRAY[p_bsn], NULL, NULL, ARRAY(SELECT o.id_oper FROM o), p_mirr => false,
-                         p_id_business => p_bsn) j
-    JOIN o ON o.id_oper = j.id_oper
-    ORDER BY o.datecreate, o.id_oper
+    FROM op_journal_rows(ARRAY[p_bsn], NULL, NULL, v_ids, p_mirr => false, p_id_business => p_bsn) j
+    JOIN unnest(v_ids, v_dates, v_in, v_srub, v_cats) AS o(id_oper, datecreate, opertypein, srub, id_cat)
+        ON o.id_oper = j.id_oper
+    ORDER BY o.datecreate, o.id_oper;
+END;
 $$;
 
 -- A custom report over a period (both moments inclusive; either missing:
