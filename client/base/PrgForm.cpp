@@ -69,13 +69,13 @@ void TPrgForm::showState(int position, int maximum, const QString& text, int ove
         Label2->setText(QStringLiteral("Выполнено %1%").arg(percent));
     }
     Label2->setVisible(ProgressBar2->isVisibleTo(this));
-    Label1->repaint();
     applyBar(PBGlobal, overallPosition, overallMaximum);
 }
 
 void ShowProgress(
     QWidget* owner, int position, int maximum, const QString& text, int overallPosition, int overallMaximum)
 {
+    bool appeared = false;
     if (!g_instance) {
         QWidget* parent = owner ? owner : QApplication::activeWindow();
         auto* form = new TPrgForm(parent);
@@ -83,11 +83,22 @@ void ShowProgress(
         QApplication::setOverrideCursor(Qt::BusyCursor);
         form->m_cursorSet = true;
         form->show();
+        appeared = true;
     }
-    g_instance->showState(position, maximum, text, overallPosition, overallMaximum);
-    g_instance->raise();
+    TPrgForm* form = g_instance;
+    if (!appeared && form->m_painted.isValid() && form->m_painted.elapsed() < kProgressPaintMs) {
+        // A bar draws itself at once on a new value: not until the next drawn step.
+        form->setUpdatesEnabled(false);
+        form->showState(position, maximum, text, overallPosition, overallMaximum);
+        form->setUpdatesEnabled(true);
+        return;
+    }
+    form->showState(position, maximum, text, overallPosition, overallMaximum);
+    form->raise();
+    form->Label1->repaint();
     // Lets the window paint without letting the user act in the middle of a job.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    form->m_painted.start();
 }
 
 void HideProgress()

@@ -2,6 +2,7 @@
 
 // The one progress window of long jobs.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -31,10 +32,14 @@ public:
 private:
     friend void ShowProgress(QWidget*, int, int, const QString&, int, int);
     bool m_cursorSet = false;
+    QElapsedTimer m_painted; // since the window was last drawn
 };
 
 // Shows the state of a job; negative values leave that value unchanged and a
-// maximum of 0 or less hides its bar.
+// maximum of 0 or less hides its bar. The window is drawn at once when it
+// appears, then at most every kProgressPaintMs: a faster step only changes
+// its texts and bars, drawn with a later step.
+inline constexpr int kProgressPaintMs = 40;
 void ShowProgress(
     QWidget* owner, int position, int maximum, const QString& text, int overallPosition = -1, int overallMaximum = -1);
 void HideProgress();
