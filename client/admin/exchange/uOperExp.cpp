@@ -103,9 +103,6 @@ QIcon cellImage(int image)
     static const Look looks[] = {{22, 0xFF2E7D32, u"✓", false}, {26, 0xFFC62828, u"✗", false},
         {0, 0xFF9E9E9E, u"П", true}, {2, 0xFF1565C0, u"Т", true}, {1, 0xFF2E7D32, u"Д", true},
         {3, 0xFF6A1B9A, u"У", true}, {21, 0xFFEF6C00, u"З", true}, {29, 0xFF757575, u"К", true}};
-    static QHash<int, QIcon> drawn;
-    if (const auto it = drawn.constFind(image); it != drawn.cend())
-        return *it;
     QIcon icon;
     for (const Look& l : looks) {
         if (l.image != image)
@@ -129,7 +126,6 @@ QIcon cellImage(int image)
         p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromUtf16(l.sign));
         icon = QIcon(pm);
     }
-    drawn.insert(image, icon);
     return icon;
 }
 
@@ -149,7 +145,10 @@ public:
         const RecordRef row = model->dataSet()->recordAt(index.row());
         if (const int image = OperExpCellImage(row, field); image >= 0) {
             const int side = std::min(16, option.rect.height() - 2);
-            cellImage(image).paint(p, QRect(option.rect.topLeft() + QPoint(2, 1), QSize(side, side)));
+            auto it = m_images.constFind(image);
+            if (it == m_images.cend())
+                it = m_images.insert(image, cellImage(image));
+            it->paint(p, QRect(option.rect.topLeft() + QPoint(2, 1), QSize(side, side)));
         }
         if (OperExpMissingParticipant(row, field)) {
             p->save();
@@ -159,6 +158,9 @@ public:
             p->restore();
         }
     }
+
+private:
+    mutable QHash<int, QIcon> m_images; // drawn once, freed with the grid
 };
 
 // Bold rows of unapproved operations with a day difference, a name without
