@@ -519,7 +519,22 @@ bool InputParamValue(const QString& caption, QString& name, double& value)
 
 namespace {
 const QDate kNoDate(100, 1, 1);
-}
+
+// A date edit whose erased text stands for no date (its empty minimum).
+class ClearableDateEdit : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    void fixup(QString& input) const override
+    {
+        if (input.trimmed().isEmpty() && !specialValueText().isEmpty())
+            input = specialValueText();
+        else
+            QDateEdit::fixup(input);
+    }
+};
+} // namespace
 
 TfrmInputBoxDate::TfrmInputBoxDate(QWidget* owner)
     : QDialog(owner)
@@ -527,7 +542,7 @@ TfrmInputBoxDate::TfrmInputBoxDate(QWidget* owner)
     setObjectName(QStringLiteral("frmInputBoxDate"));
     setWindowTitle(QStringLiteral("Введите дату"));
     Label1 = new QLabel(QStringLiteral("Дата"), this);
-    DateEdit1 = new QDateEdit(this);
+    DateEdit1 = new ClearableDateEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     DateEdit1->setCalendarPopup(true);
@@ -554,6 +569,7 @@ QDate TfrmInputBoxDate::date() const
 
 void TfrmInputBoxDate::btnOkClick()
 {
+    DateEdit1->interpretText(); // the text as typed, an erased one included
     if (!hasDate()) {
         DialogService::error(kNoData, QStringLiteral("Не введена дата"), this);
         DateEdit1->setFocus();

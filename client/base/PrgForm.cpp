@@ -10,9 +10,6 @@ namespace qrt::client {
 namespace {
 TPrgForm* g_instance = nullptr;
 
-// Steps closer than this share one paint.
-constexpr qint64 kPaintIntervalMs = 40;
-
 void applyBar(QProgressBar* bar, int position, int maximum)
 {
     if (maximum >= 0)
@@ -75,18 +72,10 @@ void TPrgForm::showState(int position, int maximum, const QString& text, int ove
     applyBar(PBGlobal, overallPosition, overallMaximum);
 }
 
-bool TPrgForm::paintDue(int position, int maximum, const QString& text)
-{
-    const bool due = !m_sincePaint.isValid() || text != Label1->text() || position < 0
-        || (maximum > 0 && position >= maximum) || m_sincePaint.elapsed() >= kPaintIntervalMs;
-    if (due)
-        m_sincePaint.start();
-    return due;
-}
-
 void ShowProgress(
     QWidget* owner, int position, int maximum, const QString& text, int overallPosition, int overallMaximum)
 {
+    bool appeared = false;
     if (!g_instance) {
         QWidget* parent = owner ? owner : QApplication::activeWindow();
         auto* form = new TPrgForm(parent);
@@ -94,15 +83,22 @@ void ShowProgress(
         QApplication::setOverrideCursor(Qt::BusyCursor);
         form->m_cursorSet = true;
         form->show();
+        appeared = true;
     }
-    const bool paint = g_instance->paintDue(position, maximum, text);
-    g_instance->showState(position, maximum, text, overallPosition, overallMaximum);
-    if (!paint)
+    TPrgForm* form = g_instance;
+    if (!appeared && form->m_painted.isValid() && form->m_painted.elapsed() < kProgressPaintMs) {
+        // A bar draws itself at once on a new value: not until the next drawn step.
+        form->setUpdatesEnabled(false);
+        form->showState(position, maximum, text, overallPosition, overallMaximum);
+        form->setUpdatesEnabled(true);
         return;
-    g_instance->raise();
-    g_instance->Label1->repaint();
+    }
+    form->showState(position, maximum, text, overallPosition, overallMaximum);
+    form->raise();
+    form->Label1->repaint();
     // Lets the window paint without letting the user act in the middle of a job.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    form->m_painted.start();
 }
 
 void HideProgress()

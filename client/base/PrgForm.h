@@ -23,11 +23,6 @@ public:
 
     void showState(int position, int maximum, const QString& text, int overallPosition, int overallMaximum);
 
-    // Whether the window should be painted now: a new text, the last step, or
-    // enough time since the last paint (a job of thousands of short steps
-    // would otherwise spend its time painting).
-    bool paintDue(int position, int maximum, const QString& text);
-
     QLabel* Label1 = nullptr; // the step's text
     QLabel* Label2 = nullptr; // "Выполнено N%"
     QProgressBar* ProgressBar2 = nullptr;
@@ -37,11 +32,14 @@ public:
 private:
     friend void ShowProgress(QWidget*, int, int, const QString&, int, int);
     bool m_cursorSet = false;
-    QElapsedTimer m_sincePaint;
+    QElapsedTimer m_painted; // since the window was last drawn
 };
 
 // Shows the state of a job; negative values leave that value unchanged and a
-// maximum of 0 or less hides its bar.
+// maximum of 0 or less hides its bar. The window is drawn at once when it
+// appears, then at most every kProgressPaintMs: a faster step only changes
+// its texts and bars, drawn with a later step.
+inline constexpr int kProgressPaintMs = 40;
 void ShowProgress(
     QWidget* owner, int position, int maximum, const QString& text, int overallPosition = -1, int overallMaximum = -1);
 void HideProgress();

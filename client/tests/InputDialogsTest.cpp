@@ -230,6 +230,14 @@ TEST_F(InputDialogsTest, InputDateReadsTextFirstAndRequiresADate)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, QStringLiteral("Не введены данные"));
         EXPECT_EQ(boxes[0].text, QStringLiteral("Не введена дата"));
+        // A date erased from the field is no date either.
+        d.setDate(QDate(2025, 12, 30));
+        QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QApplication::sendEvent(d.DateEdit1, &all);
+        key(d.DateEdit1, Qt::Key_Delete);
+        d.btnOk->click();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text, QStringLiteral("Не введена дата"));
         d.setDate(QDate(2025, 12, 31));
         d.btnOk->click();
     });

@@ -1,20 +1,32 @@
-// Exchange files refused before use, the export list's rows and title rows,
-// and archive exports cut into files of 400 operations.
+// Exchange files refused before use, the export list's rows, title rows,
+// cells and kept layout, the archiving date, and archive exports cut into
+// files of 400 operations.
 
 #include "RefServerFake.h"
 
 #include "ClientDataSet.h"
+#include "DataGrid.h"
 #include "ExchangeFile.h"
+#include "ExecModal.h"
+#include "InputDialogs.h"
 #include "OperFile.h"
 #include "PacketCodec.h"
+#include "RegistrySettings.h"
 #include "UserError.h"
 #include "uArcOper.h"
 #include "uOperExp.h"
 #include "uOperImp.h"
 
+#include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +171,156 @@ TEST_F(OperExchange, ExportListTitleRowsAndOneBusiness)
     EXPECT_EQ(
         boxes.last(), "Экспорт невозможен|В списке присутствуют операции из разных бизнесов. Экспорт невозможен.");
     EXPECT_FALSE(QFileInfo::exists(path("two.ads")));
+}
+
+// The export grid's pictures, red frames, numbers and row looks.
+TEST_F(OperExchange, ExportGridCells)
+{
+    ClientDataSet rows;
+    rows.createDataSet({*FieldDef::fromNotation(u"OperVid I"), *FieldDef::fromNotation(u"OperState I"),
+        *FieldDef::fromNotation(u"HasViza B"), *FieldDef::fromNotation(u"id_Repr I"),
+        *FieldDef::fromNotation(u"id_Repr_Ex I"), *FieldDef::fromNotation(u"ReprName S20"),
+        *FieldDef::fromNotation(u"ContrAgentName S20"), *FieldDef::fromNotation(u"BusinessName S20"),
+        *FieldDef::fromNotation(u"KoeffName S20"), *FieldDef::fromNotation(u"Koeff I"),
+        *FieldDef::fromNotation(u"FormalDistribName S20")});
+    const QString b = QStringLiteral("Б"), k = QStringLiteral("К");
+    struct Case {
+        const char* what;
+        QVariantList row;
+        int state, kind;
+        QStringList framed;
+    } cases[] = {
+        {"approved goods, all set", {1, 1, true, 5, QVariant(), QString(), QString(), b, k, 0, QString()}, 22, 2, {}},
+        {"refused money", {2, -1, false, 5, 6, QString(), QStringLiteral("Ф"), b, k, 0, QString()}, 26, 1, {}},
+        {"stock opening, no visa", {101, 0, false, QVariant(), QVariant(), QString(), QString(), b, k, 0, QString()},
+            -1, 2, {}},
+        {"empty operation", {0, QVariant(), false, QVariant(), QVariant(), QString(), QString(), b, k, 0, QString()},
+            -1, 0, {}},
+        {"services opening", {103, 0, false, QVariant(), QVariant(), QString(), QString(), b, k, 0, QString()}, -1, 3,
+            {}},
+        {"offset without counterparty", {4, 0, false, 5, 6, QString(), QString(), b, k, 0, QString()}, -1, 21,
+            {"ContrAgentName"}},
+        {"rate difference, no business or nature",
+            {-1, 0, false, QVariant(), QVariant(), QString(), QString(), QString(), QString(), 0, QString()}, -1, 29,
+            {"BusinessName", "KoeffName"}},
+        {"profit without distribution",
+            {102, 0, false, QVariant(), QVariant(), QString(), QString(), b, k, 1, QString()}, -1, 1,
+            {"FormalDistribName"}},
+        {"other's object only by the second",
+            {1, 0, false, QVariant(), 6, QStringLiteral("Склад"), QString(), b, k, 0, QString()}, -1, 2, {"ReprName"}},
+        {"unknown kind", {201, 0, false, QVariant(), QVariant(), QString(), QString(), b, k, 0, QString()}, -1, -1, {}},
+    };
+    for (const Case& c : cases)
+        rows.appendRecord(c.row);
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        const Case& c = cases[i];
+        const RecordRef r = rows.recordAt(i);
+        EXPECT_EQ(OperExpCellImage(r, u"OperState"), c.state) << c.what;
+        EXPECT_EQ(OperExpCellImage(r, u"OperVid"), c.kind) << c.what;
+        EXPECT_EQ(OperExpCellImage(r, u"WareName"), -1) << c.what;
+        QStringList framed;
+        for (const FieldInfo& f : rows.fields())
+            if (OperExpMissingParticipant(r, f.def.name))
+                framed << f.def.name;
+        EXPECT_EQ(framed, c.framed) << c.what;
+    }
+
+    // Numbers signed in the grid's format, names without a main record red
+    // and bold, unapproved rows with a day difference bold, incomplete rows pink.
+    server.tables[QStringLiteral("dsExtDataDict")] = {QStringLiteral("@id_business;@Visible"),
+        QStringLiteral("id_Oper_ExtDataNames I;id_business I;Type I;NumPrm I;ParName S100;Visible B"), {}};
+    ClientDataSet journal;
+    journal.createDataSet({*FieldDef::fromNotation(u"id_Oper I"), *FieldDef::fromNotation(u"OperVid I"),
+        *FieldDef::fromNotation(u"id_business I"), *FieldDef::fromNotation(u"BusinessName S50"),
+        *FieldDef::fromNotation(u"SrcName S50"), *FieldDef::fromNotation(u"SrcID_Main I"),
+        *FieldDef::fromNotation(u"DTDiff I"), *FieldDef::fromNotation(u"SummOper F"),
+        *FieldDef::fromNotation(u"PriceOper F"), *FieldDef::fromNotation(u"OperState I"),
+        *FieldDef::fromNotation(u"id_Goods I")});
+    journal.appendRecord({1, 2, 7, QStringLiteral("Бизнес"), QStringLiteral("Касса"), QVariant(), 1, -1234.5,
+        QVariant(), 1, QVariant()});
+    journal.appendRecord({2, 2, 7, QString(), QStringLiteral("Касса"), 3, 0, 0.0, 10.0, 0, QVariant()});
+    TOperExp exp;
+    exp.fill(journal, {0, 1});
+    DataSetModel* m = exp.grid()->model();
+    const auto cell = [&](int row, const char* field) {
+        return m->cellView(m->index(row, m->columnOfField(QString::fromLatin1(field))));
+    };
+    EXPECT_EQ(
+        cell(0, "SummOper").text, u'-' + formatNumber(QStringLiteral("### ### ### ### ##0.00"), 1234.5).trimmed());
+    EXPECT_TRUE(cell(0, "SummOper").alignment & Qt::AlignRight);
+    EXPECT_EQ(cell(0, "PriceOper").text, QString());
+    EXPECT_EQ(cell(1, "SummOper").text, formatNumber(QStringLiteral("### ### ### ### ##0.00"), 0.0).trimmed());
+    EXPECT_EQ(cell(0, "OperVid").text, QString()); // a picture in its place
+    EXPECT_EQ(cell(0, "SrcName").style.foreground, QColor(Qt::red));
+    EXPECT_TRUE(cell(0, "SrcName").style.font && cell(0, "SrcName").style.font->bold());
+    EXPECT_TRUE(cell(0, "OperNum").style.font && cell(0, "OperNum").style.font->bold());
+    EXPECT_FALSE(cell(1, "SrcName").style.foreground.isValid());
+    EXPECT_FALSE(cell(1, "OperNum").style.font && cell(1, "OperNum").style.font->bold());
+    EXPECT_EQ(cell(1, "OperNum").style.background, QColor(254, 211, 219)); // no business name
+}
+
+// The grid's columns and the window's place are kept between windows; the
+// budget titles of a business leave the kept widths and order alone.
+TEST_F(OperExchange, ExportWindowKeepsItsLayoutAndPlace)
+{
+    server.tables[QStringLiteral("dsExtDataDict")] = {QStringLiteral("@id_business;@Visible"),
+        QStringLiteral("id_Oper_ExtDataNames I;id_business I;Type I;NumPrm I;ParName S100;Visible B"),
+        {{1, 7, 1, 3, QStringLiteral("Вес"), true}}};
+    ClientDataSet journal;
+    journal.createDataSet({*FieldDef::fromNotation(u"id_Oper I"), *FieldDef::fromNotation(u"OperVid I"),
+        *FieldDef::fromNotation(u"id_business I"), *FieldDef::fromNotation(u"id_Goods I")});
+    journal.appendRecord({10, 2, 7, QVariant()});
+    const QRect place(40, 50, 700, 420);
+    {
+        TOperExp first;
+        first.show();
+        first.setGeometry(place);
+        QTableView* v = first.grid()->view();
+        v->setColumnWidth(first.grid()->model()->columnOfField(QStringLiteral("OperNum")), 177);
+        v->setColumnHidden(first.grid()->model()->columnOfField(QStringLiteral("Correct")), true);
+        v->horizontalHeader()->moveSection(v->horizontalHeader()->visualIndex(0), 3);
+    }
+    EXPECT_TRUE(RegKey(QStringLiteral("\\SOFTWARE\\QJ\\Vxlr2\\OperExp")).exists());
+    TOperExp second;
+    second.fill(journal, {0});
+    second.show();
+    EXPECT_EQ(second.geometry(), place);
+    DataSetModel* m = second.grid()->model();
+    QTableView* v = second.grid()->view();
+    EXPECT_EQ(v->columnWidth(m->columnOfField(QStringLiteral("OperNum"))), 177);
+    EXPECT_TRUE(v->isColumnHidden(m->columnOfField(QStringLiteral("Correct"))));
+    EXPECT_EQ(v->horizontalHeader()->visualIndex(0), 3);
+    const int dig3 = m->columnOfField(QStringLiteral("Dig3"));
+    EXPECT_FALSE(v->isColumnHidden(dig3));
+    EXPECT_EQ(m->columns().at(dig3).title, "Бюджет|Вес");
+}
+
+// "Архивирование" asks a date that may not be left empty; cancelled, nothing is archived.
+TEST_F(OperExchange, ArchivingDateCannotBeEmpty)
+{
+    server.tables[QStringLiteral("dsArc_OPList")] = {QStringLiteral("@id_business"),
+        QStringLiteral("id_Arc I;DateCreateArc T;id_User I;id_business I;ArcDate T;FIO S152"), {}};
+    TfArcOper frame;
+    frame.bsnSelector()->SetBsnID(1);
+    ASSERT_EQ(frame.selectedBusiness(), 1);
+    QDate proposed;
+    ExecHook<TfrmInputBoxDate>::hook = [&](TfrmInputBoxDate& d) {
+        EXPECT_EQ(d.windowTitle(), "Архивирование");
+        EXPECT_EQ(d.Label1->text(), "Введите дату. Операции, созданные до нее, будут помещены в архив.");
+        proposed = d.date();
+        QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QApplication::sendEvent(d.DateEdit1, &all);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(d.DateEdit1, &del);
+        d.btnOk->click();
+        return d.result();
+    };
+    server.take();
+    frame.archive();
+    ExecHook<TfrmInputBoxDate>::hook = {};
+    EXPECT_EQ(proposed, QDate::currentDate().addMonths(-3));
+    EXPECT_EQ(boxes.value(0), "Не введены данные|Не введена дата");
+    EXPECT_TRUE(server.take().filter(QStringLiteral("Arc_OperAdd")).isEmpty());
 }
 
 // Archive exports: at most 400 operations in the chosen file, above that files

@@ -8,7 +8,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace qrt::client {
 
@@ -70,14 +75,25 @@ void writeExchangeBytes(const QString& path, const QString& kind, QByteArray enc
     const QString digest = sha256(encoded);
     encoded.chop(1);
     encoded += propertiesMap(kind, digest);
-    // Written beside it and renamed over it: the file is whole or absent.
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open() || file.write(encoded) != encoded.size() || !file.flush())
-        throw UserError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
-    QFile::remove(path);
-    if (!file.rename(path))
-        throw UserError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
-    file.setAutoRemove(false);
+    // Written beside it and renamed into place: the file is whole or absent.
+    // The old file goes first, so that the rename replaces nothing (a rename
+    // over a file makes the file system write the new one out at once).
+    const QString part = path + QStringLiteral(".part");
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(encoded) != encoded.size()
+        || !file.flush()) {
+        const QString error = file.errorString();
+        file.remove();
+        throw UserError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, error));
+    }
+    file.close();
+    const QByteArray target = QFile::encodeName(path);
+    if ((::unlink(target.constData()) != 0 && errno != ENOENT)
+        || std::rename(QFile::encodeName(part).constData(), target.constData()) != 0) {
+        const QString error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(part);
+        throw UserError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, error));
+    }
 }
 
 } // namespace

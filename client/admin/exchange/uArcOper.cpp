@@ -6,8 +6,8 @@
 #include "DataGrid.h"
 #include "DialogService.h"
 #include "ExchangeFile.h"
-#include "ExecModal.h"
 #include "GridExport.h"
+#include "InputDialogs.h"
 #include "ListWindow.h"
 #include "PrgForm.h"
 #include "ProviderSource.h"
@@ -18,14 +18,9 @@
 #include "uArcImp.h"
 #include "uDM.h"
 
-#include <QDateEdit>
 #include <QDateTime>
-#include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QScopeGuard>
-#include <QVBoxLayout>
 
 namespace qrt::client {
 
@@ -88,46 +83,6 @@ QStringList ExportArchive(QWidget* owner, int business, const QString& chosen)
     return written;
 }
 
-TArcDateDialog::TArcDateDialog(QWidget* owner, const QString& caption, const QString& text, const QDate& date)
-    : QDialog(owner)
-{
-    setObjectName(QStringLiteral("TArcDateDialog"));
-    setWindowTitle(caption);
-    lbText = new QLabel(text, this);
-    lbText->setWordWrap(true);
-    edDate = new QDateEdit(date, this);
-    edDate->setCalendarPopup(true);
-    edDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (!edDate->date().isValid()) {
-            DialogService::error(QStringLiteral("Не введены данные"), QStringLiteral("Не введена дата"), this);
-            edDate->setFocus();
-            return;
-        }
-        accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addWidget(lbText, 1);
-    row->addSpacing(10);
-    row->addWidget(edDate);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addWidget(buttons);
-}
-
-bool InputArcDate(QWidget* owner, const QString& caption, const QString& text, QDate& date)
-{
-    TArcDateDialog dialog(owner, caption, text, date);
-    if (ExecModal(dialog) != QDialog::Accepted)
-        return false;
-    date = dialog.edDate->date();
-    return true;
-}
-
 TfArcOper::TfArcOper(QWidget* parent)
     : TListFrame(parent, FilterStrip::LeftOut)
 {
@@ -176,15 +131,16 @@ void TfArcOper::Refresh()
 
 void TfArcOper::archive()
 {
-    QDate date = QDate::currentDate().addMonths(-3);
-    if (!InputArcDate(this, QStringLiteral("Архивирование"),
+    QVariant date = QDate::currentDate().addMonths(-3);
+    if (!InputDate(this, QStringLiteral("Архивирование"),
             QStringLiteral("Введите дату. Операции, созданные до нее, будут помещены в архив."), date))
         return;
     const auto reread = qScopeGuard([this] { Refresh(); });
     {
         ProgressScope progress(this, QStringLiteral("Идет архивация данных..."));
         WaitCursor wait;
-        CallServer(QStringLiteral("Arc_OperAdd"), {selectedBusiness(), QDateTime(date, QTime(0, 0)), DM().id_User});
+        CallServer(
+            QStringLiteral("Arc_OperAdd"), {selectedBusiness(), QDateTime(date.toDate(), QTime(0, 0)), DM().id_User});
     }
     DialogService::information(QString(), QStringLiteral("Архивация завершена"), this);
 }

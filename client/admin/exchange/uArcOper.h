@@ -6,12 +6,7 @@
 
 #include "ListFrame.h"
 
-#include <QDate>
-#include <QDialog>
 #include <QStringList>
-
-class QDateEdit;
-class QLabel;
 
 namespace qrt::client {
 
@@ -22,20 +17,6 @@ constexpr int kArchiveChunk = 400;
 // operations, to files of 400 beside it named after it with the range of
 // numbers ("Архив 1_401.aex"); answers the files written.
 QStringList ExportArchive(QWidget* owner, int business, const QString& chosen);
-
-// The date dialog "Архивирование".
-class TArcDateDialog : public QDialog {
-    Q_OBJECT
-
-public:
-    TArcDateDialog(QWidget* owner, const QString& caption, const QString& text, const QDate& date);
-
-    QDateEdit* edDate = nullptr;
-    QLabel* lbText = nullptr;
-};
-
-// The date dialog: true on "OK" with the date.
-bool InputArcDate(QWidget* owner, const QString& caption, const QString& text, QDate& date);
 
 class TfArcOper : public TListFrame {
     Q_OBJECT

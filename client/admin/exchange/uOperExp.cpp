@@ -3,19 +3,29 @@
 #include "ActionGuard.h"
 #include "DataGrid.h"
 #include "DialogService.h"
+#include "GridCellDelegate.h"
+#include "GridLayout.h"
 #include "OperFile.h"
+#include "OperRows.h"
 #include "PrgForm.h"
+#include "RegistrySettings.h"
 #include "ServerAccess.h"
 #include "SharedHelpers.h"
 #include "UserError.h"
 
 #include <QAction>
 #include <QDateTime>
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qrt::client {
 
@@ -45,16 +55,186 @@ const Shown kShown[] = {{"OperState", "Виза"}, {"OperVid", "Тип"}, {"Oper
     {"AccInv_PayAssignment", "Документ|Пл. поручение/Счет фактура"}, {"Contract", "Документ|Договор"},
     {"OpComment", "Комментарий"}};
 
-GridColumn gridColumn(const QString& field, const QString& title, bool visible)
+const QString kLayoutKey = QString::fromLatin1(kRegRoot) + QStringLiteral("TOperExp");
+const QString kPlaceKey = QStringLiteral("\\SOFTWARE\\QJ\\Vxlr2\\OperExp");
+const QString kNumberFormat = QStringLiteral("### ### ### ### ##0.00");
+const QColor kIncompleteColor{254, 211, 219};
+
+// A field of the row, Null when the list has no such field.
+QVariant fieldOf(const RecordRef& r, QStringView name)
+{
+    const int i = r.dataSet().fieldIndex(name);
+    return i < 0 ? QVariant() : r.value(i);
+}
+
+bool filled(const RecordRef& r, QStringView name)
+{
+    return !valueAsString(fieldOf(r, name)).isEmpty();
+}
+
+GridColumn gridColumn(const FieldDef& field, const QString& title, bool visible)
 {
     GridColumn c;
-    c.field = field;
+    c.field = field.name;
     c.title = title;
     c.visible = visible;
+    if (field.type == FieldType::Float) {
+        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        const QString name = field.name;
+        c.text = [name](const RecordRef& r, int) {
+            const QVariant v = fieldOf(r, name);
+            return isNullish(v) ? QString() : formatNumber(kNumberFormat, valueAsFloat(v)).trimmed();
+        };
+    } else if (field.name == u"OperState" || field.name == u"OperVid") {
+        c.text = [](const RecordRef&, int) { return QString(); }; // a picture in place of the value
+    }
     return c;
 }
 
+// The window's pictures: the visa marks and a tile with the kind's letter.
+QIcon cellImage(int image)
+{
+    struct Look {
+        int image;
+        QRgb colour;
+        const char16_t* sign;
+        bool tile;
+    };
+    static const Look looks[] = {{22, 0xFF2E7D32, u"✓", false}, {26, 0xFFC62828, u"✗", false},
+        {0, 0xFF9E9E9E, u"П", true}, {2, 0xFF1565C0, u"Т", true}, {1, 0xFF2E7D32, u"Д", true},
+        {3, 0xFF6A1B9A, u"У", true}, {21, 0xFFEF6C00, u"З", true}, {29, 0xFF757575, u"К", true}};
+    QIcon icon;
+    for (const Look& l : looks) {
+        if (l.image != image)
+            continue;
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont f = p.font();
+        f.setPixelSize(l.tile ? 11 : 14);
+        f.setBold(true);
+        p.setFont(f);
+        if (l.tile) {
+            p.setBrush(QColor::fromRgb(l.colour));
+            p.setPen(Qt::NoPen);
+            p.drawRoundedRect(QRectF(0, 0, 16, 16), 3, 3);
+            p.setPen(Qt::white);
+        } else {
+            p.setPen(QColor::fromRgb(l.colour));
+        }
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromUtf16(l.sign));
+        icon = QIcon(pm);
+    }
+    return icon;
+}
+
+// Draws the cells as every grid does, then the pictures and the red frames.
+class OperExpCellDelegate : public GridCellDelegate {
+public:
+    using GridCellDelegate::GridCellDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        GridCellDelegate::paint(p, option, index);
+        const auto* model = qobject_cast<const DataSetModel*>(index.model());
+        if (!model || !model->dataSet() || index.column() >= model->columns().size()
+            || index.row() >= model->dataSet()->recordCount())
+            return;
+        const QString& field = model->columns().at(index.column()).field;
+        const RecordRef row = model->dataSet()->recordAt(index.row());
+        if (const int image = OperExpCellImage(row, field); image >= 0) {
+            const int side = std::min(16, option.rect.height() - 2);
+            auto it = m_images.constFind(image);
+            if (it == m_images.cend())
+                it = m_images.insert(image, cellImage(image));
+            it->paint(p, QRect(option.rect.topLeft() + QPoint(2, 1), QSize(side, side)));
+        }
+        if (OperExpMissingParticipant(row, field)) {
+            p->save();
+            p->setPen(QPen(Qt::red, 1));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(option.rect.adjusted(0, 0, -1, -1));
+            p->restore();
+        }
+    }
+
+private:
+    mutable QHash<int, QIcon> m_images; // drawn once, freed with the grid
+};
+
+// Bold rows of unapproved operations with a day difference, a name without
+// its main record red and bold, incomplete operations on a pink background.
+void styleCell(const CellInfo& cell, CellStyle& style)
+{
+    if (!cell.gridColumn || !cell.record.dataSet().isActive())
+        return;
+    const RecordRef& r = cell.record;
+    const QString& field = cell.gridColumn->field;
+    const bool bold = valueAsInteger(fieldOf(r, u"DTDiff")) != 0 && valueAsInteger(fieldOf(r, u"HasViza")) == 0;
+    static const std::pair<const char16_t*, const char16_t*> mains[]
+        = {{u"SrcName", u"SrcID_Main"}, {u"ReprName", u"ReprID_Main"}, {u"WareName", u"WareID_Main"}};
+    bool red = false;
+    for (const auto& [name, main] : mains)
+        if (field == QStringView(name))
+            red = filled(r, name) && isNullish(fieldOf(r, main));
+    if (bold || red) {
+        QFont f = style.font.value_or(QFont());
+        f.setBold(true);
+        style.font = f;
+    }
+    if (red)
+        style.foreground = Qt::red;
+    if (!cell.current && !cell.marked && !IsOperRowComplete(r))
+        style.background = kIncompleteColor;
+}
+
 } // namespace
+
+int OperExpCellImage(const RecordRef& row, QStringView field)
+{
+    if (field == u"OperState") {
+        if (valueAsInteger(fieldOf(row, u"HasViza")) != 0)
+            return 22;
+        return valueAsInteger(fieldOf(row, u"OperState")) == -1 && !isNullish(fieldOf(row, u"OperState")) ? 26 : -1;
+    }
+    if (field != u"OperVid" || isNullish(fieldOf(row, u"OperVid")))
+        return -1;
+    switch (valueAsInteger(fieldOf(row, u"OperVid"))) {
+    case 0:
+        return 0;
+    case 1:
+    case 101:
+        return 2;
+    case 2:
+    case 102:
+        return 1;
+    case 3:
+    case 103:
+        return 3;
+    case 4:
+        return 21;
+    case -1:
+        return 29;
+    default:
+        return -1;
+    }
+}
+
+bool OperExpMissingParticipant(const RecordRef& row, QStringView field)
+{
+    const bool repr = !isNullish(fieldOf(row, u"id_Repr"));
+    const bool reprEx = !isNullish(fieldOf(row, u"id_Repr_Ex"));
+    if (field == u"ContrAgentName")
+        return !filled(row, field) && repr && reprEx;
+    if (field == u"BusinessName" || field == u"KoeffName")
+        return !filled(row, field);
+    if (field == u"FormalDistribName" || field == u"FuncDistribName")
+        return !filled(row, field) && valueAsInteger(fieldOf(row, u"Koeff")) != 0;
+    if (field == u"ReprName")
+        return filled(row, field) && !repr && reprEx;
+    return false;
+}
 
 TOperExp::TOperExp(OperOpener openOper)
     : QWidget(nullptr, Qt::Window)
@@ -80,17 +260,21 @@ TOperExp::TOperExp(OperOpener openOper)
     m_grid->setMultiSelect(true);
     m_grid->setTitleButtons(true);
     m_grid->setReadOnly(true);
+    const auto defOf = [this](const QString& field) { return m_list.field(m_list.fieldIndex(field)).def; };
     QList<GridColumn> columns;
     for (const Shown& s : kShown)
-        columns << gridColumn(QString::fromLatin1(s.field), QString::fromUtf8(s.title), true);
+        columns << gridColumn(defOf(QString::fromLatin1(s.field)), QString::fromUtf8(s.title), true);
     const Shown hidden[] = {{"OperTypeSIGN", "Бюджет|Знак"}, {"OperSumCalced", "Бюджет|Сумма"},
         {"OperSum_OfferCalced", "Бюджет|Зачтено"}, {"CurrencyBsnName", "Бюджет|Валюта"}};
     for (const Shown& s : hidden)
-        columns << gridColumn(QString::fromLatin1(s.field), QString::fromUtf8(s.title), false);
+        columns << gridColumn(defOf(QString::fromLatin1(s.field)), QString::fromUtf8(s.title), false);
     for (const QString& f : OperFileTitleFields().mid(0, 30))
-        columns << gridColumn(f, OperFileTitle(f, {}).chopped(2), false);
+        columns << gridColumn(defOf(f), OperFileTitle(f, {}).chopped(2), false);
     m_grid->setColumns(columns);
     m_grid->setDataSet(&m_list);
+    m_grid->view()->setItemDelegate(new OperExpCellDelegate(m_grid->view()));
+    m_grid->setCellStyleHook(styleCell);
+    LoadGridEhLayout(m_grid, kLayoutKey);
     connect(m_grid, &DataGrid::rowActivated, this, [this] { ActionGuard::run([this] { openCurrent(); }); });
 
     m_status = new QLabel(this);
@@ -103,6 +287,25 @@ TOperExp::TOperExp(OperOpener openOper)
     layout->addWidget(status);
     resize(1000, 600);
     updateState();
+}
+
+TOperExp::~TOperExp()
+{
+    try {
+        SaveGridEhLayout(m_grid, kLayoutKey);
+        if (m_placed)
+            SaveFormPos(this, kPlaceKey);
+    } catch (...) {
+    }
+}
+
+void TOperExp::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    LoadFormPos(this, kPlaceKey);
 }
 
 QString TOperExp::categoryOf(const QVariant& goods)
@@ -163,7 +366,8 @@ void TOperExp::loadBudgetTitles()
     dict.setParam(u"@id_business", m_business);
     dict.open();
     static const char* const kPrefix[] = {"", "Dig", "Str", "Date"};
-    QList<GridColumn> columns = m_grid->model()->columns();
+    // In place: the widths and order the window was created with stay.
+    DataSetModel* model = m_grid->model();
     for (dict.first(); !dict.eof(); dict.next()) {
         const int type = int(dict.asInteger(u"Type"));
         if (type < 1 || type > 3)
@@ -173,14 +377,18 @@ void TOperExp::loadBudgetTitles()
         const QString title = QStringLiteral("Бюджет|") + dict.asString(u"ParName");
         if (visible)
             m_titles.insert(field.toLower(), title);
-        for (GridColumn& c : columns)
-            if (c.field.compare(field, Qt::CaseInsensitive) == 0) {
-                c.visible = visible;
-                if (visible)
-                    c.title = title;
-            }
+        for (int i = 0; i < model->columnCount(); ++i) {
+            GridColumn& c = model->column(i);
+            if (c.field.compare(field, Qt::CaseInsensitive) != 0)
+                continue;
+            c.visible = visible;
+            if (visible)
+                c.title = title;
+            m_grid->view()->setColumnHidden(i, !visible);
+        }
     }
-    m_grid->setColumns(columns);
+    if (model->columnCount() > 0)
+        emit model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
 }
 
 void TOperExp::addTitleRows()

@@ -1,7 +1,9 @@
 #pragma once
 
 // "Экспорт операций": the journal's rows (all or the selected ones) in an
-// export list, looked at, opened, dropped, and saved as an ".ads" file.
+// export list, looked at, opened, dropped, and saved as an ".ads" file. The
+// grid's columns are kept under "TOperExp", the window's place under
+// "\SOFTWARE\QJ\Vxlr2\OperExp".
 
 #include "ClientDataSet.h"
 
@@ -19,6 +21,13 @@ namespace qrt::client {
 
 class DataGrid;
 
+// The picture a cell of the export list shows: the visa state in "OperState"
+// (22 approved, 26 refused), the kind in "OperVid" (0 empty, 2 goods, 1 money,
+// 3 services, 21 offset, 29 rate difference); -1 none.
+int OperExpCellImage(const RecordRef& row, QStringView field);
+// Whether the cell marks a participant the operation lacks (framed red).
+bool OperExpMissingParticipant(const RecordRef& row, QStringView field);
+
 // Opens an operation of a kind read-only (with its mirror flag) in its editor.
 using OperOpener = std::function<void(int kind, int id, bool mirror)>;
 
@@ -27,6 +36,7 @@ class TOperExp : public QWidget {
 
 public:
     explicit TOperExp(OperOpener openOper = {});
+    ~TOperExp() override;
 
     // Takes the rows of the journal's data set with these numbers (0-based,
     // in the order taken): rate differences and mirror halves are left out;
@@ -48,6 +58,9 @@ public:
     QAction* aSave = nullptr;
     QAction* aExit = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void loadBudgetTitles();
     void addTitleRows();
@@ -64,6 +77,7 @@ private:
     OperOpener m_openOper;
     int m_business = -1;
     bool m_titlesAdded = false;
+    bool m_placed = false;
     QMap<QString, QString> m_titles; // visible extra parameters: "dig3" -> "Бюджет|Вес"
     QHash<qint64, QString> m_categories;
 };
