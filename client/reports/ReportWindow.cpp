@@ -6,6 +6,7 @@
 #include "RegistrySettings.h"
 #include "ReportGridTools.h"
 #include "SharedHelpers.h"
+#include "SignIcon.h"
 #include "uDM.h"
 #include "uFormApi_Oper.h"
 
@@ -66,24 +67,9 @@ QIcon OperKindIcon(int image)
     };
     static const Look looks[] = {{0, 0xFF2E7D32, u"Д"}, {1, 0xFF1565C0, u"Т"}, {2, 0xFF6A1B9A, u"У"},
         {5, 0xFFEF6C00, u"З"}, {6, 0xFF757575, u"К"}};
-    for (const Look& l : looks) {
-        if (l.image != image)
-            continue;
-        QPixmap pm(16, 16);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor::fromRgb(l.colour));
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(0, 0, 16, 16), 3, 3);
-        p.setPen(Qt::white);
-        QFont f = p.font();
-        f.setPixelSize(11);
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromUtf16(l.letter));
-        return QIcon(pm);
-    }
+    for (const Look& l : looks)
+        if (l.image == image)
+            return SignIcon(l.colour, QString::fromUtf16(l.letter), true);
     return {};
 }
 

@@ -509,6 +509,8 @@ struct XlsxWorkbook::Impl {
     int numFmtIdOf(const QString& code);
 
     QByteArray writeSheet() const;
+    // The range of the stored cells (A1 when there are none).
+    XlsxRange cellRange() const;
     QByteArray writeSharedStrings(const QStringList& extra) const;
     QString writeStyles() const;
     QString addNumFmts(QString xml) const;
@@ -1013,6 +1015,24 @@ private:
 
 } // namespace
 
+XlsxRange XlsxWorkbook::Impl::cellRange() const
+{
+    XlsxRange used;
+    bool any = false;
+    for (const auto& [rn, row] : rows)
+        for (const auto& [cn, c] : row.cells) {
+            if (!any) {
+                used = {rn, cn, rn, cn};
+                any = true;
+            }
+            used.row1 = std::min(used.row1, rn);
+            used.row2 = std::max(used.row2, rn);
+            used.col1 = std::min(used.col1, cn);
+            used.col2 = std::max(used.col2, cn);
+        }
+    return used;
+}
+
 QByteArray XlsxWorkbook::Impl::writeSheet() const
 {
     // The used range in <dimension>.
@@ -1020,20 +1040,7 @@ QByteArray XlsxWorkbook::Impl::writeSheet() const
     qsizetype ds = 0;
     qsizetype de = 0;
     if (findElement(pre, QStringLiteral("dimension"), ds, de)) {
-        XlsxRange used;
-        bool any = false;
-        for (const auto& [rn, row] : rows)
-            for (const auto& [cn, c] : row.cells) {
-                if (!any) {
-                    used = {rn, cn, rn, cn};
-                    any = true;
-                }
-                used.row1 = std::min(used.row1, rn);
-                used.row2 = std::max(used.row2, rn);
-                used.col1 = std::min(used.col1, cn);
-                used.col2 = std::max(used.col2, cn);
-            }
-        pre.replace(ds, de - ds, QStringLiteral("<dimension ref=\"%1\"/>").arg(used.ref()));
+        pre.replace(ds, de - ds, QStringLiteral("<dimension ref=\"%1\"/>").arg(cellRange().ref()));
     }
 
     // The cells of the common kinds are written straight as UTF-8; the rare
@@ -1498,19 +1505,7 @@ bool XlsxWorkbook::isDateStyle(int styleId) const
 
 XlsxRange XlsxWorkbook::usedRange() const
 {
-    XlsxRange used;
-    bool any = false;
-    for (const auto& [rn, row] : d->rows)
-        for (const auto& [cn, c] : row.cells) {
-            if (!any) {
-                used = {rn, cn, rn, cn};
-                any = true;
-            }
-            used.row1 = std::min(used.row1, rn);
-            used.row2 = std::max(used.row2, rn);
-            used.col1 = std::min(used.col1, cn);
-            used.col2 = std::max(used.col2, cn);
-        }
+    XlsxRange used = d->cellRange();
     for (const auto& m : d->merges) {
         used.row2 = std::max(used.row2, m.row2);
         used.col2 = std::max(used.col2, m.col2);

@@ -11,6 +11,7 @@
 #include "RegistrySettings.h"
 #include "ServerAccess.h"
 #include "SharedHelpers.h"
+#include "SignIcon.h"
 #include "UserError.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
-#include <QPixmap>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QToolBar>
@@ -103,30 +103,10 @@ QIcon cellImage(int image)
     static const Look looks[] = {{22, 0xFF2E7D32, u"✓", false}, {26, 0xFFC62828, u"✗", false},
         {0, 0xFF9E9E9E, u"П", true}, {2, 0xFF1565C0, u"Т", true}, {1, 0xFF2E7D32, u"Д", true},
         {3, 0xFF6A1B9A, u"У", true}, {21, 0xFFEF6C00, u"З", true}, {29, 0xFF757575, u"К", true}};
-    QIcon icon;
-    for (const Look& l : looks) {
-        if (l.image != image)
-            continue;
-        QPixmap pm(16, 16);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        QFont f = p.font();
-        f.setPixelSize(l.tile ? 11 : 14);
-        f.setBold(true);
-        p.setFont(f);
-        if (l.tile) {
-            p.setBrush(QColor::fromRgb(l.colour));
-            p.setPen(Qt::NoPen);
-            p.drawRoundedRect(QRectF(0, 0, 16, 16), 3, 3);
-            p.setPen(Qt::white);
-        } else {
-            p.setPen(QColor::fromRgb(l.colour));
-        }
-        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromUtf16(l.sign));
-        icon = QIcon(pm);
-    }
-    return icon;
+    for (const Look& l : looks)
+        if (l.image == image)
+            return SignIcon(l.colour, QString::fromUtf16(l.sign), l.tile);
+    return {};
 }
 
 // Draws the cells as every grid does, then the pictures and the red frames.
