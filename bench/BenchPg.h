@@ -57,6 +57,12 @@ inline std::string scalar(PGconn* c, const std::string& sql)
     return v;
 }
 
+// Makes the connection's database calls run as the benchmark user.
+inline void actAsBenchUser(PGconn* c)
+{
+    scalar(c, "SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users WHERE login = 'bench'), false)");
+}
+
 // The login "bench" (password "bench"), whose group holds every right in
 // every business: a user sees only the businesses his groups hold rights in.
 inline bool createBenchUser(PGconn* c)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "QortServerThread.h"
+#include "RpcConnection.h"
 #include "ServerSettings.h"
 
 #include <QByteArray>
@@ -28,5 +29,14 @@ public:
     {
     }
 };
+
+// Connects c to svc_Qort on the port (the reply time-out in milliseconds) and
+// logs in as the benchmark user.
+inline void loginBench(RpcConnection& c, quint16 port, int replyTimeoutMs = 600000)
+{
+    c.connect({QStringLiteral("127.0.0.1"), port, QStringLiteral("svc_Qort.Qort"), {}, 5000, replyTimeoutMs,
+        kDefaultMaxFrameSize});
+    c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
+}
 
 } // namespace qrt::bench

@@ -79,8 +79,7 @@ int main(int argc, char** argv)
         PQfinish(direct);
         return 1;
     }
-    bench::execute(
-        direct, "SELECT set_config('qrt.id_user', (SELECT id_user FROM users WHERE login = 'bench')::text, false)");
+    bench::actAsBenchUser(direct);
     const std::string bsn = scalar(direct,
         "SELECT o.id_business FROM oper o WHERE EXISTS (SELECT 1 FROM apn_obj a WHERE a.id_business = o.id_business) "
         "GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1");
@@ -121,9 +120,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "accruals_bench: %s\n", qPrintable(qort.error()));
             status = 1;
         } else {
-            c.connect({QStringLiteral("127.0.0.1"), qort.port(), QStringLiteral("svc_Qort.Qort"), {}, 5000, 60000,
-                kDefaultMaxFrameSize});
-            c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
+            bench::loginBench(c, qort.port(), 60000);
             const auto viaServer = [&] {
                 c.call(QStringLiteral("BeginTruns"), {});
                 for (const Line& l : lines) {

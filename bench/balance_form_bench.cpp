@@ -84,8 +84,7 @@ int main(int argc, char** argv)
     const auto [business, last] = bench::busiestBusinessLastMonth(direct);
     const QDateTime quarterFrom(last.addDays(1).addMonths(-3), QTime(0, 0));
     const QDateTime to(last, QTime(23, 59, 59, 999));
-    bench::scalar(
-        direct, "SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users WHERE login = 'bench'), false)");
+    bench::actAsBenchUser(direct);
     const std::string figures = handFigures(business);
     // The profit row's journal rows of the quarter, from the row view: lines
     // sold at a gain, and incoming lines of the nature profit or costs (but
@@ -109,9 +108,7 @@ int main(int argc, char** argv)
         return 1;
     }
     RpcConnection c;
-    c.connect({QStringLiteral("127.0.0.1"), qort.port(), QStringLiteral("svc_Qort.Qort"), {}, 5000, 600000,
-        kDefaultMaxFrameSize});
-    c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
+    bench::loginBench(c, qort.port());
     client::RpcProviderSource source(c);
     char note[240];
     {

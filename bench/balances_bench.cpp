@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     const QDateTime yearFrom(last.addDays(1).addYears(-1), QTime(0, 0));
     const QDateTime monthFrom(QDate(last.year(), last.month(), 1), QTime(0, 0));
     const QDateTime to(last, end);
-    scalar(direct, "SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users WHERE login = 'bench'), false)");
+    bench::actAsBenchUser(direct);
 
     // Totals of a year: the function against the hand-written aggregate.
     const std::string ours = "SELECT * FROM \"UN_ArcSumm\"(" + std::to_string(business) + ", " + sqlTime(yearFrom)
@@ -97,9 +97,7 @@ int main(int argc, char** argv)
             status = 1;
         } else {
             RpcConnection c;
-            c.connect({QStringLiteral("127.0.0.1"), qort.port(), QStringLiteral("svc_Qort.Qort"), {}, 5000, 600000,
-                kDefaultMaxFrameSize});
-            c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
+            bench::loginBench(c, qort.port());
             client::RpcProviderSource source(c);
             client::ClientDataSet ds;
             ds.setSource(&source);

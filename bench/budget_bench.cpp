@@ -191,8 +191,7 @@ int main(int argc, char** argv)
     const std::string budget = scalar(direct,
         "SELECT id_bj_obj FROM bj_obj WHERE name = 'Замер: бюджет' AND id_business = " + std::to_string(business));
     // libpq reads as the bench user, whose rights the functions ask.
-    bench::execute(direct,
-        "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    bench::actAsBenchUser(direct);
     int status = 0;
     {
         bench::QortServerThread qort(db);

@@ -185,8 +185,7 @@ int main(int argc, char** argv)
     const std::string budget = scalar(direct, "SELECT id_bj_obj" + where);
     const int year = std::stoi(scalar(direct, "SELECT extract(year FROM startdate)::int" + where));
     // libpq reads as the bench user, whose rights the functions ask.
-    bench::execute(direct,
-        "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    bench::actAsBenchUser(direct);
     int status = 0;
     {
         bench::QortServerThread qort(db);

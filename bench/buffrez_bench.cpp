@@ -155,8 +155,7 @@ int main(int argc, char** argv)
     }
     const std::string buffer = bufferOf1000(direct, business);
     // libpq reads as the bench user, whose rights the functions ask.
-    bench::execute(direct,
-        "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    bench::actAsBenchUser(direct);
     int status = 0;
     {
         bench::QortServerThread qort(db);

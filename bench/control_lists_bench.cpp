@@ -100,8 +100,7 @@ int main(int argc, char** argv)
     const auto [business, last] = bench::busiestBusinessLastMonth(direct);
     const QDate from(last.year(), last.month(), 1);
     // libpq acts as the same user as the window.
-    bench::execute(direct,
-        "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    bench::actAsBenchUser(direct);
     int status = 0;
     {
         bench::QortServerThread qort(db);

@@ -211,8 +211,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string order = scalar(direct, "SELECT id_project FROM inv_project WHERE prjnum = 501000");
-    bench::execute(direct,
-        "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    bench::actAsBenchUser(direct);
     int status = 0;
     {
         bench::QortServerThread qort(db);

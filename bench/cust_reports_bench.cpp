@@ -125,7 +125,7 @@ int main(int argc, char** argv)
         PQfinish(direct);
         return 1;
     }
-    scalar(direct, "SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users WHERE login = 'bench'), false)");
+    bench::actAsBenchUser(direct);
 
     int status = 0;
     bench::QortServerThread qort(db);
@@ -134,9 +134,7 @@ int main(int argc, char** argv)
         status = 1;
     } else {
         RpcConnection c;
-        c.connect({QStringLiteral("127.0.0.1"), qort.port(), QStringLiteral("svc_Qort.Qort"), {}, 5000, 600000,
-            kDefaultMaxFrameSize});
-        c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
+        bench::loginBench(c, qort.port());
         client::RpcProviderSource source(c);
         client::ClientDataSet ds;
         ds.setSource(&source);

@@ -141,8 +141,7 @@ int main(int argc, char** argv)
         PQfinish(direct);
         return 1;
     }
-    scalar(direct,
-        "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    bench::actAsBenchUser(direct);
     const std::string oper = shipment(direct);
     if (oper.empty()) {
         std::fprintf(stderr, "doc_editor_bench: no shipment of %d lines could be made\n", kLines);

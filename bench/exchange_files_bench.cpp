@@ -264,8 +264,7 @@ int main(int argc, char** argv)
         PQfinish(direct);
         return 1;
     }
-    bench::execute(direct,
-        "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    bench::actAsBenchUser(direct);
     DialogService::setHandler([](const DialogRequest&) { return QMessageBox::Yes; });
     int status = 0;
     {

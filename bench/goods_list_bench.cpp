@@ -132,8 +132,7 @@ struct AllGoodsParts {
 
 AllGoodsParts allGoodsParts(PGconn* direct, int business)
 {
-    bench::execute(
-        direct, "SELECT set_config('qrt.id_user', (SELECT id_user::text FROM users WHERE login = 'bench'), false)");
+    bench::actAsBenchUser(direct);
     const std::string sql = "SELECT * FROM \"PL_GoodsGetList\"(NULL, NULL, " + std::to_string(business) + ")";
     AllGoodsParts parts;
     std::vector<double> executions;

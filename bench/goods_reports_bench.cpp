@@ -195,9 +195,7 @@ int main(int argc, char** argv)
             status = 1;
         } else {
             RpcConnection c;
-            c.connect({QStringLiteral("127.0.0.1"), qort.port(), QStringLiteral("svc_Qort.Qort"), {}, 5000, 600000,
-                kDefaultMaxFrameSize});
-            c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
+            bench::loginBench(c, qort.port());
             client::RpcProviderSource source(c);
 
             client::ClientDataSet mov;

@@ -239,8 +239,7 @@ void compareBulkVisa(PGconn* direct, int business)
     QList<int> list;
     for (const QString& id : QString::fromStdString(ids).split(u','))
         list << id.toInt();
-    bench::execute(direct,
-        "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    bench::actAsBenchUser(direct);
     const std::string unvisa = "SELECT \"OP_OperListDelCheckDate\"('" + ids + "')";
     const std::string visa = "SELECT \"OP_OperListSetCheckDate\"('" + ids + "')";
     std::vector<double> ours, theirs, ratios;
@@ -361,9 +360,7 @@ int main(int argc, char** argv)
             status = 1;
         } else {
             RpcConnection c;
-            c.connect({QStringLiteral("127.0.0.1"), qort.port(), QStringLiteral("svc_Qort.Qort"), {}, 5000, 600000,
-                kDefaultMaxFrameSize});
-            c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
+            bench::loginBench(c, qort.port());
             // QRT_JOURNAL_KEYS_ONLY=n: only the client keys on about 20,000 rows, n rounds (for a profiler).
             const int keyRounds = qEnvironmentVariableIntValue("QRT_JOURNAL_KEYS_ONLY");
             const int frameRounds = qEnvironmentVariableIntValue("QRT_JOURNAL_FRAME_ONLY");

@@ -86,9 +86,7 @@ int main(int argc, char** argv)
             status = 1;
         } else {
             RpcConnection c;
-            c.connect({QStringLiteral("127.0.0.1"), port, QStringLiteral("svc_Qort.Qort"), {}, 5000, 60000,
-                kDefaultMaxFrameSize});
-            c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
+            bench::loginBench(c, port, 60000);
             callServer(c, 200);
             callDirect(direct, 200);
             // The process's processor time of each side (the client, and for

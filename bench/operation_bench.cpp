@@ -276,8 +276,7 @@ void compareWithSmallGroup(PGconn* large, const QByteArray& smallDb)
 {
     PGconn* small = connectTo(smallDb);
     for (PGconn* c : {large, small})
-        scalar(
-            c, "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+        bench::actAsBenchUser(c);
     const Place atLarge = placeIn(large), atSmall = placeIn(small);
     saveAndVisa(large, atLarge); // warm the caches
     saveAndVisa(small, atSmall);
@@ -350,8 +349,7 @@ int main(int argc, char** argv)
     if (db.isEmpty())
         return 0;
     PGconn* direct = connectTo(db);
-    scalar(direct,
-        "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    bench::actAsBenchUser(direct);
     std::printf("operation_bench: %s operations, %s goods lines\n", scalar(direct, "SELECT count(*) FROM oper").c_str(),
         scalar(direct, "SELECT count(*) FROM oper_ware").c_str());
     for (const Pair& p : kPairs) {
@@ -388,9 +386,7 @@ int main(int argc, char** argv)
                          .c_str()))
                 goods.push_back(std::stoi(g[0]));
             RpcConnection c;
-            c.connect({QStringLiteral("127.0.0.1"), port, QStringLiteral("svc_Qort.Qort"), {}, 5000, 60000,
-                kDefaultMaxFrameSize});
-            c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
+            bench::loginBench(c, port, 60000);
             const int business = std::stoi(place[0][0]), warehouse = std::stoi(place[0][1]),
                       repr = std::stoi(place[0][2]);
             const std::string before = scalar(direct, "SELECT max(id_oper) FROM oper");

@@ -156,9 +156,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "posting_rules_bench: %s\n", qPrintable(qort.error()));
             status = 1;
         } else {
-            c.connect({QStringLiteral("127.0.0.1"), qort.port(), QStringLiteral("svc_Qort.Qort"), {}, 5000, 60000,
-                kDefaultMaxFrameSize});
-            c.call(QStringLiteral("DoLogin"), {QStringLiteral("bench"), QStringLiteral("bench")});
+            bench::loginBench(c, qort.port(), 60000);
             const auto viaServer = [&] {
                 c.call(QStringLiteral("BeginTruns"), {});
                 for (const Proposal& p : proposals) {

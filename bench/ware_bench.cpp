@@ -298,8 +298,7 @@ int main(int argc, char** argv)
     bench::execute(direct, "DELETE FROM oper WHERE opcomment = 'ware_bench'");
     const int id = makeShipment(direct, kLines);
     const int oneLine = makeShipment(direct, 1);
-    bench::execute(direct,
-        "SELECT set_config('qrt.id_user', (SELECT min(id_user)::text FROM users WHERE login = 'bench'), false)");
+    bench::actAsBenchUser(direct);
     int status = 0;
     {
         bench::QortServerThread qort(db);
