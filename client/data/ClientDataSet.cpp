@@ -550,6 +550,12 @@ QVariant RecordRef::value(QStringView name) const
     return value(m_ds->requireField(name));
 }
 
+QVariant RecordRef::valueOrNull(QStringView name) const
+{
+    const int i = m_ds->fieldIndex(name);
+    return i < 0 ? QVariant() : value(i);
+}
+
 Bookmark RecordRef::bookmark() const
 {
     return m_row ? m_row->id : 0;

@@ -129,6 +129,7 @@ public:
     }
     QVariant value(int field) const;
     QVariant value(QStringView name) const; // throws DataSetError for an unknown field
+    QVariant valueOrNull(QStringView name) const; // Null when the data set has no such field
     // Typed reads: Empty and Null give 0, false or an empty text.
     double asFloat(QStringView name) const { return valueAsFloat(value(name)); }
     qint64 asInteger(QStringView name) const { return valueAsInteger(value(name)); }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qrt::client {
@@ -129,10 +130,22 @@ bool IsOperDataComplete(const ClientDataSet& dataSet)
 
 bool IsOperRowComplete(const RecordRef& row)
 {
-    return operDataComplete([&row](QStringView field) {
-        const int i = row.dataSet().fieldIndex(field);
-        return i < 0 ? QVariant() : row.value(i);
-    });
+    return operDataComplete([&row](QStringView field) { return row.valueOrNull(field); });
+}
+
+bool IsOperRowBold(const RecordRef& row)
+{
+    return valueAsInteger(row.valueOrNull(u"DTDiff")) != 0 && valueAsInteger(row.valueOrNull(u"HasViza")) == 0;
+}
+
+bool IsOperNameWithoutMain(const RecordRef& row, QStringView field)
+{
+    static const std::pair<const char16_t*, const char16_t*> names[]
+        = {{u"SrcName", u"SrcID_Main"}, {u"ReprName", u"ReprID_Main"}, {u"WareName", u"WareID_Main"}};
+    for (const auto& [name, main] : names)
+        if (field.compare(QStringView(name), Qt::CaseInsensitive) == 0)
+            return !valueAsString(row.valueOrNull(name)).isEmpty() && isNullish(row.valueOrNull(main));
+    return false;
 }
 
 } // namespace qrt::client

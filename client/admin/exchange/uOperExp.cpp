@@ -60,16 +60,9 @@ const QString kPlaceKey = QStringLiteral("\\SOFTWARE\\QJ\\Vxlr2\\OperExp");
 const QString kNumberFormat = QStringLiteral("### ### ### ### ##0.00");
 const QColor kIncompleteColor{254, 211, 219};
 
-// A field of the row, Null when the list has no such field.
-QVariant fieldOf(const RecordRef& r, QStringView name)
-{
-    const int i = r.dataSet().fieldIndex(name);
-    return i < 0 ? QVariant() : r.value(i);
-}
-
 bool filled(const RecordRef& r, QStringView name)
 {
-    return !valueAsString(fieldOf(r, name)).isEmpty();
+    return !valueAsString(r.valueOrNull(name)).isEmpty();
 }
 
 GridColumn gridColumn(const FieldDef& field, const QString& title, bool visible)
@@ -82,7 +75,7 @@ GridColumn gridColumn(const FieldDef& field, const QString& title, bool visible)
         c.alignment = Qt::AlignRight | Qt::AlignVCenter;
         const QString name = field.name;
         c.text = [name](const RecordRef& r, int) {
-            const QVariant v = fieldOf(r, name);
+            const QVariant v = r.valueOrNull(name);
             return isNullish(v) ? QString() : formatNumber(kNumberFormat, valueAsFloat(v)).trimmed();
         };
     } else if (field.name == u"OperState" || field.name == u"OperVid") {
@@ -151,13 +144,8 @@ void styleCell(const CellInfo& cell, CellStyle& style)
         return;
     const RecordRef& r = cell.record;
     const QString& field = cell.gridColumn->field;
-    const bool bold = valueAsInteger(fieldOf(r, u"DTDiff")) != 0 && valueAsInteger(fieldOf(r, u"HasViza")) == 0;
-    static const std::pair<const char16_t*, const char16_t*> mains[]
-        = {{u"SrcName", u"SrcID_Main"}, {u"ReprName", u"ReprID_Main"}, {u"WareName", u"WareID_Main"}};
-    bool red = false;
-    for (const auto& [name, main] : mains)
-        if (field == QStringView(name))
-            red = filled(r, name) && isNullish(fieldOf(r, main));
+    const bool bold = IsOperRowBold(r);
+    const bool red = IsOperNameWithoutMain(r, field);
     if (bold || red) {
         QFont f = style.font.value_or(QFont());
         f.setBold(true);
@@ -174,13 +162,14 @@ void styleCell(const CellInfo& cell, CellStyle& style)
 int OperExpCellImage(const RecordRef& row, QStringView field)
 {
     if (field == u"OperState") {
-        if (valueAsInteger(fieldOf(row, u"HasViza")) != 0)
+        if (valueAsInteger(row.valueOrNull(u"HasViza")) != 0)
             return 22;
-        return valueAsInteger(fieldOf(row, u"OperState")) == -1 && !isNullish(fieldOf(row, u"OperState")) ? 26 : -1;
+        return valueAsInteger(row.valueOrNull(u"OperState")) == -1 && !isNullish(row.valueOrNull(u"OperState")) ? 26
+                                                                                                                : -1;
     }
-    if (field != u"OperVid" || isNullish(fieldOf(row, u"OperVid")))
+    if (field != u"OperVid" || isNullish(row.valueOrNull(u"OperVid")))
         return -1;
-    switch (valueAsInteger(fieldOf(row, u"OperVid"))) {
+    switch (valueAsInteger(row.valueOrNull(u"OperVid"))) {
     case 0:
         return 0;
     case 1:
@@ -203,14 +192,14 @@ int OperExpCellImage(const RecordRef& row, QStringView field)
 
 bool OperExpMissingParticipant(const RecordRef& row, QStringView field)
 {
-    const bool repr = !isNullish(fieldOf(row, u"id_Repr"));
-    const bool reprEx = !isNullish(fieldOf(row, u"id_Repr_Ex"));
+    const bool repr = !isNullish(row.valueOrNull(u"id_Repr"));
+    const bool reprEx = !isNullish(row.valueOrNull(u"id_Repr_Ex"));
     if (field == u"ContrAgentName")
         return !filled(row, field) && repr && reprEx;
     if (field == u"BusinessName" || field == u"KoeffName")
         return !filled(row, field);
     if (field == u"FormalDistribName" || field == u"FuncDistribName")
-        return !filled(row, field) && valueAsInteger(fieldOf(row, u"Koeff")) != 0;
+        return !filled(row, field) && valueAsInteger(row.valueOrNull(u"Koeff")) != 0;
     if (field == u"ReprName")
         return filled(row, field) && !repr && reprEx;
     return false;

@@ -200,16 +200,9 @@ GridColumn summed(const char* field, const QString& title, const char* unitField
     return c;
 }
 
-// A field of the row, Null when the data set (a host's) has no such field.
-QVariant fieldOf(const RecordRef& r, QStringView name)
-{
-    const int i = r.dataSet().fieldIndex(name);
-    return i < 0 ? QVariant() : r.value(i);
-}
-
 bool isOffsetRow(const RecordRef& r)
 {
-    return valueAsInteger(fieldOf(r, u"OperVid")) == 4;
+    return valueAsInteger(r.valueOrNull(u"OperVid")) == 4;
 }
 
 QString signedAmount(double v)
@@ -292,20 +285,20 @@ QList<GridColumn> ArcColumns()
     for (GridColumn& col : c) {
         if (col.field == u"OperState")
             col.text = [](const RecordRef& r, int) {
-                if ((valueAsInteger(fieldOf(r, u"HasViza")) != 0))
+                if ((valueAsInteger(r.valueOrNull(u"HasViza")) != 0))
                     return QStringLiteral("✓");
-                return valueAsInteger(fieldOf(r, u"OperState")) == -1 ? QStringLiteral("✗") : QString();
+                return valueAsInteger(r.valueOrNull(u"OperState")) == -1 ? QStringLiteral("✗") : QString();
             };
         else if (col.field == u"OperTotalDeltaCrn" || col.field == u"OperDeltaCrn") {
             const QString field = col.field;
             col.text = [field](const RecordRef& r, int) {
                 if (!isOffsetRow(r)) {
-                    const QVariant v = fieldOf(r, field);
+                    const QVariant v = r.valueOrNull(field);
                     return isNullish(v) ? QString() : signedAmount(valueAsFloat(v));
                 }
-                const double sum = std::abs(valueAsFloat(fieldOf(r, u"OperSumCalced")));
+                const double sum = std::abs(valueAsFloat(r.valueOrNull(u"OperSumCalced")));
                 const QString text = signedAmount(sum);
-                return (valueAsInteger(fieldOf(r, u"OperTypeIn")) != 0) ? QStringLiteral("-") + text : text;
+                return (valueAsInteger(r.valueOrNull(u"OperTypeIn")) != 0) ? QStringLiteral("-") + text : text;
             };
         }
     }
@@ -319,10 +312,10 @@ void AddArcCalcFields(ClientDataSet& ds)
         return;
     ds.setProperty(kCalcAdded, true);
     ds.addCalculatedField(FieldDef{QStringLiteral("Rent"), FieldType::Float}, [](const RecordRef& r) -> QVariant {
-        const double inv = valueAsFloat(fieldOf(r, u"CRN_OperSum_Inv"));
-        const double total = valueAsFloat(fieldOf(r, u"OperTotalDeltaCrn"));
-        if (inv == 0 || valueAsInteger(fieldOf(r, u"OperVid")) != 1 || total == 0
-            || valueAsFloat(fieldOf(r, u"CRN_OperSumRez")) == 0)
+        const double inv = valueAsFloat(r.valueOrNull(u"CRN_OperSum_Inv"));
+        const double total = valueAsFloat(r.valueOrNull(u"OperTotalDeltaCrn"));
+        if (inv == 0 || valueAsInteger(r.valueOrNull(u"OperVid")) != 1 || total == 0
+            || valueAsFloat(r.valueOrNull(u"CRN_OperSumRez")) == 0)
             return {};
         return std::round(total * 100 / std::abs(inv) * 100) / 100;
     });
@@ -330,7 +323,8 @@ void AddArcCalcFields(ClientDataSet& ds)
         const QString src = QString::fromLatin1(source);
         ds.addCalculatedField(
             FieldDef{QString::fromLatin1(name), FieldType::Float}, [src, incoming](const RecordRef& r) -> QVariant {
-                return (valueAsInteger(fieldOf(r, u"OperTypeIn")) != 0) == incoming ? fieldOf(r, src) : QVariant();
+                return (valueAsInteger(r.valueOrNull(u"OperTypeIn")) != 0) == incoming ? r.valueOrNull(src)
+                                                                                       : QVariant();
             });
     };
     split("SummOperIn", "SummOper", true);
@@ -338,9 +332,9 @@ void AddArcCalcFields(ClientDataSet& ds)
     split("SummSysIn", "SummSys", true);
     split("SummSysOut", "SummSys", false);
     ds.setTextHook(QStringLiteral("KoeffName"), [](const RecordRef& r, const QVariant& v) {
-        if (valueAsInteger(fieldOf(r, u"OperVid")) == 4)
-            return (valueAsInteger(fieldOf(r, u"OperTypeIn")) != 0) ? QStringLiteral("Затрата")
-                                                                    : QStringLiteral("Прибыль");
+        if (valueAsInteger(r.valueOrNull(u"OperVid")) == 4)
+            return (valueAsInteger(r.valueOrNull(u"OperTypeIn")) != 0) ? QStringLiteral("Затрата")
+                                                                       : QStringLiteral("Прибыль");
         return valueAsString(v);
     });
 }
@@ -358,16 +352,12 @@ struct ArcRowLook {
 ArcRowLook rowLook(const RecordRef& r)
 {
     ArcRowLook look;
-    look.bold = valueAsInteger(fieldOf(r, u"DTDiff")) != 0 && valueAsInteger(fieldOf(r, u"HasViza")) == 0;
-    const auto withoutMain = [&r](QStringView name, QStringView main) {
-        return !valueAsString(fieldOf(r, name)).isEmpty() && isNullish(fieldOf(r, main));
-    };
-    if (withoutMain(u"SrcName", u"SrcID_Main"))
-        look.redField = u"SrcName";
-    else if (withoutMain(u"ReprName", u"ReprID_Main"))
-        look.redField = u"ReprName";
-    else if (withoutMain(u"WareName", u"WareID_Main"))
-        look.redField = u"WareName";
+    look.bold = IsOperRowBold(r);
+    for (QStringView name : {u"SrcName", u"ReprName", u"WareName"})
+        if (IsOperNameWithoutMain(r, name)) {
+            look.redField = name;
+            break;
+        }
     look.incomplete = !IsOperRowComplete(r);
     return look;
 }

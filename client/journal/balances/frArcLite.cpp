@@ -109,21 +109,16 @@ QString amountText(const QVariant& v, const QString& format)
     return d < 0 ? QLatin1Char('-') + text : text;
 }
 
-QVariant fieldValue(const RecordRef& r, QStringView field)
-{
-    return r.dataSet().hasField(field) ? r.value(field) : QVariant();
-}
-
 bool filled(const RecordRef& r, QStringView field)
 {
-    return !valueAsString(fieldValue(r, field)).isEmpty();
+    return !valueAsString(r.valueOrNull(field)).isEmpty();
 }
 
 // The red frame of a cell whose data is missing.
 bool cellMissing(const RecordRef& r, const QString& field)
 {
-    const bool repr = !isNullish(fieldValue(r, u"id_Repr"));
-    const bool reprEx = !isNullish(fieldValue(r, u"id_Repr_Ex"));
+    const bool repr = !isNullish(r.valueOrNull(u"id_Repr"));
+    const bool reprEx = !isNullish(r.valueOrNull(u"id_Repr_Ex"));
     if (field.compare(u"ContrAgentName", Qt::CaseInsensitive) == 0)
         return !filled(r, u"ContrAgentName") && repr && reprEx;
     if (field.compare(u"BusinessName", Qt::CaseInsensitive) == 0
@@ -131,22 +126,13 @@ bool cellMissing(const RecordRef& r, const QString& field)
         return !filled(r, field);
     if (field.compare(u"FormalDistribName", Qt::CaseInsensitive) == 0
         || field.compare(u"FuncDistribName", Qt::CaseInsensitive) == 0)
-        return !filled(r, field) && valueAsInteger(fieldValue(r, u"Koeff")) != 0;
+        return !filled(r, field) && valueAsInteger(r.valueOrNull(u"Koeff")) != 0;
     if (field.compare(u"ReprName", Qt::CaseInsensitive) == 0)
         return filled(r, u"ReprName") && !repr && reprEx;
     return false;
 }
 
 // A name cell drawn red when its object has no main id.
-bool nameWithoutMain(const RecordRef& r, const QString& field)
-{
-    static const std::pair<const char16_t*, const char16_t*> pairs[]
-        = {{u"SrcName", u"SrcID_Main"}, {u"ReprName", u"ReprID_Main"}, {u"WareName", u"WareID_Main"}};
-    for (const auto& [name, main] : pairs)
-        if (field.compare(QStringView(name), Qt::CaseInsensitive) == 0)
-            return filled(r, name) && isNullish(fieldValue(r, main));
-    return false;
-}
 
 QString windowClassName(const QWidget* w)
 {
@@ -244,9 +230,9 @@ void TfArcLite::buildColumns()
             c.visible = true;
         if (c.field.compare(u"OperState", Qt::CaseInsensitive) == 0)
             c.text = [](const RecordRef& r, int) {
-                if (valueAsInteger(fieldValue(r, u"HasViza")) != 0)
+                if (valueAsInteger(r.valueOrNull(u"HasViza")) != 0)
                     return QStringLiteral("✓");
-                return valueAsInteger(fieldValue(r, u"OperState")) == -1 ? QStringLiteral("!") : QString();
+                return valueAsInteger(r.valueOrNull(u"OperState")) == -1 ? QStringLiteral("!") : QString();
             };
     }
     RxDBGrid1->setColumns(cols);
@@ -256,9 +242,8 @@ void TfArcLite::buildColumns()
         const RecordRef& r = info.record;
         const QString& field = info.gridColumn->field;
         QFont font = RxDBGrid1->font();
-        const bool rowBold
-            = valueAsInteger(fieldValue(r, u"DTDiff")) != 0 && valueAsInteger(fieldValue(r, u"HasViza")) == 0;
-        const bool red = cellMissing(r, field) || nameWithoutMain(r, field);
+        const bool rowBold = IsOperRowBold(r);
+        const bool red = cellMissing(r, field) || IsOperNameWithoutMain(r, field);
         if (rowBold || red) {
             font.setBold(true);
             style.font = font;
@@ -434,7 +419,7 @@ void TfArcLite::buildActions()
     aUnViza = add(
         QStringLiteral("aUnViza"), QStringLiteral("Снять визу"), [this] { UnVisa(); },
         [this, notEmpty] {
-            return notEmpty() && valueAsInteger(fieldValue(m_ds->currentRecord(), u"Blocked")) == 0
+            return notEmpty() && valueAsInteger(m_ds->currentRecord().valueOrNull(u"Blocked")) == 0
                 && RxDBGrid1->markedCount() <= 1;
         });
     aValList = add(QStringLiteral("aValList"), QStringLiteral("Перечень значений столбца"), [this] {
@@ -453,7 +438,7 @@ void TfArcLite::buildActions()
         return service ? service() : BudgetChoice{};
     };
     const auto rowContrAgent = [this] {
-        return m_ds->hasField(u"id_ContrAgent") ? fieldValue(m_ds->currentRecord(), u"id_ContrAgent") : QVariant();
+        return m_ds->hasField(u"id_ContrAgent") ? m_ds->currentRecord().valueOrNull(u"id_ContrAgent") : QVariant();
     };
     aSetBJItem = add(
         QStringLiteral("aSetBJItem"), QStringLiteral("Выбрать статью бюджета"),
@@ -738,15 +723,15 @@ void TfArcLite::OpenOper()
     if (!m_ds || !m_ds->isActive() || m_ds->isEmpty())
         return;
     const RecordRef row = m_ds->currentRecord();
-    const QVariant kind = fieldValue(row, u"OperVid");
-    const QVariant id = fieldValue(row, u"id_Oper");
+    const QVariant kind = row.valueOrNull(u"OperVid");
+    const QVariant id = row.valueOrNull(u"id_Oper");
     // Reservations open from the full journal only.
     if (isNullish(kind) || isNullish(id) || valueAsInteger(kind) == 201)
         return;
     ArcOpenRequest r;
     r.id = int(valueAsInteger(id));
-    r.mirror = valueAsInteger(fieldValue(row, u"is_Mirr")) != 0;
-    r.readOnly = !isNullish(fieldValue(row, u"CheckDate"));
+    r.mirror = valueAsInteger(row.valueOrNull(u"is_Mirr")) != 0;
+    r.readOnly = !isNullish(row.valueOrNull(u"CheckDate"));
     OpenOperEditor(int(valueAsInteger(kind)), window(), r);
 }
 
